@@ -111,8 +111,15 @@ TEST(ScreenLayoutJson, FullLayoutRoundTripsAndRevisionCounts) {
     c.areas.push_back({"left", "Left", {0, 0, 960, 1080}, ScreenArea::Content::excluded, ScreenFit::fill, {"lyrics"},
                        ScreenAreaPlacement{{-3, 2, -4}, 2, 3, 20, -5, 1}});
     l.canvases.push_back(c);
-    ScreenOutput o{"sdi1", "SDI 1", {ScreenDevice::Kind::deckLink, "DeckLink Duo", 1}, {1920, 1080}, 50, {}, false,
-                   ScreenFeed{{ScreenPart::words}, true, ScreenFit::stretch}};
+    ScreenOutput o;
+    o.id = "sdi1";
+    o.name = "SDI 1";
+    o.device.kind = ScreenDevice::Kind::deckLink;
+    o.device.name = "DeckLink Duo";
+    o.device.port = 1;
+    o.frameRate = 50;
+    o.enabled = false;
+    o.feed = ScreenFeed{{ScreenPart::words}, true, ScreenFit::stretch};
     o.slices.push_back({"main", ScreenRect{0, 0, 1920, 1080}, ScreenRect{0, 0, 960, 540}, ScreenFit::none});
     l.outputs.push_back(o);
     l.inputs.push_back({"cam", "Camera", {ScreenDevice::Kind::ndi, "CAM (1)", std::nullopt}});
@@ -124,11 +131,16 @@ TEST(ScreenLayoutJson, FullLayoutRoundTripsAndRevisionCounts) {
 }
 
 TEST(ScreenLayout, LookUpsReturnTheFirstMatch) {
+    const auto named = []<class T>(T x, const char* id, const char* name) {
+        x.id = id;
+        x.name = name;
+        return x;
+    };
     ScreenLayout l;
-    l.canvases = {{"main", "first"}, {"main", "second"}};
-    l.canvases[0].areas = {{"a", "x"}};
-    l.outputs = {{"o", "out"}};
-    l.inputs = {{"main", "in"}};
+    l.canvases = {named(ScreenCanvas{}, "main", "first"), named(ScreenCanvas{}, "main", "second")};
+    l.canvases[0].areas = {named(ScreenArea{}, "a", "x")};
+    l.outputs = {named(ScreenOutput{}, "o", "out")};
+    l.inputs = {named(ScreenInput{}, "main", "in")};
     EXPECT_EQ(l.canvas("main")->name, "first");
     EXPECT_EQ(l.canvas("side"), nullptr);
     EXPECT_EQ(l.output("o")->name, "out");
