@@ -15,14 +15,12 @@ namespace {
 
 using F = ChannelFunction;
 
-double clamp01(double x) { return num::clamp(x, 0, 1); }
-
 // A colour clamped into 0...1 (c) and scaled to a largest component of 1 (n).
 struct Shade {
     RGB c;
     RGB n{1, 1, 1};
 
-    explicit Shade(const RGB& color) : c{clamp01(color.r), clamp01(color.g), clamp01(color.b)} {
+    explicit Shade(const RGB& color) : c{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)} {
         const double top = std::max({c.r, c.g, c.b});
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
@@ -98,7 +96,7 @@ private:
         if (!g.containsAny({F::white, F::warmWhite, F::coldWhite})) {
             w = 0;
         } else if (rgb && state.white) {
-            w = clamp01(*state.white);
+            w = num::clamp01(*state.white);
         } else if (rgb) {
             // White is taken out of the colour and the rest scaled back up.
             const double k = std::min({m.r, m.g, m.b});

@@ -12,9 +12,6 @@ namespace lumora {
 namespace {
 
 using F = ChannelFunction;
-using Kind = Capability::Kind;
-
-double clamp01(double x) { return num::clamp(x, 0, 1); }
 
 std::optional<RGB> tint(F f) {
     switch (f) {
@@ -100,7 +97,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
             const int hi = range ? range->second : 255;
             double f = (double(byte) - lo) / std::max(double(hi) - double(lo), 1.0);
             if (def.reversed) f = 1 - f;
-            f = clamp01(f);
+            f = num::clamp01(f);
             if (ch.cellIndex >= 0) scratch.cellDimmer[size_t(ch.cellIndex)] = f;
             else dimmer = f;
             break;
@@ -114,11 +111,11 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
             if (cap && ch.firstColor[capIndex]) wheel = ch.firstColor[capIndex];
             break;
         case F::prism:
-            if (cap && cap->kind == Kind::prism) prism = true;
+            if (cap && cap->kind == Capability::Kind::prism) prism = true;
             break;
         case F::gobo:
             // Gobos of a second wheel are numbered after those of the first.
-            if (cap && (cap->kind == Kind::gobo || cap->kind == Kind::goboShake)) {
+            if (cap && (cap->kind == Capability::Kind::gobo || cap->kind == Capability::Kind::goboShake)) {
                 gobo = goboOffset + ch.goboIndex[capIndex];
                 goboLabel = cap->label;
                 goboArt = cap->art;
@@ -127,11 +124,11 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
             break;
         case F::shutter:
             if (!cap) break;
-            if (cap->kind == Kind::strobe || cap->kind == Kind::pulse || cap->kind == Kind::randomStrobe) {
+            if (cap->kind == Capability::Kind::strobe || cap->kind == Capability::Kind::pulse || cap->kind == Capability::Kind::randomStrobe) {
                 double t = (double(byte) - cap->min) / std::max(double(cap->max) - double(cap->min), 1.0);
                 if (!cap->slowAtMin) t = 1 - t;
                 strobe = std::max(t, 0.05);
-            } else if (cap->kind == Kind::closed) {
+            } else if (cap->kind == Capability::Kind::closed) {
                 closed = true;
             }
             break;
@@ -186,7 +183,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
         level = 0;
     } else {
         color = scaled(color, 1 / top);
-        level = clamp01(level);
+        level = num::clamp01(level);
     }
     out.color = color;
     out.level = level;
@@ -195,7 +192,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     if (physical.beamMin == physical.beamMax)
         out.beamAngle = num::clamp(patch.beamAngle.value_or(physical.beamMin), 1, 150);
     else
-        out.beamAngle = physical.beamMin + (physical.beamMax - physical.beamMin) * clamp01(state.zoom);
+        out.beamAngle = physical.beamMin + (physical.beamMax - physical.beamMin) * num::clamp01(state.zoom);
 
     if (physical.panRange > 0 || physical.tiltRange > 0) {
         const double halfPan = std::max(physical.panRange, 0.0) / 2;

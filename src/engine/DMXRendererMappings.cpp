@@ -16,8 +16,6 @@ namespace {
 
 using Kind = Capability::Kind;
 
-double clamp01(double x) { return num::clamp(x, 0, 1); }
-
 // Capability ranges come from files, so the arithmetic runs wide and lands clamped.
 int clampWide(int64_t v) { return int(std::clamp<int64_t>(v, 0, 65535)); }
 int clampInt(int64_t v) {
@@ -32,10 +30,10 @@ const Capability* firstOf(const ChannelDef& channel, std::initializer_list<Kind>
 
 }  // namespace
 
-int DMXRenderer::wideValue(double x) { return int(std::round(clamp01(x) * 65535)); }
+int DMXRenderer::wideValue(double x) { return int(std::round(num::clamp01(x) * 65535)); }
 
 double DMXRenderer::brightness(const RGB& color, double intensity) {
-    return clamp01(intensity) * std::max({clamp01(color.r), clamp01(color.g), clamp01(color.b)});
+    return num::clamp01(intensity) * std::max({num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)});
 }
 
 int DMXRenderer::middle(const Capability& capability) {
@@ -49,7 +47,7 @@ int DMXRenderer::pickedValue(const ChannelDef& channel, int picked) {
 }
 
 int DMXRenderer::fullRangeValue(const ChannelDef& channel, double x) {
-    return channel.reversed ? int(std::round((1 - clamp01(x)) * 65535)) : wideValue(x);
+    return channel.reversed ? int(std::round((1 - num::clamp01(x)) * 65535)) : wideValue(x);
 }
 
 int DMXRenderer::continuousValue(const ChannelDef& channel, double x) {
@@ -57,7 +55,7 @@ int DMXRenderer::continuousValue(const ChannelDef& channel, double x) {
     const int64_t lo = range ? range->first : 0;
     const int64_t hi = range ? range->second : 255;
     if (lo == 0 && hi == 255) return fullRangeValue(channel, x);
-    double a = clamp01(x);
+    double a = num::clamp01(x);
     if (channel.reversed) a = 1 - a;
     const double span = double(hi * 256 + 255 - lo * 256);
     return clampWide(lo * 256 + int64_t(std::round(a * span)));
@@ -70,7 +68,7 @@ int DMXRenderer::panTiltValue(double degrees, double range) {
 
 int DMXRenderer::speedValue(const Capability& capability, double x) {
     const double steps = double(int64_t(capability.max) - int64_t(capability.min));
-    const int64_t t = int64_t(std::round(steps * clamp01(x)));
+    const int64_t t = int64_t(std::round(steps * num::clamp01(x)));
     return clampInt(capability.slowAtMin ? int64_t(capability.min) + t : int64_t(capability.max) - t);
 }
 
@@ -113,7 +111,7 @@ int DMXRenderer::hazeValue(const ChannelDef& channel, double x) {
 }
 
 int kelvinByte(const Capability& capability, const KelvinRange& range, double kelvin) {
-    const double t = clamp01((kelvin - range.lo) / (range.hi - range.lo));
+    const double t = num::clamp01((kelvin - range.lo) / (range.hi - range.lo));
     const double steps = double(int64_t(capability.max) - int64_t(capability.min));
     return clampInt(int64_t(capability.min) + int64_t(std::round(steps * t)));
 }

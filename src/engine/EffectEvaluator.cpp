@@ -16,15 +16,10 @@ namespace lumora {
 
 namespace {
 
-using Kind = LightEffect::Kind;
+using EffectKind = LightEffect::Kind;
 using Waveform = LightEffect::Waveform;
 constexpr double twoPi = 2 * std::numbers::pi;
 
-// The fraction of a phase, in [0, 1): a hair below a whole turn would otherwise round up to 1.
-double fraction(double v) {
-    const double f = v - std::floor(v);
-    return f < 1 ? f : 0;
-}
 
 int cellCountOf(const std::map<QUuid, int>& cellCounts, const QUuid& id) {
     const auto it = cellCounts.find(id);
@@ -51,15 +46,15 @@ double dimmerFactor(const LightEffect& e, double x, size_t targets) {
 // The colour a colour effect shows at phase X; none when its list is empty.
 std::optional<RGB> effectColor(const LightEffect& e, double x) {
     switch (e.kind) {
-    case Kind::colorStep: {
+    case EffectKind::colorStep: {
         const size_t q = e.colors.size();
         if (q == 0) return std::nullopt;
         return e.colors[std::min(q - 1, size_t(std::floor(x * double(q))))];
     }
-    case Kind::colorFade:
+    case EffectKind::colorFade:
         if (e.colors.empty()) return std::nullopt;
         return ColorGradient::color(e.colors, x, true);
-    case Kind::rainbow: return rainbowColor(x);
+    case EffectKind::rainbow: return rainbowColor(x);
     default: return std::nullopt;
     }
 }
@@ -70,12 +65,12 @@ double lag(const LightEffect& e, size_t index, size_t count) {
 }
 
 void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, double cycles, size_t count, double beats) {
-    const double x = fraction(cycles);
+    const double x = num::fraction(cycles);
     switch (e.kind) {
-    case Kind::dimmer: s.intensity *= dimmerFactor(e, x, count); break;
-    case Kind::colorStep:
-    case Kind::colorFade:
-    case Kind::rainbow: {
+    case EffectKind::dimmer: s.intensity *= dimmerFactor(e, x, count); break;
+    case EffectKind::colorStep:
+    case EffectKind::colorFade:
+    case EffectKind::rainbow: {
         const auto color = effectColor(e, x);
         if (!color) break;
         s.color = *color;
@@ -86,18 +81,18 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
         }
         break;
     }
-    case Kind::strobeHit: {
+    case EffectKind::strobeHit: {
         const double m = num::clamp(e.depth, 0, 1);
         s.intensity = x < 0.12 ? std::max(s.intensity, m) : s.intensity * (1 - m);
         break;
     }
-    case Kind::circle:
+    case EffectKind::circle:
         s.pan += e.depth * std::cos(twoPi * x);
         s.tilt += e.depth * std::sin(twoPi * x);
         break;
-    case Kind::panSweep: s.pan += e.depth * std::sin(twoPi * x); break;
-    case Kind::tiltSweep: s.tilt += e.depth * std::sin(twoPi * x); break;
-    case Kind::position: {
+    case EffectKind::panSweep: s.pan += e.depth * std::sin(twoPi * x); break;
+    case EffectKind::tiltSweep: s.tilt += e.depth * std::sin(twoPi * x); break;
+    case EffectKind::position: {
         if (!e.boxes) break;
         const auto box = e.boxes->find(id);
         if (box == e.boxes->end()) break;
@@ -107,8 +102,8 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
             const auto offset = e.entry->offsets.find(id);
             if (offset != e.entry->offsets.end()) z += e.entry->weight(beats, e.beats) * offset->second;
         }
-        z = fraction(z);
-        if (e.reversed.value_or(false)) z = fraction(1 - z);
+        z = num::fraction(z);
+        if (e.reversed.value_or(false)) z = num::fraction(1 - z);
         const PatternPoint p = patternPoint(e.pattern.value_or(PositionPattern::circle), z);
         const PanTilt placed = box->second.place(p.x, p.y);
         s.pan = placed.pan;
@@ -121,7 +116,7 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
 }  // namespace
 
 RGB rainbowColor(double hue) {
-    const double h6 = 6 * fraction(hue);
+    const double h6 = 6 * num::fraction(hue);
     const int sector = std::min(int(h6), 5);
     const double v = 1 - std::abs(std::fmod(h6, 2.0) - 1);
     switch (sector) {
@@ -143,7 +138,7 @@ void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& sta
         targets += cells > 1 ? size_t(cells) : 1;
     }
     const double cycles = beats / effectCycleBeats(e.beats);
-    const bool dimmer = e.kind == Kind::dimmer;
+    const bool dimmer = e.kind == EffectKind::dimmer;
     size_t index = 0;
     for (const QUuid& id : e.fixtureIDs) {
         const auto it = states.find(id);
@@ -151,7 +146,7 @@ void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& sta
         FixtureState& s = it->second;
         const int cells = cellCountOf(cellCounts, id);
         if (cells <= 1) {
-            const double x = fraction(cycles - lag(e, index++, targets));
+            const double x = num::fraction(cycles - lag(e, index++, targets));
             if (dimmer) s.intensity *= dimmerFactor(e, x, targets);
             else if (const auto color = effectColor(e, x)) {
                 s.color = *color;
@@ -160,7 +155,7 @@ void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& sta
             continue;
         }
         for (int cell = 1; cell <= cells; ++cell) {
-            const double x = fraction(cycles - lag(e, index++, targets));
+            const double x = num::fraction(cycles - lag(e, index++, targets));
             if (dimmer) {
                 CellState& c = s.cells[cell];
                 c.intensity = dimmerFactor(e, x, targets) * c.intensity.value_or(1);

@@ -15,7 +15,7 @@ constexpr std::array<json::EnumName<BuskValue>, 3> kValueNames{{
     {BuskValue::sweep, "sweep"},
 }};
 
-constexpr const char* kCases[] = {"color", "white",  "gradient", "intensity",      "flash",      "strobe",
+constexpr const char* kActionCases[] = {"color", "white",  "gradient", "intensity",      "flash",      "strobe",
                                   "pick",  "select", "effect",   "liveChangeTime", "grandMaster"};
 
 template <class... F>
@@ -114,8 +114,8 @@ size_t qHash(const BuskAction& a, size_t seed) {
                       a.value);
 }
 
-QJsonValue toJson(const BuskAction& a) { return json::writeCase(kCases[a.value.index()], payloadOf(a)); }
+QJsonValue toJson(const BuskAction& a) { return json::writeCase(kActionCases[a.value.index()], payloadOf(a)); }
 
-BuskAction buskActionFromJson(const QJsonValue& v) { return json::readCase(v, kCases, actionFromPayload); }
+BuskAction buskActionFromJson(const QJsonValue& v) { return json::readCase(v, kActionCases, actionFromPayload); }
 
 }  // namespace lumora

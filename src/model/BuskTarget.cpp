@@ -9,7 +9,7 @@
 namespace lumora {
 namespace {
 
-constexpr const char* kCases[] = {"selection", "group", "fixture", "all"};
+constexpr const char* kTargetCases[] = {"selection", "group", "fixture", "all"};
 
 const QUuid* idOf(const BuskTarget& t) {
     if (const auto* g = std::get_if<BuskTarget::Group>(&t.value)) return &g->id;
@@ -27,11 +27,11 @@ size_t qHash(const BuskTarget& t, size_t seed) {
 QJsonValue toJson(const BuskTarget& t) {
     QJsonObject payload;
     if (const QUuid* id = idOf(t)) payload.insert("_0", json::fromUuid(*id));
-    return json::writeCase(kCases[t.value.index()], payload);
+    return json::writeCase(kTargetCases[t.value.index()], payload);
 }
 
 BuskTarget buskTargetFromJson(const QJsonValue& v) {
-    return json::readCase(v, kCases, [](int index, const QJsonObject& payload) -> BuskTarget {
+    return json::readCase(v, kTargetCases, [](int index, const QJsonObject& payload) -> BuskTarget {
         switch (index) {
         case 0: return {BuskTarget::Selection{}};
         case 1: return {BuskTarget::Group{json::required(payload, "_0", json::toUuid)}};

@@ -14,6 +14,8 @@ inline double clamp(double v, double lo, double hi) {
     return v;
 }
 
+inline double clamp01(double v) { return clamp(v, 0, 1); }
+
 // Clamps into [lo, hi]; NaN gives the fallback.
 inline double clampOr(double v, double lo, double hi, double fallback) {
     return std::isnan(v) ? fallback : clamp(v, lo, hi);
@@ -32,6 +34,12 @@ inline std::optional<int64_t> exactInt(double v, int64_t lo, int64_t hi) {
     // double(INT64_MAX) rounds up to 2^63, which no int64_t holds.
     if (v >= 9223372036854775808.0) return std::nullopt;
     return int64_t(v);
+}
+
+// The fractional part, in [0, 1): a hair below a whole number would otherwise round up to 1.
+inline double fraction(double v) {
+    const double f = v - std::floor(v);
+    return f < 1 ? f : 0;
 }
 
 }  // namespace lumora::num

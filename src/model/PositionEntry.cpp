@@ -5,11 +5,11 @@
 #include "model/LightEffect.h"
 #include "model/PanTiltBox.h"
 #include "model/PositionPattern.h"
+#include "model/Numbers.h"
 
 namespace lumora {
 
 namespace {
-double fraction(double v) { return v - std::floor(v); }
 }  // namespace
 
 PositionEntry PositionEntry::fitted(const LightEffect& effect, const std::vector<QUuid>& fixtures,
@@ -27,10 +27,10 @@ PositionEntry PositionEntry::fitted(const LightEffect& effect, const std::vector
         if (box == effect.boxes->end() || now == from.end()) continue;
 
         const double lag = n == 1 ? 0 : double(k) * effect.spread / double(n);
-        double regular = fraction(beatCount / effectCycleBeats(effect.beats) - lag);
-        if (reversed) regular = fraction(1 - regular);
+        double regular = num::fraction(beatCount / effectCycleBeats(effect.beats) - lag);
+        if (reversed) regular = num::fraction(1 - regular);
         const double nearest = nearestPhase(pattern, box->second, now->second, regular);
-        double offset = fraction(nearest - regular);
+        double offset = num::fraction(nearest - regular);
         if (offset >= 0.5) offset -= 1;
         entry.offsets[id] = reversed ? -offset : offset;
     }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "model/PanTiltBox.h"
+#include "model/Numbers.h"
 
 namespace lumora {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
 
-double fraction(double v) { return v - std::floor(v); }
 
 // A closed outline through fixed corners, travelled at constant speed.
 struct Outline {
@@ -121,7 +121,7 @@ QString summary(PositionPattern p) {
 }
 
 PatternPoint patternPoint(PositionPattern pattern, double phase) {
-    const double p = fraction(phase);
+    const double p = num::fraction(phase);
     const double a = twoPi * p;
     switch (pattern) {
     case PositionPattern::circle: return {std::sin(a), std::cos(a)};
@@ -155,12 +155,12 @@ double nearestPhase(PositionPattern p, const PanTiltBox& box, const PanTilt& tar
     int chosen = best;
     if (hint) {
         const double h = *hint;
-        if (distance(p, box, target, h) <= tolerance) return fraction(h);
+        if (distance(p, box, target, h) <= tolerance) return num::fraction(h);
         double closest = INFINITY;
         bool found = false;
         for (int j = 0; j < samples; ++j) {
             if (!(d[size_t(j)] <= tolerance)) continue;
-            const double q = fraction(double(j) / samples - h);
+            const double q = num::fraction(double(j) / samples - h);
             const double around = std::min(q, 1 - q);
             if (!found || around < closest) {
                 chosen = j, closest = around, found = true;
@@ -184,7 +184,7 @@ double nearestPhase(PositionPattern p, const PanTiltBox& box, const PanTilt& tar
         }
     }
     const double m = (lo + hi) / 2;
-    return distance(p, box, target, m) <= d[size_t(chosen)] ? fraction(m) : double(chosen) / samples;
+    return distance(p, box, target, m) <= d[size_t(chosen)] ? num::fraction(m) : double(chosen) / samples;
 }
 
 QJsonValue toJson(PositionPattern p) { return json::enumToJson(p, positionPatternNames); }

@@ -6,6 +6,8 @@
 #include "engine/DMXRenderer.h"
 #include "model/FixtureState.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 using namespace lumora::test;
 using Emission = DMXRenderer::Emission;
@@ -28,14 +30,9 @@ Emission emitting(RGB color, double level, const std::function<void(Emission&)>&
     return e;
 }
 
-void expectNear(const RGB& a, const RGB& b) {
-    EXPECT_NEAR(a.r, b.r, 1e-3);
-    EXPECT_NEAR(a.g, b.g, 1e-3);
-    EXPECT_NEAR(a.b, b.b, 1e-3);
-}
 
 void expectEmission(const Emission& actual, const Emission& expected) {
-    expectNear(actual.color, expected.color);
+    test::expectNear(actual.color, expected.color, 1e-3);
     EXPECT_NEAR(actual.level, expected.level, 1e-3);
     EXPECT_NEAR(actual.beamAngle, expected.beamAngle, 1e-9);
     EXPECT_EQ(actual.gobo, expected.gobo);
@@ -50,7 +47,7 @@ void expectEmission(const Emission& actual, const Emission& expected) {
     ASSERT_EQ(actual.cells.size(), expected.cells.size());
     for (size_t i = 0; i < actual.cells.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "cell " << i);
-        expectNear(actual.cells[i].color, expected.cells[i].color);
+        test::expectNear(actual.cells[i].color, expected.cells[i].color, 1e-3);
         EXPECT_NEAR(actual.cells[i].level, expected.cells[i].level, 1e-3);
     }
 }
@@ -199,6 +196,6 @@ TEST(DMXRendererEmission, MasterDimmerScalesCellLevels) {
     ASSERT_EQ(e.cells.size(), 2u);
     EXPECT_NEAR(e.cells[0].level, 0.502, 1e-3);
     EXPECT_NEAR(e.cells[1].level, 0.502 * 0.2, 1e-3);
-    expectNear(e.color, {0.502 / 0.502, 0.1004 / 0.502, 0});
+    test::expectNear(e.color, {0.502 / 0.502, 0.1004 / 0.502, 0}, 1e-3);
     EXPECT_NEAR(e.level, 0.502, 1e-3);
 }

@@ -7,11 +7,13 @@
 #include "engine/DMXRenderer.h"
 #include "model/FixtureState.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 using namespace lumora::test;
 
 namespace {
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+using test::notANumber;
 }  // namespace
 
 TEST(DMXRendererMappings, ContinuousValue) {

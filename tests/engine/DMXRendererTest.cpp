@@ -10,12 +10,14 @@
 #include "engine/RenderPlan.h"
 #include "model/FixtureState.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 using namespace lumora::test;
 
 namespace {
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
+using test::notANumber;
 
 FixtureState with(const std::function<void(FixtureState&)>& change) {
     FixtureState s;

@@ -7,8 +7,10 @@
 #include "model/FixtureState.h"
 #include "model/LightEffect.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
-using Kind = LightEffect::Kind;
+using EffectKind = LightEffect::Kind;
 using Waveform = LightEffect::Waveform;
 
 namespace {
@@ -21,7 +23,7 @@ std::vector<QUuid> ids(int n) {
     return out;
 }
 
-LightEffect effect(Kind kind, const std::vector<QUuid>& fixtures, double beats = 1) {
+LightEffect effect(EffectKind kind, const std::vector<QUuid>& fixtures, double beats = 1) {
     LightEffect e;
     e.id = QUuid::createUuid();
     e.kind = kind;
@@ -38,11 +40,6 @@ std::map<QUuid, FixtureState> statesAt(const std::vector<QUuid>& fixtures, doubl
     return out;
 }
 
-void expectNear(const RGB& a, const RGB& b) {
-    EXPECT_NEAR(a.r, b.r, 1e-12);
-    EXPECT_NEAR(a.g, b.g, 1e-12);
-    EXPECT_NEAR(a.b, b.b, 1e-12);
-}
 
 }  // namespace
 
@@ -70,7 +67,7 @@ TEST(EffectDimmer, Table) {
         SCOPED_TRACE(c.what);
         const auto fixtures = ids(1);
         auto states = statesAt(fixtures, c.intensity);
-        LightEffect e = effect(Kind::dimmer, fixtures);
+        LightEffect e = effect(EffectKind::dimmer, fixtures);
         e.waveform = c.waveform;
         e.depth = c.depth;
         applyEffects({e}, states, {}, c.beats);
@@ -98,7 +95,7 @@ TEST(EffectPhase, FixturesLagAcrossTheSpread) {
         SCOPED_TRACE(c.what);
         const auto fixtures = ids(c.fixtures);
         auto states = statesAt(fixtures, 1);
-        LightEffect e = effect(Kind::dimmer, fixtures, c.effectBeats);
+        LightEffect e = effect(EffectKind::dimmer, fixtures, c.effectBeats);
         e.waveform = Waveform::ramp;
         e.spread = c.spread;
         applyEffects({e}, states, {}, c.beats);
@@ -108,7 +105,7 @@ TEST(EffectPhase, FixturesLagAcrossTheSpread) {
 
 TEST(EffectDimmer, ChaseGivesEachFixtureItsQuarterInTurn) {
     const auto fixtures = ids(4);
-    LightEffect e = effect(Kind::dimmer, fixtures);
+    LightEffect e = effect(EffectKind::dimmer, fixtures);
     e.waveform = Waveform::chase;
     e.spread = 1;
     for (int lit = 0; lit < 4; ++lit) {
@@ -122,24 +119,24 @@ TEST(EffectDimmer, ChaseGivesEachFixtureItsQuarterInTurn) {
 TEST(EffectColor, Table) {
     struct Case {
         const char* what;
-        Kind kind;
+        EffectKind kind;
         std::vector<RGB> colors;
         double phase;
         RGB expected;
     } cases[] = {
-        {"step starts red", Kind::colorStep, {red, green, blue}, 0, red},
-        {"step just before a third", Kind::colorStep, {red, green, blue}, 0.33, red},
-        {"step at a third", Kind::colorStep, {red, green, blue}, 0.34, green},
-        {"step near the end", Kind::colorStep, {red, green, blue}, 0.99, blue},
-        {"fade wraps back to the first", Kind::colorFade, {red, green, blue}, 5.0 / 6, {0.5, 0, 0.5}},
-        {"fade at a third", Kind::colorFade, {red, green, blue}, 1.0 / 3, green},
-        {"rainbow red", Kind::rainbow, {}, 0, red},
-        {"rainbow yellow", Kind::rainbow, {}, 1.0 / 6, {1, 1, 0}},
-        {"rainbow green", Kind::rainbow, {}, 1.0 / 3, green},
-        {"rainbow cyan", Kind::rainbow, {}, 0.5, {0, 1, 1}},
-        {"rainbow blue", Kind::rainbow, {}, 2.0 / 3, blue},
-        {"rainbow magenta side", Kind::rainbow, {}, 0.75, {0.5, 0, 1}},
-        {"rainbow back towards red", Kind::rainbow, {}, 11.0 / 12, {1, 0, 0.5}},
+        {"step starts red", EffectKind::colorStep, {red, green, blue}, 0, red},
+        {"step just before a third", EffectKind::colorStep, {red, green, blue}, 0.33, red},
+        {"step at a third", EffectKind::colorStep, {red, green, blue}, 0.34, green},
+        {"step near the end", EffectKind::colorStep, {red, green, blue}, 0.99, blue},
+        {"fade wraps back to the first", EffectKind::colorFade, {red, green, blue}, 5.0 / 6, {0.5, 0, 0.5}},
+        {"fade at a third", EffectKind::colorFade, {red, green, blue}, 1.0 / 3, green},
+        {"rainbow red", EffectKind::rainbow, {}, 0, red},
+        {"rainbow yellow", EffectKind::rainbow, {}, 1.0 / 6, {1, 1, 0}},
+        {"rainbow green", EffectKind::rainbow, {}, 1.0 / 3, green},
+        {"rainbow cyan", EffectKind::rainbow, {}, 0.5, {0, 1, 1}},
+        {"rainbow blue", EffectKind::rainbow, {}, 2.0 / 3, blue},
+        {"rainbow magenta side", EffectKind::rainbow, {}, 0.75, {0.5, 0, 1}},
+        {"rainbow back towards red", EffectKind::rainbow, {}, 11.0 / 12, {1, 0, 0.5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,7 +145,7 @@ TEST(EffectColor, Table) {
         LightEffect e = effect(c.kind, fixtures, 4);
         e.colors = c.colors;
         applyEffects({e}, states, {}, 4 * c.phase);
-        expectNear(states[fixtures[0]].color, c.expected);
+        test::expectNear(states[fixtures[0]].color, c.expected, 1e-12);
     }
 }
 
@@ -159,7 +156,7 @@ TEST(EffectColor, ClearsWhiteAndCellColoursButKeepsCellIntensities) {
     s.white = 0.4;
     s.cells[1] = {0.5, RGB{0, 0, 1}};
     s.cells[2] = {std::nullopt, RGB{0, 1, 0}};
-    LightEffect e = effect(Kind::colorStep, fixtures);
+    LightEffect e = effect(EffectKind::colorStep, fixtures);
     e.colors = {red};
     applyEffects({e}, states, {}, 0);
     EXPECT_EQ(s.color, red);
@@ -173,7 +170,7 @@ TEST(EffectColor, AnEmptyListChangesNothing) {
     states[fixtures[0]].white = 0.4;
     states[fixtures[0]].cells[2] = {std::nullopt, RGB{0, 1, 0}};
     const auto before = states;
-    for (Kind kind : {Kind::colorStep, Kind::colorFade}) {
+    for (EffectKind kind : {EffectKind::colorStep, EffectKind::colorFade}) {
         LightEffect e = effect(kind, fixtures);
         applyEffects({e}, states, {}, 0.3);
         e.pixels = true;
@@ -191,7 +188,7 @@ TEST(EffectStrobeHit, Table) {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth << " at " << c.phase);
         const auto fixtures = ids(1);
         auto states = statesAt(fixtures, c.intensity);
-        LightEffect e = effect(Kind::strobeHit, fixtures);
+        LightEffect e = effect(EffectKind::strobeHit, fixtures);
         e.depth = c.depth;
         applyEffects({e}, states, {}, c.phase);
         EXPECT_NEAR(states[fixtures[0]].intensity, c.expected, 1e-12);
@@ -199,10 +196,10 @@ TEST(EffectStrobeHit, Table) {
 }
 
 TEST(EffectMovement, Table) {
-    struct Case { Kind kind; double depth; double phase; double pan; double tilt; } cases[] = {
-        {Kind::circle, 10, 0, 10, 0},      {Kind::circle, 10, 0.25, 0, 10},   {Kind::circle, 10, 0.5, -10, 0},
-        {Kind::panSweep, 30, 0.25, 30, 0}, {Kind::panSweep, 30, 0.75, -30, 0}, {Kind::tiltSweep, 20, 0.25, 0, 20},
-        {Kind::circle, 400, 0, 400, 0},
+    struct Case { EffectKind kind; double depth; double phase; double pan; double tilt; } cases[] = {
+        {EffectKind::circle, 10, 0, 10, 0},      {EffectKind::circle, 10, 0.25, 0, 10},   {EffectKind::circle, 10, 0.5, -10, 0},
+        {EffectKind::panSweep, 30, 0.25, 30, 0}, {EffectKind::panSweep, 30, 0.75, -30, 0}, {EffectKind::tiltSweep, 20, 0.25, 0, 20},
+        {EffectKind::circle, 400, 0, 400, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << label(c.kind).toStdString() << " at " << c.phase);
@@ -248,7 +245,7 @@ TEST(EffectPosition, Table) {
         std::map<QUuid, FixtureState> states;
         states[id].pan = 7;
         states[id].tilt = 8;
-        LightEffect e = effect(Kind::position, fixtures, 4);
+        LightEffect e = effect(EffectKind::position, fixtures, 4);
         e.pattern = c.pattern;
         e.reversed = c.reversed;
         if (c.hasBox) e.boxes = std::map<QUuid, PanTiltBox>{{id, box}};
@@ -262,14 +259,14 @@ TEST(EffectPosition, Table) {
 TEST(EffectList, AppliesInOrderAndSkipsWhatCannotRun) {
     const auto fixtures = ids(2);
     auto states = statesAt(fixtures, 0.8);
-    LightEffect half = effect(Kind::dimmer, fixtures);
+    LightEffect half = effect(EffectKind::dimmer, fixtures);
     half.waveform = Waveform::ramp;  // at phase 0.5 the ramp halves
-    LightEffect disabled = effect(Kind::dimmer, fixtures);
+    LightEffect disabled = effect(EffectKind::dimmer, fixtures);
     disabled.enabled = false;
-    LightEffect strangers = effect(Kind::dimmer, ids(3));
-    LightEffect circle = effect(Kind::circle, fixtures);
+    LightEffect strangers = effect(EffectKind::dimmer, ids(3));
+    LightEffect circle = effect(EffectKind::circle, fixtures);
     circle.depth = 10;
-    LightEffect position = effect(Kind::position, {fixtures[0]});
+    LightEffect position = effect(EffectKind::position, {fixtures[0]});
     position.boxes = std::map<QUuid, PanTiltBox>{{fixtures[0], PanTiltBox{-10, 10, -20, 20}}};
     applyEffects({half, half, disabled, strangers, circle, position}, states, {}, 0.5);
     for (const QUuid& id : fixtures) EXPECT_NEAR(states[id].intensity, 0.2, 1e-12);
@@ -283,7 +280,7 @@ TEST(EffectPixels, DimmerRunsOverEveryCellAndWholeFixtures) {
     const auto fixtures = ids(2);
     auto states = statesAt(fixtures, 0.5);
     states[fixtures[0]].cells[2] = {0.5, std::nullopt};
-    LightEffect e = effect(Kind::dimmer, fixtures);
+    LightEffect e = effect(EffectKind::dimmer, fixtures);
     e.pixels = true;
     e.waveform = Waveform::ramp;
     e.spread = 1;
@@ -304,7 +301,7 @@ TEST(EffectPixels, DimmerRunsOverEveryCellAndWholeFixtures) {
 TEST(EffectPixels, ChaseWindowIsOneTargetWide) {
     const auto fixtures = ids(1);
     auto states = statesAt(fixtures, 1);
-    LightEffect e = effect(Kind::dimmer, fixtures);
+    LightEffect e = effect(EffectKind::dimmer, fixtures);
     e.pixels = true;
     e.waveform = Waveform::chase;
     e.spread = 1;
@@ -321,7 +318,7 @@ TEST(EffectPixels, ColourPaintsCellsAndLeavesWholeFixturesCellsAlone) {
     states[fixtures[0]].cells[1] = {0.3, std::nullopt};
     states[fixtures[1]].white = 0.5;
     states[fixtures[1]].cells[1] = {std::nullopt, blue};
-    LightEffect e = effect(Kind::colorStep, fixtures);
+    LightEffect e = effect(EffectKind::colorStep, fixtures);
     e.pixels = true;
     e.spread = 1;
     e.colors = {red, green, blue};
@@ -333,7 +330,7 @@ TEST(EffectPixels, ColourPaintsCellsAndLeavesWholeFixturesCellsAlone) {
     EXPECT_FALSE(bar.white);
     EXPECT_EQ(bar.color, (RGB{1, 1, 1}));
     const FixtureState& par = states[fixtures[1]];
-    expectNear(par.color, green);
+    test::expectNear(par.color, green, 1e-12);
     EXPECT_FALSE(par.white);
     EXPECT_EQ(par.cells.at(1).color, blue);
 }
@@ -342,7 +339,7 @@ TEST(EffectPixels, WithoutMultiCellFixturesTheFixtureFormRuns) {
     const auto fixtures = ids(2);
     auto states = statesAt(fixtures, 1);
     states[fixtures[0]].cells[1] = {std::nullopt, blue};
-    LightEffect e = effect(Kind::colorStep, fixtures);
+    LightEffect e = effect(EffectKind::colorStep, fixtures);
     e.pixels = true;
     e.colors = {red};
     applyEffects({e}, states, {{fixtures[0], 1}}, 0);

@@ -9,17 +9,14 @@
 #include "model/SettingsStore.h"
 #include "model/Stage.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
 constexpr double eps = 1e-9;
 
-void expectNear(const Vec3& a, const Vec3& b, double tolerance = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 double rad(double d) { return d * std::numbers::pi / 180; }
 
@@ -108,13 +105,13 @@ TEST(AimGeometry, BeamDirection) {
         SCOPED_TRACE(c.name);
         const PatchedFixture f = head({0, 6, 0}, c.yaw, c.roll, c.mounting);
         const Vec3 v = beamDirection(f, c.pan, c.tilt);
-        expectNear(v, c.direction);
+        test::expectNear(v, c.direction, 1e-9);
         EXPECT_NEAR(v.length(), 1, eps);
     }
 
     // Tilting the other way with the pan turned half round gives the same beam.
     const PatchedFixture f = head({0, 6, 0}, 20, 10);
-    expectNear(beamDirection(f, 30, 50), beamDirection(f, 210, -50));
+    test::expectNear(beamDirection(f, 30, 50), beamDirection(f, 210, -50), 1e-9);
 }
 
 TEST(AimGeometry, PanTiltFindsTheBeamAgain) {
@@ -222,7 +219,7 @@ TEST(AimGeometry, RestHeading) {
         PatchedFixture f = head({0, 6, 0}, c.yaw);
         f.restPan = c.restPan;
         f.restTilt = c.restTilt;
-        expectNear(restHeading(f), c.heading);
+        test::expectNear(restHeading(f), c.heading, 1e-9);
     }
 }
 
@@ -245,7 +242,7 @@ TEST(AimGeometry, TurnRestAimSwingsTheBeamInItsVerticalPlane) {
         f.restTilt = c.restTilt;
         const PatchedFixture turned = turnRestAim(f, c.by);
         const Vec3 want = c.by == 0 ? beamDirection(f, f.restPan, f.restTilt) : c.direction;
-        expectNear(beamDirection(turned, turned.restPan, turned.restTilt), want, 1e-9);
+        test::expectNear(beamDirection(turned, turned.restPan, turned.restTilt), want, 1e-9);
         PatchedFixture rest = turned;
         rest.restPan = f.restPan;
         rest.restTilt = f.restTilt;
@@ -281,7 +278,7 @@ TEST(AimGeometry, RayHitsTheDeckAndTheFloor) {
         SCOPED_TRACE(c.name);
         const auto hit = rayHit(c.stage, c.origin, c.direction, c.maxDistance);
         ASSERT_EQ(hit.has_value(), c.hit.has_value());
-        if (hit) expectNear(*hit, *c.hit);
+        if (hit) test::expectNear(*hit, *c.hit, 1e-9);
     }
 }
 
@@ -304,7 +301,7 @@ TEST(AimGeometry, RayHitsTheRakedFloor) {
         SCOPED_TRACE(c.name);
         const auto hit = rayHit(s, c.origin, c.direction, 1000);
         ASSERT_EQ(hit.has_value(), c.hit.has_value());
-        if (hit) expectNear(*hit, *c.hit, 1e-9);
+        if (hit) test::expectNear(*hit, *c.hit, 1e-9);
     }
 }
 
@@ -326,7 +323,7 @@ TEST(AimGeometry, RayHitsAWallFromInside) {
         SCOPED_TRACE(c.name);
         const auto hit = rayHit(s, c.origin, c.direction, 1000);
         ASSERT_EQ(hit.has_value(), c.hit.has_value());
-        if (hit) expectNear(*hit, *c.hit, 1e-9);
+        if (hit) test::expectNear(*hit, *c.hit, 1e-9);
     }
 }
 
@@ -344,17 +341,17 @@ TEST(AimGeometry, SpreadTogetherAndSpaced) {
 
     // On the surface: each point takes the deck or floor height under itself.
     auto spaced = aimSpreadTargets(both, lead, s, AimSpread::spaced, onDeck);
-    expectNear(spaced[lead.id], onDeck);
-    expectNear(spaced[other.id], {3, -1, 4});
+    test::expectNear(spaced[lead.id], onDeck, 1e-9);
+    test::expectNear(spaced[other.id], {3, -1, 4}, 1e-9);
 
     // In the air: the height is kept.
     spaced = aimSpreadTargets(both, lead, s, AimSpread::spaced, {-1, 1, 2});
-    expectNear(spaced[lead.id], {-1, 1, 2});
-    expectNear(spaced[other.id], {3, 1, 4});
+    test::expectNear(spaced[lead.id], {-1, 1, 2}, 1e-9);
+    test::expectNear(spaced[other.id], {3, 1, 4}, 1e-9);
 
     // Close to the surface counts as on it: the leader's point is snapped too.
     spaced = aimSpreadTargets(both, lead, s, AimSpread::spaced, {-1, 0.04, 2});
-    expectNear(spaced[lead.id], onDeck);
+    test::expectNear(spaced[lead.id], onDeck, 1e-9);
 }
 
 TEST(AimGeometry, SpreadMirrored) {
@@ -380,16 +377,16 @@ TEST(AimGeometry, SpreadMirrored) {
         SCOPED_TRACE(c.name);
         const PatchedFixture lead = head(c.leader), other = head(c.other);
         auto aims = aimSpreadTargets({lead, other}, lead, s, c.spread, c.target);
-        expectNear(aims[lead.id], c.target);
-        expectNear(aims[other.id], c.aim);
+        test::expectNear(aims[lead.id], c.target, 1e-9);
+        test::expectNear(aims[other.id], c.aim, 1e-9);
     }
 
     // Heights follow the surface under the final point.
     const PatchedFixture lead = head({-2, 6, 0}), other = head({2, 6, 0});
     auto aims = aimSpreadTargets({lead, other}, lead, s, AimSpread::mirrorLeftRight, {-1, -1, 5});
-    expectNear(aims[other.id], {1, -1, 5});
+    test::expectNear(aims[other.id], {1, -1, 5}, 1e-9);
     aims = aimSpreadTargets({lead, other}, lead, s, AimSpread::mirrorFrontBack, {-1, -1, 5});
-    expectNear(aims[other.id], {3, -1, 5});
+    test::expectNear(aims[other.id], {3, -1, 5}, 1e-9);
 }
 
 TEST(AimGeometry, SpreadLaterDuplicateWins) {
@@ -400,7 +397,7 @@ TEST(AimGeometry, SpreadLaterDuplicateWins) {
     second.position = {2, 6, 0};
     const auto aims = aimSpreadTargets({lead, first, second}, lead, s, AimSpread::spaced, {0, 0, 0});
     ASSERT_EQ(aims.size(), 2u);
-    expectNear(aims.at(first.id), {2, 0, 0});
+    test::expectNear(aims.at(first.id), {2, 0, 0}, 1e-9);
 }
 
 TEST(AimGeometry, AimAngleLabel) {

@@ -8,11 +8,12 @@
 #include "model/Json.h"
 #include "model/ScreensLenient.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 using A = BuskAction;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 const QUuid kId = QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
 
@@ -47,32 +48,32 @@ TEST(BuskActionJson, WritesEachCaseAsOneKeyedObjectAndReadsItBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(toJson(c.action), parse(c.json));
-        EXPECT_EQ(buskActionFromJson(parse(c.json)), c.action);
+        EXPECT_EQ(toJson(c.action), test::jsonObject(c.json));
+        EXPECT_EQ(buskActionFromJson(test::jsonObject(c.json)), c.action);
     }
 }
 
 TEST(BuskActionJson, AnAbsentLevelIsNotLevelZero) {
-    const A byVelocity = buskActionFromJson(parse(R"({"intensity": {}})"));
-    const A zero = buskActionFromJson(parse(R"({"intensity": {"level": 0}})"));
+    const A byVelocity = buskActionFromJson(test::jsonObject(R"({"intensity": {}})"));
+    const A zero = buskActionFromJson(test::jsonObject(R"({"intensity": {"level": 0}})"));
     EXPECT_EQ(byVelocity, A{A::Intensity{std::nullopt}});
     EXPECT_EQ(zero, A{A::Intensity{0.0}});
     EXPECT_NE(byVelocity, zero);
-    EXPECT_EQ(buskActionFromJson(parse(R"({"intensity": {"level": null}})")), byVelocity);
+    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"intensity": {"level": null}})")), byVelocity);
 }
 
 TEST(BuskActionJson, NeedsExactlyOneCaseKey) {
     for (const char* bad : {R"({"flash": {}, "select": {}})", R"({})", R"({"wiggle": {}})"}) {
         SCOPED_TRACE(bad);
         try {
-            buskActionFromJson(parse(bad));
+            buskActionFromJson(test::jsonObject(bad));
             FAIL();
         } catch (const JsonError& e) {
             EXPECT_EQ(e.reason, "Invalid number of keys found, expected one.");
         }
     }
-    EXPECT_EQ(buskActionFromJson(parse(R"({"flash": {}, "wiggle": 3})")), A{A::Flash{}});
-    EXPECT_EQ(buskActionFromJson(parse(R"({"strobe": {"rate": 1, "extra": "x"}})")), A{A::Strobe{1}});
+    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"flash": {}, "wiggle": 3})")), A{A::Flash{}});
+    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"strobe": {"rate": 1, "extra": "x"}})")), A{A::Strobe{1}});
 }
 
 TEST(BuskActionJson, RefusesMissingPayloadKeysAndUnknownWords) {
@@ -89,7 +90,7 @@ TEST(BuskActionJson, RefusesMissingPayloadKeysAndUnknownWords) {
              R"({"flash": true})",
          }) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(buskActionFromJson(parse(bad)), JsonError);
+        EXPECT_THROW(buskActionFromJson(test::jsonObject(bad)), JsonError);
     }
 }
 
@@ -114,13 +115,13 @@ TEST(BuskTargetJson, WritesEachCaseAndComparesIds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(toJson(c.target), parse(c.json));
-        EXPECT_EQ(buskTargetFromJson(parse(c.json)), c.target);
+        EXPECT_EQ(toJson(c.target), test::jsonObject(c.json));
+        EXPECT_EQ(buskTargetFromJson(test::jsonObject(c.json)), c.target);
     }
     EXPECT_NE(BuskTarget{BuskTarget::Group{kId}}, BuskTarget{BuskTarget::Fixture{kId}});
     EXPECT_EQ(qHash(BuskTarget{BuskTarget::Group{kId}}), qHash(BuskTarget{BuskTarget::Group{kId}}));
-    EXPECT_THROW(buskTargetFromJson(parse(R"({"group": {}})")), JsonError);
-    EXPECT_THROW(buskTargetFromJson(parse(R"({"all": {}, "selection": {}})")), JsonError);
+    EXPECT_THROW(buskTargetFromJson(test::jsonObject(R"({"group": {}})")), JsonError);
+    EXPECT_THROW(buskTargetFromJson(test::jsonObject(R"({"all": {}, "selection": {}})")), JsonError);
 }
 
 TEST(BuskMappingJson, RoundTripsAndNeedsEveryKey) {
@@ -141,7 +142,7 @@ TEST(BuskMappingJson, RoundTripsAndNeedsEveryKey) {
 }
 
 TEST(BuskMappingJson, TheShowKeepsTheMappingsThatRead) {
-    const QJsonObject show = parse(R"({"buskMappings": [
+    const QJsonObject show = test::jsonObject(R"({"buskMappings": [
         {"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "note", "channel": 0, "number": 36},
          "action": {"flash": {}}, "target": {"all": {}}},
         {"id": "1F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "note", "channel": 0, "number": 37},

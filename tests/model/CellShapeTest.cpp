@@ -8,13 +8,14 @@
 
 #include "model/CellLayout.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
-using Kind = CellShape::Kind;
+using ShapeKind = CellShape::Kind;
 using Wiring = CellShape::Wiring;
 
 namespace {
 
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 std::vector<int> repeated(std::initializer_list<std::pair<int, int>> countAndValue) {
     std::vector<int> out;
@@ -26,14 +27,14 @@ std::vector<int> repeated(std::initializer_list<std::pair<int, int>> countAndVal
 
 TEST(CellShapeStandard, RunsOfEachKind) {
     struct Case {
-        Kind kind;
+        ShapeKind kind;
         int cells;
         std::vector<int> runs;
     };
     const Case cases[] = {
-        {Kind::circle, 7, {1, 6}},   {Kind::circle, 19, {1, 6, 12}}, {Kind::circle, 24, {3, 8, 13}},
-        {Kind::circle, 2, {2}},      {Kind::circle, 1, {1}},         {Kind::circle, 0, {1}},
-        {Kind::donut, 24, {24}},     {Kind::cone, 100, {100}},
+        {ShapeKind::circle, 7, {1, 6}},   {ShapeKind::circle, 19, {1, 6, 12}}, {ShapeKind::circle, 24, {3, 8, 13}},
+        {ShapeKind::circle, 2, {2}},      {ShapeKind::circle, 1, {1}},         {ShapeKind::circle, 0, {1}},
+        {ShapeKind::donut, 24, {24}},     {ShapeKind::cone, 100, {100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << " of " << c.cells);
@@ -42,45 +43,45 @@ TEST(CellShapeStandard, RunsOfEachKind) {
 }
 
 TEST(CellShapeStandard, FieldsByKind) {
-    const CellShape circle = CellShape::standard(Kind::circle, 19);
+    const CellShape circle = CellShape::standard(ShapeKind::circle, 19);
     EXPECT_EQ(circle.diameter, 0.6);
     EXPECT_EQ(circle.inner, 0);
     EXPECT_EQ(circle.wiring, Wiring::rings);
     EXPECT_EQ(circle.turns, 8);
     EXPECT_EQ(circle.height, 2);
 
-    const CellShape donut = CellShape::standard(Kind::donut, 24);
+    const CellShape donut = CellShape::standard(ShapeKind::donut, 24);
     EXPECT_EQ(donut.diameter, 1.0);
     EXPECT_EQ(donut.inner, 0.8);
 
-    const CellShape cone = CellShape::standard(Kind::cone, 100);
+    const CellShape cone = CellShape::standard(ShapeKind::cone, 100);
     EXPECT_EQ(cone.diameter, 1.2);
     EXPECT_EQ(cone.inner, 0.1);
     EXPECT_EQ(cone.wiring, Wiring::spiral);
     EXPECT_EQ(cone.turns, 7);
-    EXPECT_EQ(CellShape::standard(Kind::cone, 30).turns, 3);  // the minimum
+    EXPECT_EQ(CellShape::standard(ShapeKind::cone, 30).turns, 3);  // the minimum
     EXPECT_EQ(cone.sweep, 360);
     EXPECT_FALSE(cone.reversed || cone.fromFarEnd || cone.zigzag);
 }
 
 TEST(CellShapeRuns, DefaultRunsOfCones) {
-    EXPECT_EQ(CellShape::defaultRuns(Kind::cone, Wiring::strings, 100, 0, true), repeated({{8, 8}, {4, 9}}));
-    EXPECT_EQ(CellShape::defaultRuns(Kind::cone, Wiring::rings, 100, 0, true),
+    EXPECT_EQ(CellShape::defaultRuns(ShapeKind::cone, Wiring::strings, 100, 0, true), repeated({{8, 8}, {4, 9}}));
+    EXPECT_EQ(CellShape::defaultRuns(ShapeKind::cone, Wiring::rings, 100, 0, true),
               (std::vector<int>{25, 21, 18, 14, 11, 7, 4}));
-    EXPECT_EQ(CellShape::defaultRuns(Kind::cone, Wiring::spiral, 100, 5, false), std::vector<int>{100});
+    EXPECT_EQ(CellShape::defaultRuns(ShapeKind::cone, Wiring::spiral, 100, 5, false), std::vector<int>{100});
     // More strings than cells gives one cell a string; no strings gives one.
-    EXPECT_EQ(CellShape::defaultRuns(Kind::cone, Wiring::strings, 3, 10, false), (std::vector<int>{1, 1, 1}));
-    EXPECT_EQ(CellShape::defaultRuns(Kind::cone, Wiring::strings, 30, 0, false), std::vector<int>{30});
+    EXPECT_EQ(CellShape::defaultRuns(ShapeKind::cone, Wiring::strings, 3, 10, false), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(CellShape::defaultRuns(ShapeKind::cone, Wiring::strings, 30, 0, false), std::vector<int>{30});
 }
 
 TEST(CellShapeRuns, FittingKeepsMatchingRunsAndRefitsOthers) {
-    CellShape donut = CellShape::standard(Kind::donut, 15);
+    CellShape donut = CellShape::standard(ShapeKind::donut, 15);
     donut.runs = {5, 5, 5};
     EXPECT_EQ(donut.fitted(24).runs, (std::vector<int>{6, 8, 10}));
     EXPECT_EQ(donut.fitted(15), donut);
     EXPECT_EQ(donut.fitted(0), donut);
 
-    CellShape cone = CellShape::standard(Kind::cone, 40);
+    CellShape cone = CellShape::standard(ShapeKind::cone, 40);
     cone.wiring = Wiring::strings;
     cone.runs = {10, 10, 10, 10};
     cone.zigzag = true;
@@ -90,7 +91,7 @@ TEST(CellShapeRuns, FittingKeepsMatchingRunsAndRefitsOthers) {
     expected.runs = refitted.runs;
     EXPECT_EQ(refitted, expected);  // nothing else changes
 
-    CellShape empty = CellShape::standard(Kind::circle, 7);
+    CellShape empty = CellShape::standard(ShapeKind::circle, 7);
     empty.runs.clear();
     EXPECT_EQ(empty.fitted(7).runs, (std::vector<int>{1, 6}));
 }
@@ -117,7 +118,7 @@ TEST(CellShapeRuns, ApportionsATotalOverWeights) {
 }
 
 TEST(CellShapeRuns, HugeCellCountsStayBounded) {
-    for (Kind kind : {Kind::circle, Kind::donut, Kind::cone}) {
+    for (ShapeKind kind : {ShapeKind::circle, ShapeKind::donut, ShapeKind::cone}) {
         for (Wiring wiring : {Wiring::spiral, Wiring::strings, Wiring::rings}) {
             const auto runs = CellShape::defaultRuns(kind, wiring, INT_MAX, INT_MAX, false);
             EXPECT_EQ(std::accumulate(runs.begin(), runs.end(), int64_t(0)), CellShape::maxCells);
@@ -126,14 +127,14 @@ TEST(CellShapeRuns, HugeCellCountsStayBounded) {
 }
 
 TEST(CellShapeKey, ShortTexts) {
-    CellShape busy = CellShape::standard(Kind::cone, 100);
+    CellShape busy = CellShape::standard(ShapeKind::cone, 100);
     busy.wiring = Wiring::strings;
-    busy.runs = CellShape::defaultRuns(Kind::cone, Wiring::strings, 100, 0, true);
+    busy.runs = CellShape::defaultRuns(ShapeKind::cone, Wiring::strings, 100, 0, true);
     busy.zigzag = true;
     busy.sweep = 180;
     busy.start = -90;
     busy.reversed = true;
-    CellShape far = CellShape::standard(Kind::donut, 24);
+    CellShape far = CellShape::standard(ShapeKind::donut, 24);
     far.runs = {8, 16};
     far.fromFarEnd = true;
     far.diameter = 1.23456;
@@ -143,9 +144,9 @@ TEST(CellShapeKey, ShortTexts) {
         const char* key;
     };
     const Case cases[] = {
-        {CellShape::standard(Kind::circle, 19), "circle-1.6.12-d0.6"},
-        {CellShape::standard(Kind::donut, 24), "donut-24-d1-i0.8"},
-        {CellShape::standard(Kind::cone, 100), "cone-100-d1.2-i0.1-h2-spiral-t7"},
+        {CellShape::standard(ShapeKind::circle, 19), "circle-1.6.12-d0.6"},
+        {CellShape::standard(ShapeKind::donut, 24), "donut-24-d1-i0.8"},
+        {CellShape::standard(ShapeKind::cone, 100), "cone-100-d1.2-i0.1-h2-spiral-t7"},
         {busy, "cone-8.8.8.8.8.8.8.8.9.9.9.9-d1.2-i0.1-h2-strings-z-s180-a-90-r"},
         {far, "donut-8.16-d1.235-i0.8-f"},
     };
@@ -194,7 +195,7 @@ TEST(CellShapeRuns, TextBothWays) {
 }
 
 TEST(CellShapeJson, RoundTripsEveryField) {
-    CellShape s = CellShape::standard(Kind::cone, 60);
+    CellShape s = CellShape::standard(ShapeKind::cone, 60);
     s.wiring = Wiring::strings;
     s.runs = {20, 20, 20};
     s.height = 3.5;
@@ -210,9 +211,9 @@ TEST(CellShapeJson, RoundTripsEveryField) {
 }
 
 TEST(CellShapeJson, MissingKeysTakeDefaults) {
-    const CellShape s = cellShapeFromJson(parse(R"({"kind": "donut", "runs": [8, 16], "inner": null})"));
+    const CellShape s = cellShapeFromJson(test::jsonObject(R"({"kind": "donut", "runs": [8, 16], "inner": null})"));
     CellShape expected;
-    expected.kind = Kind::donut;
+    expected.kind = ShapeKind::donut;
     expected.runs = {8, 16};
     EXPECT_EQ(s, expected);
     EXPECT_EQ(s.diameter, 1.0);
@@ -236,7 +237,7 @@ TEST(CellShapeJson, ReadFailures) {
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(cellShapeFromJson(parse(text)), JsonError);
+        EXPECT_THROW(cellShapeFromJson(test::jsonObject(text)), JsonError);
     }
 }
 
@@ -245,7 +246,7 @@ TEST(CellShapeJson, BadWiringGivesRingsAndIsReported) {
                              R"({"kind": "cone", "runs": [5], "wiring": 3})"}) {
         SCOPED_TRACE(text);
         json::ReadReport report;
-        EXPECT_EQ(cellShapeFromJson(parse(text)).wiring, Wiring::rings);
+        EXPECT_EQ(cellShapeFromJson(test::jsonObject(text)).wiring, Wiring::rings);
         ASSERT_EQ(report.dropped().size(), 1u);
         EXPECT_EQ(report.dropped()[0].path, "wiring");
     }
@@ -253,7 +254,7 @@ TEST(CellShapeJson, BadWiringGivesRingsAndIsReported) {
 
 TEST(CellShapeJson, RunsAreKeptWithinBoundsAndEveryChangeIsReported) {
     json::ReadReport report;
-    const CellShape s = cellShapeFromJson(parse(R"({"kind": "circle", "runs": [0, 6, -2, 1e12, 12]})"));
+    const CellShape s = cellShapeFromJson(test::jsonObject(R"({"kind": "circle", "runs": [0, 6, -2, 1e12, 12]})"));
     EXPECT_EQ(s.runs, (std::vector<int>{6, 512, 12}));
     ASSERT_EQ(report.dropped().size(), 3u);
     EXPECT_EQ(report.dropped()[0].path, "runs[0]");
@@ -289,7 +290,7 @@ TEST(CellLayout, EqualWhenCaseAndPayloadAreEqual) {
     EXPECT_EQ(CellLayout::grid(4), CellLayout::grid(4));
     EXPECT_NE(CellLayout::grid(4), CellLayout::grid(5));
     EXPECT_NE(CellLayout::row(), CellLayout::grid(4));
-    const CellShape ring = CellShape::standard(Kind::circle, 7);
+    const CellShape ring = CellShape::standard(ShapeKind::circle, 7);
     EXPECT_EQ(CellLayout::shape(ring), CellLayout::shape(ring));
     EXPECT_NE(CellLayout::shape(ring), CellLayout::shape(ring.fitted(8)));
     EXPECT_EQ(qHash(CellLayout::shape(ring)), qHash(CellLayout::shape(ring)));

@@ -8,6 +8,8 @@
 
 #include "model/GradientFill.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 using ColorGradient::Direction;
 using ColorGradient::Style;
@@ -15,13 +17,7 @@ using ColorGradient::Style;
 namespace {
 constexpr RGB red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1}, white{1, 1, 1};
 
-void expectNear(const RGB& a, const RGB& b) {
-    EXPECT_NEAR(a.r, b.r, 1e-12);
-    EXPECT_NEAR(a.g, b.g, 1e-12);
-    EXPECT_NEAR(a.b, b.b, 1e-12);
-}
 
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(ColorGradientColor, ReadsTheStopsWithAndWithoutWrapping) {
@@ -37,7 +33,7 @@ TEST(ColorGradientColor, ReadsTheStopsWithAndWithoutWrapping) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at << (c.wraps ? " wrapping" : ""));
-        expectNear(ColorGradient::color(stops, c.at, c.wraps), c.expected);
+        test::expectNear(ColorGradient::color(stops, c.at, c.wraps), c.expected, 1e-12);
     }
 }
 
@@ -112,10 +108,10 @@ TEST(GradientFillJson, WritesAllKeysAndRequiresThem) {
     fill.direction = Direction::around;
     fill.style = Style::alternate;
     const QJsonObject written = toJson(fill).toObject();
-    EXPECT_EQ(written, parse(R"({"stops": [{"r": 1, "g": 0, "b": 0}, {"r": 0.25, "g": 0.5, "b": 0.75}],
-                                 "direction": "around", "style": "alternate"})").toObject());
+    EXPECT_EQ(written, test::jsonObject(R"({"stops": [{"r": 1, "g": 0, "b": 0}, {"r": 0.25, "g": 0.5, "b": 0.75}],
+                                 "direction": "around", "style": "alternate"})"));
     EXPECT_EQ(gradientFillFromJson(written), fill);
-    EXPECT_EQ(gradientFillFromJson(parse(R"({"stops": [], "direction": "around", "style": "bands", "x": 1})")).stops.size(), 0u);
+    EXPECT_EQ(gradientFillFromJson(test::jsonObject(R"({"stops": [], "direction": "around", "style": "bands", "x": 1})")).stops.size(), 0u);
 
     const char* bad[] = {
         R"({"stops": [], "direction": "around"})",
@@ -125,6 +121,6 @@ TEST(GradientFillJson, WritesAllKeysAndRequiresThem) {
         R"({"stops": [], "direction": "sideways", "style": "blend"})",
         R"({"stops": {}, "direction": "around", "style": "blend"})",
     };
-    for (const char* text : bad) EXPECT_THROW(gradientFillFromJson(parse(text)), JsonError) << text;
+    for (const char* text : bad) EXPECT_THROW(gradientFillFromJson(test::jsonObject(text)), JsonError) << text;
     EXPECT_THROW(gradientFillFromJson(QJsonValue("fill")), JsonError);
 }

@@ -7,7 +7,7 @@
 #include "model/FixtureState.h"
 
 using namespace lumora;
-using A = FixtureAttribute;
+using Attr = FixtureAttribute;
 
 namespace {
 FixtureState richState() {
@@ -34,15 +34,15 @@ FixtureState richState() {
 }
 
 // Each group owns exactly these changes.
-void changeGroup(A group, FixtureState& s) {
+void changeGroup(Attr group, FixtureState& s) {
     switch (group) {
-    case A::intensity: s.intensity = 0.1; s.cells[1].intensity = 0.9; break;
-    case A::color: s.color = {0, 1, 1}; s.uv = 1; s.cells[2].color = RGB{1, 1, 0}; s.gradient.reset(); break;
-    case A::position: s.pan = -90; s.tilt = 45; break;
-    case A::beam: s.zoom = 0.9; s.iris = 1; break;
-    case A::strobe: s.strobe = 0.1; break;
-    case A::spins: s.goboSpin = 0; s.prismSpin = 0.2; break;
-    case A::picks: s.picks.clear(); s.raw["Shutter"] = 255; break;
+    case Attr::intensity: s.intensity = 0.1; s.cells[1].intensity = 0.9; break;
+    case Attr::color: s.color = {0, 1, 1}; s.uv = 1; s.cells[2].color = RGB{1, 1, 0}; s.gradient.reset(); break;
+    case Attr::position: s.pan = -90; s.tilt = 45; break;
+    case Attr::beam: s.zoom = 0.9; s.iris = 1; break;
+    case Attr::strobe: s.strobe = 0.1; break;
+    case Attr::spins: s.goboSpin = 0; s.prismSpin = 0.2; break;
+    case Attr::picks: s.picks.clear(); s.raw["Shutter"] = 255; break;
     }
 }
 }  // namespace
@@ -71,22 +71,22 @@ TEST(FixtureAttributeGroups, CellMapsCompareOnlyTheirOwnField) {
     FixtureState a, b;
     a.cells = {{1, {0.5, std::nullopt}}, {2, {std::nullopt, RGB{1, 0, 0}}}};
     b.cells = {{1, {0.5, RGB{0, 1, 0}}}};
-    EXPECT_TRUE(matches(A::intensity, a, b));
-    EXPECT_FALSE(matches(A::color, a, b));
+    EXPECT_TRUE(matches(Attr::intensity, a, b));
+    EXPECT_FALSE(matches(Attr::color, a, b));
     b.cells[1].intensity.reset();
-    EXPECT_FALSE(matches(A::intensity, a, b));
+    EXPECT_FALSE(matches(Attr::intensity, a, b));
 }
 
 TEST(FixtureAttributeGroups, GradientFillsCountInColour) {
     FixtureState a = richState(), b = a;
     b.gradient->fill.stops.push_back({1, 1, 1});
-    EXPECT_FALSE(matches(A::color, a, b));
+    EXPECT_FALSE(matches(Attr::color, a, b));
     b = a;
     b.gradient->fill.direction = ColorGradient::Direction::around;
-    EXPECT_FALSE(matches(A::color, a, b));
+    EXPECT_FALSE(matches(Attr::color, a, b));
     b = a;
     b.cct.reset();
-    EXPECT_FALSE(matches(A::color, a, b));
+    EXPECT_FALSE(matches(Attr::color, a, b));
 }
 
 TEST(FixtureAttributeBlend, EndsOfTheFraction) {
@@ -104,10 +104,10 @@ TEST(FixtureAttributeBlend, EndsOfTheFraction) {
         EXPECT_EQ(atZero, copied);
     }
     FixtureState strobe = target;
-    blend(A::strobe, source, strobe, 0.99);
+    blend(Attr::strobe, source, strobe, 0.99);
     EXPECT_EQ(strobe.strobe, source.strobe);
     FixtureState picks = target;
-    blend(A::picks, source, picks, 0.5);
+    blend(Attr::picks, source, picks, 0.5);
     EXPECT_EQ(picks.picks, source.picks);
     EXPECT_EQ(picks.raw, source.raw);
 }
@@ -118,7 +118,7 @@ TEST(FixtureAttributeBlend, IntensityOfCellsCountsAbsentAsFull) {
     source.intensity = 1;
     source.cells = {{5, {std::nullopt, RGB{1, 0, 0}}}, {6, {0.2, std::nullopt}}};
     target.cells = {{3, {0.5, std::nullopt}}, {5, {std::nullopt, RGB{0, 0, 1}}}};
-    blend(A::intensity, source, target, x);
+    blend(Attr::intensity, source, target, x);
     EXPECT_DOUBLE_EQ(target.intensity, 1 - x);
     EXPECT_DOUBLE_EQ(*target.cells.at(3).intensity, 1 + (0.5 - 1) * x);
     EXPECT_DOUBLE_EQ(*target.cells.at(6).intensity, 0.2 + (1 - 0.2) * x);  // created in the target
@@ -137,7 +137,7 @@ TEST(FixtureAttributeBlend, ColourBlendsCellsAgainstEachStatesOwnColour) {
     target.cells = {{2, {std::nullopt, RGB{1, 1, 1}}}};
     const GradientLink link{QUuid::createUuid(), GradientFill{}};
     target.gradient = link;
-    blend(A::color, source, target, x);
+    blend(Attr::color, source, target, x);
 
     EXPECT_EQ(target.color, (RGB{0.5, 0, 0.5}));
     EXPECT_EQ(target.cells.at(1).color, (RGB{0, 0.5, 0.5}));   // source green toward the target's blue
@@ -151,16 +151,16 @@ TEST(FixtureAttributeBlend, ColourBlendsCellsAgainstEachStatesOwnColour) {
 
     FixtureState warm;
     warm.cct = 5000;
-    blend(A::color, source, warm, 0.5);
+    blend(Attr::color, source, warm, 0.5);
     EXPECT_EQ(warm.cct, 4000);
 }
 
 TEST(FixtureAttributeBlend, MovingGroupsLerpFromTheSource) {
     const FixtureState source = richState();
     FixtureState target;
-    blend(A::position, source, target, 0.5);
-    blend(A::beam, source, target, 0.5);
-    blend(A::spins, source, target, 0.5);
+    blend(Attr::position, source, target, 0.5);
+    blend(Attr::beam, source, target, 0.5);
+    blend(Attr::spins, source, target, 0.5);
     EXPECT_EQ(target.pan, 15);
     EXPECT_EQ(target.tilt, -5);
     EXPECT_DOUBLE_EQ(target.zoom, 0.3);
@@ -183,12 +183,12 @@ TEST(FixtureAttributeJson, CaseNamesOnly) {
 TEST(FixtureHomeJson, BothKeysRequired) {
     FixtureHome home;
     home.state.intensity = 1;
-    home.attributes = {A::position, A::intensity};
+    home.attributes = {Attr::position, Attr::intensity};
     const QJsonObject written = toJson(home).toObject();
     EXPECT_EQ(written.value("attributes"), (QJsonArray{"position", "intensity"}));
     EXPECT_EQ(fixtureHomeFromJson(written), home);
     FixtureHome reordered = home;
-    reordered.attributes = {A::intensity, A::position};
+    reordered.attributes = {Attr::intensity, Attr::position};
     EXPECT_NE(reordered, home);
 
     for (const char* text : {R"({"state": {}})", R"({"attributes": []})", R"({"state": {}, "attributes": ["focus"]})",

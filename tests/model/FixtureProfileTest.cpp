@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumora;
-using Kind = Capability::Kind;
+using CapabilityKind = Capability::Kind;
 
 namespace {
 
@@ -20,7 +20,7 @@ ChannelDef channel(const QString& name, ChannelFunction function, std::optional<
     return c;
 }
 
-Capability capability(int min, int max, Kind kind, const QString& label = {}) {
+Capability capability(int min, int max, CapabilityKind kind, const QString& label = {}) {
     Capability c;
     c.min = min;
     c.max = max;
@@ -59,9 +59,9 @@ FixtureProfile sampleProfile() {
     ChannelDef wheel = channel("Wheel", ChannelFunction::colorWheel);
     wheel.defaultValue = 7;
     wheel.reversed = true;
-    Capability amber = capability(0, 10, Kind::color, "Amber");
+    Capability amber = capability(0, 10, CapabilityKind::color, "Amber");
     amber.colors = {"#ff8000"};
-    Capability spin = capability(11, 255, Kind::rotateCW, "Spin slow → fast");
+    Capability spin = capability(11, 255, CapabilityKind::rotateCW, "Spin slow → fast");
     spin.slowAtMin = false;
     spin.art = "shape:dots";
     wheel.capabilities = {amber, spin};
@@ -253,7 +253,7 @@ TEST(FixtureProfileModes, FunctionsAndCellsOfTheResolvedMode) {
 
 TEST(ChannelDef, CapabilityAtAValue) {
     ChannelDef c;
-    c.capabilities = {capability(0, 10, Kind::open), capability(11, 200, Kind::strobe), capability(150, 255, Kind::gobo)};
+    c.capabilities = {capability(0, 10, CapabilityKind::open), capability(11, 200, CapabilityKind::strobe), capability(150, 255, CapabilityKind::gobo)};
     struct Case {
         int value;
         int index;  // -1 for none
@@ -267,18 +267,18 @@ TEST(ChannelDef, CapabilityAtAValue) {
 
 TEST(ChannelDef, PickableAndContinuousRanges) {
     ChannelDef c;
-    c.capabilities = {capability(0, 7, Kind::closed), capability(8, 15, Kind::open), capability(16, 100, Kind::strobe),
-                      capability(101, 255, Kind::gobo)};
+    c.capabilities = {capability(0, 7, CapabilityKind::closed), capability(8, 15, CapabilityKind::open), capability(16, 100, CapabilityKind::strobe),
+                      capability(101, 255, CapabilityKind::gobo)};
     const auto picks = c.pickable();
     ASSERT_EQ(picks.size(), 2u);
-    EXPECT_EQ(picks[0].kind, Kind::open);
-    EXPECT_EQ(picks[1].kind, Kind::gobo);
+    EXPECT_EQ(picks[0].kind, CapabilityKind::open);
+    EXPECT_EQ(picks[1].kind, CapabilityKind::gobo);
     EXPECT_EQ(c.continuousRange(), std::nullopt);
 
-    c.capabilities.push_back(capability(8, 15, Kind::continuous));
-    c.capabilities.push_back(capability(20, 30, Kind::continuous));
+    c.capabilities.push_back(capability(8, 15, CapabilityKind::continuous));
+    c.capabilities.push_back(capability(20, 30, CapabilityKind::continuous));
     EXPECT_EQ(c.continuousRange(), (std::pair{8, 15}));
-    EXPECT_EQ(capability(0, 255, Kind::open).id(), "0-255");
+    EXPECT_EQ(capability(0, 255, CapabilityKind::open).id(), "0-255");
 }
 
 TEST(FixtureEnums, LightColorsAndMovingHeads) {

@@ -5,10 +5,11 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 const char* linkJson = R"({"id": "0F8FAD5B-D9CB-469F-A165-70867728950E",
     "fill": {"stops": [{"r": 1, "g": 0, "b": 0}], "direction": "around", "style": "bands"}})";
@@ -25,13 +26,13 @@ TEST(FixtureStateJson, MissingKeysGiveTheDarkDefault) {
     EXPECT_EQ(fixtureStateFromJson(QJsonObject{}), FixtureState{});
     FixtureState full;
     full.intensity = 1;
-    EXPECT_EQ(fixtureStateFromJson(parse(R"({"intensity": 1, "white": null, "zoom": null})")), full);
+    EXPECT_EQ(fixtureStateFromJson(test::jsonObject(R"({"intensity": 1, "white": null, "zoom": null})")), full);
     EXPECT_EQ(FixtureState{}.color, (RGB{1, 1, 1}));
 }
 
 TEST(FixtureStateJson, WritesEveryKeyButAbsentOptionals) {
     const QJsonObject written = toJson(FixtureState{}).toObject();
-    EXPECT_EQ(written, parse(R"({"intensity": 0, "color": {"r": 1, "g": 1, "b": 1}, "pan": 0, "tilt": 0,
+    EXPECT_EQ(written, test::jsonObject(R"({"intensity": 0, "color": {"r": 1, "g": 1, "b": 1}, "pan": 0, "tilt": 0,
         "zoom": 0.5, "focus": 0.5, "iris": 1, "frost": 0, "strobe": 0, "goboSpin": 0, "prismSpin": 0,
         "picks": {}, "raw": {}, "cells": {}})"));
 }
@@ -56,7 +57,7 @@ TEST(FixtureStateJson, RoundTripsEveryField) {
     s.raw = {{"Macro", 255}};
     s.cells = {{1, {0.5, std::nullopt}}, {2, {std::nullopt, RGB{0, 1, 0}}}, {12, {}}};
     s.cct = 3200;
-    s.gradient = gradientLinkFromJson(parse(linkJson));
+    s.gradient = gradientLinkFromJson(test::jsonObject(linkJson));
     const QJsonObject written = toJson(s).toObject();
     EXPECT_EQ(written.value("cells").toObject().keys(), (QStringList{"1", "12", "2"}));
     EXPECT_EQ(written.value("cells").toObject().value("12"), QJsonObject{});  // an empty cell writes an empty object
@@ -75,7 +76,7 @@ TEST(FixtureStateJson, CellsAndGradientAreForgivingTheRestIsStrict) {
     };
     for (const auto& c : forgiving) {
         SCOPED_TRACE(c.text);
-        const FixtureState s = fixtureStateFromJson(parse(c.text));
+        const FixtureState s = fixtureStateFromJson(test::jsonObject(c.text));
         EXPECT_EQ(!s.cells.empty(), c.hasCells);
         EXPECT_EQ(bool(s.gradient), c.hasGradient);
         EXPECT_EQ(s.intensity, 0);
@@ -87,7 +88,7 @@ TEST(FixtureStateJson, CellsAndGradientAreForgivingTheRestIsStrict) {
 
     for (const char* text : {R"({"zoom": "wide"})", R"({"color": {"r": 1}})", R"({"white": true})",
                              R"({"picks": {"Gobo": 1.5}})", R"({"raw": []})", R"({"cct": "warm"})"})
-        EXPECT_THROW(fixtureStateFromJson(parse(text)), JsonError) << text;
+        EXPECT_THROW(fixtureStateFromJson(test::jsonObject(text)), JsonError) << text;
     EXPECT_THROW(fixtureStateFromJson(QJsonValue(3)), JsonError);
 }
 

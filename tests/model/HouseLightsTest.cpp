@@ -12,10 +12,11 @@
 #include "model/HouseZone.h"
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(HouseStyle, WritesCaseNamesAndTellsWallFixtures) {

@@ -5,14 +5,15 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(Json, StrictForgivingAndPerElementKeys) {
-    const QJsonObject o = parse(R"({"a": 2, "b": "x", "c": [1, "no", 3], "d": null})");
+    const QJsonObject o = test::jsonObject(R"({"a": 2, "b": "x", "c": [1, "no", 3], "d": null})");
     EXPECT_EQ(json::strict(o, "a", 1, json::toInt), 2);
     EXPECT_EQ(json::strict(o, "d", 5, json::toInt), 5);  // null counts as absent
     EXPECT_THROW(json::strict(o, "b", 1, json::toInt), JsonError);
@@ -26,7 +27,7 @@ TEST(Json, StrictForgivingAndPerElementKeys) {
 }
 
 TEST(Json, ErrorsNameTheKeyPath) {
-    const QJsonObject o = parse(R"({"fixtures": [{"mode": 1}, {"mode": "x"}]})");
+    const QJsonObject o = test::jsonObject(R"({"fixtures": [{"mode": 1}, {"mode": "x"}]})");
     try {
         json::strict(o, "fixtures", std::vector<QString>{}, [](const QJsonValue& v) {
             return json::list(v, [](const QJsonValue& f) { return json::required(json::toObject(f), "mode", json::toString); });

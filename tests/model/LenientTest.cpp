@@ -5,10 +5,11 @@
 
 #include "model/ScreensLenient.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 // An element with a required member, as the screens records have.
 QString readId(const QJsonValue& v) { return json::required(json::toObject(v), "id", json::toString); }
@@ -29,14 +30,14 @@ TEST(DecodeLenientList, MissingOrMalformedListsReadEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         json::ReadReport report;
-        EXPECT_TRUE(decodeLenientList(parse(c.json), "items", readId).empty());
+        EXPECT_TRUE(decodeLenientList(test::jsonObject(c.json), "items", readId).empty());
         EXPECT_EQ(report.dropped().size(), c.reported);
     }
 }
 
 TEST(DecodeLenientList, DropsBadElementsKeepingTheOrder) {
     json::ReadReport report;
-    const auto ids = decodeLenientList(parse(R"({"items": [{"id": "a"}, {"name": "b"}, {"id": "c"}, {"id": 4}]})"), "items", readId);
+    const auto ids = decodeLenientList(test::jsonObject(R"({"items": [{"id": "a"}, {"name": "b"}, {"id": "c"}, {"id": 4}]})"), "items", readId);
     EXPECT_EQ(ids, (std::vector<QString>{"a", "c"}));
     ASSERT_EQ(report.dropped().size(), 2u);
     EXPECT_EQ(report.dropped()[0].path, "items[1]");
@@ -45,7 +46,7 @@ TEST(DecodeLenientList, DropsBadElementsKeepingTheOrder) {
 
 TEST(DecodeLenientList, ReadsOnlyItsOwnKey) {
     json::ReadReport report;
-    const QJsonObject o = parse(R"({"a": {"id": "x"}, "b": [{"id": "y"}]})");
+    const QJsonObject o = test::jsonObject(R"({"a": {"id": "x"}, "b": [{"id": "y"}]})");
     EXPECT_TRUE(decodeLenientList(o, "a", readId).empty());
     EXPECT_EQ(decodeLenientList(o, "b", readId), std::vector<QString>{"y"});
     ASSERT_EQ(report.dropped().size(), 1u);

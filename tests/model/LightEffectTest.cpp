@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumora;
-using Kind = LightEffect::Kind;
+using EffectKind = LightEffect::Kind;
 
 namespace {
 QJsonObject parse(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
@@ -22,16 +22,16 @@ QJsonObject minimalWith(const char* key, const QJsonValue& value) {
 }  // namespace
 
 TEST(LightEffectKind, LabelsAndPredicates) {
-    struct Case { Kind k; const char* name; const char* label; bool dimmerOrColor, movement, colorList; } cases[] = {
-        {Kind::dimmer, "dimmer", "Dimmer pulse", true, false, false},
-        {Kind::colorStep, "colorStep", "Color step", true, false, true},
-        {Kind::colorFade, "colorFade", "Color fade", true, false, true},
-        {Kind::rainbow, "rainbow", "Rainbow", true, false, false},
-        {Kind::strobeHit, "strobeHit", "Flash on beat", false, false, false},
-        {Kind::circle, "circle", "Circle", false, true, false},
-        {Kind::panSweep, "panSweep", "Pan sweep", false, true, false},
-        {Kind::tiltSweep, "tiltSweep", "Tilt sweep", false, true, false},
-        {Kind::position, "position", "Position animation", false, true, false},
+    struct Case { EffectKind k; const char* name; const char* label; bool dimmerOrColor, movement, colorList; } cases[] = {
+        {EffectKind::dimmer, "dimmer", "Dimmer pulse", true, false, false},
+        {EffectKind::colorStep, "colorStep", "Color step", true, false, true},
+        {EffectKind::colorFade, "colorFade", "Color fade", true, false, true},
+        {EffectKind::rainbow, "rainbow", "Rainbow", true, false, false},
+        {EffectKind::strobeHit, "strobeHit", "Flash on beat", false, false, false},
+        {EffectKind::circle, "circle", "Circle", false, true, false},
+        {EffectKind::panSweep, "panSweep", "Pan sweep", false, true, false},
+        {EffectKind::tiltSweep, "tiltSweep", "Tilt sweep", false, true, false},
+        {EffectKind::position, "position", "Position animation", false, true, false},
     };
     ASSERT_EQ(std::size(cases), LightEffect::kindNames.size());
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -52,7 +52,7 @@ TEST(LightEffectKind, LabelsAndPredicates) {
 
 TEST(LightEffectJson, RequiredKeysAndExactNames) {
     const LightEffect e = lightEffectFromJson(parse(minimal));
-    EXPECT_EQ(e.kind, Kind::dimmer);
+    EXPECT_EQ(e.kind, EffectKind::dimmer);
     EXPECT_EQ(e.fixtureIDs.size(), 1u);
     EXPECT_TRUE(e.colors.empty());
     EXPECT_FALSE(e.pattern || e.boxes || e.reversed || e.pixels || e.entry);
@@ -87,7 +87,7 @@ TEST(LightEffectJson, RoundTripLeavesOutAbsentOptionalsAndTheEntry) {
     EXPECT_EQ(written.value("colors"), QJsonArray{});
 
     const QUuid fixture = e.fixtureIDs[0];
-    e.kind = Kind::position;
+    e.kind = EffectKind::position;
     e.colors = {{1, 0, 0}, {0, 0, 1}};
     e.pattern = PositionPattern::figureEight;
     e.boxes = std::map<QUuid, PanTiltBox>{{fixture, {-30, 30, 10, 40}}};

@@ -6,7 +6,7 @@
 using namespace lumora;
 
 namespace {
-QJsonObject parse(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject lookObject(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
 
 const QByteArray fixtureA = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
 const QByteArray effect = R"({"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "kind": "rainbow", "fixtureIDs": [],
@@ -14,7 +14,7 @@ const QByteArray effect = R"({"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "kin
 const QByteArray backdrop = R"({"canvas": "main", "media": {"kind": "color", "color": {"r": 1}}})";
 
 QJsonObject look(const QByteArray& states, const QByteArray& effects, const QByteArray& rest = "") {
-    return parse("{\"states\": " + states + ", \"effects\": " + effects + rest + "}");
+    return lookObject("{\"states\": " + states + ", \"effects\": " + effects + rest + "}");
 }
 }  // namespace
 
@@ -26,8 +26,8 @@ TEST(LookStateJson, StatesAndEffectsAreRequired) {
     EXPECT_TRUE(read.backdrops.empty());  // no "backdrops" key
 
     const QJsonObject failing[] = {
-        parse(R"({"states": []})"),
-        parse(R"({"effects": []})"),
+        lookObject(R"({"states": []})"),
+        lookObject(R"({"effects": []})"),
         look("{}", "[]"),                                   // states must alternate ids and states
         look("[\"" + fixtureA + "\"]", "[]"),
         look("[\"" + fixtureA + "\", {\"zoom\": \"x\"}]", "[]"),
@@ -55,15 +55,15 @@ TEST(LookStateJson, BackdropsAreReadLeniently) {
 }
 
 TEST(LookStateJson, WritesAllThreeKeysAndRoundTrips) {
-    EXPECT_EQ(toJson(LookState{}).toObject(), parse(R"({"states": [], "effects": [], "backdrops": []})"));
+    EXPECT_EQ(toJson(LookState{}).toObject(), lookObject(R"({"states": [], "effects": [], "backdrops": []})"));
 
     LookState l;
     FixtureState s;
     s.intensity = 0.5;
     s.cells[2].color = RGB{0, 1, 0};
     l.states[QUuid::fromString(QString::fromLatin1(fixtureA))] = s;
-    l.effects.push_back(lightEffectFromJson(parse(effect)));
-    l.backdrops.push_back(backdropFromJson(parse(backdrop)));
+    l.effects.push_back(lightEffectFromJson(lookObject(effect)));
+    l.backdrops.push_back(backdropFromJson(lookObject(backdrop)));
     const QJsonObject written = toJson(l).toObject();
     EXPECT_EQ(written.value("states").toArray().at(0).toString(), QString::fromLatin1(fixtureA));
     EXPECT_EQ(lookStateFromJson(written), l);
@@ -71,7 +71,7 @@ TEST(LookStateJson, WritesAllThreeKeysAndRoundTrips) {
 
 TEST(LookStateEquality, EffectOrderMatters) {
     LookState a;
-    LightEffect one = lightEffectFromJson(parse(effect)), two = one;
+    LightEffect one = lightEffectFromJson(lookObject(effect)), two = one;
     two.id = QUuid::createUuid();
     a.effects = {one, two};
     LookState b = a;

@@ -6,10 +6,11 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(MidiFeedbackStyle, WritesItsCaseNamesAndKnowsColourPads) {
@@ -36,7 +37,7 @@ TEST(MidiFeedbackStyle, WritesItsCaseNamesAndKnowsColourPads) {
 
 TEST(MidiFeedbackOutputJson, RoundTripsEveryField) {
     const MidiFeedbackOutput out{"LPX MIDI", MidiFeedbackStyle::launchpadX, true};
-    EXPECT_EQ(toJson(out), parse(R"({"destination": "LPX MIDI", "style": "launchpadX", "exactColors": true})"));
+    EXPECT_EQ(toJson(out), test::jsonObject(R"({"destination": "LPX MIDI", "style": "launchpadX", "exactColors": true})"));
     EXPECT_EQ(midiFeedbackOutputFromJson(toJson(out)), out);
 }
 
@@ -50,12 +51,12 @@ TEST(MidiFeedbackOutputJson, ExactColoursFallBackToFalseAndTheRestIsRequired) {
     for (const auto& c : lenient) {
         SCOPED_TRACE(c.json);
         json::ReadReport report;
-        EXPECT_EQ(midiFeedbackOutputFromJson(parse(c.json)), (MidiFeedbackOutput{"A", MidiFeedbackStyle::generic, false}));
+        EXPECT_EQ(midiFeedbackOutputFromJson(test::jsonObject(c.json)), (MidiFeedbackOutput{"A", MidiFeedbackStyle::generic, false}));
         EXPECT_EQ(report.dropped().size(), c.reported ? 1u : 0u);
     }
     for (const char* bad : {R"({"style": "generic"})", R"({"destination": "A"})",
                             R"({"destination": "A", "style": "rainbow"})", R"({"destination": 1, "style": "off"})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(midiFeedbackOutputFromJson(parse(bad)), JsonError);
+        EXPECT_THROW(midiFeedbackOutputFromJson(test::jsonObject(bad)), JsonError);
     }
 }

@@ -10,11 +10,12 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
-using Kind = MidiMessage::Kind;
+using MessageKind = MidiMessage::Kind;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(MidiMessageLabel, NamesNotesControllersAndPrograms) {
@@ -23,13 +24,13 @@ TEST(MidiMessageLabel, NamesNotesControllersAndPrograms) {
         const char* label;
         const char* shortLabel;
     } cases[] = {
-        {{Kind::note, 0, 60}, "Note C3 · ch 1", "C3"},
-        {{Kind::note, 9, 61}, "Note C♯3 · ch 10", "C♯3 · ch 10"},
-        {{Kind::note, 0, 0}, "Note C-2 · ch 1", "C-2"},
-        {{Kind::note, 0, 127}, "Note G8 · ch 1", "G8"},
-        {{Kind::controlChange, 2, 7}, "CC 7 · ch 3", "CC 7 · ch 3"},
-        {{Kind::programChange, 0, 0}, "Program 1 · ch 1", "Program 1"},
-        {{Kind::programChange, 15, 127}, "Program 128 · ch 16", "Program 128 · ch 16"},
+        {{MessageKind::note, 0, 60}, "Note C3 · ch 1", "C3"},
+        {{MessageKind::note, 9, 61}, "Note C♯3 · ch 10", "C♯3 · ch 10"},
+        {{MessageKind::note, 0, 0}, "Note C-2 · ch 1", "C-2"},
+        {{MessageKind::note, 0, 127}, "Note G8 · ch 1", "G8"},
+        {{MessageKind::controlChange, 2, 7}, "CC 7 · ch 3", "CC 7 · ch 3"},
+        {{MessageKind::programChange, 0, 0}, "Program 1 · ch 1", "Program 1"},
+        {{MessageKind::programChange, 15, 127}, "Program 128 · ch 16", "Program 128 · ch 16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -42,25 +43,25 @@ TEST(MidiMessageLabel, StaysDefinedForNumbersOutsideMidi) {
     // Files may hold any whole number; labels must not index out of the pitch names or overflow.
     EXPECT_EQ(MidiMessage::noteName(-1), QString::fromUtf8("B-3"));
     EXPECT_FALSE(MidiMessage::noteName(INT_MIN).isEmpty());
-    EXPECT_EQ((MidiMessage{Kind::programChange, INT_MAX, INT_MAX}).label(), "Program 2147483648 · ch 2147483648");
+    EXPECT_EQ((MidiMessage{MessageKind::programChange, INT_MAX, INT_MAX}).label(), "Program 2147483648 · ch 2147483648");
 }
 
 TEST(MidiMessageOrder, SortsByKindThenChannelThenNumber) {
-    std::vector<MidiMessage> messages{{Kind::programChange, 0, 0}, {Kind::controlChange, 0, 5},
-                                      {Kind::note, 1, 0},          {Kind::note, 0, 9},
-                                      {Kind::controlChange, 0, 1}};
+    std::vector<MidiMessage> messages{{MessageKind::programChange, 0, 0}, {MessageKind::controlChange, 0, 5},
+                                      {MessageKind::note, 1, 0},          {MessageKind::note, 0, 9},
+                                      {MessageKind::controlChange, 0, 1}};
     std::sort(messages.begin(), messages.end());
-    const std::vector<MidiMessage> sorted{{Kind::note, 0, 9},          {Kind::note, 1, 0},
-                                          {Kind::controlChange, 0, 1}, {Kind::controlChange, 0, 5},
-                                          {Kind::programChange, 0, 0}};
+    const std::vector<MidiMessage> sorted{{MessageKind::note, 0, 9},          {MessageKind::note, 1, 0},
+                                          {MessageKind::controlChange, 0, 1}, {MessageKind::controlChange, 0, 5},
+                                          {MessageKind::programChange, 0, 0}};
     EXPECT_EQ(messages, sorted);
-    EXPECT_EQ(qHash(MidiMessage{Kind::note, 1, 2}), qHash(MidiMessage{Kind::note, 1, 2}));
+    EXPECT_EQ(qHash(MidiMessage{MessageKind::note, 1, 2}), qHash(MidiMessage{MessageKind::note, 1, 2}));
 }
 
 TEST(MidiMessageJson, WritesTheThreeKeysAndReadsThemBack) {
-    const MidiMessage m{Kind::controlChange, 3, 74};
-    EXPECT_EQ(toJson(m), parse(R"({"kind": "controlChange", "channel": 3, "number": 74})"));
-    for (Kind k : {Kind::note, Kind::controlChange, Kind::programChange}) {
+    const MidiMessage m{MessageKind::controlChange, 3, 74};
+    EXPECT_EQ(toJson(m), test::jsonObject(R"({"kind": "controlChange", "channel": 3, "number": 74})"));
+    for (MessageKind k : {MessageKind::note, MessageKind::controlChange, MessageKind::programChange}) {
         const MidiMessage back = midiMessageFromJson(toJson(MidiMessage{k, 15, 127}));
         EXPECT_EQ(back, (MidiMessage{k, 15, 127}));
     }
@@ -72,7 +73,7 @@ TEST(MidiMessageJson, RefusesMissingKeysOddNumbersAndUnknownKinds) {
                             R"({"kind": "note", "channel": 0.5, "number": 1})",
                             R"({"kind": "note", "channel": "0", "number": 1})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(midiMessageFromJson(parse(bad)), JsonError);
+        EXPECT_THROW(midiMessageFromJson(test::jsonObject(bad)), JsonError);
     }
     EXPECT_THROW(midiMessageFromJson(QJsonValue(3)), JsonError);
 }

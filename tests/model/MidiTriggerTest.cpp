@@ -8,11 +8,12 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 using Action = MidiTrigger::Action;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 const QUuid kScene = QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"));
 
@@ -35,8 +36,8 @@ TEST(MidiTriggerActionJson, WritesEachCaseAsOneKeyedObject) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(toJson(c.action), parse(c.json));
-        EXPECT_EQ(midiTriggerActionFromJson(parse(c.json)), c.action);
+        EXPECT_EQ(toJson(c.action), test::jsonObject(c.json));
+        EXPECT_EQ(midiTriggerActionFromJson(test::jsonObject(c.json)), c.action);
     }
 }
 
@@ -44,23 +45,23 @@ TEST(MidiTriggerActionJson, NeedsExactlyOneCaseKey) {
     for (const char* bad : {R"({"tap": {}, "blackout": {}})", R"({})", R"({"dance": {}})"}) {
         SCOPED_TRACE(bad);
         try {
-            midiTriggerActionFromJson(parse(bad));
+            midiTriggerActionFromJson(test::jsonObject(bad));
             FAIL();
         } catch (const JsonError& e) {
             EXPECT_EQ(e.reason, "Invalid number of keys found, expected one.");
         }
     }
-    EXPECT_EQ(midiTriggerActionFromJson(parse(R"({"tap": {}, "dance": 1})")), Action{Action::Tap{}});
+    EXPECT_EQ(midiTriggerActionFromJson(test::jsonObject(R"({"tap": {}, "dance": 1})")), Action{Action::Tap{}});
 }
 
 TEST(MidiTriggerActionJson, RefusesAPayloadOfTheWrongForm) {
     for (const char* bad : {R"({"tap": 1})", R"({"tap": null})", R"({"scene": {}})", R"({"scene": {"_0": "x"}})",
                             R"({"scene": "0F8FAD5B-D9CB-469F-A165-70867728950E"})"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(midiTriggerActionFromJson(parse(bad)), JsonError);
+        EXPECT_THROW(midiTriggerActionFromJson(test::jsonObject(bad)), JsonError);
     }
     try {
-        midiTriggerActionFromJson(parse(R"({"scene": {"_0": 4}})"));
+        midiTriggerActionFromJson(test::jsonObject(R"({"scene": {"_0": 4}})"));
         FAIL();
     } catch (const JsonError& e) {
         EXPECT_EQ(e.path, "scene._0");
@@ -108,6 +109,6 @@ TEST(MidiTriggerJson, EveryKeyIsRequiredAndAnyBadPartFailsTheTrigger) {
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(midiTriggerFromJson(parse(text)), JsonError);
+        EXPECT_THROW(midiTriggerFromJson(test::jsonObject(text)), JsonError);
     }
 }

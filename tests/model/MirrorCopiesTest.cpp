@@ -7,10 +7,11 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 ServiceDay sampleDay() { return {Date{7.2e8}, 5, 1, {"a", "b"}, 9, Date{7.2e8 + 3600.5}}; }
 }  // namespace
@@ -24,7 +25,7 @@ TEST(MirrorCopiesJson, WritesOptionalsOnlyWhenPresent) {
     const QJsonObject o = toJson(full).toObject();
     EXPECT_EQ(o.keys(), (QStringList{"day", "goodDay", "kept", "scenes"}));
     EXPECT_EQ(o.value("goodDay"), QJsonValue(7.1e8));
-    EXPECT_EQ(o.value("day").toObject(), parse(R"({"start": 720000000, "recalls": 5, "unfollowed": 1,
+    EXPECT_EQ(o.value("day").toObject(), test::jsonObject(R"({"start": 720000000, "recalls": 5, "unfollowed": 1,
         "scenes": ["a", "b"], "listCount": 9, "last": 720003600.5})"));
     EXPECT_EQ(mirrorCopiesFromJson(o), full);
 }
@@ -45,7 +46,7 @@ TEST(MirrorCopiesJson, EveryKeyForgivesAndReportsWhatItDropped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         json::ReadReport report;
-        EXPECT_EQ(mirrorCopiesFromJson(parse(c.json)), c.read);
+        EXPECT_EQ(mirrorCopiesFromJson(test::jsonObject(c.json)), c.read);
         std::vector<QString> paths;
         for (const auto& d : report.dropped()) paths.push_back(d.path);
         EXPECT_EQ(paths, c.dropped);

@@ -4,22 +4,19 @@
 
 #include "model/Truss.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
-void expectNear(const Vec3& a, const Vec3& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 void expectFrame(const MountFrame& got, const MountFrame& want) {
     SCOPED_TRACE((want.alongLabel + "/" + want.outLabel + "/" + want.acrossLabel).toStdString());
-    expectNear(got.origin, want.origin);
-    expectNear(got.along, want.along);
-    expectNear(got.out, want.out);
-    expectNear(got.across, want.across);
+    test::expectNear(got.origin, want.origin, 1e-9);
+    test::expectNear(got.along, want.along, 1e-9);
+    test::expectNear(got.out, want.out, 1e-9);
+    test::expectNear(got.across, want.across, 1e-9);
     ASSERT_EQ(got.range.has_value(), want.range.has_value());
     if (got.range) {
         EXPECT_NEAR(got.range->lower, want.range->lower, 1e-9);
@@ -173,9 +170,9 @@ TEST(MountFrame, CarryKeepsThePlaceOnTheEditedMember) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        expectNear(overhead.carry(c.point, c.side, c.to), c.result);
+        test::expectNear(overhead.carry(c.point, c.side, c.to), c.result, 1e-9);
     }
     // Turned a quarter in plan about its middle: the bottom point follows round.
     const Truss turned = member({2, 5, -2}, {2, 5, 2}, 0.3048);
-    expectNear(overhead.carry({1, 4.8, 0}, MountSide::bottom, turned), {2, 4.8, -1});
+    test::expectNear(overhead.carry({1, 4.8, 0}, MountSide::bottom, turned), {2, 4.8, -1}, 1e-9);
 }

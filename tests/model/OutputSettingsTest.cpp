@@ -9,19 +9,20 @@
 #include "model/Json.h"
 #include "model/OutputSettings.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 QJsonObject routeJson() {
-    return parse(R"({"universe": 3, "artNet": true, "artNetAddress": 2, "sacn": true,
+    return test::jsonObject(R"({"universe": 3, "artNet": true, "artNetAddress": 2, "sacn": true,
                      "sacnUniverse": 3, "sacnPriority": 100})");
 }
 
 QJsonObject outputJson() {
-    QJsonObject o = parse(R"({"enabled": true, "frameRate": 30, "sourceName": "Desk",
+    QJsonObject o = test::jsonObject(R"({"enabled": true, "frameRate": 30, "sourceName": "Desk",
                               "cid": "0f8fad5b-d9cb-469f-a165-70867728950e"})");
     o["universes"] = QJsonArray{routeJson()};
     return o;

@@ -3,20 +3,21 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(PanTiltBoxJson, FourRequiredKeys) {
     const PanTiltBox box{-10, 20.5, 0, 45};
     const QJsonValue written = toJson(box);
-    EXPECT_EQ(written, parse(R"({"panMin": -10, "panMax": 20.5, "tiltMin": 0, "tiltMax": 45})"));
+    EXPECT_EQ(written, test::jsonObject(R"({"panMin": -10, "panMax": 20.5, "tiltMin": 0, "tiltMax": 45})"));
     EXPECT_EQ(panTiltBoxFromJson(written), box);
-    EXPECT_THROW(panTiltBoxFromJson(parse(R"({"panMin": -10, "panMax": 20.5, "tiltMin": 0})")), JsonError);
-    EXPECT_THROW(panTiltBoxFromJson(parse(R"({"panMin": -10, "panMax": 20.5, "tiltMin": 0, "tiltMax": null})")), JsonError);
-    EXPECT_THROW(panTiltBoxFromJson(parse(R"({"panMin": "-10", "panMax": 20.5, "tiltMin": 0, "tiltMax": 1})")), JsonError);
+    EXPECT_THROW(panTiltBoxFromJson(test::jsonObject(R"({"panMin": -10, "panMax": 20.5, "tiltMin": 0})")), JsonError);
+    EXPECT_THROW(panTiltBoxFromJson(test::jsonObject(R"({"panMin": -10, "panMax": 20.5, "tiltMin": 0, "tiltMax": null})")), JsonError);
+    EXPECT_THROW(panTiltBoxFromJson(test::jsonObject(R"({"panMin": "-10", "panMax": 20.5, "tiltMin": 0, "tiltMax": 1})")), JsonError);
 }
 
 TEST(PanTiltBoxCentered, KeepsInsideTheTravel) {

@@ -11,21 +11,17 @@
 #include "model/Json.h"
 #include "model/PatchedFixture.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
-void expectNear(const Vec3& a, const Vec3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-12);
-    EXPECT_NEAR(a.y, b.y, 1e-12);
-    EXPECT_NEAR(a.z, b.z, 1e-12);
-}
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 // Every required key, nothing optional.
 QJsonObject minimalFixture() {
-    return parse(R"({"id": "6f1d7c1e-3a52-4c8e-9a57-0d3b6f4a2b11", "name": "Wash 1", "number": 1,
+    return test::jsonObject(R"({"id": "6f1d7c1e-3a52-4c8e-9a57-0d3b6f4a2b11", "name": "Wash 1", "number": 1,
                      "profileID": "builtin/par", "mode": "8ch", "universe": 1, "address": 17,
                      "position": {"x": 1, "y": 5, "z": -2}, "mounting": "hanging", "yaw": 0,
                      "restPan": 0, "restTilt": 0, "invertPan": false, "invertTilt": false})");
@@ -77,9 +73,9 @@ TEST(PatchedFixtureBasis, FollowsYawRollAndLyingFlat) {
         f.liesFlat = c.liesFlat;
         f.mounting = c.mounting;
         const auto axes = f.basis();
-        expectNear(axes.x, c.x);
-        expectNear(axes.y, c.y);
-        expectNear(axes.z, c.z);
+        test::expectNear(axes.x, c.x, 1e-12);
+        test::expectNear(axes.y, c.y, 1e-12);
+        test::expectNear(axes.z, c.z, 1e-12);
     }
 }
 

@@ -4,11 +4,12 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
-ScreenLayout readLayout(const char* text) { return screenLayoutFromJson(parse(text)); }
+ScreenLayout readLayout(const char* text) { return screenLayoutFromJson(test::jsonObject(text)); }
 }  // namespace
 
 TEST(ScreenLayoutJson, EmptyObjectIsTheEmptyLayoutAndBadTopKeysTakeDefaults) {
@@ -97,7 +98,7 @@ TEST(ScreenLayoutJson, OutputsInputsAndDevices) {
 
 TEST(ScreenLayoutJson, FeedLeavesOutEachKnownPartOnce) {
     json::ReadReport report;
-    const ScreenFeed f = screenFeedFromJson(parse(R"({"leaveOut": ["words", "lowerThird", "words", "backdrop"]})"));
+    const ScreenFeed f = screenFeedFromJson(test::jsonObject(R"({"leaveOut": ["words", "lowerThird", "words", "backdrop"]})"));
     EXPECT_EQ(f.leaveOut, (std::vector<ScreenPart>{ScreenPart::words, ScreenPart::backdrop}));
     EXPECT_FALSE(f.fillWithVideo);
     EXPECT_EQ(f.videoFit, ScreenFit::fit);

@@ -11,10 +11,11 @@
 #include "model/ScreenLayer.h"
 #include "model/ScreensLenient.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(ScreenMediaJson, WrongTypesMakeTheMediaUnreadable) {
@@ -24,18 +25,18 @@ TEST(ScreenMediaJson, WrongTypesMakeTheMediaUnreadable) {
         R"({"kind": "gradient", "colors": [{"r": 1}, 3]})", R"({"kind": "video", "trim": 2})"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(screenMediaFromJson(parse(text)), JsonError);
+        EXPECT_THROW(screenMediaFromJson(test::jsonObject(text)), JsonError);
     }
     EXPECT_THROW(screenMediaFromJson(QJsonValue("color")), JsonError);
 }
 
 TEST(ScreenMediaJson, NullsAreAbsentAndPlaybackFallsBackToLoop) {
-    const ScreenMedia m = screenMediaFromJson(parse(R"({"kind": "video", "asset": null, "playback": "bounce"})"));
+    const ScreenMedia m = screenMediaFromJson(test::jsonObject(R"({"kind": "video", "asset": null, "playback": "bounce"})"));
     EXPECT_EQ(m.asset, std::nullopt);
     EXPECT_EQ(m.playback, ScreenMedia::Playback::loop);
-    EXPECT_EQ(screenMediaFromJson(parse(R"({"kind": "video", "playback": 3})")).playback, ScreenMedia::Playback::loop);
-    EXPECT_EQ(screenMediaFromJson(parse(R"({"kind": "video"})")).playback, std::nullopt);
-    EXPECT_EQ(screenMediaFromJson(parse(R"({"kind": "video", "playback": "holdLast"})")).playback, ScreenMedia::Playback::holdLast);
+    EXPECT_EQ(screenMediaFromJson(test::jsonObject(R"({"kind": "video", "playback": 3})")).playback, ScreenMedia::Playback::loop);
+    EXPECT_EQ(screenMediaFromJson(test::jsonObject(R"({"kind": "video"})")).playback, std::nullopt);
+    EXPECT_EQ(screenMediaFromJson(test::jsonObject(R"({"kind": "video", "playback": "holdLast"})")).playback, ScreenMedia::Playback::holdLast);
 }
 
 TEST(ScreenMediaJson, BuildersWriteOnlyTheirKeysAndEverythingRoundTrips) {
@@ -61,9 +62,9 @@ TEST(ScreenMediaJson, BuildersWriteOnlyTheirKeysAndEverythingRoundTrips) {
 }
 
 TEST(ScreenEffectJson, KindIsRequiredAndTheRestForgiving) {
-    EXPECT_THROW(screenEffectFromJson(parse(R"({"kind": "sparkle", "amount": 1})")), JsonError);
-    EXPECT_THROW(screenEffectFromJson(parse(R"({"amount": 1})")), JsonError);
-    EXPECT_EQ(screenEffectFromJson(parse(R"({"kind": "tint", "amount": "x", "color": 3, "beats": "2"})")),
+    EXPECT_THROW(screenEffectFromJson(test::jsonObject(R"({"kind": "sparkle", "amount": 1})")), JsonError);
+    EXPECT_THROW(screenEffectFromJson(test::jsonObject(R"({"amount": 1})")), JsonError);
+    EXPECT_EQ(screenEffectFromJson(test::jsonObject(R"({"kind": "tint", "amount": "x", "color": 3, "beats": "2"})")),
               (ScreenEffect{ScreenEffect::Kind::tint, 0, std::nullopt, std::nullopt}));
     for (auto kind : {ScreenEffect::Kind::tint, ScreenEffect::Kind::beatPulse}) {
         const ScreenEffect e = ScreenEffect::defaults(kind);
@@ -85,13 +86,13 @@ TEST(ScreenEffect, DefaultsPerKind) {
 }
 
 TEST(ScreenLayerJson, RequiredKeysAndForgivingRest) {
-    const QJsonObject look = parse(R"({"layers": [
+    const QJsonObject look = test::jsonObject(R"({"layers": [
         {"id": "a", "canvas": "main", "media": {"kind": "color"}, "opacity": 1.5, "blend": "burn", "fit": "cover", "role": "hero"},
         {"canvas": "main", "media": {"kind": "color"}},
         {"id": "c", "canvas": "main", "media": {"kind": "image", "asset": 3}},
         {"id": "d", "canvas": "main", "media": {"kind": "color"}, "opacity": -0.3, "window": 4, "transform": {},
          "effects": [{"kind": "sparkle"}, {"kind": "hue", "amount": 30}]},
-        {"id": "e", "canvas": "main", "media": {"kind": "color"}, "effects": "hue", "window": {"fade": -1}}]})").toObject();
+        {"id": "e", "canvas": "main", "media": {"kind": "color"}, "effects": "hue", "window": {"fade": -1}}]})");
     json::ReadReport report;
     const auto layers = decodeLenientList(look, "layers", screenLayerFromJson);
     ASSERT_EQ(layers.size(), 3u);

@@ -5,10 +5,11 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonValue parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 }  // namespace
 
 TEST(ScreenVideoTrim, ReadingClampsAndReports) {
@@ -21,7 +22,7 @@ TEST(ScreenVideoTrim, ReadingClampsAndReports) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         json::ReadReport report;
-        EXPECT_EQ(screenVideoTrimFromJson(parse(c.json)), c.want);
+        EXPECT_EQ(screenVideoTrimFromJson(test::jsonObject(c.json)), c.want);
         EXPECT_EQ(report.dropped().size(), c.reported);
     }
     EXPECT_THROW(screenVideoTrimFromJson(QJsonValue(3)), JsonError);
@@ -54,7 +55,7 @@ TEST(ScreenVideoTrim, FadeFactor) {
 TEST(ScreenVideoPlay, SoundLevelHeldToItsRangeAndOptionalKeysLeftOut) {
     struct Case { const char* json; double level; } cases[] = {
         {R"({"level": -80})", -60}, {R"({"level": 3})", 0}, {R"({})", 0}, {R"({"level": -20})", -20}};
-    for (const auto& c : cases) EXPECT_EQ(screenVideoSoundFromJson(parse(c.json)).level, c.level) << c.json;
+    for (const auto& c : cases) EXPECT_EQ(screenVideoSoundFromJson(test::jsonObject(c.json)).level, c.level) << c.json;
 
     EXPECT_EQ(toJson(ScreenVideoPlay{}).toObject().keys(), (QStringList{"paused", "token"}));
     EXPECT_EQ(toJson(ScreenVideoTrim{}).toObject().keys(), (QStringList{"fadeIn", "fadeOut", "start"}));

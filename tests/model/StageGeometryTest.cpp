@@ -7,23 +7,20 @@
 
 #include "model/Stage.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
 constexpr double eps = 1e-9;
 
-void expectNear(const Vec3& a, const Vec3& b, double tolerance = eps) {
-    EXPECT_NEAR(a.x, b.x, tolerance);
-    EXPECT_NEAR(a.y, b.y, tolerance);
-    EXPECT_NEAR(a.z, b.z, tolerance);
-}
 
 void expectOutline(const std::vector<Vec3>& got, const std::vector<Vec3>& want, double tolerance = eps) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t k = 0; k < got.size(); ++k) {
         SCOPED_TRACE(k);
-        expectNear(got[k], want[k], tolerance);
+        test::expectNear(got[k], want[k], tolerance);
     }
 }
 
@@ -74,7 +71,7 @@ TEST(StageGeometry, RectangleDeckAndBoxRoom) {
 
     s.roomWidth = 18;
     EXPECT_EQ(halfRoomWidth(s), 9);
-    expectNear(roomCorners(s)[2], {9, 0, 15});
+    test::expectNear(roomCorners(s)[2], {9, 0, 15}, eps);
 }
 
 TEST(StageGeometry, BackOfHouseStaysAMetreBeyondTheDeck) {
@@ -129,18 +126,18 @@ TEST(StageGeometry, RoundedFrontArc) {
         s.frontCurve = c.frontCurve;
         const std::vector<Vec3> arc = roundedFront(s);
         ASSERT_EQ(arc.size(), 25u);
-        expectNear(arc.front(), {5, 0, c.endsAt});
-        expectNear(arc.back(), {-5, 0, c.endsAt});
-        expectNear(arc[12], {0, 0, 3 + c.bulge});
+        test::expectNear(arc.front(), {5, 0, c.endsAt}, eps);
+        test::expectNear(arc.back(), {-5, 0, c.endsAt}, eps);
+        test::expectNear(arc[12], {0, 0, 3 + c.bulge}, eps);
         EXPECT_NEAR(arc[1].x, 5 - 10.0 / 24, eps);
         for (const Vec3& p : arc) EXPECT_FALSE(std::isnan(p.z));
         EXPECT_EQ(downstageEdge(s), c.downstage);
 
         const std::vector<Vec3> deck = deckOutline(s);
         ASSERT_EQ(deck.size(), 27u);
-        expectNear(deck[0], {-5, 0, -3});
-        expectNear(deck[1], {5, 0, -3});
-        expectNear(deck[14], arc[12]);
+        test::expectNear(deck[0], {-5, 0, -3}, eps);
+        test::expectNear(deck[1], {5, 0, -3}, eps);
+        test::expectNear(deck[14], arc[12], eps);
     }
 }
 
@@ -152,10 +149,10 @@ TEST(StageGeometry, DrawnRoomIsPlacedOnTheDeck) {
     // 0.2 m per unit both ways; the scaled deck spans x −2 … 6 and z 2 … 10 before placing.
     EXPECT_NEAR(maps->sx, 0.2, eps);
     EXPECT_NEAR(maps->sy, 0.2, eps);
-    expectNear(maps->room({0, 0}), {-12, 0, -6});
-    expectNear(maps->room({100, 200}), {8, 0, 34});
-    expectNear(maps->deck({40, 10}), {-6, 0, -4});
-    expectNear(maps->deck({80, 50}), {6, 0, 4});
+    test::expectNear(maps->room({0, 0}), {-12, 0, -6}, eps);
+    test::expectNear(maps->room({100, 200}), {8, 0, 34}, eps);
+    test::expectNear(maps->deck({40, 10}), {-6, 0, -4}, eps);
+    test::expectNear(maps->deck({80, 50}), {6, 0, 4}, eps);
 
     const auto outlines = drawnOutlines(s);
     ASSERT_TRUE(outlines);
@@ -236,8 +233,8 @@ TEST(StageGeometry, WallNormalsPointIntoTheRoomForEitherWinding) {
         for (size_t k = 0; k < walls.size(); ++k) {
             SCOPED_TRACE(k);
             const Wall& w = walls[k];
-            expectNear(w.start, corners[k]);
-            expectNear(w.end, corners[(k + 1) % corners.size()]);
+            test::expectNear(w.start, corners[k], eps);
+            test::expectNear(w.end, corners[(k + 1) % corners.size()], eps);
             EXPECT_NEAR(w.normal.length(), 1, eps);
             EXPECT_EQ(w.normal.y, 0);
             EXPECT_NEAR(w.normal.dot(w.end - w.start), 0, eps);
@@ -256,10 +253,10 @@ TEST(StageGeometry, BoxRoomWalls) {
     const Vec3 normals[] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}};
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        expectNear(walls[k].normal, normals[k]);
+        test::expectNear(walls[k].normal, normals[k], eps);
     }
-    expectNear(walls[3].start, {-5, 0, 15});
-    expectNear(walls[3].end, {-5, 0, -3});
+    test::expectNear(walls[3].start, {-5, 0, 15}, eps);
+    test::expectNear(walls[3].end, {-5, 0, -3}, eps);
 }
 
 TEST(StageGeometry, ZeroLengthWallPointsDown) {
@@ -268,7 +265,7 @@ TEST(StageGeometry, ZeroLengthWallPointsDown) {
     const std::vector<Wall> walls = roomWalls(s);
     ASSERT_EQ(walls.size(), 5u);
     EXPECT_EQ(walls[1].normal, (Vec3{0, -1, 0}));
-    expectNear(walls[2].normal, {-1, 0, 0});
+    test::expectNear(walls[2].normal, {-1, 0, 0}, eps);
 }
 
 TEST(StageGeometry, OutlineWinding) {

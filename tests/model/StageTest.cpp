@@ -5,10 +5,11 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 std::vector<PlanPoint> square(double side) { return {{0, 0}, {side, 0}, {side, side * 2}, {0, side * 2}}; }
 }  // namespace
@@ -50,7 +51,7 @@ TEST(StageJson, MissingRoomSizesFollowTheStageSizes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        const Stage s = stageFromJson(parse(c.json));
+        const Stage s = stageFromJson(test::jsonObject(c.json));
         EXPECT_EQ(s.roomWidth, c.roomWidth);
         EXPECT_EQ(s.houseDepth, c.houseDepth);
         EXPECT_EQ(s.roomLength, c.roomLength);
@@ -60,7 +61,7 @@ TEST(StageJson, MissingRoomSizesFollowTheStageSizes) {
 
 TEST(StageJson, BadValuesFallBackExceptWrongTypedNumbers) {
     json::ReadReport report;
-    const Stage s = stageFromJson(parse(R"({"shape": "oval", "room": 3,
+    const Stage s = stageFromJson(test::jsonObject(R"({"shape": "oval", "room": 3,
         "roomDrawing": [{"x": 1, "y": 2}, {"x": 1}], "deckDrawing": {"x": 1},
         "otherSizes": {"width": 5, "depth": 4}})"));
     EXPECT_EQ(s.shape, Stage::Shape::rectangle);

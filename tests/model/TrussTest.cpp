@@ -9,17 +9,13 @@
 
 #include "model/FixtureMount.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
-void expectNear(const Vec3& a, const Vec3& b, double tol = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 Truss member(Vec3 start, Vec3 end, Truss::Kind kind = Truss::Kind::truss) {
     Truss t;
@@ -37,7 +33,7 @@ const char* minimalTruss =
 }  // namespace
 
 TEST(TrussJson, MinimalObjectReadsAsDefaultTrussAndWritesBackWithoutHeight) {
-    const Truss t = trussFromJson(parse(minimalTruss));
+    const Truss t = trussFromJson(test::jsonObject(minimalTruss));
     EXPECT_EQ(t.name, "FOH");
     EXPECT_EQ(t.size, 0.3);
     EXPECT_EQ(t.kind, Truss::Kind::truss);
@@ -56,7 +52,7 @@ TEST(TrussJson, MinimalObjectReadsAsDefaultTrussAndWritesBackWithoutHeight) {
 }
 
 TEST(TrussJson, KindAndHeightForgiveButEverythingElseFails) {
-    QJsonObject o = parse(minimalTruss);
+    QJsonObject o = test::jsonObject(minimalTruss);
     struct Case {
         const char* key;
         QJsonValue value;
@@ -233,7 +229,7 @@ TEST(Truss, DirectionAndUprightTest) {
     EXPECT_EQ(point.direction(), (Vec3{0, -1, 0}));
     EXPECT_TRUE(point.isVertical());
     EXPECT_FALSE(point.planAngle());
-    expectNear(member({0, 0, 0}, {3, 0, 4}).direction(), {0.6, 0, 0.8});
+    test::expectNear(member({0, 0, 0}, {3, 0, 4}).direction(), {0.6, 0, 0.8}, 1e-9);
     EXPECT_TRUE(member({0, 0, 0}, {0.5, 1, 0}).isVertical());    // y 0.894
     EXPECT_FALSE(member({0, 0, 0}, {0.6, 1, 0}).isVertical());   // y 0.857
 }
@@ -261,14 +257,14 @@ TEST(Truss, ResizedAboutItsMiddle) {
     Truss t = member({0, 5, 0}, {4, 5, 0});
     t.name = "Keep";
     const Truss shrunk = t.resized(0.05);
-    expectNear(shrunk.start, {1.95, 5, 0});
-    expectNear(shrunk.end, {2.05, 5, 0});
+    test::expectNear(shrunk.start, {1.95, 5, 0}, 1e-9);
+    test::expectNear(shrunk.end, {2.05, 5, 0}, 1e-9);
     EXPECT_EQ(shrunk.name, "Keep");
     EXPECT_EQ(shrunk.id, t.id);
 
     const Truss laid = member({1, 2, 3}, {1, 2, 3}).resized(6);
-    expectNear(laid.start, {-2, 2, 3});
-    expectNear(laid.end, {4, 2, 3});
+    test::expectNear(laid.start, {-2, 2, 3}, 1e-9);
+    test::expectNear(laid.end, {4, 2, 3}, 1e-9);
 }
 
 TEST(Truss, DistanceFromTheLine) {
@@ -279,8 +275,8 @@ TEST(Truss, DistanceFromTheLine) {
 
 TEST(Truss, RotatePointInPlan) {
     const Truss t = member({0, 5, 0}, {4, 5, 0});
-    expectNear(t.rotatePoint({3, 7, 0}, 90), {2, 7, -1});  // +x turns toward −z
-    expectNear(t.rotatePoint({3.3, 1, 0.7}, 360), {3.3, 1, 0.7}, 1e-6);
+    test::expectNear(t.rotatePoint({3, 7, 0}, 90), {2, 7, -1}, 1e-9);  // +x turns toward −z
+    test::expectNear(t.rotatePoint({3.3, 1, 0.7}, 360), {3.3, 1, 0.7}, 1e-6);
     const Vec3 r = t.rotatePoint({2.123456789, 0, 0}, 0);
     EXPECT_EQ(r.x, 2.123457);
 }

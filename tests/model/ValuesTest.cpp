@@ -9,14 +9,11 @@
 #include "model/RGB.h"
 #include "model/Vec3.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
-void expectNear(const RGB& a, const RGB& b, double tol = 0.002) {
-    EXPECT_NEAR(a.r, b.r, tol);
-    EXPECT_NEAR(a.g, b.g, tol);
-    EXPECT_NEAR(a.b, b.b, tol);
-}
 }  // namespace
 
 TEST(RgbHex, ClampsAndRoundsEachChannel) {
@@ -39,7 +36,7 @@ TEST(RgbKelvin, FollowsTheBlackBodyCurve) {
         {6600, {1, 1, 1}}, {2700, {1, 0.654, 0.343}}, {10000, {0.791, 0.855, 1}}, {500, {1, 0.266, 0}}, {999, {1, 0.266, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.k);
-        expectNear(RGB::fromKelvin(c.k), c.c);
+        test::expectNear(RGB::fromKelvin(c.k), c.c, 0.002);
     }
     EXPECT_EQ(RGB::fromKelvin(40000), RGB::fromKelvin(90000));
 }
@@ -54,7 +51,7 @@ TEST(RgbHsv, WrapsHueAndRoundTrips) {
     EXPECT_NEAR((RGB{1, 0, 0.5}).hsv().hue, 1 - 1.0 / 12, 1e-12);  // negative remainder wraps
     const RGB c{0.2, 0.7, 0.4};
     const auto h = c.hsv();
-    expectNear(RGB::fromHSV(h.hue, h.saturation, h.value), c, 1e-12);
+    test::expectNear(RGB::fromHSV(h.hue, h.saturation, h.value), c, 1e-12);
 }
 
 TEST(Vec3Maths, PerpendicularAndRotation) {

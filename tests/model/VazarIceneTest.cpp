@@ -7,11 +7,12 @@
 
 #include "model/Json.h"
 
+#include "support/Expect.h"
+
 using namespace lumora;
 
 namespace {
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
 
 const QUuid kFixture = QUuid::fromString(QStringLiteral("8d2f0a4e-1c3b-4e5f-9a6b-7c8d9e0f1a2b"));
 const QUuid kParent = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
@@ -128,7 +129,7 @@ TEST(VazarIceneJson, ForgivingKeysFallBackAndReportTheLoss) {
 }
 
 TEST(VazarIceneJson, ReadsLooseTypesLineageTextsAndMoveInBlack) {
-    const VazarIcene s = vazarIceneFromJson(parse(R"({"sceneType": " SPEAKING\n", "lineage": "Worship #3",
+    const VazarIcene s = vazarIceneFromJson(test::jsonObject(R"({"sceneType": " SPEAKING\n", "lineage": "Worship #3",
                                                       "moveInBlack": false, "owned": []})"));
     EXPECT_EQ(s.sceneType, SceneType::speaking);
     EXPECT_EQ(s.lineage, SceneLineageKey("worship", 2));

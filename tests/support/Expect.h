@@ -1,0 +1,31 @@
+#pragma once
+
+#include <limits>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "model/RGB.h"
+#include "model/Vec3.h"
+
+namespace lumora::test {
+
+inline constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The object written in a JSON text (empty when the text holds none).
+inline QJsonObject jsonObject(const char* text) { return QJsonDocument::fromJson(text).object(); }
+
+inline void expectNear(const Vec3& actual, const Vec3& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+inline void expectNear(const RGB& actual, const RGB& expected, double tolerance) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+}  // namespace lumora::test
