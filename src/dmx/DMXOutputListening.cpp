@@ -9,18 +9,6 @@
 
 namespace lumora {
 
-namespace {
-
-// Names from the network reach the windows and the terminal; control characters stay out.
-QString printable(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        if (c.category() != QChar::Other_Control) out += c;
-    return out;
-}
-
-}  // namespace
 
 DMXOutput::RDMIncoming DMXOutput::RDMIncoming::todFrom(ArtNet::TodData data, QString sender) {
     RDMIncoming in;
@@ -93,7 +81,7 @@ void DMXOutput::handleSACN(ByteView datagram, const QString& from, uint16_t) {
         return r.sacn && r.sacnUniverse == packet->universe;
     });
     if (!output) return;
-    const QString name = printable(packet->sourceName);
+    const QString name = wire::printable(packet->sourceName);
     const QString source = name.isEmpty() ? from : QStringLiteral("%1 (%2)").arg(name, from);
     noteConflict(QStringLiteral("sACN %1 from %2, priority %3").arg(packet->universe).arg(source).arg(packet->priority));
 }
