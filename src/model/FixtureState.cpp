@@ -1,0 +1,134 @@
+#include "model/FixtureState.h"
+
+#include <QJsonObject>
+
+#include "model/Json.h"
+
+namespace lumora {
+
+namespace {
+
+double lerp(double a, double b, double x) { return a + (b - a) * x; }
+
+RGB lerp(const RGB& a, const RGB& b, double x) { return {lerp(a.r, b.r, x), lerp(a.g, b.g, x), lerp(a.b, b.b, x)}; }
+
+// An emitter level absent on one side counts as 0; absent on both stays absent.
+std::optional<double> lerpLevel(const std::optional<double>& a, const std::optional<double>& b, double x) {
+    if (!a && !b) return std::nullopt;
+    return lerp(a.value_or(0), b.value_or(0), x);
+}
+
+template <class Field>
+void copyCells(std::map<int, CellState>& into, const std::map<int, CellState>& from, Field field) {
+    for (const auto& [index, cell] : from)
+        if (!into.count(index)) into[index] = CellState{};
+    for (auto it = into.begin(); it != into.end();) {
+        const auto source = from.find(it->first);
+        it->second.*field = source == from.end() ? std::nullopt : source->second.*field;
+        it = it->second.isEmpty() ? into.erase(it) : std::next(it);
+    }
+}
+
+QJsonValue writeLevel(double v) { return v; }
+
+}  // namespace
+
+FixtureState FixtureState::interpolated(const FixtureState& to, double x) const {
+    if (x <= 0) return *this;
+    if (x >= 1) return to;
+    FixtureState out = to;
+    out.intensity = lerp(intensity, to.intensity, x);
+    if (intensity < 0.01) out.color = to.color;
+    else if (to.intensity < 0.01) out.color = color;
+    else out.color = lerp(color, to.color, x);
+    out.white = lerpLevel(white, to.white, x);
+    out.amber = lerpLevel(amber, to.amber, x);
+    out.uv = lerpLevel(uv, to.uv, x);
+    out.pan = lerp(pan, to.pan, x);
+    out.tilt = lerp(tilt, to.tilt, x);
+    out.zoom = lerp(zoom, to.zoom, x);
+    out.focus = lerp(focus, to.focus, x);
+    out.iris = lerp(iris, to.iris, x);
+    out.frost = lerp(frost, to.frost, x);
+    out.goboSpin = lerp(goboSpin, to.goboSpin, x);
+    out.prismSpin = lerp(prismSpin, to.prismSpin, x);
+    out.strobe = x < 0.5 ? strobe : to.strobe;
+    return out;
+}
+
+RGB FixtureState::colorOfCell(int cell) const {
+    const auto it = cells.find(cell);
+    return it != cells.end() && it->second.color ? *it->second.color : color;
+}
+
+void FixtureState::copyCellIntensity(const FixtureState& from) { copyCells(cells, from.cells, &CellState::intensity); }
+
+void FixtureState::copyCellColor(const FixtureState& from) { copyCells(cells, from.cells, &CellState::color); }
+
+QJsonValue toJson(const CellState& cell) {
+    QJsonObject o;
+    json::putOptional(o, "intensity", cell.intensity, writeLevel);
+    json::putOptional(o, "color", cell.color, [](const RGB& c) { return toJson(c); });
+    return o;
+}
+
+CellState cellStateFromJson(const QJsonValue& v) {
+    const QJsonObject o = json::toObject(v);
+    return {json::optional(o, "intensity", json::toDouble), json::optional(o, "color", rgbFromJson)};
+}
+
+QJsonValue toJson(const FixtureState& s) {
+    auto writeInts = [](const std::map<QString, int>& m) { return json::writeStringMap(m, [](int v) { return QJsonValue(v); }); };
+    QJsonObject o{
+        {"intensity", s.intensity},
+        {"color", toJson(s.color)},
+        {"pan", s.pan},
+        {"tilt", s.tilt},
+        {"zoom", s.zoom},
+        {"focus", s.focus},
+        {"iris", s.iris},
+        {"frost", s.frost},
+        {"strobe", s.strobe},
+        {"goboSpin", s.goboSpin},
+        {"prismSpin", s.prismSpin},
+        {"picks", writeInts(s.picks)},
+        {"raw", writeInts(s.raw)},
+        {"cells", json::writeIntKeyMap(s.cells, [](const CellState& c) { return toJson(c); })},
+    };
+    json::putOptional(o, "white", s.white, writeLevel);
+    json::putOptional(o, "amber", s.amber, writeLevel);
+    json::putOptional(o, "uv", s.uv, writeLevel);
+    json::putOptional(o, "cct", s.cct, writeLevel);
+    json::putOptional(o, "gradient", s.gradient, [](const GradientLink& g) { return toJson(g); });
+    return o;
+}
+
+FixtureState fixtureStateFromJson(const QJsonValue& v) {
+    const QJsonObject o = json::toObject(v);
+    const FixtureState d;
+    auto ints = [](const QJsonValue& m) { return json::stringMap(m, json::toInt); };
+    FixtureState s;
+    s.intensity = json::strict(o, "intensity", d.intensity, json::toDouble);
+    s.color = json::strict(o, "color", d.color, rgbFromJson);
+    s.white = json::optional(o, "white", json::toDouble);
+    s.amber = json::optional(o, "amber", json::toDouble);
+    s.uv = json::optional(o, "uv", json::toDouble);
+    s.pan = json::strict(o, "pan", d.pan, json::toDouble);
+    s.tilt = json::strict(o, "tilt", d.tilt, json::toDouble);
+    s.zoom = json::strict(o, "zoom", d.zoom, json::toDouble);
+    s.focus = json::strict(o, "focus", d.focus, json::toDouble);
+    s.iris = json::strict(o, "iris", d.iris, json::toDouble);
+    s.frost = json::strict(o, "frost", d.frost, json::toDouble);
+    s.strobe = json::strict(o, "strobe", d.strobe, json::toDouble);
+    s.goboSpin = json::strict(o, "goboSpin", d.goboSpin, json::toDouble);
+    s.prismSpin = json::strict(o, "prismSpin", d.prismSpin, json::toDouble);
+    s.picks = json::strict(o, "picks", d.picks, ints);
+    s.raw = json::strict(o, "raw", d.raw, ints);
+    // One bad cell drops every cell override, never the state.
+    s.cells = json::forgiving(o, "cells", d.cells, [](const QJsonValue& m) { return json::intKeyMap(m, cellStateFromJson); });
+    s.cct = json::optional(o, "cct", json::toDouble);
+    s.gradient = json::optionalForgiving(o, "gradient", gradientLinkFromJson);
+    return s;
+}
+
+}  // namespace lumora

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <optional>
+
+#include <QJsonValue>
+#include <QString>
+
+#include "model/GradientLink.h"
+#include "model/RGB.h"
+
+namespace lumora {
+
+// One pixel cell's overrides over its fixture's state. A cell with neither field carries nothing.
+struct CellState {
+    std::optional<double> intensity;  // absent: follows the fixture (counts as 1 where cells blend)
+    std::optional<RGB> color;         // absent: the fixture's colour
+
+    bool operator==(const CellState&) const = default;
+    bool isEmpty() const { return !intensity && !color; }
+};
+
+// One fixture's part of a look. The record clamps nothing; setters and the renderer keep values
+// in range. The member values are the dark default state.
+struct FixtureState {
+    double intensity = 0;
+    RGB color{1, 1, 1};
+    std::optional<double> white;
+    std::optional<double> amber;
+    std::optional<double> uv;
+    double pan = 0;   // degrees about the centre of the fixture's travel
+    double tilt = 0;
+    double zoom = 0.5;
+    double focus = 0.5;
+    double iris = 1;  // 1 is open
+    double frost = 0;
+    double strobe = 0;     // 0 is no strobe
+    double goboSpin = 0;   // 0 is still
+    double prismSpin = 0;
+    std::map<QString, int> picks;  // channel name → DMX value where the chosen capability starts
+    std::map<QString, int> raw;    // channel name → DMX value set by hand
+    std::map<int, CellState> cells;  // by cell number, counted from 1
+    std::optional<double> cct;       // kelvin the colour was set from
+    std::optional<GradientLink> gradient;
+
+    bool operator==(const FixtureState&) const = default;
+
+    // The whole-fixture blend of the engine's fades, from this state towards `to` at fraction x.
+    FixtureState interpolated(const FixtureState& to, double x) const;
+
+    // The cell's own colour when it has one, else the fixture's.
+    RGB colorOfCell(int cell) const;
+
+    // Every cell of either state takes the source's cell intensity (or colour), none where the
+    // source has none; cells left carrying nothing are removed.
+    void copyCellIntensity(const FixtureState& from);
+    void copyCellColor(const FixtureState& from);
+};
+
+QJsonValue toJson(const CellState& cell);
+CellState cellStateFromJson(const QJsonValue& v);
+
+QJsonValue toJson(const FixtureState& state);
+// Every key is optional. "cells" and "gradient" are forgiving; any other value that does not
+// read fails the state.
+FixtureState fixtureStateFromJson(const QJsonValue& v);
+
+}  // namespace lumora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include <QJsonValue>
+#include <QUuid>
+
+#include "model/Backdrop.h"
+#include "model/FixtureState.h"
+#include "model/LightEffect.h"
+
+namespace lumora {
+
+// A whole look: what every fixture in it does, its effects and its backdrops. A fixture without
+// an entry in `states` is not part of the look.
+struct LookState {
+    std::map<QUuid, FixtureState> states;
+    std::vector<LightEffect> effects;  // compared in order
+    std::vector<Backdrop> backdrops;
+
+    bool operator==(const LookState&) const = default;
+
+    // Refits the entry of every enabled position effect, in list order, when the look is taken.
+    void startPositionEffects(const std::map<QUuid, PanTilt>& from, double beatCount);
+};
+
+QJsonValue toJson(const LookState& look);
+// "states" and "effects" are required and strict; backdrops that do not read are dropped.
+LookState lookStateFromJson(const QJsonValue& v);
+
+}  // namespace lumora

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonValue>
+
+namespace lumora {
+
+// A colour on the screens, components from 0 to 1 in use (not clamped here).
+struct ScreenColor {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 1;
+
+    bool operator==(const ScreenColor&) const = default;
+};
+
+QJsonValue toJson(const ScreenColor& c);
+// Fails only for a value that is not an object; each component takes its own default.
+ScreenColor screenColorFromJson(const QJsonValue& v);
+
+}  // namespace lumora

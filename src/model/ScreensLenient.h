@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include "model/Json.h"
+#include "model/Lenient.h"
+
+namespace lumora {
+
+// The lenient element of records shared with the screens app and of the show's media lists.
+template <class T>
+using ScreensLenient = Lenient<T>;
+
+// A list member read leniently: missing, null or not a list gives an empty list; an element that
+// does not read is dropped and the others keep their order. Every loss is reported.
+template <class Read>
+std::vector<json::ReadResult<Read>> decodeLenientList(const QJsonObject& o, const QString& key, Read read) {
+    using T = json::ReadResult<Read>;
+    std::vector<T> out;
+    if (!json::has(o, key)) return out;
+    json::KeyScope keyScope(key);
+    const QJsonValue v = o.value(key);
+    if (!v.isArray()) {
+        json::noteDropped({}, QStringLiteral("is not a list"));
+        return out;
+    }
+    const QJsonArray a = v.toArray();
+    out.reserve(size_t(a.size()));
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        json::KeyScope indexScope(i);
+        if (auto element = ScreensLenient<T>::read(a.at(i), read); element.value) out.push_back(std::move(*element.value));
+    }
+    return out;
+}
+
+}  // namespace lumora
