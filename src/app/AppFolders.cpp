@@ -14,8 +14,4 @@ QString appSupportFolder() {
 
 QString showFilePath() { return appSupportFolder() + "/show.json"; }
 
-QString userDefaultsFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + '/' + folderName + "/lumora.ini";
-}
-
 }  // namespace lumora

@@ -9,8 +9,4 @@ namespace lumora {
 QString appSupportFolder();
 QString showFilePath();
 
-// The INI file of the user defaults: "com.orvane.lumora/lumora.ini" under $XDG_CONFIG_HOME
-// (else ~/.config).
-QString userDefaultsFile();
-
 }  // namespace lumora

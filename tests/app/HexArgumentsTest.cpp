@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
+
 #include "app/HexArguments.h"
 
 using namespace lumora::CLI;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "QtPrinters.h"
+
 #include "app/TerminalText.h"
 
 using namespace lumora::CLI;
