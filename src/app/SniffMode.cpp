@@ -21,6 +21,7 @@ QString portList(const std::vector<ArtNet::PortAddress>& ports) {
 
 // The whole part of the seconds for the listening line; out-of-range values stop at the int64 ends.
 int64_t wholeSeconds(double seconds) {
+    if (std::isnan(seconds)) return 0;
     const double whole = std::trunc(seconds);
     if (whole >= 9.2e18) return std::numeric_limits<int64_t>::max();
     if (whole <= -9.2e18) return std::numeric_limits<int64_t>::min();

@@ -46,8 +46,8 @@ public:
 
 private:
     std::unique_ptr<UDPSocket> socket;
-    SerialQueue queue;
     std::atomic<bool> closed = false;
+    SerialQueue queue;  // last, so that it is gone before what its tasks look at
 };
 
 void printLine(const QString& line) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "app/CommandLine.h"
 
 using namespace lumora::CLI;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "ToolTestNetwork.h"
 #include "app/DiscoverMode.h"
 #include "app/RdmReplySlot.h"

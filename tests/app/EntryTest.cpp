@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "support/TestMain.h"
 #include "ToolTestNetwork.h"
 #include "app/Entry.h"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "app/HexArguments.h"
 
 using namespace lumora::CLI;

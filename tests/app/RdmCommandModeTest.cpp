@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "ToolTestNetwork.h"
 #include "app/RdmCommandMode.h"
 

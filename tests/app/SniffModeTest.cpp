@@ -1,7 +1,8 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "ToolTestNetwork.h"
 #include "app/SniffMode.h"
 #include "dmx/ArtNet.h"
@@ -160,4 +161,6 @@ TEST(Sniff, HugeSecondsPrintAWholeNumberWithoutOverflow) {
               "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 9223372036854775807 s…");
     EXPECT_EQ(sniffListeningLine(-1e300),
               "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for -9223372036854775808 s…");
+    EXPECT_EQ(sniffListeningLine(std::nan("")),
+              "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 0 s…");
 }

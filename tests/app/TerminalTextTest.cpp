@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "app/TerminalText.h"
 
 using namespace lumora::CLI;

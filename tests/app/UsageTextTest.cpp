@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
-
 #include "app/UsageText.h"
 
 using namespace lumora::CLI;
