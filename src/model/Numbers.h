@@ -29,6 +29,8 @@ inline int64_t clampToInt(double v, int64_t lo, int64_t hi) {
 // The double as an integer when it is finite, whole and within [lo, hi]; else nothing.
 inline std::optional<int64_t> exactInt(double v, int64_t lo, int64_t hi) {
     if (!std::isfinite(v) || v < double(lo) || v > double(hi) || std::trunc(v) != v) return std::nullopt;
+    // double(INT64_MAX) rounds up to 2^63, which no int64_t holds.
+    if (v >= 9223372036854775808.0) return std::nullopt;
     return int64_t(v);
 }
 

@@ -1,5 +1,7 @@
 #include "model/Json.h"
 
+#include <limits>
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -58,4 +60,9 @@ TEST(Json, UuidMapsAlternateKeysAndValues) {
     ASSERT_EQ(written.size(), 4);
     EXPECT_EQ(json::uuidMap(written, json::toDouble), m);
     EXPECT_THROW(json::uuidMap(QJsonArray{json::fromUuid(a)}, json::toDouble), JsonError);
+}
+
+TEST(Json, LargestWholeNumbersStayInRange) {
+    EXPECT_THROW(json::toInt64(QJsonValue(9.223372036854775808e18)), JsonError);
+    EXPECT_EQ(json::toInt64(QJsonValue(-9.223372036854775808e18)), std::numeric_limits<qint64>::min());
 }

@@ -1,0 +1,30 @@
+#include <benchmark/benchmark.h>
+
+#include "support/SampleShow.h"
+
+using namespace lumora;
+
+// A large show (2,000 fixtures, 200 scenes) written to bytes and read back.
+static void BM_WriteLargeShow(benchmark::State& state) {
+    const ShowFile show = test::sampleShow(2000, 200);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const QByteArray written = writeShow(show);
+        bytes = size_t(written.size());
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_WriteLargeShow)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadLargeShow(benchmark::State& state) {
+    const QByteArray written = writeShow(test::sampleShow(2000, 200));
+    for (auto _ : state) {
+        ShowRead read = readShow(written);
+        benchmark::DoNotOptimize(read.show.fixtures.data());
+    }
+    state.counters["MB"] = double(written.size()) / 1e6;
+}
+BENCHMARK(BM_ReadLargeShow)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,21 @@
+#include "model/HouseStyle.h"
+
+#include "model/Json.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::array<json::EnumName<HouseStyle>, 4> kNames{{
+    {HouseStyle::can, "can"},
+    {HouseStyle::pendant, "pendant"},
+    {HouseStyle::sconce, "sconce"},
+    {HouseStyle::cove, "cove"},
+}};
+
+}  // namespace
+
+QJsonValue toJson(HouseStyle style) { return json::enumToJson(style, kNames); }
+
+HouseStyle houseStyleFromJson(const QJsonValue& v) { return json::enumFromJson(v, kNames); }
+
+}  // namespace lumora

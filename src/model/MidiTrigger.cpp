@@ -1,0 +1,63 @@
+#include "model/MidiTrigger.h"
+
+#include <QHashFunctions>
+#include <QJsonObject>
+
+#include "model/Json.h"
+#include "model/JsonCase.h"
+
+namespace lumora {
+
+using Action = MidiTrigger::Action;
+
+namespace {
+constexpr const char* kActionCases[] = {"scene", "tap", "blackout", "nextScene", "previousScene"};
+}  // namespace
+
+QString Action::labelNaming(const QString* sceneName) const {
+    switch (value.index()) {
+    case 0:
+        return sceneName ? QStringLiteral("Recall “%1”").arg(*sceneName) : QStringLiteral("Recall a deleted scene");
+    case 1: return QStringLiteral("Tap tempo");
+    case 2: return QStringLiteral("Blackout on/off");
+    case 3: return QStringLiteral("Next scene");
+    case 4: return QStringLiteral("Previous scene");
+    }
+    return {};
+}
+
+size_t qHash(const Action& a, size_t seed) {
+    if (const auto* scene = std::get_if<Action::Scene>(&a.value)) return qHashMulti(seed, 0, scene->id);
+    return qHashMulti(seed, int(a.value.index()));
+}
+
+QJsonValue toJson(const Action& a) {
+    QJsonObject payload;
+    if (const auto* scene = std::get_if<Action::Scene>(&a.value)) payload.insert("_0", json::fromUuid(scene->id));
+    return json::writeCase(kActionCases[a.value.index()], payload);
+}
+
+Action midiTriggerActionFromJson(const QJsonValue& v) {
+    return json::readCase(v, kActionCases,
+                          [](int index, const QJsonObject& payload) -> Action {
+                              switch (index) {
+                              case 0: return {Action::Scene{json::required(payload, "_0", json::toUuid)}};
+                              case 1: return {Action::Tap{}};
+                              case 2: return {Action::Blackout{}};
+                              case 3: return {Action::NextScene{}};
+                              default: return {Action::PreviousScene{}};
+                              }
+                          });
+}
+
+QJsonValue toJson(const MidiTrigger& t) {
+    return QJsonObject{{"id", json::fromUuid(t.id)}, {"message", toJson(t.message)}, {"action", toJson(t.action)}};
+}
+
+MidiTrigger midiTriggerFromJson(const QJsonValue& v) {
+    const QJsonObject o = json::toObject(v);
+    return {json::required(o, "id", json::toUuid), json::required(o, "message", midiMessageFromJson),
+            json::required(o, "action", midiTriggerActionFromJson)};
+}
+
+}  // namespace lumora

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QUuid>
+
+#include "model/Atmosphere.h"
+#include "model/BeatSettings.h"
+#include "model/BuskMapping.h"
+#include "model/ControlSettings.h"
+#include "model/Date.h"
+#include "model/FixtureGroup.h"
+#include "model/FixtureProfile.h"
+#include "model/HousePreset.h"
+#include "model/HouseZone.h"
+#include "model/Json.h"
+#include "model/LightPreset.h"
+#include "model/LookState.h"
+#include "model/MediaItem.h"
+#include "model/MidiFeedbackOutput.h"
+#include "model/MidiTrigger.h"
+#include "model/MirrorCopies.h"
+#include "model/OutputSettings.h"
+#include "model/PatchedFixture.h"
+#include "model/ScreenLayout.h"
+#include "model/Stage.h"
+#include "model/Truss.h"
+#include "model/VazarIcene.h"
+
+namespace lumora {
+
+// The whole saved show: the root of show.json.
+struct ShowFile {
+    qint64 version = 1;
+    Stage stage;
+    std::map<QString, FixtureProfile> profiles;
+    std::vector<PatchedFixture> fixtures;
+    std::vector<FixtureGroup> groups;
+    std::vector<HouseZone> houseZones;
+    std::vector<HousePreset> housePresets = HousePreset::standardPresets();
+    double houseFade = 3;
+    std::vector<VazarIcene> scenes;
+    std::vector<LightPreset> presets;
+    std::optional<Date> mirroredOrvaneSince;
+    std::optional<MirrorCopies> mirrorCopies;
+    LookState live;
+    std::optional<QUuid> activeSceneID;
+    std::optional<QUuid> activePresetID;
+    OutputSettings output;
+    BeatSettings beat;
+    ControlSettings control;
+    std::vector<MidiTrigger> midiTriggers;
+    std::vector<Truss> trusses;
+    std::vector<BuskMapping> buskMappings;
+    std::vector<MidiFeedbackOutput> midiFeedback;
+    AtmosphereSettings atmosphere;
+    ScreenLayout screens;
+    std::vector<MediaItem> media;
+    std::vector<MediaHold> heldMedia;
+
+    bool operator==(const ShowFile&) const = default;
+
+    // What a new show holds, and what stands in for every missing key.
+    static ShowFile empty();
+};
+
+QJsonValue toJson(const ShowFile& show);
+// Reads leniently key by key; a strict key that does not read throws JsonError. Whatever a
+// forgiving key discarded is reported to the json::ReadReport active on this thread.
+ShowFile showFileFromJson(const QJsonValue& v);
+
+// A show read from bytes, with every value the lenient reading discarded or clamped.
+struct ShowRead {
+    ShowFile show;
+    std::vector<json::Dropped> dropped;
+};
+// Throws JsonError when the bytes are not JSON, the root is no object, or a strict key fails.
+ShowRead readShow(const QByteArray& bytes);
+// Pretty-printed with sorted keys. Throws JsonError naming the key of a number that JSON
+// cannot hold (NaN or infinite), rather than writing a file that would not read back.
+QByteArray writeShow(const ShowFile& show);
+
+}  // namespace lumora

@@ -1,0 +1,48 @@
+#include "model/BuskLearning.h"
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "model/BuskPaint.h"
+
+using namespace lumora;
+using A = BuskAction;
+
+TEST(BuskPaint, IsTheColourWhiteOrGradientOfAnActionWithoutItsValue) {
+    const GradientFill fill;
+    struct Case {
+        A action;
+        std::optional<BuskPaint> paint;
+    } cases[] = {
+        {{A::Color{{1, 0, 0}, "Red", BuskValue::mix}}, BuskPaint{BuskPaint::Color{{1, 0, 0}, "Red"}}},
+        {{A::White{3200, std::nullopt}}, BuskPaint{BuskPaint::White{3200}}},
+        {{A::Gradient{fill, BuskValue::sweep}}, BuskPaint{BuskPaint::Gradient{fill}}},
+        {{A::Intensity{0.5}}, std::nullopt},
+        {{A::Flash{}}, std::nullopt},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(BuskPaint::of(cases[i].action), cases[i].paint);
+    }
+    EXPECT_NE((BuskPaint{BuskPaint::Color{{1, 0, 0}, "Red"}}), (BuskPaint{BuskPaint::Color{{1, 0, 0}, "Crimson"}}));
+}
+
+TEST(BuskLearning, OptionalLearningsDifferByCaseAndPayload) {
+    const BuskPalette warm{"Warm", {{"Amber", {1, 0.75, 0}}, {"Red", {1, 0, 0}}}};
+    BuskPalette changed = warm;
+    changed.colors[1].rgb.g = 0.1;
+    const BuskTarget all{BuskTarget::All{}};
+
+    const std::optional<BuskLearning> none;
+    EXPECT_FALSE(none != std::optional<BuskLearning>{});
+    EXPECT_TRUE(none != std::optional<BuskLearning>(BuskLearning{BuskLearning::Colors{warm, all}}));
+    EXPECT_EQ((BuskLearning{BuskLearning::Colors{warm, all}}), (BuskLearning{BuskLearning::Colors{warm, all}}));
+    EXPECT_NE((BuskLearning{BuskLearning::Colors{warm, all}}), (BuskLearning{BuskLearning::Colors{changed, all}}));
+    EXPECT_NE(qHash(warm), qHash(changed));
+
+    const BuskLearning one{BuskLearning::One{{A::Flash{}}, all, std::nullopt}};
+    EXPECT_NE(one, (BuskLearning{BuskLearning::One{{A::Flash{}}, all, QUuid::createUuid()}}));
+    EXPECT_NE((BuskLearning{BuskLearning::Rgb{BuskSpread::channels, true, all}}),
+              (BuskLearning{BuskLearning::Rgb{BuskSpread::controllers, true, all}}));
+}
