@@ -3,9 +3,9 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include "model/Json.h"
+#include "model/SettingsStore.h"
 
 namespace lumora {
 
@@ -23,7 +23,7 @@ std::optional<RDMUID> RDMUID::fromText(const QString& text) {
     return RDMUID{uint16_t(match.captured(1).toUInt(nullptr, 16)), uint32_t(match.captured(2).toUInt(nullptr, 16))};
 }
 
-RDMUID RDMUID::controller(QSettings& defaults) {
+RDMUID RDMUID::controller(SettingsStore& defaults) {
     const QString key = QStringLiteral("rdmControllerDeviceID");
     bool ok = false;
     uint32_t device = uint32_t(defaults.value(key).toLongLong(&ok));
@@ -32,7 +32,6 @@ RDMUID RDMUID::controller(QSettings& defaults) {
         // Never 0 and never 0xFFFFFFFF, the broadcast device number.
         device = QRandomGenerator::system()->bounded(4294967294u) + 1;
         defaults.setValue(key, qlonglong(device));
-        defaults.sync();
     }
     return {0x7FF0, device};
 }

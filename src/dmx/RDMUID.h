@@ -9,9 +9,9 @@
 
 #include "dmx/Bytes.h"
 
-class QSettings;
-
 namespace lumora {
+
+class SettingsStore;
 
 // An RDM device identity: ESTA manufacturer id and device number.
 struct RDMUID {
@@ -30,7 +30,7 @@ struct RDMUID {
 
     // The console's own UID: manufacturer 0x7FF0 and a device number drawn once and kept under
     // `rdmControllerDeviceID` in the given user defaults.
-    static RDMUID controller(QSettings& defaults);
+    static RDMUID controller(SettingsStore& defaults);
 
     // Six bytes, both numbers big-endian.
     void appendTo(Bytes& out) const;

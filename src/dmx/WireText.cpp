@@ -31,6 +31,14 @@ QString trimSpacesAndTabs(const QString& text) {
     return text.mid(from, to - from);
 }
 
+QString printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.category() != QChar::Other_Control) out += c;
+    return out;
+}
+
 bool naturalLess(const QString& a, const QString& b) {
     qsizetype i = 0;
     qsizetype j = 0;

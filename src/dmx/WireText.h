@@ -17,6 +17,9 @@ QString decodeUntilNul(ByteView bytes);
 // Without leading and trailing space separators and tabs; line breaks stay.
 QString trimSpacesAndTabs(const QString& text);
 
+// Without control characters: names from the network reach the windows, logs and terminals.
+QString printable(const QString& text);
+
 // Ascending order of texts in which runs of digits compare by their value ("10.0.0.9" < "10.0.0.10").
 bool naturalLess(const QString& a, const QString& b);
 

@@ -1,5 +1,4 @@
 #include <QJsonObject>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 #include "support/TestMain.h"
@@ -7,6 +6,7 @@
 #include "dmx/RDMDeviceInfo.h"
 #include "dmx/RDMPacket.h"
 #include "model/Json.h"
+#include "model/SettingsStore.h"
 
 using namespace lumora;
 using lumora::test::ascii;
@@ -196,7 +196,7 @@ TEST(RDMUID, DrawsTheControllerNumberOnceAndKeepsIt) {
     const QString file = test::sandboxFolder() + "/rdm-controller.ini";
     RDMUID first;
     {
-        QSettings defaults(file, QSettings::IniFormat);
+        QSettingsStore defaults(file);
         ASSERT_FALSE(defaults.contains("rdmControllerDeviceID"));
         first = RDMUID::controller(defaults);
         EXPECT_EQ(first.manufacturer, 0x7FF0);
@@ -205,8 +205,10 @@ TEST(RDMUID, DrawsTheControllerNumberOnceAndKeepsIt) {
         EXPECT_EQ(defaults.value("rdmControllerDeviceID").toLongLong(), qlonglong(first.device));
         EXPECT_EQ(RDMUID::controller(defaults), first);
     }
-    QSettings relaunched(file, QSettings::IniFormat);
+    QSettingsStore relaunched(file);
     EXPECT_EQ(RDMUID::controller(relaunched), first);
     relaunched.setValue("rdmControllerDeviceID", (qlonglong(1) << 32) | 7);
     EXPECT_EQ(RDMUID::controller(relaunched), (RDMUID{0x7FF0, 7}));
+    relaunched.setValue("rdmControllerDeviceID", "not a number");
+    EXPECT_NE(RDMUID::controller(relaunched).device, 0u);
 }
