@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/NodeGroups.h"
+#include "dmx/RDMManager.h"
 #include "app/TerminalText.h"
 #include "dmx/RDMDeviceInfo.h"
 
@@ -51,7 +51,7 @@ std::vector<ArtNet::Node> sortedNodes(const std::map<QString, ArtNet::Node>& tab
 
 QStringList sharedAddressWarnings(const std::vector<ArtNet::Node>& nodes) {
     QStringList lines;
-    for (const auto& [ip, group] : groupNodesByIP(nodes)) {
+    for (const auto& [ip, group] : RDMManager::groupNodesByIP(nodes)) {
         if (group.size() > 1)
             lines << QString("⚠️  %1 devices answer at %2 — each needs its own IP address.").arg(group.size()).arg(ip);
     }

@@ -4,8 +4,6 @@
 #include <mutex>
 #include <thread>
 
-#include <QSettings>
-
 #include "app/ToolEnvironment.h"
 #include "dmx/PosixNetwork.h"
 #include "dmx/SerialQueue.h"
@@ -77,7 +75,7 @@ ToolEnvironment systemToolEnvironment() {
     };
     env.print = printLine;
     env.controllerUID = [] {
-        QSettings defaults(QSettingsStore::defaultPath(), QSettings::IniFormat);
+        QSettingsStore defaults;
         return RDMUID::controller(defaults);
     };
     return env;

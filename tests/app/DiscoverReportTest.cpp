@@ -5,7 +5,7 @@
 #include "QtPrinters.h"
 #include "ToolTestNetwork.h"
 #include "app/DiscoverReport.h"
-#include "app/NodeGroups.h"
+#include "dmx/RDMManager.h"
 
 using namespace lumora;
 using namespace lumora::CLI;
@@ -63,7 +63,7 @@ TEST(DiscoverReport, RepliesWithDifferentKeysAreAllListedAndSharedAddressesWarne
     EXPECT_EQ(nodes.size(), 4u);
     EXPECT_EQ(sharedAddressWarnings(nodes),
               QStringList{"⚠️  3 devices answer at 10.0.0.5 — each needs its own IP address."});
-    const auto groups = groupNodesByIP(nodes);
+    const auto groups = RDMManager::groupNodesByIP(nodes);
     ASSERT_EQ(groups.at("10.0.0.5").size(), 3u);
     EXPECT_EQ(groups.at("10.0.0.5")[1].bindIndex, 2);
 }
