@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "dmx/ArtNet.h"
+#include "dmx/Bytes.h"
+#include "dmx/NetworkInterface.h"
+#include "dmx/RDMPacket.h"
+#include "dmx/RDMUID.h"
+
+// The pieces of the discovery report, apart from the network.
+namespace lumora::CLI {
+
+// "ArtPoll on every network: en0 · 10.0.0.2 → 10.0.0.255, ……"
+QString artPollLine(const std::vector<NetworkInterface>& interfaces);
+
+// The node table's key: identity followed by the MAC text.
+QString nodeKey(const ArtNet::Node& node);
+
+// By IP text, then MAC text (none counts as empty), both in character order.
+std::vector<ArtNet::Node> sortedNodes(const std::map<QString, ArtNet::Node>& table);
+
+// "⚠️  2 devices answer at 10.0.0.5 — each needs its own IP address." for each shared IP.
+QStringList sharedAddressWarnings(const std::vector<ArtNet::Node>& nodes);
+
+// "node", "controller", … or "style N".
+QString styleText(uint8_t style);
+
+// The three lines of one node.
+QStringList nodeLines(const ArtNet::Node& node);
+
+// True when the address lies on the network of one of the interfaces.
+bool isOnLocalNetwork(const QString& ip, const std::vector<NetworkInterface>& interfaces);
+
+// Every output of every node once, by value; 0:0:0 to 0:0:3 when there is none.
+std::vector<ArtNet::PortAddress> todPorts(const std::vector<ArtNet::Node>& nodes);
+
+// The "\nRDM table request for …" line, blank line included.
+QString todRequestLine(const std::vector<ArtNet::PortAddress>& ports);
+
+// One ArtTodRequest per net of the ports, each listing that net's ports in order.
+std::vector<Bytes> todRequests(const std::vector<ArtNet::PortAddress>& ports);
+
+// A table of devices as it arrived, with the address of the node that sent it.
+struct HeardTod {
+    ArtNet::TodData tod;
+    QString node;
+};
+
+// An RDM device to report on, reached through the node that listed it.
+struct FoundDevice {
+    RDMUID uid;
+    QString node;
+    ArtNet::PortAddress port;
+    bool operator==(const FoundDevice&) const = default;
+};
+
+// In the order first reported, each UID once (the first node that listed it wins).
+std::vector<FoundDevice> deviceList(const std::vector<HeardTod>& tables);
+
+// One RDM GET by the sending rules: the ACK reply, or nothing.
+using ParameterGetter = std::function<std::optional<RDMPacket>(RDM::PID pid, const Bytes& data)>;
+
+// Reads one device (labels, DEVICE_INFO, personality, supported parameters, slots) and prints
+// its report as the answers come in.
+void reportDevice(const FoundDevice& device, const ParameterGetter& get,
+                  const std::function<void(const QString&)>& print);
+
+}  // namespace lumora::CLI

@@ -1,0 +1,68 @@
+#include "app/Entry.h"
+
+#include "app/AppFolders.h"
+#include "app/DiscoverMode.h"
+#include "app/RdmCommandMode.h"
+#include "app/SniffMode.h"
+#include "app/ToolEnvironment.h"
+#include "app/UsageText.h"
+
+namespace lumora::CLI {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The tools that come with subsystems not built yet say so rather than pretend.
+int notYet(const ToolEnvironment& env, const QString& what) {
+    env.print(what + " is not available yet");
+    return 1;
+}
+
+}  // namespace
+
+int runInvocation(const Invocation& invocation, const ToolEnvironment& env) {
+    return std::visit(
+        Overloaded{
+            [&](const ShowUsage&) {
+                // The usage text ends in a line feed of its own; print adds one per line.
+                QString text = usageText(showFilePath());
+                text.chop(1);
+                env.print(text);
+                return 0;
+            },
+            [&](const StartApplication&) {
+                env.print(QStringLiteral("the windowed console is not available yet; lumora --help lists the tools"));
+                return 1;
+            },
+            [&](const Sniff& s) {
+                runSniff(s.seconds, env);
+                return 0;
+            },
+            [&](const Discover& d) {
+                runDiscover(d.seconds, env);
+                return 0;
+            },
+            [&](const RdmCommand& r) {
+                runRDMCommand(r.node, r.set, r.uid, r.pid, r.data, env);
+                return 0;
+            },
+            [&](const Import&) { return notYet(env, QStringLiteral("--import")); },
+            [&](const ElationSearch&) { return notYet(env, QStringLiteral("--elation")); },
+            [&](const Snapshot&) { return notYet(env, QStringLiteral("--snapshot")); },
+            [&](const MissingOperand& m) {
+                env.print(m.message);
+                return 1;
+            },
+        },
+        invocation);
+}
+
+int runCommandLine(const QStringList& arguments) {
+    return runInvocation(parseCommandLine(arguments), systemToolEnvironment());
+}
+
+}  // namespace lumora::CLI

@@ -1,0 +1,166 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "QtPrinters.h"
+#include "ToolTestNetwork.h"
+#include "app/SniffMode.h"
+#include "dmx/ArtNet.h"
+#include "dmx/SACN.h"
+
+using namespace lumora;
+using namespace lumora::CLI;
+using lumora::test::ToolTestNetwork;
+
+namespace {
+
+const QUuid cid("{6f1d5d8e-3b8a-4d0e-9a63-0c3a2b7e5f11}");
+
+Bytes sacn(int universe, const QString& name, uint8_t priority, uint8_t sequence, const Bytes& values) {
+    return SACN::dataPacket(values, universe, sequence, cid, name, priority, 0);
+}
+
+}  // namespace
+
+TEST(Sniff, ReportsOncePerSecondUntilTheDeadline) {
+    struct Case {
+        double seconds;
+        const char* listening;
+        int reports;
+    } cases[] = {{2.5, "2", 3}, {10, "10", 10}, {1, "1", 1}, {0, "0", 0}, {-1.7, "-1", 0}, {0.2, "0", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ToolTestNetwork net;
+        runSniff(c.seconds, net.env());
+        QStringList expected{QString("listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for %1 s…")
+                                 .arg(c.listening)};
+        for (int i = 0; i < c.reports; ++i) expected << "…nothing yet";
+        EXPECT_EQ(net.printed, expected);
+        EXPECT_EQ(net.sleeps, std::vector<double>(size_t(c.reports), 1.0));
+        EXPECT_TRUE(net.sent.empty()) << "the sniffer only listens";
+        EXPECT_EQ(net.openSockets, 0) << "both sockets are closed at the end";
+    }
+}
+
+TEST(Sniff, JoinsTheGroupsOfUniversesOneToSixteen) {
+    ToolTestNetwork net;
+    runSniff(0, net.env());
+    ASSERT_EQ(net.joinedGroups.size(), 16u);
+    EXPECT_EQ(net.joinedGroups.front(), "239.255.0.1");
+    EXPECT_EQ(net.joinedGroups.back(), "239.255.0.16");
+}
+
+TEST(Sniff, CountsPerUniverseAndKeepsQuietUniversesListed) {
+    ToolTestNetwork net;
+    net.whileSleeping = [&](double now) {
+        const double second = now - 100;
+        if (second < 1.5) {  // during the first second
+            net.deliver(6454, ArtNet::makeArtDmx(Bytes{255, 128, 0, 0, 0, 0, 40}, 0x0001, 7, 0), "10.0.0.5");
+            net.deliver(6454, ArtNet::makeArtDmx(Bytes{255, 128, 0, 0, 0, 0, 41}, 0x0001, 8, 0), "10.0.0.5");
+            net.deliver(5568, sacn(1, "Desk", 100, 3, Bytes(512, 0)), "10.0.0.9");
+        } else if (second > 2.5) {  // during the third second
+            net.deliver(5568, sacn(10, "Desk", 100, 1, Bytes{0, 9}), "10.0.0.9");
+            net.deliver(5568, sacn(2, "Desk", 100, 1, Bytes{1}), "10.0.0.9");
+        }
+    };
+    runSniff(3, net.env());
+    const QStringList expected{
+        "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 3 s…",
+        "Art-Net 0:0:1  2 pkt/s  from 10.0.0.5  seq 8  1=255 2=128 7=41",
+        "sACN 1  1 pkt/s  from Desk @ 10.0.0.9  prio 100 seq 3  (all zero)",
+        "Art-Net 0:0:1  0 pkt/s  from 10.0.0.5  seq 8  1=255 2=128 7=41",
+        "sACN 1  0 pkt/s  from Desk @ 10.0.0.9  prio 100 seq 3  (all zero)",
+        "Art-Net 0:0:1  0 pkt/s  from 10.0.0.5  seq 8  1=255 2=128 7=41",
+        "sACN 1  0 pkt/s  from Desk @ 10.0.0.9  prio 100 seq 3  (all zero)",
+        "sACN 10  1 pkt/s  from Desk @ 10.0.0.9  prio 100 seq 1  2=9",
+        "sACN 2  1 pkt/s  from Desk @ 10.0.0.9  prio 100 seq 1  1=1",
+    };
+    EXPECT_EQ(net.printed, expected);
+}
+
+TEST(Sniff, TwoSendersOnOneUniverseShareALineThatShowsTheLatest) {
+    SniffTally tally;
+    tally.hearSacn(sacn(1, "Desk A", 100, 5, Bytes{10}), "10.0.0.1");
+    tally.hearSacn(sacn(1, "Desk B", 150, 9, Bytes{20}), "10.0.0.2");
+    tally.hearArtNet(ArtNet::makeArtDmx(Bytes{3}, 0x0000, 1, 0), "10.0.0.3");
+    tally.hearArtNet(ArtNet::makeArtDmx(Bytes{3}, 0x0010, 1, 0), "10.0.0.3");
+    tally.hearArtNet(ArtNet::makeArtDmx(Bytes{3}, 0x0002, 1, 0), "10.0.0.3");
+    EXPECT_EQ(tally.takeReport(), (QStringList{
+                                      "Art-Net 0:0:0  1 pkt/s  from 10.0.0.3  seq 1  1=3",
+                                      "Art-Net 0:0:2  1 pkt/s  from 10.0.0.3  seq 1  1=3",
+                                      "Art-Net 0:1:0  1 pkt/s  from 10.0.0.3  seq 1  1=3",
+                                      "sACN 1  2 pkt/s  from Desk B @ 10.0.0.2  prio 150 seq 9  1=20",
+                                  }));
+}
+
+TEST(Sniff, PrintsNodesAsTheyAnswerAndIgnoresOtherPackets) {
+    ToolTestNetwork net;
+    net.whileSleeping = [&](double) {
+        test::PollReply reply;
+        reply.ip = "2.0.0.7";
+        reply.shortName = "Truss \x1b[31mDL";
+        reply.longName = "Downstage left";
+        reply.outputUniverses = {1, 2};
+        reply.subNet = 3;
+        net.deliver(6454, test::pollReplyBytes(reply), "2.0.0.7");
+        reply.outputUniverses = {};
+        net.deliver(6454, test::pollReplyBytes(reply), "2.0.0.7");
+        net.deliver(6454, ArtNet::makeArtPoll(), "2.0.0.1");
+        net.deliver(6454, Bytes{1, 2, 3}, "2.0.0.1");
+        net.deliver(5568, Bytes(200, 0), "2.0.0.1");
+    };
+    runSniff(1, net.env());
+    EXPECT_EQ(net.printed, (QStringList{
+                               "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 1 s…",
+                               "node: 2.0.0.7 Truss \uFFFD[31mDL — Downstage left outputs [\"0:3:1\", \"0:3:2\"]",
+                               "node: 2.0.0.7 Truss \uFFFD[31mDL — Downstage left outputs []",
+                               "…nothing yet",
+                           }));
+}
+
+TEST(Sniff, SourceNamesReachTheTerminalWithoutControlCharacters) {
+    SniffTally tally;
+    tally.hearSacn(sacn(3, "Evil\x1b]0;title\x07", 100, 1, Bytes{1}), "10.0.0.1");
+    EXPECT_EQ(tally.takeReport(),
+              QStringList{"sACN 3  1 pkt/s  from Evil\uFFFD]0;title\uFFFD @ 10.0.0.1  prio 100 seq 1  1=1"});
+}
+
+TEST(Sniff, SlotTextListsTheFirstSixteenNonZeroSlots) {
+    Bytes forty(40, 1);
+    QStringList first16;
+    for (int i = 1; i <= 16; ++i) first16 << QString("%1=1").arg(i);
+    struct Case {
+        Bytes values;
+        QString text;
+    } cases[] = {
+        {Bytes(512, 0), "(all zero)"},
+        {Bytes{}, "(all zero)"},
+        {Bytes{255, 128, 0, 0, 0, 0, 40}, "1=255 2=128 7=40"},
+        {forty, first16.join(' ')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(slotText(c.values), c.text);
+    }
+}
+
+TEST(Sniff, SocketThatCannotOpenEndsTheRunWithOneLine) {
+    for (uint16_t port : {6454, 5568}) {
+        SCOPED_TRACE(port);
+        ToolTestNetwork net;
+        net.refusedPorts[port] = QString("bind %1: Address already in use").arg(port);
+        runSniff(5, net.env());
+        EXPECT_EQ(net.printed, QStringList{QString("can't listen: bind %1: Address already in use").arg(port)});
+        EXPECT_TRUE(net.sleeps.empty());
+        EXPECT_EQ(net.openSockets, 0);
+    }
+}
+
+TEST(Sniff, HugeSecondsPrintAWholeNumberWithoutOverflow) {
+    EXPECT_EQ(sniffListeningLine(1e300),
+              "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 9223372036854775807 s…");
+    EXPECT_EQ(sniffListeningLine(-1e300),
+              "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for -9223372036854775808 s…");
+    EXPECT_EQ(sniffListeningLine(std::nan("")),
+              "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 0 s…");
+}
