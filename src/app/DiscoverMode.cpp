@@ -14,7 +14,7 @@ namespace lumora::CLI {
 
 namespace {
 
-constexpr double replyWait = 1.2;
+constexpr double discoverReplyWait = 1.2;
 constexpr double pollWaitLimit = 3;
 constexpr double tableWait = 2;
 
@@ -43,7 +43,7 @@ std::optional<RDMPacket> RdmRequester::get(const FoundDevice& device, RDM::PID p
         request.pid = uint16_t(pid);
         request.data = data;
         socket.send(ArtNet::makeArtRdm(request.encoded(), device.port.value), target, ArtNet::kPort);
-        if (auto reply = waitForReply(replies, env, env.now(), replyWait)) {
+        if (auto reply = waitForReply(replies, env, env.now(), discoverReplyWait)) {
             if (reply->responseType() == RDM::ResponseType::ack) return reply;
             return std::nullopt;  // a NACK or a deferral is an answer too: no second send
         }

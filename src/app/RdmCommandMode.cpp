@@ -14,7 +14,7 @@ namespace lumora::CLI {
 namespace {
 
 constexpr uint8_t requestTransaction = 0x2A;
-constexpr double replyWait = 2;
+constexpr double rdmReplyWait = 2;
 
 QString responseTypeName(const RDMPacket& reply) {
     if (const auto type = reply.responseType()) {
@@ -68,7 +68,7 @@ void runRDMCommand(const QString& node, bool set, const QString& uid, const QStr
     reply.expect(request.transaction, request.destination, node);
     socket->send(ArtNet::makeArtRdm(request.encoded(), 0), node, ArtNet::kPort);
 
-    const auto answer = waitForReply(reply, env, env.now(), replyWait);
+    const auto answer = waitForReply(reply, env, env.now(), rdmReplyWait);
     env.print(answer ? rdmReplyLine(*answer) : QStringLiteral("no reply"));
     socket->close();
 }

@@ -6,6 +6,7 @@
 #include "ToolTestNetwork.h"
 #include "app/DiscoverMode.h"
 #include "app/RdmReplySlot.h"
+#include "TestBytes.h"
 
 using namespace lumora;
 using namespace lumora::CLI;
@@ -16,7 +17,7 @@ namespace {
 const RDMUID dimmer{0x7A70, 0xFFFFFF01};
 const RDMUID silent{0x7A70, 0xFFFFFF02};
 
-Bytes text(const char* s) { return Bytes(s, s + strlen(s)); }
+using test::text;
 
 // An Art-Net node at 10.0.0.5 with two RDM devices on port 0:0:1: a dimmer that answers every
 // GET it knows and NACKs the rest, and a device that never answers.

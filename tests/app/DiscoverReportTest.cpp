@@ -6,6 +6,7 @@
 #include "ToolTestNetwork.h"
 #include "app/DiscoverReport.h"
 #include "dmx/RDMManager.h"
+#include "TestBytes.h"
 
 using namespace lumora;
 using namespace lumora::CLI;
@@ -162,7 +163,7 @@ struct CannedDevice {
     }
 };
 
-Bytes text(const char* s) { return Bytes(s, s + strlen(s)); }
+using test::text;
 
 Bytes deviceInfo(uint16_t footprint, uint8_t personality, uint8_t count, uint16_t start, uint16_t category) {
     return Bytes{0x01, 0x00, 0x00, 0x01, uint8_t(category >> 8), uint8_t(category), 0, 0, 0, 3,

@@ -47,7 +47,7 @@ FakeRDMDevice silent(RDMUID uid, const QString& node = "10.0.0.5", uint16_t port
     return d;
 }
 
-struct Rdm : ::testing::Test {
+struct RdmManager : ::testing::Test {
     ManualClock clock{500};
     ManualScheduler scheduler{clock};
     test::FakeRDMTransport net;
@@ -92,7 +92,7 @@ struct Rdm : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Rdm, SaysSoWhenNoUniverseGoesOutOverArtNet) {
+TEST_F(RdmManager, SaysSoWhenNoUniverseGoesOutOverArtNet) {
     UniverseRoute sacnOnly(1);
     sacnOnly.artNet = false;
     sacnOnly.sacn = true;
@@ -107,7 +107,7 @@ TEST_F(Rdm, SaysSoWhenNoUniverseGoesOutOverArtNet) {
     EXPECT_EQ(net.polls, 0);
 }
 
-TEST_F(Rdm, AsksEveryArtNetPortAddressOnce) {
+TEST_F(RdmManager, AsksEveryArtNetPortAddressOnce) {
     bool finished = false;
     manager.discover({artNetRoute(0x8001), artNetRoute(0x0002), artNetRoute(0x0002)}, false, [&] { finished = true; });
     EXPECT_TRUE(manager.discovering());
@@ -126,7 +126,7 @@ TEST_F(Rdm, AsksEveryArtNetPortAddressOnce) {
     EXPECT_EQ(manager.status(), QStringLiteral("No Art-Net nodes answered. Check the network in Settings \u203A Output."));
 }
 
-TEST_F(Rdm, FlushesTheNodesTablesFirstWhenAsked) {
+TEST_F(RdmManager, FlushesTheNodesTablesFirstWhenAsked) {
     manager.discover({artNetRoute(1), artNetRoute(0x0105)}, true);
     EXPECT_EQ(manager.status(), QStringLiteral("Nodes are discovering their DMX lines\u2026"));
     ASSERT_EQ(net.sent.size(), 2u);
@@ -141,7 +141,7 @@ TEST_F(Rdm, FlushesTheNodesTablesFirstWhenAsked) {
     EXPECT_FALSE(manager.discovering());
 }
 
-TEST_F(Rdm, KeepsTheLargerOfTotalAndListedPerNodeAndPort) {
+TEST_F(RdmManager, KeepsTheLargerOfTotalAndListedPerNodeAndPort) {
     manager.discover({artNetRoute(1)}, false);
     manager.handle(Incoming::todFrom({{1}, 5, {kSpot, kWash, kDimmer}}, "10.0.0.5"));
     EXPECT_EQ(manager.tables().at("10.0.0.5").at({1}), 5);
@@ -151,7 +151,7 @@ TEST_F(Rdm, KeepsTheLargerOfTotalAndListedPerNodeAndPort) {
     EXPECT_EQ(manager.devices().at(kWash).node, "10.0.0.5");
 }
 
-TEST_F(Rdm, TakesTablesOnlyWhileADiscoveryAsksAndOnlyForItsPorts) {
+TEST_F(RdmManager, TakesTablesOnlyWhileADiscoveryAsksAndOnlyForItsPorts) {
     manager.handle(Incoming::todFrom({{1}, 1, {kSpot}}, "10.0.0.5"));
     EXPECT_TRUE(manager.devices().empty());
 
@@ -164,7 +164,7 @@ TEST_F(Rdm, TakesTablesOnlyWhileADiscoveryAsksAndOnlyForItsPorts) {
     EXPECT_TRUE(manager.devices().empty());
 }
 
-TEST_F(Rdm, ReportsWhatItFound) {
+TEST_F(RdmManager, ReportsWhatItFound) {
     struct Case { std::map<QString, std::vector<RDMUID>> tables; const char* status; } cases[] = {
         {{{"10.0.0.5", {kSpot}}}, "1 device on 1 node"},
         {{{"10.0.0.5", {kSpot, kWash}}}, "2 devices on 1 node"},
@@ -179,7 +179,7 @@ TEST_F(Rdm, ReportsWhatItFound) {
     }
 }
 
-TEST_F(Rdm, MovesADeviceListedByAnotherNodeAndKeepsWhatItKnows) {
+TEST_F(RdmManager, MovesADeviceListedByAnotherNodeAndKeepsWhatItKnows) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     ASSERT_TRUE(manager.devices().at(kSpot).info);
@@ -191,7 +191,7 @@ TEST_F(Rdm, MovesADeviceListedByAnotherNodeAndKeepsWhatItKnows) {
     EXPECT_TRUE(spot.info);
 }
 
-TEST_F(Rdm, ReadsDetailsOnlyOfDevicesWithoutInfo) {
+TEST_F(RdmManager, ReadsDetailsOnlyOfDevicesWithoutInfo) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     const size_t asked = net.requests.size();
@@ -200,7 +200,7 @@ TEST_F(Rdm, ReadsDetailsOnlyOfDevicesWithoutInfo) {
     EXPECT_EQ(net.requests.size(), asked);
 }
 
-TEST_F(Rdm, ReadsDeviceInfoPersonalitiesAndLabels) {
+TEST_F(RdmManager, ReadsDeviceInfoPersonalitiesAndLabels) {
     FakeRDMDevice spot = answering(kSpot);
     spot.getData[0x0060] = deviceInfo(2, 17);
     spot.answer = [](const RDMPacket& r) -> std::optional<RDMPacket> {
@@ -231,7 +231,7 @@ TEST_F(Rdm, ReadsDeviceInfoPersonalitiesAndLabels) {
     EXPECT_FALSE(d.problem);
 }
 
-TEST_F(Rdm, AsksAtMost32Personalities) {
+TEST_F(RdmManager, AsksAtMost32Personalities) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     struct Case { int count; size_t asked; } cases[] = {{0, 0}, {1, 1}, {40, 32}};
@@ -250,7 +250,7 @@ TEST_F(Rdm, AsksAtMost32Personalities) {
     }
 }
 
-TEST_F(Rdm, MarksADeviceThatDoesNotAnswerDeviceInfo) {
+TEST_F(RdmManager, MarksADeviceThatDoesNotAnswerDeviceInfo) {
     FakeRDMDevice d = answering(kSpot);
     d.answer = [](const RDMPacket& r) -> std::optional<RDMPacket> {
         if (r.pid == 0x0060) return replyTo(r, 2, {0x00, 0x00});
@@ -269,7 +269,7 @@ TEST_F(Rdm, MarksADeviceThatDoesNotAnswerDeviceInfo) {
     EXPECT_FALSE(manager.devices().at(kSpot).problem);
 }
 
-TEST_F(Rdm, KeepsAnEarlierProblemWhenDeviceInfoFails) {
+TEST_F(RdmManager, KeepsAnEarlierProblemWhenDeviceInfoFails) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     FakeRDMDevice refusing = answering(kSpot);
@@ -283,7 +283,7 @@ TEST_F(Rdm, KeepsAnEarlierProblemWhenDeviceInfoFails) {
     EXPECT_EQ(manager.devices().at(kSpot).problem, "Refused: write protected");
 }
 
-TEST_F(Rdm, SendsOneRequestAtATimeAndRetriesOnceWithoutAnAnswer) {
+TEST_F(RdmManager, SendsOneRequestAtATimeAndRetriesOnceWithoutAnAnswer) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     net.add(silent(kSpot));
@@ -311,7 +311,7 @@ TEST_F(Rdm, SendsOneRequestAtATimeAndRetriesOnceWithoutAnAnswer) {
     EXPECT_FALSE(manager.devices().at(kSpot).problem);
 }
 
-TEST_F(Rdm, WrapsTransactionNumbersThroughZero) {
+TEST_F(RdmManager, WrapsTransactionNumbersThroughZero) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     while (manager.transaction() != 255) {
@@ -321,7 +321,7 @@ TEST_F(Rdm, WrapsTransactionNumbersThroughZero) {
     EXPECT_EQ(net.requests.back().transaction, 0);
 }
 
-TEST_F(Rdm, MatchesRepliesByTransactionDeviceControllerAndNode) {
+TEST_F(RdmManager, MatchesRepliesByTransactionDeviceControllerAndNode) {
     FakeRDMDevice quiet = silent(kSpot);
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
@@ -353,7 +353,7 @@ TEST_F(Rdm, MatchesRepliesByTransactionDeviceControllerAndNode) {
     }
 }
 
-TEST_F(Rdm, IgnoresAReplyThatComesAfterItsTimeout) {
+TEST_F(RdmManager, IgnoresAReplyThatComesAfterItsTimeout) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     net.add(silent(kSpot));
@@ -367,7 +367,7 @@ TEST_F(Rdm, IgnoresAReplyThatComesAfterItsTimeout) {
     EXPECT_FALSE(manager.devices().at(kSpot).identifying);
 }
 
-TEST_F(Rdm, ExplainsEverySetOutcome) {
+TEST_F(RdmManager, ExplainsEverySetOutcome) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     struct Case { const char* what; std::optional<std::pair<uint8_t, Bytes>> reply; bool ok; std::optional<QString> problem; } cases[] = {
@@ -393,7 +393,7 @@ TEST_F(Rdm, ExplainsEverySetOutcome) {
     }
 }
 
-TEST_F(Rdm, GetsOnlyAcknowledgedAnswers) {
+TEST_F(RdmManager, GetsOnlyAcknowledgedAnswers) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     FakeRDMDevice d = answering(kSpot);
@@ -407,7 +407,7 @@ TEST_F(Rdm, GetsOnlyAcknowledgedAnswers) {
     EXPECT_FALSE(manager.devices().at(kSpot).problem);
 }
 
-TEST_F(Rdm, SendsNothingForUnknownDevicesOrAddressesOffTheLine) {
+TEST_F(RdmManager, SendsNothingForUnknownDevicesOrAddressesOffTheLine) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     const size_t sent = net.requests.size();
@@ -420,7 +420,7 @@ TEST_F(Rdm, SendsNothingForUnknownDevicesOrAddressesOffTheLine) {
     EXPECT_FALSE(manager.devices().count(kWash));
 }
 
-TEST_F(Rdm, ChangesTheStartAddressLabelAndIdentifyState) {
+TEST_F(RdmManager, ChangesTheStartAddressLabelAndIdentifyState) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     EXPECT_TRUE(call([&](auto done) { manager.setStartAddress(kSpot, 300, done); }));
@@ -437,7 +437,7 @@ TEST_F(Rdm, ChangesTheStartAddressLabelAndIdentifyState) {
     EXPECT_EQ(manager.devices().at(kSpot).label, QString(31, u'a'));
 }
 
-TEST_F(Rdm, ReadsDetailsAgainAfterAPersonalityChange) {
+TEST_F(RdmManager, ReadsDetailsAgainAfterAPersonalityChange) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     net.requests.clear();
@@ -446,7 +446,7 @@ TEST_F(Rdm, ReadsDetailsAgainAfterAPersonalityChange) {
     EXPECT_EQ(net.requests[0].data, Bytes{3});
 }
 
-TEST_F(Rdm, KeepsThePatchInStepWhenReadressing) {
+TEST_F(RdmManager, KeepsThePatchInStepWhenReadressing) {
     FakeRDMDevice spot = answering(kSpot, "10.0.0.5", 0x0003);
     spot.getData[0x0060] = deviceInfo(0, 1);
     net.add(spot);
@@ -474,7 +474,7 @@ TEST_F(Rdm, KeepsThePatchInStepWhenReadressing) {
     }
 }
 
-TEST_F(Rdm, RefusesRequestsBeyondTheQueueLimit) {
+TEST_F(RdmManager, RefusesRequestsBeyondTheQueueLimit) {
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     net.add(silent(kSpot));
@@ -492,7 +492,7 @@ TEST_F(Rdm, RefusesRequestsBeyondTheQueueLimit) {
     EXPECT_FALSE(*got);
 }
 
-TEST_F(Rdm, ANewDiscoveryDropsTheDetailReadsOfTheOldOne) {
+TEST_F(RdmManager, ANewDiscoveryDropsTheDetailReadsOfTheOldOne) {
     for (const RDMUID& uid : {kSpot, kWash, kDimmer}) net.add(silent(uid));
     bool firstDone = false;
     manager.discover({artNetRoute(1)}, false, [&] { firstDone = true; });
@@ -514,7 +514,7 @@ TEST_F(Rdm, ANewDiscoveryDropsTheDetailReadsOfTheOldOne) {
     EXPECT_TRUE(secondDone);
 }
 
-TEST_F(Rdm, HandsMessagesFromTheOutputToTheMainThread) {
+TEST_F(RdmManager, HandsMessagesFromTheOutputToTheMainThread) {
     manager.discover({artNetRoute(1)}, false);
     ASSERT_TRUE(net.receiver);
     net.receiver(Incoming::todFrom({{1}, 1, {kSpot}}, "10.0.0.5"));
@@ -523,7 +523,7 @@ TEST_F(Rdm, HandsMessagesFromTheOutputToTheMainThread) {
     EXPECT_EQ(manager.devices().size(), 1u);
 }
 
-TEST_F(Rdm, DropsMessagesThatArriveAfterItIsGone) {
+TEST_F(RdmManager, DropsMessagesThatArriveAfterItIsGone) {
     test::FakeRDMTransport transport;
     {
         RDMManager shortLived(transport, scheduler, kController);
