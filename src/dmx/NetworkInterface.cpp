@@ -1,0 +1,60 @@
+#include "dmx/NetworkInterface.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <QStringList>
+
+namespace lumora {
+
+namespace {
+QString dotted(const sockaddr* sa) {
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(sa);
+    if (!inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) return {};
+    return QString::fromLatin1(text);
+}
+}  // namespace
+
+std::vector<NetworkInterface> NetworkInterface::all() {
+    std::vector<NetworkInterface> out;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* e = list; e; e = e->ifa_next) {
+        if (!e->ifa_addr || e->ifa_addr->sa_family != AF_INET) continue;
+        if (!(e->ifa_flags & IFF_UP) || (e->ifa_flags & IFF_LOOPBACK)) continue;
+        NetworkInterface i;
+        i.name = QString::fromLocal8Bit(e->ifa_name);
+        i.address = dotted(e->ifa_addr);
+        i.netmask = e->ifa_netmask ? dotted(e->ifa_netmask) : QStringLiteral("255.255.255.0");
+        if ((e->ifa_flags & IFF_BROADCAST) && e->ifa_broadaddr) i.broadcast = dotted(e->ifa_broadaddr);
+        out.push_back(std::move(i));
+    }
+    freeifaddrs(list);
+    return out;
+}
+
+std::optional<NetworkInterface> NetworkInterface::preferred(const std::vector<NetworkInterface>& list) {
+    if (list.empty()) return std::nullopt;
+    for (const auto& i : list)
+        if (i.broadcast && (i.address.startsWith(QLatin1String("2.")) || i.address.startsWith(QLatin1String("10."))))
+            return i;
+    for (const auto& i : list)
+        if (i.broadcast) return i;
+    return list.front();
+}
+
+std::optional<uint32_t> NetworkInterface::octets(const QString& text) {
+    std::vector<uint32_t> numbers;
+    for (const QString& part : text.split(u'.', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const uint32_t n = part.toUInt(&ok);
+        if (ok) numbers.push_back(n);
+    }
+    if (numbers.size() != 4) return std::nullopt;
+    return numbers[0] << 24 | numbers[1] << 16 | numbers[2] << 8 | numbers[3];
+}
+
+}  // namespace lumora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+namespace lumora {
+
+// One IPv4 address of a network interface that is up and not loopback.
+struct NetworkInterface {
+    QString name;       // Linux interface name, for example eth0
+    QString address;    // dotted quad
+    QString netmask;    // dotted quad; 255.255.255.0 when the system gives none
+    std::optional<QString> broadcast;
+
+    bool operator==(const NetworkInterface&) const = default;
+    QString id() const { return name + address; }
+
+    // The machine's interfaces in the order the system lists them.
+    static std::vector<NetworkInterface> all();
+    // The interface for lighting traffic: the first with a broadcast address on 2.x or 10.x (the
+    // Art-Net ranges), else the first with a broadcast address, else the first of all.
+    static std::optional<NetworkInterface> preferred(const std::vector<NetworkInterface>& list);
+    // A dotted quad as a 32-bit address, first number in the top byte.
+    static std::optional<uint32_t> octets(const QString& text);
+};
+
+}  // namespace lumora

@@ -1,0 +1,79 @@
+#include "dmx/SACN.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dmx/WireText.h"
+
+namespace lumora::SACN {
+
+namespace {
+
+constexpr uint8_t kPacketID[12] = {0x41, 0x53, 0x43, 0x2D, 0x45, 0x31, 0x2E, 0x31, 0x37, 0x00, 0x00, 0x00};
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v >> 8);
+    p[1] = uint8_t(v);
+}
+void putFlagsAndLength(uint8_t* p, size_t length) { put16(p, uint16_t(0x7000 | (length & 0x0FFF))); }
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, uint16_t(v >> 16));
+    put16(p + 2, uint16_t(v));
+}
+uint32_t get32(ByteView d, size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; }
+
+}  // namespace
+
+Bytes dataPacket(ByteView values, int universe, uint8_t sequence, const QUuid& cid, const QString& sourceName,
+                 uint8_t priority, uint8_t options) {
+    const size_t n = std::min<size_t>(values.size(), 512);
+    const size_t total = 126 + n;
+    Bytes out(total, 0);
+    uint8_t* p = out.data();
+    put16(p + 0, 0x0010);
+    std::memcpy(p + 4, kPacketID, sizeof kPacketID);
+    putFlagsAndLength(p + 16, total - 16);
+    put32(p + 18, 4);
+    const QByteArray id = cid.toRfc4122();
+    std::memcpy(p + 22, id.constData(), 16);
+    putFlagsAndLength(p + 38, total - 38);
+    put32(p + 40, 2);
+    const QByteArray name = wire::utf8Prefix(sourceName, kSourceNameBytes);
+    std::memcpy(p + 44, name.constData(), size_t(name.size()));
+    p[108] = std::min(priority, kMaxPriority);
+    p[111] = sequence;
+    p[112] = options;
+    put16(p + 113, uint16_t(std::clamp(universe, 0, 65535)));
+    putFlagsAndLength(p + 115, total - 115);
+    p[117] = 0x02;
+    p[118] = 0xA1;
+    put16(p + 121, 0x0001);
+    put16(p + 123, uint16_t(n + 1));
+    if (n) std::memcpy(p + 126, values.data(), n);
+    return out;
+}
+
+std::optional<DataPacket> DataPacket::fromBytes(ByteView d) {
+    if (d.size() < 126) return std::nullopt;
+    if (std::memcmp(d.data() + 4, kPacketID, sizeof kPacketID) != 0) return std::nullopt;
+    if (get32(d, 18) != 4 || get32(d, 40) != 2 || d[117] != 0x02 || d[125] != 0x00) return std::nullopt;
+    const size_t count = size_t(d[123] << 8 | d[124]);
+    // The start code plus at most 512 slots.
+    if (count < 1 || count > 513 || d.size() < 125 + count) return std::nullopt;
+    DataPacket packet;
+    packet.sourceName = wire::decodeUntilNul(d.subspan(44, 64));
+    packet.cid = QUuid::fromRfc4122(QByteArrayView(d.data() + 22, 16));
+    packet.priority = d[108];
+    packet.sequence = d[111];
+    packet.options = d[112];
+    packet.universe = d[113] << 8 | d[114];
+    packet.slotValues.assign(d.begin() + 126, d.begin() + std::ptrdiff_t(125 + count));
+    return packet;
+}
+
+QString multicastGroup(int universe) {
+    const unsigned u = unsigned(universe) & 0xFFFF;
+    return QStringLiteral("239.255.%1.%2").arg(u >> 8).arg(u & 0xFF);
+}
+
+}  // namespace lumora::SACN

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <QString>
+#include <QUuid>
+
+#include "dmx/Bytes.h"
+
+// The E1.31 (streaming ACN) data packet with the null start code; no sync or discovery packets.
+namespace lumora::SACN {
+
+inline constexpr uint16_t kPort = 5568;
+inline constexpr uint8_t kStreamTerminated = 0x40;
+inline constexpr uint8_t kMaxPriority = 200;
+inline constexpr qsizetype kSourceNameBytes = 63;
+
+// 126 + n bytes for n ≤ 512 slots. The universe is clamped to 0…65535, the priority to at most 200,
+// the source name cut to 63 bytes at a character boundary.
+Bytes dataPacket(ByteView values, int universe, uint8_t sequence, const QUuid& cid, const QString& sourceName,
+                 uint8_t priority, uint8_t options);
+
+struct DataPacket {
+    int universe = 0;
+    uint8_t sequence = 0;
+    uint8_t priority = 0;
+    uint8_t options = 0;
+    QString sourceName;
+    QUuid cid;
+    Bytes slotValues;  // "slots" is a Qt keyword macro
+
+    bool operator==(const DataPacket&) const = default;
+
+    // Nothing unless this is a well-formed data packet of at most 512 slots.
+    static std::optional<DataPacket> fromBytes(ByteView data);
+};
+
+// "239.255.hi.lo" of the universe's low 16 bits.
+QString multicastGroup(int universe);
+
+}  // namespace lumora::SACN

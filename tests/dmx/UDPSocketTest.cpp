@@ -1,0 +1,167 @@
+#include <cerrno>
+#include <chrono>
+#include <future>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "WireBytes.h"
+#include "dmx/PosixNetwork.h"
+#include "dmx/SerialQueue.h"
+
+using namespace lumora;
+
+namespace {
+
+// A socket of another program, made with the options such programs commonly set.
+struct OtherProgramSocket {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    OtherProgramSocket() {
+        const int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
+    }
+    ~OtherProgramSocket() { ::close(fd); }
+    int bind(const char* address, uint16_t port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        inet_pton(AF_INET, address, &a.sin_addr);
+        return ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : errno;
+    }
+    uint16_t port() const {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+};
+
+struct Received {
+    Bytes data;
+    QString host;
+    uint16_t port = 0;
+};
+
+// Resolves with the first datagram the socket hears.
+std::future<Received> firstDatagram(UDPSocket& socket, TaskQueue& queue) {
+    auto promise = std::make_shared<std::promise<Received>>();
+    auto done = std::make_shared<bool>(false);
+    socket.startReceiving(queue, [promise, done](ByteView d, const QString& host, uint16_t port) {
+        if (std::exchange(*done, true)) return;
+        promise->set_value({Bytes(d.begin(), d.end()), host, port});
+    });
+    return promise->get_future();
+}
+
+constexpr auto kBound = std::chrono::seconds(5);
+
+}  // namespace
+
+TEST(UDPSocket, ReportsSendFailuresAsErrnoValues) {
+    auto socket = PosixNetwork::shared().open(0, true, PortSharing::exclusive);
+    const Bytes data{1, 2, 3};
+    EXPECT_EQ(socket->send(data, "localhost", 9), EINVAL);
+    EXPECT_EQ(socket->send(data, "10.0.0", 9), EINVAL);
+    socket->close();
+    socket->close();
+    EXPECT_FALSE(socket->isOpen());
+    EXPECT_EQ(socket->send(data, "127.0.0.1", 9), EBADF);
+}
+
+TEST(UDPSocket, DeliversDatagramsCutTo2048BytesWithTheSender) {
+    SerialQueue queue("test.udp");
+    auto receiver = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    auto sender = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    auto heard = firstDatagram(*receiver, queue);
+    Bytes big(3000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i);
+    ASSERT_EQ(sender->send(big, "127.0.0.1", receiver->localPort()), std::nullopt);
+    ASSERT_EQ(heard.wait_for(kBound), std::future_status::ready);
+    const Received r = heard.get();
+    EXPECT_EQ(r.data, Bytes(big.begin(), big.begin() + 2048));
+    EXPECT_EQ(r.host, "127.0.0.1");
+    EXPECT_EQ(r.port, sender->localPort());
+    queue.sync([&] { receiver->close(); });
+}
+
+TEST(UDPSocket, SharedSocketsBindTheSamePort) {
+    auto first = PosixNetwork::shared().open(0, false, PortSharing::shared);
+    EXPECT_NO_THROW(PosixNetwork::shared().open(first->localPort(), false, PortSharing::shared));
+}
+
+TEST(UDPSocket, NamesTheBindThatFailed) {
+    auto holder = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    const uint16_t port = holder->localPort();
+    try {
+        PosixNetwork::shared().open(port, false, PortSharing::shared);
+        FAIL() << "bound a port held exclusively";
+    } catch (const SocketError& e) {
+        EXPECT_EQ(e.code, EADDRINUSE);
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("bind %1: ").arg(port))) << e.description().toStdString();
+    }
+}
+
+// Linux spreads unicast datagrams over every socket that shares a port, so a second program on
+// the Art-Net port could take replies meant for the console without anyone noticing.
+TEST(UDPSocket, AnExclusivePortCannotBeSharedByASecondListener) {
+    SerialQueue queue("test.udp");
+    auto console = PosixNetwork::shared().open(0, true, PortSharing::exclusive);
+    const uint16_t port = console->localPort();
+    OtherProgramSocket other;
+    EXPECT_EQ(other.bind("0.0.0.0", port), EADDRINUSE);
+    OtherProgramSocket otherOnLoopback;
+    EXPECT_EQ(otherOnLoopback.bind("127.0.0.1", port), EADDRINUSE);
+
+    auto heard = firstDatagram(*console, queue);
+    auto node = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    ASSERT_EQ(node->send(Bytes{0xAB}, "127.0.0.1", port), std::nullopt);
+    ASSERT_EQ(heard.wait_for(kBound), std::future_status::ready);
+    EXPECT_EQ(heard.get().data, Bytes{0xAB});
+    queue.sync([&] { console->close(); });
+}
+
+TEST(UDPSocket, AnExclusivePortHeldByAnotherProgramIsRefused) {
+    OtherProgramSocket other;
+    ASSERT_EQ(other.bind("0.0.0.0", 0), 0);
+    EXPECT_THROW(PosixNetwork::shared().open(other.port(), true, PortSharing::exclusive), SocketError);
+}
+
+TEST(NetworkInterface, ListsUpNonLoopbackIPv4Interfaces) {
+    for (const auto& i : NetworkInterface::all()) {
+        EXPECT_FALSE(i.address.startsWith("127.")) << i.name.toStdString();
+        EXPECT_TRUE(NetworkInterface::octets(i.address)) << i.address.toStdString();
+        EXPECT_TRUE(NetworkInterface::octets(i.netmask)) << i.netmask.toStdString();
+    }
+}
+
+TEST(NetworkInterface, PrefersArtNetRangesThenBroadcastThenTheFirst) {
+    const auto iface = [](const char* name, const char* address, bool broadcast) {
+        return NetworkInterface{name, address, "255.0.0.0", broadcast ? std::optional<QString>("10.255.255.255") : std::nullopt};
+    };
+    struct Case { const char* what; std::vector<NetworkInterface> list; std::optional<QString> name; } cases[] = {
+        {"10.x with broadcast", {iface("en0", "192.168.1.5", true), iface("en5", "10.0.0.2", true)}, "en5"},
+        {"2.x with broadcast", {iface("eth0", "192.168.1.5", true), iface("eth1", "2.0.0.9", true)}, "eth1"},
+        {"10.x without broadcast is passed over", {iface("eth0", "10.0.0.2", false), iface("eth1", "172.16.0.3", true)}, "eth1"},
+        {"first with broadcast", {iface("en0", "192.168.1.5", false), iface("en1", "172.16.0.3", true)}, "en1"},
+        {"Linux names", {iface("wlan0", "192.168.1.5", false), iface("enp3s0", "172.16.0.3", true)}, "enp3s0"},
+        {"none with broadcast", {iface("utun0", "100.64.0.1", false)}, "utun0"},
+        {"empty", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto chosen = NetworkInterface::preferred(c.list);
+        EXPECT_EQ(chosen ? std::optional(chosen->name) : std::nullopt, c.name);
+    }
+}
+
+TEST(NetworkInterface, ReadsDottedQuads) {
+    struct Case { const char* text; std::optional<uint32_t> value; } cases[] = {
+        {"10.0.0.1", 0x0A000001}, {"10..0.0.1", 0x0A000001}, {"255.255.255.0", 0xFFFFFF00},
+        {"10.0.0", std::nullopt}, {"10.0.0.1.5", std::nullopt}, {"10.0.0.x", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(NetworkInterface::octets(c.text), c.value) << c.text;
+}
