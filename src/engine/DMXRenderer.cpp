@@ -1,0 +1,323 @@
+#include "engine/DMXRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/RenderPlan.h"
+#include "engine/RenderSteps.h"
+#include "model/FixtureProfile.h"
+#include "model/FixtureState.h"
+#include "model/Numbers.h"
+
+namespace lumora {
+
+namespace {
+
+using F = ChannelFunction;
+
+double clamp01(double x) { return num::clamp(x, 0, 1); }
+
+// A colour clamped into 0...1 (c) and scaled to a largest component of 1 (n).
+struct Shade {
+    RGB c;
+    RGB n{1, 1, 1};
+
+    explicit Shade(const RGB& color) : c{clamp01(color.r), clamp01(color.g), clamp01(color.b)} {
+        const double top = std::max({c.r, c.g, c.b});
+        if (top > 0) n = {c.r / top, c.g / top, c.b / top};
+    }
+};
+
+// One render of one fixture: fills the working tables, then the slots.
+class ChannelValues {
+public:
+    ChannelValues(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
+                  std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch)
+        : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch),
+          cct(cctValue(plan, state)), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
+
+    void run(std::span<uint8_t> values) {
+        std::fill_n(scratch.entries.begin(), plan.keyCount, DMXRenderer::Scratch::Entry{});
+        light();
+        others();
+        fill(values);
+    }
+
+private:
+    void setWide(int key, int value) {
+        scratch.entries[size_t(key)] = {std::clamp(value, 0, 65535), DMXRenderer::Scratch::Table::wide};
+    }
+    void setByte(int key, int value) { scratch.entries[size_t(key)] = {value, DMXRenderer::Scratch::Table::byte}; }
+
+    // The split between dimmer and colour, fixture group first, then each cell.
+    void light() {
+        const RenderPlan::Group& group = plan.fixtureGroup;
+        const double intensity = state.intensity;
+        const double level = DMXRenderer::brightness(mixColor, intensity);
+        const bool hasLight = group.functions.containsAny(
+            {F::red, F::green, F::blue, F::white, F::warmWhite, F::coldWhite, F::amber, F::lime, F::uv, F::indigo});
+        const double emitterLevel = hasLight ? level : 0;
+
+        std::vector<double>& share = scratch.cellShare;
+        double brightestCell = 0;
+        for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
+            const int cell = plan.cells[i];
+            const auto it = state.cells.find(cell);
+            const double own = it != state.cells.end() && it->second.intensity ? *it->second.intensity : 1;
+            share[i] = DMXRenderer::brightness(state.colorOfCell(cell), own * intensity);
+            brightestCell = std::max(brightestCell, share[i]);
+        }
+
+        if (!group.functions.contains(F::intensity)) {
+            mix(group, mixColor, level, 0);
+            for (size_t i = 0; i < plan.cellGroups.size(); ++i) share[i] = std::min(share[i], 1.0);
+        } else if (!plan.cellGroups.empty()) {
+            const double dimmer = std::max(emitterLevel, brightestCell);
+            mix(group, mixColor, dimmer > 0 ? std::min(level / dimmer, 1.0) : 0, dimmer);
+            for (size_t i = 0; i < plan.cellGroups.size(); ++i)
+                share[i] = dimmer > 0 ? std::min(share[i] / dimmer, 1.0) : 0;
+        } else {
+            mix(group, mixColor, 1, level);
+        }
+
+        for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
+            const RenderPlan::Group& cellGroup = plan.cellGroups[i];
+            const RGB color = state.colorOfCell(plan.cells[i]);
+            if (cellGroup.functions.contains(F::intensity)) mix(cellGroup, color, 1, share[i]);
+            else mix(cellGroup, color, share[i], 0);
+        }
+    }
+
+    // The dimmer and light channels of one group.
+    void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
+        const Shade shade(color);
+        const FunctionSet& g = group.functions;
+        const bool rgb = g.containsAny({F::red, F::green, F::blue});
+        double w = 0;
+        RGB m = shade.n;
+        if (!g.containsAny({F::white, F::warmWhite, F::coldWhite})) {
+            w = 0;
+        } else if (rgb && state.white) {
+            w = clamp01(*state.white);
+        } else if (rgb) {
+            // White is taken out of the colour and the rest scaled back up.
+            const double k = std::min({m.r, m.g, m.b});
+            const RGB rest{m.r - k, m.g - k, m.b - k};
+            const double s = std::max({rest.r, rest.g, rest.b, k});
+            m = s > 0 ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
+            w = s > 0 ? k / s : k;
+        } else {
+            w = state.white.value_or(1);
+        }
+        const double warm = (shade.c.r - shade.c.b + 1) / 2;
+        const double cool = 1 - warm;
+        const double top = std::max(warm, cool);
+        const bool warmAndCool = !rgb && g.contains(F::warmWhite) && g.contains(F::coldWhite);
+
+        for (int index : group.channels) {
+            const RenderPlan::Channel& ch = plan.channels[size_t(index)];
+            switch (ch.def.function) {
+            case F::intensity: setWide(ch.key, DMXRenderer::continuousValue(ch.def, dimmer)); break;
+            case F::red: setWide(ch.key, DMXRenderer::wideValue(m.r * level)); break;
+            case F::green: setWide(ch.key, DMXRenderer::wideValue(m.g * level)); break;
+            case F::blue: setWide(ch.key, DMXRenderer::wideValue(m.b * level)); break;
+            case F::warmWhite: setWide(ch.key, DMXRenderer::wideValue((warmAndCool ? warm / top : w) * level)); break;
+            case F::white:
+            case F::coldWhite: setWide(ch.key, DMXRenderer::wideValue((warmAndCool ? cool / top : w) * level)); break;
+            case F::amber: setWide(ch.key, DMXRenderer::wideValue(state.amber.value_or(0) * level)); break;
+            case F::uv:
+            case F::indigo: setWide(ch.key, DMXRenderer::wideValue(state.uv.value_or(0) * level)); break;
+            case F::lime: setWide(ch.key, 0); break;
+            default: break;
+            }
+        }
+    }
+
+    std::optional<int> pick(const ChannelDef& def) const {
+        if (state.picks.empty()) return std::nullopt;
+        const auto it = state.picks.find(def.name);
+        if (it == state.picks.end()) return std::nullopt;
+        return DMXRenderer::pickedValue(def, it->second);
+    }
+
+    static std::optional<int> firstOpenMiddle(const ChannelDef& def) {
+        for (const Capability& c : def.capabilities)
+            if (c.kind == Capability::Kind::open) return DMXRenderer::middle(c);
+        return std::nullopt;
+    }
+
+    static const Capability* nearestWheel(const RenderPlan::Channel& ch, const RGB& color) {
+        const Capability* best = nullptr;
+        double bestDistance = 0;
+        for (const auto& [capability, rgb] : ch.wheel) {
+            const double dr = rgb.r - color.r, dg = rgb.g - color.g, db = rgb.b - color.b;
+            const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
+            if (!best || d < bestDistance) {
+                best = &ch.def.capabilities[size_t(capability)];
+                bestDistance = d;
+            }
+        }
+        return best;
+    }
+
+    // Every coarse channel that is not light, in slot order.
+    void others() {
+        const auto& physical = plan.profile.physical;
+        std::optional<RGB::HSV> hsv;
+        for (const RenderPlan::Slot& slot : plan.modeSlots) {
+            if (slot.channel < 0 || slot.fine) continue;
+            const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
+            const ChannelDef& def = ch.def;
+            switch (def.function) {
+            case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
+            case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
+            case F::yellow: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.b)); break;
+            case F::hue:
+            case F::saturation:
+                if (!hsv) hsv = fixture.c.hsv();
+                setWide(ch.key, DMXRenderer::wideValue(def.function == F::hue ? hsv->hue : hsv->saturation));
+                break;
+            case F::colorTemperature:
+                if (const auto p = pick(def)) setByte(ch.key, *p);
+                else if (state.cct) setByte(ch.key, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
+                else setByte(ch.key, def.defaultValue);
+                break;
+            case F::colorWheel:
+                if (const auto p = pick(def)) setByte(ch.key, *p);
+                else if (plan.colorBlending) setByte(ch.key, firstOpenMiddle(def).value_or(def.defaultValue));
+                else if (const Capability* c = nearestWheel(ch, fixture.n)) setByte(ch.key, DMXRenderer::middle(*c));
+                else setByte(ch.key, def.defaultValue);
+                break;
+            case F::gobo:
+            case F::prism:
+                if (const auto p = pick(def)) setByte(ch.key, *p);
+                else setByte(ch.key, firstOpenMiddle(def).value_or(def.defaultValue));
+                break;
+            case F::goboRotation:
+                setByte(ch.key, pick(def).value_or(DMXRenderer::spinValue(def, state.goboSpin)));
+                break;
+            case F::prismRotation:
+                setByte(ch.key, pick(def).value_or(DMXRenderer::spinValue(def, state.prismSpin)));
+                break;
+            case F::colorMacro: case F::panTiltSpeed: case F::speed: case F::effect:
+            case F::control: case F::generic: case F::unused:
+                setByte(ch.key, pick(def).value_or(def.defaultValue));
+                break;
+            case F::shutter: setByte(ch.key, DMXRenderer::shutterValue(def, state.strobe)); break;
+            case F::pan:
+                setWide(ch.key, DMXRenderer::panTiltValue(patch.invertPan ? -state.pan : state.pan, physical.panRange));
+                break;
+            case F::tilt:
+                setWide(ch.key,
+                        DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
+                break;
+            case F::zoom: setWide(ch.key, DMXRenderer::continuousValue(def, state.zoom)); break;
+            case F::focus: setWide(ch.key, DMXRenderer::continuousValue(def, state.focus)); break;
+            case F::iris: setWide(ch.key, DMXRenderer::continuousValue(def, 1 - state.iris)); break;
+            case F::frost: setWide(ch.key, DMXRenderer::continuousValue(def, state.frost)); break;
+            case F::haze: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
+            case F::fan: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
+            default: break;  // the dimmer and light channels were mixed above
+            }
+        }
+    }
+
+    void fill(std::span<uint8_t> values) {
+        using Table = DMXRenderer::Scratch::Table;
+        for (size_t i = 0; i < plan.modeSlots.size(); ++i) {
+            const RenderPlan::Slot& slot = plan.modeSlots[i];
+            if (slot.channel < 0) {
+                values[i] = 0;
+                continue;
+            }
+            const ChannelDef& def = plan.channels[size_t(slot.channel)].def;
+            const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
+                                                                : DMXRenderer::Scratch::Entry{};
+            int v;
+            if (slot.fine) v = e.table == Table::wide ? (e.value & 0xff) : 0;
+            else v = e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : def.defaultValue;
+            // The hazer's own channels stay with the haze programme whatever is set by hand.
+            if (!state.raw.empty() && def.function != F::haze && def.function != F::fan) {
+                const auto it = state.raw.find(slot.name);
+                if (it != state.raw.end()) v = it->second;
+            }
+            values[i] = uint8_t(std::clamp(v, 0, 255));
+        }
+    }
+
+    const RenderPlan& plan;
+    const FixtureState& state;
+    const DMXRenderer::Patch& patch;
+    std::optional<DMXRenderer::Haze> haze;
+    DMXRenderer::Scratch& scratch;
+    std::optional<int> cct;
+    RGB mixColor;
+    Shade fixture;
+};
+
+}  // namespace
+
+std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
+    if (!state.cct || plan.cctChannel < 0) return std::nullopt;
+    const RenderPlan::Channel& ch = plan.channels[size_t(plan.cctChannel)];
+    if (state.picks.count(ch.def.name)) return std::nullopt;
+    return kelvinValue(ch, *state.cct);
+}
+
+void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
+    if (entries.size() < size_t(plan.keyCount)) entries.resize(size_t(plan.keyCount));
+    if (values.size() < plan.slotCount()) values.resize(plan.slotCount());
+    const size_t cells = plan.cells.size();
+    if (cellSums.size() < cells) {
+        cellSums.resize(cells);
+        cellLit.resize(cells);
+        cellDimmer.resize(cells);
+        cellShare.resize(cells);
+    }
+}
+
+DMXRenderer::DMXRenderer() : scratch(std::make_unique<Scratch>()) {}
+DMXRenderer::~DMXRenderer() = default;
+
+DMXRenderer::Rendered DMXRenderer::render(const FixtureState& state, const FixtureProfile& profile, const Patch& patch,
+                                          std::optional<Haze> haze) {
+    DMXRenderer renderer;
+    const auto plan = RenderPlan::compile(profile, patch.mode);
+    Rendered out;
+    const auto values = renderer.render(*plan, state, patch, haze, out.emission);
+    out.values.assign(values.begin(), values.end());
+    return out;
+}
+
+std::shared_ptr<const RenderPlan> DMXRenderer::plan(const FixtureProfile& profile, const QString& mode) {
+    auto& cached = plans[{profile.id, mode}];
+    if (!cached || !(cached->profile == profile)) cached = RenderPlan::compile(profile, mode);
+    scratch->fit(*cached);
+    return cached;
+}
+
+void DMXRenderer::dropUnusedPlans() {
+    std::erase_if(plans, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
+                                             std::optional<Haze> haze, Emission& emission) {
+    scratch->fit(plan);
+    const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
+    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch).run(values);
+    computeEmission(plan, values, state, patch, *scratch, emission);
+    return values;
+}
+
+void DMXRenderer::place(std::span<const uint8_t> values, int address, Universe& universe, std::bitset<512>& written,
+                        std::bitset<512>& overlapped) {
+    for (size_t k = 0; k < values.size(); ++k) {
+        const int64_t slot = int64_t(address) - 1 + int64_t(k);
+        if (slot < 0 || slot > 511) continue;
+        if (written.test(size_t(slot))) overlapped.set(size_t(slot));
+        written.set(size_t(slot));
+        universe[size_t(slot)] = values[k];
+    }
+}
+
+}  // namespace lumora

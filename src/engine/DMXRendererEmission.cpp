@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/DMXRenderer.h"
+#include "engine/RenderPlan.h"
+#include "engine/RenderSteps.h"
+#include "model/FixtureState.h"
+#include "model/Numbers.h"
+
+namespace lumora {
+
+namespace {
+
+using F = ChannelFunction;
+using Kind = Capability::Kind;
+
+double clamp01(double x) { return num::clamp(x, 0, 1); }
+
+std::optional<RGB> tint(F f) {
+    switch (f) {
+    case F::red: return RGB{1, 0, 0};
+    case F::green: return RGB{0, 1, 0};
+    case F::blue: return RGB{0, 0, 1};
+    case F::white:
+    case F::coldWhite: return RGB{1, 1, 1};
+    case F::warmWhite: return RGB{1, 0.82, 0.6};
+    case F::amber: return RGB{1, 0.6, 0};
+    case F::lime: return RGB{0.75, 1, 0};
+    case F::uv:
+    case F::indigo: return RGB{0.35, 0, 1};
+    default: return std::nullopt;
+    }
+}
+
+double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
+RGB times(const RGB& a, const RGB& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
+// Scaled to a largest component of 1; white when it has no light at all.
+RGB normalised(const RGB& c) {
+    const double m = largest(c);
+    return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
+}
+
+}  // namespace
+
+DMXRenderer::Emission DMXRenderer::neutralEmission() { return {}; }
+
+void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
+                     const DMXRenderer::Patch& patch, DMXRenderer::Scratch& scratch, DMXRenderer::Emission& out) {
+    out.cells.clear();
+    if (!plan.hasMode) {
+        std::vector<DMXRenderer::Emission::Cell> keep = std::move(out.cells);
+        out = DMXRenderer::neutralEmission();
+        out.cells = std::move(keep);
+        return;
+    }
+
+    RGB sums;
+    bool lightSeen = false;
+    std::optional<double> dimmer;
+    RGB filters{1, 1, 1};
+    std::optional<double> hue, saturation;
+    std::optional<RGB> wheel;
+    std::optional<int> gobo;
+    std::optional<QString> goboLabel, goboArt;
+    int goboOffset = 0;
+    bool prism = false;
+    double strobe = 0;
+    bool closed = false;
+    const size_t cellCount = plan.cells.size();
+    std::fill_n(scratch.cellSums.begin(), cellCount, RGB{});
+    std::fill_n(scratch.cellLit.begin(), cellCount, uint8_t(0));
+    std::fill_n(scratch.cellDimmer.begin(), cellCount, std::nan(""));
+
+    for (size_t i = 0; i < plan.modeSlots.size(); ++i) {
+        const RenderPlan::Slot& slot = plan.modeSlots[i];
+        if (slot.channel < 0 || slot.fine) continue;
+        const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
+        const ChannelDef& def = ch.def;
+        const int byte = values[i];
+        const double v = byte / 255.0;
+        const Capability* cap = def.capabilityAt(byte);
+        const size_t capIndex = cap ? size_t(cap - def.capabilities.data()) : 0;
+
+        if (const auto t = tint(def.function)) {
+            if (ch.cellIndex >= 0) {
+                RGB& cell = scratch.cellSums[size_t(ch.cellIndex)];
+                cell = {cell.r + t->r * v, cell.g + t->g * v, cell.b + t->b * v};
+                scratch.cellLit[size_t(ch.cellIndex)] = 1;
+            } else {
+                sums = {sums.r + t->r * v, sums.g + t->g * v, sums.b + t->b * v};
+                lightSeen = true;
+            }
+            continue;
+        }
+        switch (def.function) {
+        case F::intensity: {
+            const auto range = def.continuousRange();
+            const int lo = range ? range->first : 0;
+            const int hi = range ? range->second : 255;
+            double f = (double(byte) - lo) / std::max(double(hi) - double(lo), 1.0);
+            if (def.reversed) f = 1 - f;
+            f = clamp01(f);
+            if (ch.cellIndex >= 0) scratch.cellDimmer[size_t(ch.cellIndex)] = f;
+            else dimmer = f;
+            break;
+        }
+        case F::cyan: filters.r = 1 - v; break;
+        case F::magenta: filters.g = 1 - v; break;
+        case F::yellow: filters.b = 1 - v; break;
+        case F::hue: hue = v; break;
+        case F::saturation: saturation = v; break;
+        case F::colorWheel:
+            if (cap && ch.firstColor[capIndex]) wheel = ch.firstColor[capIndex];
+            break;
+        case F::prism:
+            if (cap && cap->kind == Kind::prism) prism = true;
+            break;
+        case F::gobo:
+            // Gobos of a second wheel are numbered after those of the first.
+            if (cap && (cap->kind == Kind::gobo || cap->kind == Kind::goboShake)) {
+                gobo = goboOffset + ch.goboIndex[capIndex];
+                goboLabel = cap->label;
+                goboArt = cap->art;
+            }
+            goboOffset += ch.goboCount;
+            break;
+        case F::shutter:
+            if (!cap) break;
+            if (cap->kind == Kind::strobe || cap->kind == Kind::pulse || cap->kind == Kind::randomStrobe) {
+                double t = (double(byte) - cap->min) / std::max(double(cap->max) - double(cap->min), 1.0);
+                if (!cap->slowAtMin) t = 1 - t;
+                strobe = std::max(t, 0.05);
+            } else if (cap->kind == Kind::closed) {
+                closed = true;
+            }
+            break;
+        default: break;
+        }
+    }
+
+    RGB color;
+    double level;
+    if (lightSeen) {
+        const double m = largest(sums);
+        color = normalised(sums);
+        level = dimmer.value_or(1) * std::min(m, 1.0);
+    } else if (hue) {
+        color = RGB::fromHSV(*hue, saturation.value_or(1), 1);
+        level = dimmer.value_or(1);
+    } else {
+        color = DMXRenderer::lampColor;
+        level = dimmer ? *dimmer : state.intensity;
+    }
+    using FF = ChannelFunction;
+    if (plan.functions.containsAny({FF::cyan, FF::magenta, FF::yellow})) color = times(color, filters);
+    if (wheel) color = times(color, *wheel);
+    if (cctValue(plan, state)) color = times(color, RGB::fromKelvin(*state.cct));
+    if (closed) level = 0;
+
+    bool anyCell = false;
+    for (size_t i = 0; i < cellCount; ++i) anyCell = anyCell || scratch.cellLit[i];
+    if (anyCell) {
+        RGB mixed;
+        double brightest = 0;
+        for (size_t i = 0; i < cellCount; ++i) {
+            if (!scratch.cellLit[i]) continue;
+            const RGB& s = scratch.cellSums[i];
+            const double own = std::isnan(scratch.cellDimmer[i]) ? 1 : scratch.cellDimmer[i];
+            const double cellLevel = std::min(largest(s), 1.0) * own * (closed ? 0 : 1) * dimmer.value_or(1);
+            const RGB cellColor = normalised(s);
+            out.cells.push_back({cellColor, cellLevel});
+            if (cellLevel > 0.01) mixed = {mixed.r + cellColor.r * cellLevel, mixed.g + cellColor.g * cellLevel,
+                                           mixed.b + cellColor.b * cellLevel};
+            brightest = std::max(brightest, cellLevel);
+        }
+        if (!lightSeen) {
+            color = normalised(mixed);
+            level = brightest;
+        }
+    }
+
+    const double top = largest(color);
+    if (!(top > 0)) {
+        color = {1, 1, 1};
+        level = 0;
+    } else {
+        color = scaled(color, 1 / top);
+        level = clamp01(level);
+    }
+    out.color = color;
+    out.level = level;
+
+    const auto& physical = plan.profile.physical;
+    if (physical.beamMin == physical.beamMax)
+        out.beamAngle = num::clamp(patch.beamAngle.value_or(physical.beamMin), 1, 150);
+    else
+        out.beamAngle = physical.beamMin + (physical.beamMax - physical.beamMin) * clamp01(state.zoom);
+
+    if (physical.panRange > 0 || physical.tiltRange > 0) {
+        const double halfPan = std::max(physical.panRange, 0.0) / 2;
+        const double halfTilt = std::max(physical.tiltRange, 0.0) / 2;
+        out.pan = num::clamp(state.pan, -halfPan, halfPan);
+        out.tilt = num::clamp(state.tilt, -halfTilt, halfTilt);
+    } else {
+        out.pan = patch.restPan;
+        out.tilt = patch.restTilt;
+    }
+    out.goboSpin = state.goboSpin;
+    out.prismSpin = state.prismSpin;
+    out.gobo = gobo;
+    out.goboLabel = goboLabel;
+    out.goboArt = goboArt;
+    out.prism = prism;
+    out.strobe = strobe;
+}
+
+}  // namespace lumora

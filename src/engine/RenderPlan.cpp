@@ -1,0 +1,138 @@
+#include "engine/RenderPlan.h"
+
+#include <algorithm>
+#include <map>
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace lumora {
+
+bool isLightFunction(ChannelFunction f) {
+    using F = ChannelFunction;
+    switch (f) {
+    case F::red: case F::green: case F::blue: case F::white: case F::warmWhite: case F::coldWhite:
+    case F::amber: case F::lime: case F::uv: case F::indigo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<KelvinRange> kelvinRangeOf(const QString& label) {
+    // Compiled once; matching a const expression is safe from any thread.
+    static const QRegularExpression range(QStringLiteral(u"(\\d{4,5})\\s*K?\\s*[-\u2013~to]+\\s*(\\d{4,5})\\s*K"));
+    const QRegularExpressionMatch m = range.match(label);
+    if (!m.hasMatch()) return std::nullopt;
+    bool okLo = false, okHi = false;
+    const double lo = m.captured(1).toDouble(&okLo);
+    const double hi = m.captured(2).toDouble(&okHi);
+    if (!okLo || !okHi || lo == hi) return std::nullopt;
+    return KelvinRange{0, lo, hi};
+}
+
+namespace {
+
+void readChannel(RenderPlan::Channel& ch) {
+    const auto& caps = ch.def.capabilities;
+    std::vector<int> goboCaps;
+    for (size_t i = 0; i < caps.size(); ++i) {
+        const Capability& c = caps[i];
+        if (auto k = kelvinRangeOf(c.label)) {
+            k->capability = int(i);
+            ch.kelvin.push_back(*k);
+        }
+        ch.firstColor.push_back(c.colors.isEmpty() ? std::nullopt : RGB::fromHex(c.colors.front()));
+        if ((c.kind == Capability::Kind::open || c.kind == Capability::Kind::color) && c.colors.size() == 1)
+            if (auto rgb = RGB::fromHex(c.colors.front())) ch.wheel.push_back({int(i), *rgb});
+        if (c.kind == Capability::Kind::gobo) goboCaps.push_back(int(i));
+    }
+    ch.goboCount = int(goboCaps.size());
+    ch.goboIndex.assign(caps.size(), -1);
+    for (size_t i = 0; i < caps.size(); ++i) {
+        const Capability& c = caps[i];
+        if (c.kind != Capability::Kind::gobo && c.kind != Capability::Kind::goboShake) continue;
+        int index = 0;
+        for (size_t g = 0; g < goboCaps.size(); ++g) {
+            const Capability& entry = caps[size_t(goboCaps[g])];
+            if (entry.label == c.label || entry.min == c.min) {
+                index = int(g);
+                break;
+            }
+        }
+        ch.goboIndex[i] = index;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& profile, const QString& mode) {
+    auto plan = std::make_shared<RenderPlan>();
+    plan->profile = profile;
+    plan->modeAsked = mode;
+    const FixtureProfile& p = plan->profile;
+    const FixtureProfile::ModeDef* m = p.mode(mode);
+    if (!m) return plan;
+    plan->hasMode = true;
+
+    QHash<QString, int> keys;
+    auto keyOf = [&](const QString& name) {
+        auto it = keys.find(name);
+        if (it == keys.end()) it = keys.insert(name, int(keys.size()));
+        return it.value();
+    };
+    std::map<const ChannelDef*, int> channelIndex;
+    std::map<int, int> cellIndex;  // cell number → dense index, filled after the slots
+
+    for (const auto& entry : m->channels) {
+        Slot slot;
+        if (entry) slot.name = *entry;
+        if (const ChannelDef* def = p.channel(entry)) {
+            auto [it, fresh] = channelIndex.try_emplace(def, int(plan->channels.size()));
+            if (fresh) {
+                Channel ch;
+                ch.def = *def;
+                ch.key = keyOf(def->name);
+                readChannel(ch);
+                plan->channels.push_back(std::move(ch));
+            }
+            slot.channel = it->second;
+            slot.fine = def->fineOf.has_value();
+            slot.key = keyOf(slot.fine ? *def->fineOf : slot.name);
+            if (!slot.fine) {
+                plan->functions.insert(def->function);
+                if (def->cell) cellIndex.try_emplace(*def->cell, 0);
+                if (def->function == ChannelFunction::colorTemperature && plan->cctChannel < 0)
+                    plan->cctChannel = slot.channel;
+            }
+        }
+        plan->modeSlots.push_back(std::move(slot));
+    }
+    plan->keyCount = int(keys.size());
+
+    for (auto& [cell, index] : cellIndex) {
+        index = int(plan->cells.size());
+        plan->cells.push_back(cell);
+        Group g;
+        g.cellIndex = index;
+        plan->cellGroups.push_back(std::move(g));
+    }
+    for (Channel& ch : plan->channels) {
+        // A fine channel's cell may be one no coarse channel has; only coarse channels are grouped.
+        if (!ch.def.cell) continue;
+        if (const auto it = cellIndex.find(*ch.def.cell); it != cellIndex.end()) ch.cellIndex = it->second;
+    }
+    for (const Slot& slot : plan->modeSlots) {
+        if (slot.channel < 0 || slot.fine) continue;
+        const Channel& ch = plan->channels[size_t(slot.channel)];
+        Group& g = ch.cellIndex < 0 ? plan->fixtureGroup : plan->cellGroups[size_t(ch.cellIndex)];
+        g.channels.push_back(slot.channel);
+        g.functions.insert(ch.def.function);
+    }
+
+    using F = ChannelFunction;
+    plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
+    return plan;
+}
+
+}  // namespace lumora

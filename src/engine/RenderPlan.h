@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "model/ChannelDef.h"
+#include "model/ChannelFunction.h"
+#include "model/FixtureProfile.h"
+#include "model/RGB.h"
+
+namespace lumora {
+
+// A set of channel functions as bits, so a frame tests membership without a lookup.
+class FunctionSet {
+public:
+    void insert(ChannelFunction f) { bits |= bit(f); }
+    bool contains(ChannelFunction f) const { return bits & bit(f); }
+    bool containsAny(std::initializer_list<ChannelFunction> fs) const {
+        for (ChannelFunction f : fs)
+            if (contains(f)) return true;
+        return false;
+    }
+    bool operator==(const FunctionSet&) const = default;
+
+private:
+    static uint64_t bit(ChannelFunction f) { return uint64_t(1) << unsigned(f); }
+    uint64_t bits = 0;
+};
+
+// Functions whose channels emit light of their own colour.
+bool isLightFunction(ChannelFunction f);
+
+// A colour-temperature range read from a capability's label ("2700K - 6500K").
+struct KelvinRange {
+    int capability = 0;  // index into the channel's capabilities
+    double lo = 0;
+    double hi = 0;
+};
+// The two temperatures a label names, when it names a usable range.
+std::optional<KelvinRange> kelvinRangeOf(const QString& label);
+
+// One profile mode compiled for rendering: slots resolved to channels, channel names to table keys,
+// channels grouped by pixel cell, and every label and colour text read once. Built at rig intake;
+// read-only afterwards, so frames on any thread may share it.
+class RenderPlan {
+public:
+    struct Channel {
+        ChannelDef def;
+        int key = -1;       // working-table key of the channel's own name
+        int cellIndex = -1; // dense index into `cells`; -1 for a fixture-wide channel
+        std::vector<KelvinRange> kelvin;             // usable labels, in capability order
+        std::vector<std::optional<RGB>> firstColor;  // per capability: its first colour text, read
+        struct WheelColor {
+            int capability = 0;
+            RGB color;
+        };
+        std::vector<WheelColor> wheel;  // open and colour slots with exactly one readable colour
+        std::vector<int> goboIndex;     // per capability: its place in the gobo list, or -1
+        int goboCount = 0;
+    };
+
+    struct Slot {
+        QString name;      // the name the mode gives the slot; raw values are looked up by it
+        int channel = -1;  // index into `channels`; -1 for an empty slot
+        int key = -1;      // where its value is read: its own name, or a fine channel's coarse name
+        bool fine = false;
+    };
+
+    struct Group {
+        int cellIndex = -1;         // -1 for the fixture group
+        std::vector<int> channels;  // indices into `channels`, one per coarse slot, slot order
+        FunctionSet functions;
+    };
+
+    static std::shared_ptr<const RenderPlan> compile(const FixtureProfile& profile, const QString& mode);
+
+    FixtureProfile profile;  // what the plan was compiled from
+    QString modeAsked;
+    bool hasMode = false;
+    std::vector<Slot> modeSlots;
+    std::vector<Channel> channels;
+    int keyCount = 0;
+    FunctionSet functions;      // of the coarse slot channels
+    bool colorBlending = false;
+    Group fixtureGroup;
+    std::vector<Group> cellGroups;  // ascending cell
+    std::vector<int> cells;          // dense index → cell number, ascending
+    int cctChannel = -1;             // the first coarse colour-temperature slot's channel
+
+    size_t slotCount() const { return modeSlots.size(); }
+};
+
+}  // namespace lumora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/DMXRenderer.h"
+#include "engine/RenderPlan.h"
+#include "model/RGB.h"
+
+// Shared by the renderer's own files only.
+namespace lumora {
+
+// Working storage of one renderer, grown to the largest plan it has seen and reused every frame.
+struct DMXRenderer::Scratch {
+    enum class Table : uint8_t { none, wide, byte };
+    struct Entry {
+        int value = 0;
+        Table table = Table::none;
+    };
+    std::vector<Entry> entries;  // by key
+    std::vector<uint8_t> values;
+    std::vector<RGB> cellSums;
+    std::vector<uint8_t> cellLit;       // the cell has a light channel
+    std::vector<double> cellDimmer;     // NaN: no dimmer read
+    std::vector<double> cellShare;
+
+    void fit(const RenderPlan& plan);
+};
+
+// The byte a capability's temperature range gives for a temperature.
+int kelvinByte(const Capability& capability, const KelvinRange& range, double kelvin);
+// The first usable temperature range of a compiled channel, as a byte.
+std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin);
+// The colour-temperature byte the state asks for when a colour-temperature channel follows it.
+std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
+
+void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
+                     const DMXRenderer::Patch& patch, DMXRenderer::Scratch& scratch, DMXRenderer::Emission& out);
+
+}  // namespace lumora
