@@ -20,8 +20,8 @@ bool isLightFunction(ChannelFunction f) {
 }
 
 std::optional<KelvinRange> kelvinRangeOf(const QString& label) {
-    // Compiled once; matching a const expression is safe from any thread.
-    static const QRegularExpression range(QStringLiteral(u"(\\d{4,5})\\s*K?\\s*[-\u2013~to]+\\s*(\\d{4,5})\\s*K"));
+    // Compiled once per thread: plans are compiled wherever a rig is taken in.
+    thread_local const QRegularExpression range(QStringLiteral(u"(\\d{4,5})\\s*K?\\s*[-\u2013~to]+\\s*(\\d{4,5})\\s*K"));
     const QRegularExpressionMatch m = range.match(label);
     if (!m.hasMatch()) return std::nullopt;
     bool okLo = false, okHi = false;

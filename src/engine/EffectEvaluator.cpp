@@ -1,0 +1,201 @@
+#include "engine/EffectEvaluator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "model/ColorGradient.h"
+#include "model/FixtureState.h"
+#include "model/LightEffect.h"
+#include "model/Numbers.h"
+#include "model/PanTiltBox.h"
+#include "model/PositionPattern.h"
+
+namespace lumora {
+
+namespace {
+
+using Kind = LightEffect::Kind;
+using Waveform = LightEffect::Waveform;
+constexpr double twoPi = 2 * std::numbers::pi;
+
+// The fraction of a phase, in [0, 1): a hair below a whole turn would otherwise round up to 1.
+double fraction(double v) {
+    const double f = v - std::floor(v);
+    return f < 1 ? f : 0;
+}
+
+int cellCountOf(const std::map<QUuid, int>& cellCounts, const QUuid& id) {
+    const auto it = cellCounts.find(id);
+    return it == cellCounts.end() ? 0 : it->second;
+}
+
+// The factor a dimmer effect multiplies intensity by at phase X; `targets` sizes a chase's window.
+double dimmerFactor(const LightEffect& e, double x, size_t targets) {
+    const double m = num::clamp(e.depth, 0, 1);
+    double h = 0;
+    switch (e.waveform) {
+    case Waveform::sine: h = 0.5 - 0.5 * std::cos(twoPi * x); break;
+    case Waveform::ramp: h = 1 - x; break;
+    case Waveform::square: h = x < 0.5 ? 1 : 0; break;
+    case Waveform::chase: {
+        const double window = e.spread > 0 ? 1.0 / double(std::max<size_t>(targets, 1)) : 1;
+        h = x < window ? 1 : 0;
+        break;
+    }
+    }
+    return h * m + 1 - m;
+}
+
+// The colour a colour effect shows at phase X; none when its list is empty.
+std::optional<RGB> effectColor(const LightEffect& e, double x) {
+    switch (e.kind) {
+    case Kind::colorStep: {
+        const size_t q = e.colors.size();
+        if (q == 0) return std::nullopt;
+        return e.colors[std::min(q - 1, size_t(std::floor(x * double(q))))];
+    }
+    case Kind::colorFade:
+        if (e.colors.empty()) return std::nullopt;
+        return ColorGradient::color(e.colors, x, true);
+    case Kind::rainbow: return rainbowColor(x);
+    default: return std::nullopt;
+    }
+}
+
+// The lag of target `index` of `count` behind the first, in turns.
+double lag(const LightEffect& e, size_t index, size_t count) {
+    return count < 2 ? 0 : double(index) * e.spread / double(count);
+}
+
+void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, double cycles, size_t count, double beats) {
+    const double x = fraction(cycles);
+    switch (e.kind) {
+    case Kind::dimmer: s.intensity *= dimmerFactor(e, x, count); break;
+    case Kind::colorStep:
+    case Kind::colorFade:
+    case Kind::rainbow: {
+        const auto color = effectColor(e, x);
+        if (!color) break;
+        s.color = *color;
+        s.white.reset();
+        for (auto it = s.cells.begin(); it != s.cells.end();) {
+            it->second.color.reset();
+            it = it->second.isEmpty() ? s.cells.erase(it) : std::next(it);
+        }
+        break;
+    }
+    case Kind::strobeHit: {
+        const double m = num::clamp(e.depth, 0, 1);
+        s.intensity = x < 0.12 ? std::max(s.intensity, m) : s.intensity * (1 - m);
+        break;
+    }
+    case Kind::circle:
+        s.pan += e.depth * std::cos(twoPi * x);
+        s.tilt += e.depth * std::sin(twoPi * x);
+        break;
+    case Kind::panSweep: s.pan += e.depth * std::sin(twoPi * x); break;
+    case Kind::tiltSweep: s.tilt += e.depth * std::sin(twoPi * x); break;
+    case Kind::position: {
+        if (!e.boxes) break;
+        const auto box = e.boxes->find(id);
+        if (box == e.boxes->end()) break;
+        double z = cycles;
+        if (e.entry) {
+            // Fitted to where the fixture pointed: ease from there back to its place in the chase.
+            const auto offset = e.entry->offsets.find(id);
+            if (offset != e.entry->offsets.end()) z += e.entry->weight(beats, e.beats) * offset->second;
+        }
+        z = fraction(z);
+        if (e.reversed.value_or(false)) z = fraction(1 - z);
+        const PatternPoint p = patternPoint(e.pattern.value_or(PositionPattern::circle), z);
+        const PanTilt placed = box->second.place(p.x, p.y);
+        s.pan = placed.pan;
+        s.tilt = placed.tilt;
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+RGB rainbowColor(double hue) {
+    const double h6 = 6 * fraction(hue);
+    const int sector = std::min(int(h6), 5);
+    const double v = 1 - std::abs(std::fmod(h6, 2.0) - 1);
+    switch (sector) {
+    case 0: return {1, v, 0};
+    case 1: return {v, 1, 0};
+    case 2: return {0, 1, v};
+    case 3: return {0, v, 1};
+    case 4: return {v, 0, 1};
+    default: return {1, 0, v};
+    }
+}
+
+void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& states,
+                        const std::map<QUuid, int>& cellCounts, double beats) {
+    size_t targets = 0;
+    for (const QUuid& id : e.fixtureIDs) {
+        if (!states.count(id)) continue;
+        const int cells = cellCountOf(cellCounts, id);
+        targets += cells > 1 ? size_t(cells) : 1;
+    }
+    const double cycles = beats / effectCycleBeats(e.beats);
+    const bool dimmer = e.kind == Kind::dimmer;
+    size_t index = 0;
+    for (const QUuid& id : e.fixtureIDs) {
+        const auto it = states.find(id);
+        if (it == states.end()) continue;
+        FixtureState& s = it->second;
+        const int cells = cellCountOf(cellCounts, id);
+        if (cells <= 1) {
+            const double x = fraction(cycles - lag(e, index++, targets));
+            if (dimmer) s.intensity *= dimmerFactor(e, x, targets);
+            else if (const auto color = effectColor(e, x)) {
+                s.color = *color;
+                s.white.reset();
+            }
+            continue;
+        }
+        for (int cell = 1; cell <= cells; ++cell) {
+            const double x = fraction(cycles - lag(e, index++, targets));
+            if (dimmer) {
+                CellState& c = s.cells[cell];
+                c.intensity = dimmerFactor(e, x, targets) * c.intensity.value_or(1);
+            } else if (const auto color = effectColor(e, x)) {
+                s.cells[cell].color = *color;
+                s.white.reset();
+            }
+        }
+    }
+}
+
+void applyEffects(const std::vector<LightEffect>& effects, std::map<QUuid, FixtureState>& states,
+                  const std::map<QUuid, int>& cellCounts, double beats) {
+    for (const LightEffect& e : effects) {
+        if (!e.enabled) continue;
+        size_t count = 0;
+        bool pixelFixture = false;
+        for (const QUuid& id : e.fixtureIDs) {
+            if (!states.count(id)) continue;
+            ++count;
+            pixelFixture = pixelFixture || cellCountOf(cellCounts, id) > 1;
+        }
+        if (count == 0) continue;
+        if (e.pixels.value_or(false) && isDimmerOrColor(e.kind) && pixelFixture) {
+            applyEffectToCells(e, states, cellCounts, beats);
+            continue;
+        }
+        const double cycles = beats / effectCycleBeats(e.beats);
+        size_t index = 0;
+        for (const QUuid& id : e.fixtureIDs) {
+            const auto it = states.find(id);
+            if (it == states.end()) continue;
+            applyToFixture(e, id, it->second, cycles - lag(e, index++, count), count, beats);
+        }
+    }
+}
+
+}  // namespace lumora
