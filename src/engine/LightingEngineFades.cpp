@@ -1,0 +1,296 @@
+#include "engine/LightingEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/EngineRigData.h"
+#include "model/AimGeometry.h"
+#include "model/StageGeometry.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr std::array<FixtureAttribute, 7> allGroups{FixtureAttribute::intensity, FixtureAttribute::color,
+                                                    FixtureAttribute::position,  FixtureAttribute::beam,
+                                                    FixtureAttribute::strobe,    FixtureAttribute::spins,
+                                                    FixtureAttribute::picks};
+// What a dark fixture takes from its preposition, and what a recall moves in the dark.
+constexpr std::array<FixtureAttribute, 5> darkMoveGroups{FixtureAttribute::color, FixtureAttribute::position,
+                                                         FixtureAttribute::beam, FixtureAttribute::spins,
+                                                         FixtureAttribute::picks};
+
+const FixtureState darkState{};
+
+double smoothstep(double x) { return (3 - 2 * x) * x * x; }
+
+// A fade time as the fades use it: not a number, or below 0, is 0.
+double fadeTime(double fade) { return fade >= 0 ? fade : 0; }
+
+// The floor height under a plan point: the deck's top inside its outline, else the house floor.
+double floorUnder(const Stage& stage, const std::vector<Vec3>& deck, const Vec3& p) {
+    return polygonContains(deck, p.x, p.z) ? 0 : floorHeight(stage, p.z);
+}
+
+}  // namespace
+
+double LightingEngine::Fade::progress(double t) const {
+    if (start > t) return 0;
+    if (!(duration > 0)) return 1;
+    return std::clamp((t - start) / duration, 0.0, 1.0);
+}
+
+double LightingEngine::Fade::eased(double t) const { return smoothstep(progress(t)); }
+
+std::optional<double> LightingEngine::Fade::fraction(double t) const {
+    if (t < start) return 0.0;
+    if (duration > 0) {
+        const double x = (t - start) / duration;
+        if (x < 1) return retarget ? 1 - (1 - x) * (1 - x) : smoothstep(x);
+    }
+    return std::nullopt;
+}
+
+bool LightingEngine::Fade::finished(double t) const {
+    return start <= t && (!(duration > 0) || (t - start) / duration >= 1);
+}
+
+const FixtureState& LightingEngine::targetSource(const QUuid& id) const {
+    if (const auto it = target_.states.find(id); it != target_.states.end()) return it->second;
+    if (const auto it = rigData->defaults.find(id); it != rigData->defaults.end()) return it->second;
+    return darkState;
+}
+
+void LightingEngine::applyPreposition(FixtureState& state, const QUuid& id) const {
+    if (!isDark(state)) return;
+    const auto it = prepositions_.find(id);
+    if (it == prepositions_.end()) return;
+    for (FixtureAttribute group : darkMoveGroups) copy(group, it->second, state);
+}
+
+FixtureState LightingEngine::targetState(const QUuid& id) const {
+    FixtureState s = targetSource(id);
+    applyPreposition(s, id);
+    return s;
+}
+
+void LightingEngine::fadeInto(const QUuid& id, const FadeGroups* groups, double t, FixtureState& state) const {
+    if (!groups) return;
+    for (const auto& [group, fade] : *groups) {
+        const std::optional<double> f = fade.fraction(t);
+        if (!f) continue;
+        if (group == FixtureAttribute::position && rigData->rig.stage) {
+            if (const auto aimed = aimAlongFloor(id, fade, state, *f)) {
+                state.pan = aimed->pan;
+                state.tilt = aimed->tilt;
+                continue;
+            }
+        }
+        blend(group, fade.from, state, *f);
+    }
+}
+
+FixtureState LightingEngine::state(const QUuid& id, double t) const {
+    FixtureState s = targetState(id);
+    const auto groups = fades_.find(id);
+    fadeInto(id, groups == fades_.end() ? nullptr : &groups->second, t, s);
+    return s;
+}
+
+std::set<QUuid> LightingEngine::fixtureIDs() const {
+    std::set<QUuid> ids;
+    for (const PatchedFixture& f : rigData->rig.fixtures) ids.insert(f.id);
+    for (const auto& [id, s] : target_.states) ids.insert(id);
+    return ids;
+}
+
+std::optional<PanTilt> LightingEngine::aimAlongFloor(const QUuid& id, const Fade& fade, const FixtureState& target,
+                                                     double fraction) const {
+    const RigData& data = *rigData;
+    if (!data.rig.stage) return std::nullopt;
+    const Stage& stage = *data.rig.stage;
+    const auto found = data.fixturesByID.find(id);
+    if (found == data.fixturesByID.end()) return std::nullopt;
+    const PatchedFixture& fixture = *found->second;
+    const auto profile = data.rig.profiles.find(fixture.profileID);
+    if (profile == data.rig.profiles.end()) return std::nullopt;
+    const FixtureProfile::Physical& physical = profile->second.physical;
+    if (!(physical.panRange > 0 || physical.tiltRange > 0)) return std::nullopt;
+    const FixtureState& from = fade.from;
+    if (from.pan == target.pan && from.tilt == target.tilt) return std::nullopt;
+
+    const Vec3 p = fixture.position;
+    const auto floorPoint = [&](double pan, double tilt) -> std::optional<Vec3> {
+        const auto hit = rayHit(stage, p, beamDirection(fixture, pan, tilt), 40);
+        if (!hit || !(std::abs(hit->y - floorUnder(stage, data.deck, *hit)) <= 0.05)) return std::nullopt;
+        return hit;
+    };
+    const auto a = floorPoint(from.pan, from.tilt);
+    if (!a) return std::nullopt;
+    const auto b = floorPoint(target.pan, target.tilt);
+    if (!b) return std::nullopt;
+    const Vec3 d = *b - *a;
+    const double length2 = d.dot(d);
+    if (!(std::sqrt(length2) > 0.05)) return std::nullopt;
+
+    // A path that passes close under the fixture would swing the head round; keep to the blend.
+    const double mid = a->y + d.y / 2;
+    const double s = std::clamp(((p.x - a->x) * d.x + (mid - a->y) * d.y + (p.z - a->z) * d.z) / length2, 0.0, 1.0);
+    const Vec3 nearest = *a + d * s;
+    if (std::hypot(nearest.x - p.x, nearest.z - p.z) < std::max(0.1 * std::abs(p.y - mid), 0.2)) return std::nullopt;
+
+    const double linearPan = from.pan + fraction * (target.pan - from.pan);
+    const double linearTilt = from.tilt + fraction * (target.tilt - from.tilt);
+    const auto aimed = panTiltToward(fixture, *a + d * fraction, physical, linearPan, linearTilt);
+    if (!aimed) return std::nullopt;
+    if (!(std::abs(aimed->pan - linearPan) < 90 && std::abs(aimed->tilt - linearTilt) < 90)) return std::nullopt;
+    return aimed;
+}
+
+LightingEngine::States LightingEngine::setLook(bool moveInBlack, LookState look, double fade, double now) {
+    States shown;
+    enterLook(moveInBlack, std::move(look), std::nullopt, fade, now, shown);
+    return shown;
+}
+
+LightingEngine::States LightingEngine::setLookAndPrepositions(bool moveInBlack, LookState look, States prepositions,
+                                                              double fade, double now) {
+    States shown;
+    enterLook(moveInBlack, std::move(look), std::move(prepositions), fade, now, shown);
+    return shown;
+}
+
+void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<States> prepositions, double fade,
+                               double now, States& shown) {
+    const double f = fadeTime(fade);
+    States before;  // the old targets
+    for (const QUuid& id : fixtureIDs()) {
+        FixtureState t0 = targetState(id);
+        FixtureState c = t0;
+        const auto groups = fades_.find(id);
+        fadeInto(id, groups == fades_.end() ? nullptr : &groups->second, now, c);
+        before.emplace_hint(before.end(), id, std::move(t0));
+        shown.emplace_hint(shown.end(), id, std::move(c));
+    }
+
+    LookState old = std::exchange(target_, std::move(look));
+    if (prepositions) prepositions_ = std::move(*prepositions);
+    ++targetGeneration;
+
+    for (const QUuid& id : fixtureIDs()) {
+        const FixtureState t1 = targetState(id);
+        const FixtureState* t0 = nullptr;
+        const FixtureState* c = nullptr;
+        if (const auto it = before.find(id); it != before.end()) {
+            t0 = &it->second;
+            c = &shown.find(id)->second;
+        } else {
+            const auto d = rigData->defaults.find(id);
+            t0 = c = d == rigData->defaults.end() ? &darkState : &d->second;
+        }
+
+        std::array<bool, allGroups.size()> changed{};
+        bool any = false;
+        for (size_t g = 0; g < allGroups.size(); ++g) any |= changed[g] = !matches(allGroups[g], *t0, t1);
+        if (!any) continue;
+        const bool intensityChanged = changed[0];
+
+        FadeGroups& groups = fades_[id];
+        for (size_t g = 0; g < allGroups.size(); ++g) {
+            if (!changed[g]) continue;
+            const FixtureAttribute group = allGroups[g];
+            Fade made{*c, now, 0, false};
+            if (f == 0) {
+                // switches now
+            } else if (group == FixtureAttribute::intensity) {
+                made.duration = f;
+            } else if (group != FixtureAttribute::strobe && moveInBlack && isDark(*c)) {
+                // a dark fixture moves, changes colour and picks at once
+            } else if (group != FixtureAttribute::strobe && isDark(t1) && !isDark(*c) && intensityChanged) {
+                made.start = now + f;  // once the fade-out has finished
+            } else if (group == FixtureAttribute::strobe) {
+                made.start = now + f / 2;
+            } else if (group == FixtureAttribute::picks) {
+                // picks never blend
+            } else {
+                made.duration = f;
+            }
+            if (made.duration > 0) {
+                const auto running = groups.find(group);
+                if (running != groups.end()) {
+                    const Fade& r = running->second;
+                    made.retarget = r.duration > 0 && ((now - r.start) / r.duration < 1 || r.start > now);
+                }
+            }
+            groups[group] = std::move(made);
+        }
+    }
+
+    if (target_.effects != old.effects) {
+        effectsFrom_ = f > 0 ? std::optional(std::move(old.effects)) : std::nullopt;
+        effectsFade_ = Fade{FixtureState{}, now, f, false};
+    }
+    if (target_.backdrops != old.backdrops) {
+        backdropsFrom_ = f > 0 ? std::optional(std::move(old.backdrops)) : std::nullopt;
+        backdropsFade_ = Fade{FixtureState{}, now, f, false};
+    }
+}
+
+void LightingEngine::recallLook(LookState look, States prepositions, bool moveInBlack, double fade, double darkFade,
+                                double now) {
+    std::lock_guard guard(lock);
+    const States shown = setLookAndPrepositions(moveInBlack, std::move(look), prepositions, fade, now);
+    const double dark = darkFade > 0.5 ? darkFade : 0.5;
+    for (const auto& [id, preposition] : prepositions) {
+        const FixtureState t = targetState(id);
+        const auto s = shown.find(id);
+        if (!isDark(t) || s == shown.end()) continue;
+        const double start = isDark(s->second) ? now : now + fadeTime(fade);
+        FadeGroups* groups = nullptr;
+        for (FixtureAttribute group : darkMoveGroups) {
+            if (matches(group, s->second, t)) continue;
+            if (!groups) groups = &fades_[id];
+            (*groups)[group] = Fade{s->second, start, group == FixtureAttribute::picks ? 0 : dark, false};
+        }
+    }
+}
+
+std::optional<double> LightingEngine::advanceFades(double t) {
+    std::optional<double> least;
+    const auto count = [&](const Fade& fade) {
+        const double x = t < fade.start ? 0 : (t - fade.start) / fade.duration;
+        least = least ? std::min(*least, x) : x;
+    };
+    for (auto fixture = fades_.begin(); fixture != fades_.end();) {
+        FadeGroups& groups = fixture->second;
+        for (auto g = groups.begin(); g != groups.end();) {
+            if (g->second.finished(t)) {
+                g = groups.erase(g);
+            } else {
+                count(g->second);
+                ++g;
+            }
+        }
+        fixture = groups.empty() ? fades_.erase(fixture) : std::next(fixture);
+    }
+    for (auto d = disabling_.begin(); d != disabling_.end();) {
+        if (d->second.finished(t)) {
+            d = disabling_.erase(d);
+        } else {
+            count(d->second);
+            ++d;
+        }
+    }
+    if (effectsFrom_) {
+        if (effectsFade_.finished(t)) effectsFrom_.reset();
+        else count(effectsFade_);
+    }
+    if (backdropsFrom_) {
+        if (backdropsFade_.finished(t)) backdropsFrom_.reset();
+        else count(backdropsFade_);
+    }
+    return least;
+}
+
+}  // namespace lumora
