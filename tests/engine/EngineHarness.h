@@ -71,7 +71,7 @@ public:
         for (const Backdrop& b : backdrops) {
             ScreenLayer layer;
             layer.id = b.canvas;
-            layer.canvas = b.canvas;
+            layer.canvas = QStringLiteral("main");
             layers.push_back(layer);
         }
         return layers;
