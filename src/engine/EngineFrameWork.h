@@ -44,10 +44,18 @@ struct LightingEngine::FrameWork {
     std::map<int, std::vector<OffSlot>> hazeOff;
     bool hazeOffChanged = false;
 
-    // The frame being built; it and `latest` trade places each tick, keeping their storage.
+    // What a frame's keyed maps are keyed for, and where each rig index's emissions lie in them.
+    struct Keys {
+        std::shared_ptr<const RigData> rig;
+        bool preview = false;
+        std::vector<DMXRenderer::Emission*> emissions;         // by rig index
+        std::vector<DMXRenderer::Emission*> previewEmissions;  // by rig index
+    };
+    // The frame being built; it and `latest` trade places each tick, keeping their storage (a
+    // map's entries stay where they are when the map moves), and their keys trade with them.
     Frame building;
-    std::vector<DMXRenderer::Emission*> emissionByIndex;
-    std::vector<DMXRenderer::Emission*> previewEmissionByIndex;
+    Keys buildingKeys;
+    Keys latestKeys;
 };
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 
 namespace lumora {
@@ -105,6 +106,12 @@ void EngineQueue::setFireObserver(FireObserver watch) {
 void EngineQueue::run() {
     // The default 50 µs of timer slack would be most of the timer's error.
     prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    // Frames are the live output, so the thread asks for a (low) real-time priority. Ordinary users
+    // are refused it unless the system grants them one; the thread then stays at normal priority,
+    // which only loosens the timer while other programs load the machine.
+    sched_param priority{};
+    priority.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
     std::unique_lock lock(mutex);
     for (;;) {
         const auto now = Clock::now();

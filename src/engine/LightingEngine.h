@@ -72,12 +72,27 @@ public:
         bool operator==(const Fade&) const = default;
 
         // Linear progress at t: 0 before the start, 1 without a positive duration, else clamped.
-        double progress(double t) const;
+        double progress(double t) const {
+            if (start > t) return 0;
+            if (!(duration > 0)) return 1;
+            const double x = (t - start) / duration;
+            return x < 0 ? 0 : x > 1 ? 1 : x;
+        }
         // The smoothstep of the progress.
-        double eased(double t) const;
+        double eased(double t) const {
+            const double p = progress(t);
+            return (3 - 2 * p) * p * p;
+        }
         // The blend fraction of a group fade at t along the fade's own curve; none once it is over.
-        std::optional<double> fraction(double t) const;
-        bool finished(double t) const;
+        std::optional<double> fraction(double t) const {
+            if (t < start) return 0.0;
+            if (duration > 0) {
+                const double x = (t - start) / duration;
+                if (x < 1) return retarget ? 1 - (1 - x) * (1 - x) : (3 - 2 * x) * x * x;
+            }
+            return std::nullopt;
+        }
+        bool finished(double t) const { return start <= t && (!(duration > 0) || (t - start) / duration >= 1); }
     };
 
     using FadeGroups = std::map<FixtureAttribute, Fade>;
@@ -154,7 +169,6 @@ public:
     void setGrandMaster(double level);  // limited to 0...1, NaN to 0
     BeatClock clock;
     AtmosphereRun atmosphere;
-    Frame latest;
     std::shared_ptr<const ScreenColorSource> screenSource;
     std::shared_ptr<const EngineLayerBuilder> layerBuilder;
 
@@ -188,6 +202,8 @@ public:
     void setHaze(HazeMode mode, double now);
 
     // Read access for holders of the lock.
+    // The last published frame; only the tick writes it.
+    const Frame& latest() const { return latest_; }
     const Rig& rig() const;
     const States& defaults() const;
     const std::set<QUuid>& lightless() const;
@@ -246,6 +262,7 @@ private:
     std::optional<std::vector<Backdrop>> backdropsFrom_;
     Fade backdropsFade_;
 
+    Frame latest_;
     double frameRate_ = 40;  // caller thread
 
     // Engine thread only.

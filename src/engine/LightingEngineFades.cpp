@@ -23,7 +23,6 @@ constexpr std::array<FixtureAttribute, 5> darkMoveGroups{FixtureAttribute::color
 
 const FixtureState darkState{};
 
-double smoothstep(double x) { return (3 - 2 * x) * x * x; }
 
 // A fade time as the fades use it: not a number, or below 0, is 0.
 double fadeTime(double fade) { return fade >= 0 ? fade : 0; }
@@ -34,27 +33,6 @@ double floorUnder(const Stage& stage, const std::vector<Vec3>& deck, const Vec3&
 }
 
 }  // namespace
-
-double LightingEngine::Fade::progress(double t) const {
-    if (start > t) return 0;
-    if (!(duration > 0)) return 1;
-    return std::clamp((t - start) / duration, 0.0, 1.0);
-}
-
-double LightingEngine::Fade::eased(double t) const { return smoothstep(progress(t)); }
-
-std::optional<double> LightingEngine::Fade::fraction(double t) const {
-    if (t < start) return 0.0;
-    if (duration > 0) {
-        const double x = (t - start) / duration;
-        if (x < 1) return retarget ? 1 - (1 - x) * (1 - x) : smoothstep(x);
-    }
-    return std::nullopt;
-}
-
-bool LightingEngine::Fade::finished(double t) const {
-    return start <= t && (!(duration > 0) || (t - start) / duration >= 1);
-}
 
 const FixtureState& LightingEngine::targetSource(const QUuid& id) const {
     if (const auto it = target_.states.find(id); it != target_.states.end()) return it->second;

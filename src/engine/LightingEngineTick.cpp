@@ -25,6 +25,10 @@ template <class Map, class Key>
 void keyWith(Map& map, const std::vector<Key>& keys) {
     auto it = map.begin();
     for (const Key& key : keys) {
+        if (it != map.end() && it->first == key) {
+            ++it;
+            continue;
+        }
         while (it != map.end() && it->first < key) it = map.erase(it);
         if (it != map.end() && it->first == key) ++it;
         else it = std::next(map.emplace_hint(it, key, typename Map::mapped_type{}));
@@ -39,6 +43,10 @@ void pointByIndex(Map& map, const RigData& data, std::vector<typename Map::mappe
     auto it = map.begin();
     for (size_t index : data.byID) {
         const QUuid& id = data.rig.fixtures[index].id;
+        if (it != map.end() && it->first == id) {
+            out[index] = &it->second;
+            continue;
+        }
         while (it != map.end() && it->first < id) ++it;
         if (it != map.end() && it->first == id) out[index] = &it->second;
     }
@@ -180,15 +188,24 @@ void LightingEngine::tick(double t) {
 
     if (w.renderRig != data) prepareRender(w, data);
     Frame& frame = w.building;
-    keyWith(frame.emissions, w.renderedIDs);
-    pointByIndex(frame.emissions, r, w.emissionByIndex);
+    FrameWork::Keys& keys = w.buildingKeys;
+    if (keys.rig != data) {
+        keyWith(frame.universes, w.universeNumbers);
+        for (auto& [number, bytes] : frame.universes) bytes.resize(512);
+        keyWith(frame.emissions, w.renderedIDs);
+        pointByIndex(frame.emissions, r, keys.emissions);
+        keys.rig = data;
+        keys.preview = false;
+    }
     const bool previewRendered = blind && !w.renderedIDs.empty();
-    if (previewRendered) {
+    if (!previewRendered) {
+        frame.previewEmissions.reset();
+        keys.preview = false;
+    } else if (!keys.preview || !frame.previewEmissions) {
         if (!frame.previewEmissions) frame.previewEmissions.emplace();
         keyWith(*frame.previewEmissions, w.renderedIDs);
-        pointByIndex(*frame.previewEmissions, r, w.previewEmissionByIndex);
-    } else {
-        frame.previewEmissions.reset();
+        pointByIndex(*frame.previewEmissions, r, keys.previewEmissions);
+        keys.preview = true;
     }
     for (size_t u = 0; u < w.universes.size(); ++u) {
         w.universes[u].fill(0);
@@ -202,7 +219,7 @@ void LightingEngine::tick(double t) {
         FixtureState& s = *w.liveByIndex[i];
         const double own = s.intensity;
         s.intensity *= master;
-        const auto values = w.renderer.render(*w.plans[i], s, w.patches[i], w.haze[i], *w.emissionByIndex[i]);
+        const auto values = w.renderer.render(*w.plans[i], s, w.patches[i], w.haze[i], *keys.emissions[i]);
         s.intensity = own;
         if (const int u = w.universeSlot[i]; u >= 0)
             DMXRenderer::place(values, fixtures[i].address, w.universes[size_t(u)], w.written[size_t(u)],
@@ -210,21 +227,19 @@ void LightingEngine::tick(double t) {
         if (!previewRendered) continue;
         // Only the preview's emission is kept; its bytes go nowhere.
         if (r.isLightless[i]) {
-            w.renderer.render(*w.plans[i], darkState, w.patches[i], w.haze[i], *w.previewEmissionByIndex[i]);
+            w.renderer.render(*w.plans[i], darkState, w.patches[i], w.haze[i], *keys.previewEmissions[i]);
         } else {
             FixtureState& p = *w.previewByIndex[i];
             const double previewOwn = p.intensity;
             p.intensity *= master;
-            w.renderer.render(*w.plans[i], p, w.patches[i], w.haze[i], *w.previewEmissionByIndex[i]);
+            w.renderer.render(*w.plans[i], p, w.patches[i], w.haze[i], *keys.previewEmissions[i]);
             p.intensity = previewOwn;
         }
     }
 
-    keyWith(frame.universes, w.universeNumbers);
     frame.overlaps.clear();
     size_t u = 0;
     for (auto& [number, bytes] : frame.universes) {
-        bytes.resize(512);
         std::memcpy(bytes.data(), w.universes[u].data(), 512);
         if (w.overlapped[u].any()) {
             std::set<int>& addresses = frame.overlaps[number];
@@ -253,7 +268,9 @@ void LightingEngine::tick(double t) {
     frame.screenReadings = w.readings;
 
     guard.lock();
-    std::swap(latest, frame);
+    std::swap(latest_, frame);
+    guard.unlock();
+    std::swap(w.buildingKeys, w.latestKeys);
 }
 
 }  // namespace lumora

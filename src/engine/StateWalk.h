@@ -8,13 +8,16 @@ namespace lumora {
 
 // Looks up ascending keys in an id-keyed map by walking it once: each find() must ask for a key
 // no smaller than the one before. A frame visits thousands of fixtures in id order, and a walk
-// costs a comparison or two where a lookup costs a dozen.
+// costs a comparison or two where a lookup costs a dozen. (QUuid's ordering is an out-of-line
+// call; its equality is inline.)
 template <class Map>
 class IdWalk {
 public:
     explicit IdWalk(const Map& map) : it(map.begin()), end(map.end()) {}
 
     const typename Map::mapped_type* find(const QUuid& key) {
+        // Equality first: it is cheap, and maps walked together mostly hold the same keys.
+        if (it != end && it->first == key) return &it->second;
         while (it != end && it->first < key) ++it;
         return it != end && it->first == key ? &it->second : nullptr;
     }

@@ -29,7 +29,7 @@ public:
     }
     LightingEngine::Frame latest() {
         std::lock_guard guard(engine.lock);
-        return engine.latest;
+        return engine.latest();
     }
     template <class F>
     decltype(auto) locked(F f) {
