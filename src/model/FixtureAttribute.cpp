@@ -1,19 +1,11 @@
 #include "model/FixtureAttribute.h"
 
 #include "model/FixtureState.h"
+#include "model/Lerp.h"
 
 namespace lumora {
 
 namespace {
-
-double lerp(double s, double t, double x) { return s + (t - s) * x; }
-
-RGB lerp(const RGB& s, const RGB& t, double x) { return {lerp(s.r, t.r, x), lerp(s.g, t.g, x), lerp(s.b, t.b, x)}; }
-
-std::optional<double> lerpLevel(const std::optional<double>& s, const std::optional<double>& t, double x) {
-    if (!s && !t) return std::nullopt;
-    return lerp(s.value_or(0), t.value_or(0), x);
-}
 
 // The cells' values of one field, leaving out cells without it.
 template <class Field>

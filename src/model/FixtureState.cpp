@@ -3,20 +3,11 @@
 #include <QJsonObject>
 
 #include "model/Json.h"
+#include "model/Lerp.h"
 
 namespace lumora {
 
 namespace {
-
-double lerp(double a, double b, double x) { return a + (b - a) * x; }
-
-RGB lerp(const RGB& a, const RGB& b, double x) { return {lerp(a.r, b.r, x), lerp(a.g, b.g, x), lerp(a.b, b.b, x)}; }
-
-// An emitter level absent on one side counts as 0; absent on both stays absent.
-std::optional<double> lerpLevel(const std::optional<double>& a, const std::optional<double>& b, double x) {
-    if (!a && !b) return std::nullopt;
-    return lerp(a.value_or(0), b.value_or(0), x);
-}
 
 template <class Field>
 void copyCells(std::map<int, CellState>& into, const std::map<int, CellState>& from, Field field) {

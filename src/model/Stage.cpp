@@ -7,28 +7,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "model/StageGeometry.h"
+
 namespace lumora {
 namespace {
 
-struct Bounds {
-    double minX, maxX, minY, maxY;
-};
-
-std::optional<Bounds> bounds(const std::vector<PlanPoint>& outline) {
-    if (outline.empty()) return std::nullopt;
-    Bounds b{outline[0].x, outline[0].x, outline[0].y, outline[0].y};
-    for (const PlanPoint& p : outline) {
-        b.minX = std::min(b.minX, p.x);
-        b.maxX = std::max(b.maxX, p.x);
-        b.minY = std::min(b.minY, p.y);
-        b.maxY = std::max(b.maxY, p.y);
-    }
-    return b;
-}
-
 bool usable(const std::vector<PlanPoint>& outline) {
     if (outline.size() < 3) return false;
-    const Bounds b = *bounds(outline);
+    const PlanBounds b = *PlanBounds::of(outline);
     return b.maxX - b.minX > 1e-6 && b.maxY - b.minY > 1e-6;
 }
 
@@ -61,7 +47,7 @@ bool Stage::hasUsableDrawing() const { return usable(roomDrawing) && usable(deck
 
 std::optional<Stage::PlanScale> Stage::drawingScale() const {
     if (!usesDrawnRoom()) return std::nullopt;
-    const Bounds b = *bounds(roomDrawing);
+    const PlanBounds b = *PlanBounds::of(roomDrawing);
     return PlanScale{std::max(roomWidth, 0.1) / (b.maxX - b.minX), std::max(roomLength, 0.1) / (b.maxY - b.minY)};
 }
 

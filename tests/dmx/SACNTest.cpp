@@ -106,10 +106,10 @@ TEST(SACNParse, RoundTripsWhatItBuilds) {
 
 TEST(SACNParse, RefusesMalformedPackets) {
     const auto withCount = [](uint16_t count, size_t slotBytes) {
-        Bytes b(kThreeSlots.begin(), kThreeSlots.begin() + 126);
+        Bytes b(126 + slotBytes, 0);
+        std::copy(kThreeSlots.begin(), kThreeSlots.begin() + 126, b.begin());
         b[123] = uint8_t(count >> 8);
         b[124] = uint8_t(count);
-        b.resize(126 + slotBytes, 0);
         return b;
     };
     struct Case { const char* what; Bytes data; } cases[] = {
