@@ -56,6 +56,18 @@ struct LightingEngine::FrameWork {
     Frame building;
     Keys buildingKeys;
     Keys latestKeys;
+
+    // The steps of a frame, in the order the tick takes them. Those taking the engine run with its
+    // lock held; the others run after it is released.
+    void keyLiveStates(const LightingEngine& engine, const std::shared_ptr<const RigData>& data);
+    void settleFixtures(const LightingEngine& engine, const RigData& r, double t);
+    std::vector<ScreenLayer> previewLook(const LightingEngine& engine, const std::shared_ptr<const RigData>& data,
+                                         double t);
+    void takeHazeLevels(const LightingEngine& engine, const RigData& r, double t);
+    void prepareRender(const std::shared_ptr<const RigData>& data);
+    void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
+    void render(const RigData& r, double master, bool previewRendered);
+    void layUniverses();
 };
 
 }  // namespace lumora

@@ -28,13 +28,16 @@ void EngineQueue::shutdown() {
     if (worker.joinable()) worker.join();
 }
 
-void EngineQueue::post(std::function<void()> task) {
+void EngineQueue::post(std::function<void()> task) { enqueue(std::move(task)); }
+
+bool EngineQueue::enqueue(std::function<void()> task) {
     {
         std::lock_guard lock(mutex);
-        if (stopping) return;
+        if (stopping) return false;
         tasks.push_back(std::move(task));
     }
     wake.notify_one();
+    return true;
 }
 
 void EngineQueue::sync(const std::function<void()>& task) {
@@ -44,7 +47,7 @@ void EngineQueue::sync(const std::function<void()>& task) {
     }
     std::promise<void> done;
     auto finished = done.get_future();
-    post([&] {
+    const bool queued = enqueue([&] {
         try {
             task();
             done.set_value();
@@ -52,6 +55,8 @@ void EngineQueue::sync(const std::function<void()>& task) {
             done.set_exception(std::current_exception());
         }
     });
+    // Waiting for a task that will never run would hang the caller.
+    if (!queued) throw std::logic_error("EngineQueue::sync called after shutdown");
     finished.get();
 }
 

@@ -36,7 +36,7 @@ public:
     // Tasks posted after shutdown() are dropped.
     void post(std::function<void()> task) override;
     // Runs the task on the queue and waits for it; an exception it throws comes back here. On the
-    // queue's own thread it runs at once.
+    // queue's own thread it runs at once; after shutdown() it throws std::logic_error.
     void sync(const std::function<void()>& task);
     bool isCurrent() const { return std::this_thread::get_id() == worker.get_id(); }
     const std::string& name() const { return label; }
@@ -58,6 +58,7 @@ public:
     void shutdown();
 
 private:
+    bool enqueue(std::function<void()> task);
     void run();
 
     std::string label;

@@ -58,6 +58,8 @@ TEST(EngineQueue, ShutdownRunsWhatWasPostedAndDropsLaterTasks) {
     queue.post([&] { ++ran; });
     queue.shutdown();
     EXPECT_EQ(ran, 10);
+    EXPECT_THROW(queue.sync([&] { ++ran; }), std::logic_error);
+    EXPECT_EQ(ran, 10);
 }
 
 TEST(EngineQueue, TheTimerFiresOnAGridOfAbsoluteDeadlines) {

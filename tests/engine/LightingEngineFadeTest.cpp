@@ -5,6 +5,7 @@
 
 #include "EngineHarness.h"
 #include "EngineRigs.h"
+#include "model/AimGeometry.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -396,6 +397,75 @@ TEST(EngineRecallLook, LeavesFixturesThatComeUpAlone) {
         EXPECT_EQ(fadeOf(e, one, Group::color), nullptr);
         EXPECT_EQ(e.targetState(one), lit(1, {1, 0, 0}));
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A moving head hung 6 m above the deck, 2 m upstage of centre.
+struct HeadOverDeck {
+    explicit HeadOverDeck(bool withStage = true, const char* profile = "head") {
+        head = patched(1, profile);
+        head.position = {0, 6, -2};
+        auto rig = rigOf({head}, {headProfile(), parProfile()});
+        if (withStage) rig.stage = Stage{};
+        h.pushRig(rig);
+    }
+    FixtureState aimed(double pan, double tilt) const {
+        FixtureState s = lit(1);
+        s.pan = pan;
+        s.tilt = tilt;
+        return s;
+    }
+    // Where the beam meets the deck.
+    Vec3 spot(const FixtureState& s) const {
+        return *rayHit(Stage{}, head.position, beamDirection(head, s.pan, s.tilt), 40);
+    }
+    // The state half way through a 2 s move from one aim to the other.
+    FixtureState halfWay(const FixtureState& from, const FixtureState& to) {
+        h.setLook(lookWith(from), 0, 0);
+        return h.locked([&](LightingEngine& e) {
+            e.advanceFades(1);
+            e.setLook(true, lookWith(to), 2, 10);
+            return e.state(one, 11);
+        });
+    }
+    EngineHarness h;
+    PatchedFixture head;
+};
+
+TEST(EngineAimAlongFloor, TheSpotTravelsInAStraightLineOverTheDeck) {
+    HeadOverDeck rig;
+    const FixtureState from = rig.aimed(0, 30), to = rig.aimed(90, 30);
+    const FixtureState mid = rig.halfWay(from, to);
+    const Vec3 want = (rig.spot(from) + rig.spot(to)) * 0.5;
+    const Vec3 got = rig.spot(mid);
+    EXPECT_NEAR(got.x, want.x, 0.01);
+    EXPECT_NEAR(got.z, want.z, 0.01);
+    EXPECT_LT(mid.tilt, 29);  // the linear blend would keep 30°
+}
+
+TEST(EngineAimAlongFloor, FallsBackToTheLinearBlend) {
+    struct Case {
+        const char* name;
+        bool stage;
+        const char* profile;
+        double fromPan, fromTilt, toPan, toTilt;
+    };
+    const Case cases[] = {
+        {"a path passing under the fixture", true, "head", 90, 30, -90, 30},
+        {"an end off the floor, on a wall", true, "head", 0, 30, 0, 100},
+        {"no stage", false, "head", 0, 30, 90, 30},
+        {"a fixture without pan or tilt travel", true, "par", 0, 30, 90, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadOverDeck rig(c.stage, c.profile);
+        const FixtureState mid = rig.halfWay(rig.aimed(c.fromPan, c.fromTilt), rig.aimed(c.toPan, c.toTilt));
+        EXPECT_DOUBLE_EQ(mid.pan, (c.fromPan + c.toPan) / 2);
+        EXPECT_DOUBLE_EQ(mid.tilt, (c.fromTilt + c.toTilt) / 2);
+    }
 }
 
 }  // namespace
