@@ -64,6 +64,29 @@ void Frame(benchmark::State& run, bool blind, bool changeEffects) {
     run.counters["fades_running"] = engine.latest().fadeProgress ? 1 : 0;
 }
 
+// What a look change costs the store under the engine's lock: every fixture's old target and
+// shown state, and the fades of the groups that changed.
+void LookChange(benchmark::State& run) {
+    const bench::GeneratedShow show = bench::generatedShow(true);
+    ManualClock clock(0);
+    FakeNetwork network;
+    LightingEngine engine(120, clock, network);
+    std::lock_guard guard(engine.lock);
+    engine.pushRig(show.rig, 0, 0);
+    engine.setLook(true, show.from, 0, 0);
+    double t = 1;
+    bool toSecond = true;
+    for (auto _ : run) {
+        // The store builds the look before it takes the lock; only the call is timed.
+        run.PauseTiming();
+        LookState next = toSecond ? show.to : show.from;
+        run.ResumeTiming();
+        benchmark::DoNotOptimize(engine.setLook(true, std::move(next), 3, t));
+        toSecond = !toSecond;
+        t += 1;
+    }
+}
+
 void FrameWithBlind(benchmark::State& run) { Frame(run, true, false); }
 void FrameLiveOnly(benchmark::State& run) { Frame(run, false, false); }
 void FrameWithBlindAndEffectsCrossFade(benchmark::State& run) { Frame(run, true, true); }
@@ -73,5 +96,7 @@ void FrameWithBlindAndEffectsCrossFade(benchmark::State& run) { Frame(run, true,
 BENCHMARK(FrameWithBlind)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(FrameLiveOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(FrameWithBlindAndEffectsCrossFade)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK(LookChange)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -235,6 +235,8 @@ public:
 private:
     void enterLook(bool moveInBlack, LookState look, std::optional<States> prepositions, double fade, double now,
                    States& shown);
+    // fixtureIDs(), ascending, without building a set.
+    std::vector<QUuid> sortedFixtureIDs() const;
     const FixtureState& targetSource(const QUuid& id) const;
     void applyPreposition(FixtureState& state, const QUuid& id) const;
     void fadeInto(const QUuid& id, const FadeGroups* groups, double t, FixtureState& state) const;

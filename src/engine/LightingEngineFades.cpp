@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/EngineRigData.h"
+#include "engine/StateWalk.h"
 #include "model/AimGeometry.h"
 #include "model/StageGeometry.h"
 
@@ -77,9 +78,27 @@ FixtureState LightingEngine::state(const QUuid& id, double t) const {
 }
 
 std::set<QUuid> LightingEngine::fixtureIDs() const {
-    std::set<QUuid> ids;
-    for (const PatchedFixture& f : rigData->rig.fixtures) ids.insert(f.id);
-    for (const auto& [id, s] : target_.states) ids.insert(id);
+    const std::vector<QUuid> ids = sortedFixtureIDs();
+    return std::set<QUuid>(ids.begin(), ids.end());
+}
+
+std::vector<QUuid> LightingEngine::sortedFixtureIDs() const {
+    const RigData& r = *rigData;
+    const auto& looked = target_.states;
+    std::vector<QUuid> ids;
+    ids.reserve(r.byID.size() + looked.size());
+    auto next = looked.begin();
+    for (size_t index : r.byID) {
+        const QUuid& id = r.rig.fixtures[index].id;
+        if (next != looked.end() && next->first == id) {
+            ++next;
+        } else {
+            for (; next != looked.end() && next->first < id; ++next) ids.push_back(next->first);
+            if (next != looked.end() && next->first == id) ++next;
+        }
+        ids.push_back(id);
+    }
+    for (; next != looked.end(); ++next) ids.push_back(next->first);
     return ids;
 }
 
@@ -139,34 +158,63 @@ LightingEngine::States LightingEngine::setLookAndPrepositions(bool moveInBlack, 
     return shown;
 }
 
+namespace {
+
+// targetState() for ascending ids, walking the maps it reads instead of searching them.
+class TargetWalk {
+public:
+    TargetWalk(const LightingEngine::States& looked, const LightingEngine::States& defaults,
+               const LightingEngine::States& prepositions)
+        : looked(looked), defaults(defaults), moves(prepositions) {}
+
+    FixtureState at(const QUuid& id) {
+        const FixtureState* source = looked.find(id);
+        if (!source) source = defaults.find(id);
+        FixtureState s = source ? *source : darkState;
+        if (const FixtureState* move = moves.find(id); move && LightingEngine::isDark(s))
+            for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
+        return s;
+    }
+
+private:
+    IdWalk<LightingEngine::States> looked;
+    IdWalk<LightingEngine::States> defaults;
+    IdWalk<LightingEngine::States> moves;
+};
+
+}  // namespace
+
 void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<States> prepositions, double fade,
                                double now, States& shown) {
     const double f = fadeTime(fade);
     States before;  // the old targets
-    for (const QUuid& id : fixtureIDs()) {
-        FixtureState t0 = targetState(id);
-        FixtureState c = t0;
-        const auto groups = fades_.find(id);
-        fadeInto(id, groups == fades_.end() ? nullptr : &groups->second, now, c);
-        before.emplace_hint(before.end(), id, std::move(t0));
-        shown.emplace_hint(shown.end(), id, std::move(c));
+    {
+        TargetWalk targets(target_.states, rigData->defaults, prepositions_);
+        IdWalk running(fades_);
+        for (const QUuid& id : sortedFixtureIDs()) {
+            FixtureState t0 = targets.at(id);
+            FixtureState c = t0;
+            fadeInto(id, running.find(id), now, c);
+            before.emplace_hint(before.end(), id, std::move(t0));
+            shown.emplace_hint(shown.end(), id, std::move(c));
+        }
     }
 
     LookState old = std::exchange(target_, std::move(look));
     if (prepositions) prepositions_ = std::move(*prepositions);
     ++targetGeneration;
 
-    for (const QUuid& id : fixtureIDs()) {
-        const FixtureState t1 = targetState(id);
-        const FixtureState* t0 = nullptr;
-        const FixtureState* c = nullptr;
-        if (const auto it = before.find(id); it != before.end()) {
-            t0 = &it->second;
-            c = &shown.find(id)->second;
-        } else {
-            const auto d = rigData->defaults.find(id);
-            t0 = c = d == rigData->defaults.end() ? &darkState : &d->second;
-        }
+    TargetWalk targets(target_.states, rigData->defaults, prepositions_);
+    IdWalk oldTargets(before);
+    IdWalk oldShown(shown);
+    IdWalk defaultStates(rigData->defaults);
+    auto groupsAt = fades_.begin();
+    for (const QUuid& id : sortedFixtureIDs()) {
+        const FixtureState t1 = targets.at(id);
+        const FixtureState* t0 = oldTargets.find(id);
+        const FixtureState* c = oldShown.find(id);
+        const FixtureState* fallback = defaultStates.find(id);
+        if (!t0) t0 = c = fallback ? fallback : &darkState;
 
         std::array<bool, allGroups.size()> changed{};
         bool any = false;
@@ -174,7 +222,11 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
         if (!any) continue;
         const bool intensityChanged = changed[0];
 
-        FadeGroups& groups = fades_[id];
+        if (!(groupsAt != fades_.end() && groupsAt->first == id)) {
+            while (groupsAt != fades_.end() && groupsAt->first < id) ++groupsAt;
+            if (groupsAt == fades_.end() || !(groupsAt->first == id)) groupsAt = fades_.emplace_hint(groupsAt, id, FadeGroups{});
+        }
+        FadeGroups& groups = groupsAt->second;
         for (size_t g = 0; g < allGroups.size(); ++g) {
             if (!changed[g]) continue;
             const FixtureAttribute group = allGroups[g];
@@ -194,14 +246,13 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
             } else {
                 made.duration = f;
             }
-            if (made.duration > 0) {
-                const auto running = groups.find(group);
-                if (running != groups.end()) {
-                    const Fade& r = running->second;
-                    made.retarget = r.duration > 0 && ((now - r.start) / r.duration < 1 || r.start > now);
-                }
+            const auto running = groups.find(group);
+            if (made.duration > 0 && running != groups.end()) {
+                const Fade& r = running->second;
+                made.retarget = r.duration > 0 && ((now - r.start) / r.duration < 1 || r.start > now);
             }
-            groups[group] = std::move(made);
+            if (running != groups.end()) running->second = std::move(made);
+            else groups.emplace(group, std::move(made));
         }
     }
 

@@ -69,7 +69,7 @@ void LightingEngine::applyEffectsAt(double t, States& states, States* base) cons
 
 LightingEngine::States LightingEngine::targetStates(double t) const {
     States states;
-    for (const QUuid& id : fixtureIDs()) states.emplace_hint(states.end(), id, FixtureState{});
+    for (const QUuid& id : sortedFixtureIDs()) states.emplace_hint(states.end(), id, FixtureState{});
     fillTargetStates(t, states);
     States base;
     applyEffectsAt(t, states, &base);

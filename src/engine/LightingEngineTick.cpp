@@ -70,16 +70,7 @@ void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
 // The live states are keyed by every id of fixtureIDs(): anew only when the rig or the look changed.
 void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_ptr<const RigData>& data) {
     if (liveKeyed && liveRig == data && liveTarget == engine.targetGeneration) return;
-    const auto& looked = engine.target_.states;
-    std::vector<QUuid> ids;
-    ids.reserve(data->byID.size() + looked.size());
-    auto next = looked.begin();
-    for (const QUuid& id : rigIDs(*data)) {
-        for (; next != looked.end() && next->first < id; ++next) ids.push_back(next->first);
-        if (next != looked.end() && next->first == id) ++next;
-        ids.push_back(id);
-    }
-    for (; next != looked.end(); ++next) ids.push_back(next->first);
+    const std::vector<QUuid> ids = engine.sortedFixtureIDs();
     keyWith(live, ids);
     pointByIndex(live, *data, liveByIndex);
     liveRig = data;
