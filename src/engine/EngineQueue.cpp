@@ -1,6 +1,6 @@
 #include "engine/EngineQueue.h"
 
-#include <future>
+#include <exception>
 #include <stdexcept>
 
 #include <pthread.h>
@@ -45,19 +45,25 @@ void EngineQueue::sync(const std::function<void()>& task) {
         task();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
+    std::mutex waiting;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr error;
     const bool queued = enqueue([&] {
         try {
             task();
-            done.set_value();
         } catch (...) {
-            done.set_exception(std::current_exception());
+            error = std::current_exception();
         }
+        std::lock_guard guard(waiting);
+        done = true;
+        finished.notify_one();
     });
     // Waiting for a task that will never run would hang the caller.
     if (!queued) throw std::logic_error("EngineQueue::sync called after shutdown");
-    finished.get();
+    std::unique_lock lock(waiting);
+    finished.wait(lock, [&] { return done; });
+    if (error) std::rethrow_exception(error);
 }
 
 void EngineQueue::startTimer(Clock::duration every, std::function<void()> fire) {
