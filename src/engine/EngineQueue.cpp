@@ -1,0 +1,157 @@
+#include "engine/EngineQueue.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+namespace lumora {
+
+EngineQueue::EngineQueue(std::string name) : label(std::move(name)) {
+    worker = std::thread([this] { run(); });
+    // Linux thread names are at most 15 characters.
+    pthread_setname_np(worker.native_handle(), "lumora.engine");
+}
+
+EngineQueue::~EngineQueue() { shutdown(); }
+
+void EngineQueue::shutdown() {
+    if (isCurrent()) throw std::logic_error("EngineQueue::shutdown called on the queue's own thread");
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        armed = false;
+    }
+    wake.notify_one();
+    if (worker.joinable()) worker.join();
+}
+
+void EngineQueue::post(std::function<void()> task) { enqueue(std::move(task)); }
+
+bool EngineQueue::enqueue(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) return false;
+        tasks.push_back(std::move(task));
+    }
+    wake.notify_one();
+    return true;
+}
+
+void EngineQueue::sync(const std::function<void()>& task) {
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::mutex waiting;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr error;
+    const bool queued = enqueue([&] {
+        try {
+            task();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard guard(waiting);
+        done = true;
+        finished.notify_one();
+    });
+    // Waiting for a task that will never run would hang the caller.
+    if (!queued) throw std::logic_error("EngineQueue::sync called after shutdown");
+    std::unique_lock lock(waiting);
+    finished.wait(lock, [&] { return done; });
+    if (error) std::rethrow_exception(error);
+}
+
+void EngineQueue::startTimer(Clock::duration every, std::function<void()> fire) {
+    {
+        std::lock_guard lock(mutex);
+        handler = std::make_shared<const std::function<void()>>(std::move(fire));
+        interval = every;
+        deadline = Clock::now();
+        armed = !stopping;
+        ++schedules;
+    }
+    wake.notify_one();
+}
+
+void EngineQueue::rescheduleTimer(Clock::duration every) {
+    {
+        std::lock_guard lock(mutex);
+        if (!armed) return;
+        interval = every;
+        deadline = Clock::now();
+        ++schedules;
+    }
+    wake.notify_one();
+}
+
+void EngineQueue::cancelTimer() {
+    std::lock_guard lock(mutex);
+    armed = false;
+}
+
+bool EngineQueue::timerRunning() const {
+    std::lock_guard lock(mutex);
+    return armed;
+}
+
+std::optional<EngineQueue::Clock::duration> EngineQueue::timerInterval() const {
+    std::lock_guard lock(mutex);
+    return armed ? std::optional(interval) : std::nullopt;
+}
+
+uint64_t EngineQueue::timerSchedules() const {
+    std::lock_guard lock(mutex);
+    return schedules;
+}
+
+void EngineQueue::setFireObserver(FireObserver watch) {
+    std::lock_guard lock(mutex);
+    observer = watch ? std::make_shared<const FireObserver>(std::move(watch)) : nullptr;
+}
+
+void EngineQueue::run() {
+    // The default 50 µs of timer slack would be most of the timer's error.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
+    // Frames are the live output, so the thread asks for a (low) real-time priority. Ordinary users
+    // are refused it unless the system grants them one; the thread then stays at normal priority,
+    // which only loosens the timer while other programs load the machine.
+    sched_param priority{};
+    priority.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    std::unique_lock lock(mutex);
+    for (;;) {
+        const auto now = Clock::now();
+        if (armed && now >= deadline) {
+            const auto due = deadline;
+            deadline = due + interval;
+            if (deadline <= now && interval > Clock::duration::zero())
+                deadline = due + interval * ((now - due) / interval + 1);
+            const auto fire = handler;
+            const auto watch = observer;
+            lock.unlock();
+            if (watch) (*watch)(due, now);
+            (*fire)();
+            lock.lock();
+            continue;
+        }
+        if (!tasks.empty()) {
+            auto task = std::move(tasks.front());
+            tasks.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+            continue;
+        }
+        if (stopping) return;
+        if (armed) wake.wait_until(lock, deadline);
+        else wake.wait(lock);
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,325 @@
+#include "engine/LightingEngine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/EngineRigData.h"
+#include "engine/StateWalk.h"
+#include "model/AimGeometry.h"
+#include "model/StageGeometry.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr std::array<FixtureAttribute, 7> allGroups{FixtureAttribute::intensity, FixtureAttribute::color,
+                                                    FixtureAttribute::position,  FixtureAttribute::beam,
+                                                    FixtureAttribute::strobe,    FixtureAttribute::spins,
+                                                    FixtureAttribute::picks};
+// What a dark fixture takes from its preposition, and what a recall moves in the dark.
+constexpr std::array<FixtureAttribute, 5> darkMoveGroups{FixtureAttribute::color, FixtureAttribute::position,
+                                                         FixtureAttribute::beam, FixtureAttribute::spins,
+                                                         FixtureAttribute::picks};
+
+const FixtureState darkState{};
+
+
+// A fade time as the fades use it: not a number, or below 0, is 0.
+double fadeTime(double fade) { return fade >= 0 ? fade : 0; }
+
+// The floor height under a plan point: the deck's top inside its outline, else the house floor.
+double floorUnder(const Stage& stage, const std::vector<Vec3>& deck, const Vec3& p) {
+    return polygonContains(deck, p.x, p.z) ? 0 : floorHeight(stage, p.z);
+}
+
+}  // namespace
+
+const FixtureState& LightingEngine::targetSource(const QUuid& id) const {
+    if (const auto it = target_.states.find(id); it != target_.states.end()) return it->second;
+    if (const auto it = rigData->defaults.find(id); it != rigData->defaults.end()) return it->second;
+    return darkState;
+}
+
+void LightingEngine::applyPreposition(FixtureState& state, const QUuid& id) const {
+    if (!isDark(state)) return;
+    const auto it = prepositions_.find(id);
+    if (it == prepositions_.end()) return;
+    for (FixtureAttribute group : darkMoveGroups) copy(group, it->second, state);
+}
+
+FixtureState LightingEngine::targetState(const QUuid& id) const {
+    FixtureState s = targetSource(id);
+    applyPreposition(s, id);
+    return s;
+}
+
+void LightingEngine::fadeInto(const QUuid& id, const FadeGroups* groups, double t, FixtureState& state) const {
+    if (!groups) return;
+    for (const auto& [group, fade] : *groups) {
+        const std::optional<double> f = fade.fraction(t);
+        if (!f) continue;
+        if (group == FixtureAttribute::position && rigData->rig.stage) {
+            if (const auto aimed = aimAlongFloor(id, fade, state, *f)) {
+                state.pan = aimed->pan;
+                state.tilt = aimed->tilt;
+                continue;
+            }
+        }
+        blend(group, fade.from, state, *f);
+    }
+}
+
+FixtureState LightingEngine::state(const QUuid& id, double t) const {
+    FixtureState s = targetState(id);
+    const auto groups = fades_.find(id);
+    fadeInto(id, groups == fades_.end() ? nullptr : &groups->second, t, s);
+    return s;
+}
+
+std::set<QUuid> LightingEngine::fixtureIDs() const {
+    const std::vector<QUuid> ids = sortedFixtureIDs();
+    return std::set<QUuid>(ids.begin(), ids.end());
+}
+
+std::vector<QUuid> LightingEngine::sortedFixtureIDs() const {
+    const RigData& r = *rigData;
+    const auto& looked = target_.states;
+    std::vector<QUuid> ids;
+    ids.reserve(r.byID.size() + looked.size());
+    auto next = looked.begin();
+    for (size_t index : r.byID) {
+        const QUuid& id = r.rig.fixtures[index].id;
+        if (next != looked.end() && next->first == id) {
+            ++next;
+        } else {
+            for (; next != looked.end() && next->first < id; ++next) ids.push_back(next->first);
+            if (next != looked.end() && next->first == id) ++next;
+        }
+        ids.push_back(id);
+    }
+    for (; next != looked.end(); ++next) ids.push_back(next->first);
+    return ids;
+}
+
+std::optional<PanTilt> LightingEngine::aimAlongFloor(const QUuid& id, const Fade& fade, const FixtureState& target,
+                                                     double fraction) const {
+    const RigData& data = *rigData;
+    if (!data.rig.stage) return std::nullopt;
+    const Stage& stage = *data.rig.stage;
+    const auto found = data.fixturesByID.find(id);
+    if (found == data.fixturesByID.end()) return std::nullopt;
+    const PatchedFixture& fixture = *found->second;
+    const auto profile = data.rig.profiles.find(fixture.profileID);
+    if (profile == data.rig.profiles.end()) return std::nullopt;
+    const FixtureProfile::Physical& physical = profile->second.physical;
+    if (!(physical.panRange > 0 || physical.tiltRange > 0)) return std::nullopt;
+    const FixtureState& from = fade.from;
+    if (from.pan == target.pan && from.tilt == target.tilt) return std::nullopt;
+
+    const Vec3 p = fixture.position;
+    const auto floorPoint = [&](double pan, double tilt) -> std::optional<Vec3> {
+        const auto hit = rayHit(stage, p, beamDirection(fixture, pan, tilt), 40);
+        if (!hit || !(std::abs(hit->y - floorUnder(stage, data.deck, *hit)) <= 0.05)) return std::nullopt;
+        return hit;
+    };
+    const auto a = floorPoint(from.pan, from.tilt);
+    if (!a) return std::nullopt;
+    const auto b = floorPoint(target.pan, target.tilt);
+    if (!b) return std::nullopt;
+    const Vec3 d = *b - *a;
+    const double length2 = d.dot(d);
+    if (!(std::sqrt(length2) > 0.05)) return std::nullopt;
+
+    // A path that passes close under the fixture would swing the head round; keep to the blend.
+    const double mid = a->y + d.y / 2;
+    const double s = std::clamp(((p.x - a->x) * d.x + (mid - a->y) * d.y + (p.z - a->z) * d.z) / length2, 0.0, 1.0);
+    const Vec3 nearest = *a + d * s;
+    if (std::hypot(nearest.x - p.x, nearest.z - p.z) < std::max(0.1 * std::abs(p.y - mid), 0.2)) return std::nullopt;
+
+    const double linearPan = from.pan + fraction * (target.pan - from.pan);
+    const double linearTilt = from.tilt + fraction * (target.tilt - from.tilt);
+    const auto aimed = panTiltToward(fixture, *a + d * fraction, physical, linearPan, linearTilt);
+    if (!aimed) return std::nullopt;
+    if (!(std::abs(aimed->pan - linearPan) < 90 && std::abs(aimed->tilt - linearTilt) < 90)) return std::nullopt;
+    return aimed;
+}
+
+LightingEngine::States LightingEngine::setLook(bool moveInBlack, LookState look, double fade, double now) {
+    States shown;
+    enterLook(moveInBlack, std::move(look), std::nullopt, fade, now, shown);
+    return shown;
+}
+
+LightingEngine::States LightingEngine::setLookAndPrepositions(bool moveInBlack, LookState look, States prepositions,
+                                                              double fade, double now) {
+    States shown;
+    enterLook(moveInBlack, std::move(look), std::move(prepositions), fade, now, shown);
+    return shown;
+}
+
+namespace {
+
+// targetState() for ascending ids, walking the maps it reads instead of searching them.
+class TargetWalk {
+public:
+    TargetWalk(const LightingEngine::States& looked, const LightingEngine::States& defaults,
+               const LightingEngine::States& prepositions)
+        : looked(looked), defaults(defaults), moves(prepositions) {}
+
+    FixtureState at(const QUuid& id) {
+        const FixtureState* source = looked.find(id);
+        if (!source) source = defaults.find(id);
+        FixtureState s = source ? *source : darkState;
+        if (const FixtureState* move = moves.find(id); move && LightingEngine::isDark(s))
+            for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
+        return s;
+    }
+
+private:
+    IdWalk<LightingEngine::States> looked;
+    IdWalk<LightingEngine::States> defaults;
+    IdWalk<LightingEngine::States> moves;
+};
+
+}  // namespace
+
+void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<States> prepositions, double fade,
+                               double now, States& shown) {
+    const double f = fadeTime(fade);
+    States before;  // the old targets
+    {
+        TargetWalk targets(target_.states, rigData->defaults, prepositions_);
+        IdWalk running(fades_);
+        for (const QUuid& id : sortedFixtureIDs()) {
+            FixtureState t0 = targets.at(id);
+            FixtureState c = t0;
+            fadeInto(id, running.find(id), now, c);
+            before.emplace_hint(before.end(), id, std::move(t0));
+            shown.emplace_hint(shown.end(), id, std::move(c));
+        }
+    }
+
+    LookState old = std::exchange(target_, std::move(look));
+    if (prepositions) prepositions_ = std::move(*prepositions);
+    ++targetGeneration;
+
+    TargetWalk targets(target_.states, rigData->defaults, prepositions_);
+    IdWalk oldTargets(before);
+    IdWalk oldShown(shown);
+    IdWalk defaultStates(rigData->defaults);
+    auto groupsAt = fades_.begin();
+    for (const QUuid& id : sortedFixtureIDs()) {
+        const FixtureState t1 = targets.at(id);
+        const FixtureState* t0 = oldTargets.find(id);
+        const FixtureState* c = oldShown.find(id);
+        const FixtureState* fallback = defaultStates.find(id);
+        if (!t0) t0 = c = fallback ? fallback : &darkState;
+
+        std::array<bool, allGroups.size()> changed{};
+        bool any = false;
+        for (size_t g = 0; g < allGroups.size(); ++g) any |= changed[g] = !matches(allGroups[g], *t0, t1);
+        if (!any) continue;
+        const bool intensityChanged = changed[0];
+
+        if (!(groupsAt != fades_.end() && groupsAt->first == id)) {
+            while (groupsAt != fades_.end() && groupsAt->first < id) ++groupsAt;
+            if (groupsAt == fades_.end() || !(groupsAt->first == id)) groupsAt = fades_.emplace_hint(groupsAt, id, FadeGroups{});
+        }
+        FadeGroups& groups = groupsAt->second;
+        for (size_t g = 0; g < allGroups.size(); ++g) {
+            if (!changed[g]) continue;
+            const FixtureAttribute group = allGroups[g];
+            Fade made{*c, now, 0, false};
+            if (f == 0) {
+                // switches now
+            } else if (group == FixtureAttribute::intensity) {
+                made.duration = f;
+            } else if (group != FixtureAttribute::strobe && moveInBlack && isDark(*c)) {
+                // a dark fixture moves, changes colour and picks at once
+            } else if (group != FixtureAttribute::strobe && isDark(t1) && !isDark(*c) && intensityChanged) {
+                made.start = now + f;  // once the fade-out has finished
+            } else if (group == FixtureAttribute::strobe) {
+                made.start = now + f / 2;
+            } else if (group == FixtureAttribute::picks) {
+                // picks never blend
+            } else {
+                made.duration = f;
+            }
+            const auto running = groups.find(group);
+            if (made.duration > 0 && running != groups.end()) {
+                const Fade& r = running->second;
+                made.retarget = r.duration > 0 && ((now - r.start) / r.duration < 1 || r.start > now);
+            }
+            if (running != groups.end()) running->second = std::move(made);
+            else groups.emplace(group, std::move(made));
+        }
+    }
+
+    if (target_.effects != old.effects) {
+        effectsFrom_ = f > 0 ? std::optional(std::move(old.effects)) : std::nullopt;
+        effectsFade_ = Fade{FixtureState{}, now, f, false};
+    }
+    if (target_.backdrops != old.backdrops) {
+        backdropsFrom_ = f > 0 ? std::optional(std::move(old.backdrops)) : std::nullopt;
+        backdropsFade_ = Fade{FixtureState{}, now, f, false};
+    }
+}
+
+void LightingEngine::recallLook(LookState look, States prepositions, bool moveInBlack, double fade, double darkFade,
+                                double now) {
+    std::lock_guard guard(lock);
+    const States shown = setLookAndPrepositions(moveInBlack, std::move(look), prepositions, fade, now);
+    const double dark = darkFade > 0.5 ? darkFade : 0.5;
+    for (const auto& [id, preposition] : prepositions) {
+        const FixtureState t = targetState(id);
+        const auto s = shown.find(id);
+        if (!isDark(t) || s == shown.end()) continue;
+        const double start = isDark(s->second) ? now : now + fadeTime(fade);
+        FadeGroups* groups = nullptr;
+        for (FixtureAttribute group : darkMoveGroups) {
+            if (matches(group, s->second, t)) continue;
+            if (!groups) groups = &fades_[id];
+            (*groups)[group] = Fade{s->second, start, group == FixtureAttribute::picks ? 0 : dark, false};
+        }
+    }
+}
+
+std::optional<double> LightingEngine::advanceFades(double t) {
+    std::optional<double> least;
+    const auto count = [&](const Fade& fade) {
+        const double x = t < fade.start ? 0 : (t - fade.start) / fade.duration;
+        least = least ? std::min(*least, x) : x;
+    };
+    for (auto fixture = fades_.begin(); fixture != fades_.end();) {
+        FadeGroups& groups = fixture->second;
+        for (auto g = groups.begin(); g != groups.end();) {
+            if (g->second.finished(t)) {
+                g = groups.erase(g);
+            } else {
+                count(g->second);
+                ++g;
+            }
+        }
+        fixture = groups.empty() ? fades_.erase(fixture) : std::next(fixture);
+    }
+    for (auto d = disabling_.begin(); d != disabling_.end();) {
+        if (d->second.finished(t)) {
+            d = disabling_.erase(d);
+        } else {
+            count(d->second);
+            ++d;
+        }
+    }
+    if (effectsFrom_) {
+        if (effectsFade_.finished(t)) effectsFrom_.reset();
+        else count(effectsFade_);
+    }
+    if (backdropsFrom_) {
+        if (backdropsFade_.finished(t)) backdropsFrom_.reset();
+        else count(backdropsFade_);
+    }
+    return least;
+}
+
+}  // namespace lumora

@@ -1,0 +1,204 @@
+#include "engine/LightingEngine.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/EffectEvaluator.h"
+#include "engine/EngineLayerBuilder.h"
+#include "engine/EngineRigData.h"
+#include "engine/StateInterpolation.h"
+#include "engine/StateWalk.h"
+
+namespace lumora {
+
+namespace {
+
+const FixtureState darkState{};
+
+constexpr std::array<FixtureAttribute, 5> darkMoveGroups{FixtureAttribute::color, FixtureAttribute::position,
+                                                         FixtureAttribute::beam, FixtureAttribute::spins,
+                                                         FixtureAttribute::picks};
+
+RGB mix(const RGB& from, const RGB& to, double p) {
+    return {from.r + (to.r - from.r) * p, from.g + (to.g - from.g) * p, from.b + (to.b - from.b) * p};
+}
+
+RGB limited(const RGB& c) { return {std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0)}; }
+
+void dropCellColor(std::map<int, CellState>& cells, std::map<int, CellState>::iterator cell) {
+    cell->second.color.reset();
+    if (cell->second.isEmpty()) cells.erase(cell);
+}
+
+}  // namespace
+
+std::vector<ScreenLayer> LightingEngine::layersOf(const std::vector<Backdrop>& backdrops) const {
+    if (!layerBuilder) return {};
+    return layerBuilder->engineLayers(backdrops, rigData->rig.screens.canvases);
+}
+
+void LightingEngine::fillTargetStates(double t, States& states) const {
+    IdWalk targets(target_.states);
+    IdWalk defaultStates(rigData->defaults);
+    IdWalk moves(prepositions_);
+    IdWalk running(fades_);
+    for (auto& [id, s] : states) {
+        const FixtureState* source = targets.find(id);
+        if (!source) source = defaultStates.find(id);
+        s = source ? *source : darkState;
+        if (const FixtureState* move = moves.find(id); move && isDark(s))
+            for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
+        fadeInto(id, running.find(id), t, s);
+    }
+}
+
+void LightingEngine::applyEffectsAt(double t, States& states, States* base) const {
+    const double beats = clock.beats(t);
+    const double g = effectsFrom_ ? effectsFade_.eased(t) : 1;
+    if (g < 1) assignKeepingStorage(*base, states);
+    applyEffects(target_.effects, states, rigData->cellCounts, beats);
+    if (g >= 1) return;
+    // `base` becomes the look under the old effects, then each state blends from it.
+    applyEffects(*effectsFrom_, *base, rigData->cellCounts, beats);
+    auto old = base->begin();
+    for (auto& [id, s] : states) {
+        while (old != base->end() && old->first < id) ++old;
+        if (old != base->end() && old->first == id) interpolateInto(old->second, s, g);
+    }
+}
+
+LightingEngine::States LightingEngine::targetStates(double t) const {
+    States states;
+    for (const QUuid& id : sortedFixtureIDs()) states.emplace_hint(states.end(), id, FixtureState{});
+    fillTargetStates(t, states);
+    States base;
+    applyEffectsAt(t, states, &base);
+    return states;
+}
+
+LightingEngine::ScreensNow LightingEngine::screensNow(double t) const {
+    ScreensNow now;
+    now.layers = layersOf(target_.backdrops);
+    if (backdropsFrom_) {
+        const double e = backdropsFade_.eased(t);
+        if (e < 1) {
+            now.from = layersOf(*backdropsFrom_);
+            now.progress = e;
+        }
+    }
+    return now;
+}
+
+std::map<QUuid, ScreenColorReading> LightingEngine::screenColors(States& states,
+                                                                 const std::optional<std::vector<ScreenLayer>>& layers,
+                                                                 const std::optional<std::vector<ScreenLayer>>& from,
+                                                                 double progress, double t) const {
+    std::map<QUuid, ScreenColorReading> readings;
+    if (rigData->rig.screenPoints.empty()) return readings;
+    if (layers) {
+        colorFromScreens(states, *layers, from, progress, t, &readings);
+    } else {
+        const ScreensNow now = screensNow(t);
+        colorFromScreens(states, now.layers, now.from, now.progress, t, &readings);
+    }
+    return readings;
+}
+
+void LightingEngine::colorFromScreens(States& states, const std::vector<ScreenLayer>& layers,
+                                      const std::optional<std::vector<ScreenLayer>>& from, double p, double t,
+                                      std::map<QUuid, ScreenColorReading>* readings) const {
+    const Rig& rig = rigData->rig;
+    if (rig.screenPoints.empty() || !screenSource) {
+        if (readings) readings->clear();
+        return;
+    }
+    const ScreenColorSource& source = *screenSource;
+    const double beats = clock.beats(t);
+    const auto read = [&](const ScreenSamplePoint& point, const std::vector<ScreenLayer>& on) {
+        return source.reading(point, on, rig.screens, beats);
+    };
+    // Readings are kept in id order beside the points, so a steady rig reuses their storage.
+    auto kept = readings ? readings->begin() : std::map<QUuid, ScreenColorReading>::iterator{};
+
+    for (const auto& [id, point] : rig.screenPoints) {
+        if (readings)
+            while (kept != readings->end() && kept->first < id) kept = readings->erase(kept);
+        const auto found = states.find(id);
+        if (found == states.end()) continue;
+        FixtureState& s = found->second;
+
+        const ScreenColorReading now = read(point, layers);
+        if (readings) {
+            if (kept != readings->end() && kept->first == id) kept->second = now;
+            else kept = readings->emplace_hint(kept, id, now);
+            ++kept;
+        }
+        const std::optional<RGB> n = now.rgb();
+        const RGB own = s.color;
+        std::optional<RGB> color;
+        if (!from) {
+            color = n;
+        } else {
+            const std::optional<RGB> o = read(point, *from).rgb();
+            if (n && o) color = mix(*o, *n, p);
+            else if (n) color = mix(own, *n, p);
+            else if (o) color = mix(*o, own, p);
+        }
+        if (color) {
+            s.color = limited(*color);
+            s.white.reset();
+            s.cct.reset();
+        }
+
+        static const std::map<int, ScreenSamplePoint> noCells;
+        const auto cellEntry = rig.screenCellPoints.find(id);
+        const auto& cellPoints = cellEntry == rig.screenCellPoints.end() ? noCells : cellEntry->second;
+        if (!color && cellPoints.empty()) continue;
+
+        for (auto cell = s.cells.begin(); cell != s.cells.end();) {
+            const auto next = std::next(cell);
+            if (!cellPoints.count(cell->first)) dropCellColor(s.cells, cell);
+            cell = next;
+        }
+        for (const auto& [index, cellPoint] : cellPoints) {
+            const std::optional<RGB> nc = read(cellPoint, layers).rgb();
+            const std::optional<RGB> oc = from ? read(cellPoint, *from).rgb() : std::nullopt;
+            const RGB fixtureColor = s.color;
+            std::optional<RGB> cellColor;
+            if (nc && oc) cellColor = mix(*oc, *nc, p);
+            else if (nc && !from) cellColor = nc;
+            else if (nc) cellColor = mix(fixtureColor, *nc, p);
+            else if (oc) cellColor = mix(*oc, fixtureColor, p);
+            if (!cellColor) {
+                if (const auto cell = s.cells.find(index); cell != s.cells.end()) dropCellColor(s.cells, cell);
+                continue;
+            }
+            s.cells[index].color = limited(*cellColor);
+            s.white.reset();
+            s.cct.reset();
+        }
+    }
+    if (readings) readings->erase(kept, readings->end());
+}
+
+void LightingEngine::fillBlindStates(const LookState& look, double t, States& states) const {
+    IdWalk previewed(look.states);
+    IdWalk defaultStates(rigData->defaults);
+    for (auto& [id, s] : states) {
+        const FixtureState* source = previewed.find(id);
+        if (!source) source = defaultStates.find(id);
+        s = source ? *source : darkState;
+    }
+    applyEffects(look.effects, states, rigData->cellCounts, clock.beats(t));
+    if (!rigData->rig.screenPoints.empty())
+        colorFromScreens(states, layersOf(look.backdrops), std::nullopt, 1, t, nullptr);
+}
+
+LightingEngine::States LightingEngine::blindStates(const LookState& look, double t) const {
+    States states;
+    for (size_t index : rigData->byID) states.emplace_hint(states.end(), rigData->rig.fixtures[index].id, FixtureState{});
+    fillBlindStates(look, t, states);
+    return states;
+}
+
+}  // namespace lumora

@@ -1,0 +1,292 @@
+#include "engine/LightingEngine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "engine/EngineFrameWork.h"
+#include "engine/EngineLayerBuilder.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineRigData.h"
+#include "engine/RenderPlan.h"
+#include "engine/StateWalk.h"
+
+namespace lumora {
+
+namespace {
+
+using RigData = LightingEngine::RigData;
+using FrameWork = LightingEngine::FrameWork;
+
+const FixtureState darkState{};
+
+// Gives `map` exactly the ascending `keys`, keeping the entries it already has (and their storage).
+template <class Map, class Key>
+void keyWith(Map& map, const std::vector<Key>& keys) {
+    auto it = map.begin();
+    for (const Key& key : keys) {
+        if (it != map.end() && it->first == key) {
+            ++it;
+            continue;
+        }
+        while (it != map.end() && it->first < key) it = map.erase(it);
+        if (it != map.end() && it->first == key) ++it;
+        else it = std::next(map.emplace_hint(it, key, typename Map::mapped_type{}));
+    }
+    map.erase(it, map.end());
+}
+
+// Points each rig index (the first fixture of its id) at its entry in an id-keyed map.
+template <class Map>
+void pointByIndex(Map& map, const RigData& data, std::vector<typename Map::mapped_type*>& out) {
+    out.assign(data.rig.fixtures.size(), nullptr);
+    auto it = map.begin();
+    for (size_t index : data.byID) {
+        const QUuid& id = data.rig.fixtures[index].id;
+        if (it != map.end() && it->first == id) {
+            out[index] = &it->second;
+            continue;
+        }
+        while (it != map.end() && it->first < id) ++it;
+        if (it != map.end() && it->first == id) out[index] = &it->second;
+    }
+}
+
+std::vector<QUuid> rigIDs(const RigData& data) {
+    std::vector<QUuid> ids;
+    ids.reserve(data.byID.size());
+    for (size_t index : data.byID) ids.push_back(data.rig.fixtures[index].id);
+    return ids;
+}
+
+void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
+    // A leader is a fixture of the rig, so it always has a state here.
+    for (size_t i = 0; i < byIndex.size(); ++i)
+        if (r.leaderIndex[i] >= 0 && byIndex[i]) *byIndex[i] = *byIndex[size_t(r.leaderIndex[i])];
+}
+
+}  // namespace
+
+// The live states are keyed by every id of fixtureIDs(): anew only when the rig or the look changed.
+void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_ptr<const RigData>& data) {
+    if (liveKeyed && liveRig == data && liveTarget == engine.targetGeneration) return;
+    const std::vector<QUuid> ids = engine.sortedFixtureIDs();
+    keyWith(live, ids);
+    pointByIndex(live, *data, liveByIndex);
+    liveRig = data;
+    liveTarget = engine.targetGeneration;
+    liveKeyed = true;
+}
+
+// Fixtures without light show dark, disabled fixtures their held look fading out, followers their
+// leader.
+void FrameWork::settleFixtures(const LightingEngine& engine, const RigData& r, double t) {
+    const auto& fixtures = r.rig.fixtures;
+    for (size_t i = 0; i < fixtures.size(); ++i) {
+        if (!r.firstOfID[i] || !r.profiles[i]) continue;
+        const PatchedFixture& f = fixtures[i];
+        FixtureState& s = *liveByIndex[i];
+        if (r.isLightless[i]) {
+            s = darkState;
+        } else if (f.held) {
+            const auto fade = engine.disabling_.find(f.id);
+            const double level = fade == engine.disabling_.end() ? 0 : f.held->intensity * (1 - fade->second.eased(t));
+            s = DMXRenderer::dimmedState(*f.held, *r.profiles[i], DMXRenderer::Patch::of(f), level);
+        }
+    }
+    followLeaders(r, liveByIndex);
+}
+
+// The Blind look's states; disabled fixtures preview what they really show. Gives its screen layers.
+std::vector<ScreenLayer> FrameWork::previewLook(const LightingEngine& engine, const std::shared_ptr<const RigData>& data,
+                                                double t) {
+    const RigData& r = *data;
+    if (previewRig != data) {
+        keyWith(previewStates, rigIDs(r));
+        pointByIndex(previewStates, r, previewByIndex);
+        previewRig = data;
+    }
+    engine.fillBlindStates(*engine.preview, t, previewStates);
+    for (size_t i = 0; i < r.rig.fixtures.size(); ++i)
+        if (r.firstOfID[i] && r.rig.fixtures[i].held) *previewByIndex[i] = *liveByIndex[i];
+    followLeaders(r, previewByIndex);
+    return engine.layersOf(engine.preview->backdrops);
+}
+
+void FrameWork::takeHazeLevels(const LightingEngine& engine, const RigData& r, double t) {
+    const auto& fixtures = r.rig.fixtures;
+    if (haze.size() != fixtures.size()) haze.assign(fixtures.size(), std::nullopt);
+    for (size_t i = 0; i < fixtures.size(); ++i) {
+        if (!r.isHazer[i] || !r.firstOfID[i]) {
+            haze[i].reset();
+            continue;
+        }
+        const HazerLevel level = fixtures[i].held ? HazerLevel{0, 0} : engine.atmosphere.levels(fixtures[i].id, t);
+        haze[i] = DMXRenderer::Haze{level.output, level.fan};
+    }
+}
+
+// The tables the render needs of a rig, made once per rig.
+void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
+    if (renderRig == data) return;
+    const RigData& r = *data;
+    const auto& fixtures = r.rig.fixtures;
+    const size_t n = fixtures.size();
+    renderRig = data;
+    plans.assign(n, nullptr);
+    patches.assign(n, DMXRenderer::Patch{});
+    universeSlot.assign(n, -1);
+    std::set<int> numbers;
+    for (size_t i = 0; i < n; ++i) {
+        if (!r.firstOfID[i] || !r.profiles[i]) continue;
+        plans[i] = renderer.plan(*r.profiles[i], fixtures[i].mode);
+        patches[i] = DMXRenderer::Patch::of(fixtures[i]);
+        // A follower listens to its leader's address and writes nothing.
+        if (r.leaderIndex[i] < 0) numbers.insert(fixtures[i].universe);
+    }
+    universeNumbers.assign(numbers.begin(), numbers.end());
+    universes.assign(universeNumbers.size(), DMXRenderer::Universe{});
+    written.assign(universeNumbers.size(), {});
+    overlapped.assign(universeNumbers.size(), {});
+    hazeOff.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (!plans[i] || r.leaderIndex[i] >= 0) continue;
+        const PatchedFixture& f = fixtures[i];
+        universeSlot[i] =
+            int(std::lower_bound(universeNumbers.begin(), universeNumbers.end(), f.universe) - universeNumbers.begin());
+        if (!r.isHazer[i]) continue;
+        for (const DMXRenderer::OffSlot& off : DMXRenderer::hazerOffSlots(*r.profiles[i], patches[i])) {
+            const int64_t slot = int64_t(f.address) - 1 + off.slot;
+            if (slot >= 0 && slot <= 511) hazeOff[f.universe].push_back({int(slot), off.off});
+        }
+    }
+    renderedIDs.clear();
+    for (size_t index : r.byID)
+        if (plans[index]) renderedIDs.push_back(fixtures[index].id);
+    renderer.dropUnusedPlans();
+    hazeOffChanged = true;
+}
+
+// Keys the frame being built for the rig, and finds where each fixture's emissions go.
+void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered) {
+    Keys& keys = buildingKeys;
+    if (keys.rig != data) {
+        keyWith(building.universes, universeNumbers);
+        for (auto& [number, bytes] : building.universes) bytes.resize(512);
+        keyWith(building.emissions, renderedIDs);
+        pointByIndex(building.emissions, *data, keys.emissions);
+        keys.rig = data;
+        keys.preview = false;
+    }
+    if (!previewRendered) {
+        building.previewEmissions.reset();
+        keys.preview = false;
+    } else if (!keys.preview || !building.previewEmissions) {
+        if (!building.previewEmissions) building.previewEmissions.emplace();
+        keyWith(*building.previewEmissions, renderedIDs);
+        pointByIndex(*building.previewEmissions, *data, keys.previewEmissions);
+        keys.preview = true;
+    }
+}
+
+// Renders every fixture in rig order into fresh universes; the later fixture wins a shared slot.
+void FrameWork::render(const RigData& r, double master, bool previewRendered) {
+    for (size_t u = 0; u < universes.size(); ++u) {
+        universes[u].fill(0);
+        written[u].reset();
+        overlapped[u].reset();
+    }
+    const Keys& keys = buildingKeys;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (!plans[i]) continue;
+        // Only intensity takes the master: colours, haze and fan stay as they are.
+        FixtureState& s = *liveByIndex[i];
+        const double own = s.intensity;
+        s.intensity *= master;
+        const auto values = renderer.render(*plans[i], s, patches[i], haze[i], *keys.emissions[i]);
+        s.intensity = own;
+        if (const int u = universeSlot[i]; u >= 0)
+            DMXRenderer::place(values, r.rig.fixtures[i].address, universes[size_t(u)], written[size_t(u)],
+                               overlapped[size_t(u)]);
+        if (!previewRendered) continue;
+        // Only the preview's emission is kept; its bytes go nowhere.
+        if (r.isLightless[i]) {
+            renderer.render(*plans[i], darkState, patches[i], haze[i], *keys.previewEmissions[i]);
+        } else {
+            FixtureState& p = *previewByIndex[i];
+            const double previewOwn = p.intensity;
+            p.intensity *= master;
+            renderer.render(*plans[i], p, patches[i], haze[i], *keys.previewEmissions[i]);
+            p.intensity = previewOwn;
+        }
+    }
+}
+
+// Copies the rendered universes into the frame and notes the addresses written twice.
+void FrameWork::layUniverses() {
+    building.overlaps.clear();
+    size_t u = 0;
+    for (auto& [number, bytes] : building.universes) {
+        std::memcpy(bytes.data(), universes[u].data(), 512);
+        if (overlapped[u].any()) {
+            std::set<int>& addresses = building.overlaps[number];
+            for (size_t slot = 0; slot < 512; ++slot)
+                if (overlapped[u].test(slot)) addresses.insert(int(slot) + 1);
+        }
+        ++u;
+    }
+}
+
+void LightingEngine::tick(double t) {
+    FrameWork& w = *work;
+    std::unique_lock guard(lock);
+    const std::optional<double> fadeProgress = advanceFades(t);
+    ScreensNow screens = screensNow(t);
+    const std::shared_ptr<const RigData> data = rigData;
+    w.keyLiveStates(*this, data);
+    fillTargetStates(t, w.live);
+    applyEffectsAt(t, w.live, &w.base);
+    colorFromScreens(w.live, screens.layers, screens.from, screens.progress, t, &w.readings);
+    w.settleFixtures(*this, *data, t);
+    const bool blind = preview.has_value();
+    std::optional<std::vector<ScreenLayer>> previewScreens;
+    if (blind) previewScreens = w.previewLook(*this, data, t);
+    const double master = blackout ? 0 : grandMaster;
+    const BeatClock beat = clock;
+    const bool autoOff = atmosphere.autoOffIfDue(t);
+    w.takeHazeLevels(*this, *data, t);
+    const AtmosphereStatus atmosphereStatus = atmosphere.status(t);
+    guard.unlock();
+    if (autoOff) qCInfo(lcEngine) << "haze off: the auto-off time passed";
+
+    w.prepareRender(data);
+    const bool previewRendered = blind && !w.renderedIDs.empty();
+    w.keyFrame(data, previewRendered);
+    w.render(*data, master, previewRendered);
+    w.layUniverses();
+    Frame& frame = w.building;
+    output_.send(frame.universes, t);
+    assignKeepingStorage(lastUniverses_, frame.universes);
+    if (w.hazeOffChanged) {
+        hazeOff_ = w.hazeOff;
+        w.hazeOffChanged = false;
+    }
+    DMXOutput::Status status = output_.status();
+
+    frame.beats = beat.beats(t);
+    frame.bpm = beat.bpm;
+    frame.source = beat.source;
+    frame.fadeProgress = fadeProgress;
+    frame.output = std::move(status);
+    frame.atmosphere = atmosphereStatus;
+    frame.screens = std::move(screens);
+    frame.previewScreens = std::move(previewScreens);
+    frame.screenReadings = w.readings;
+
+    guard.lock();
+    std::swap(latest_, frame);
+    guard.unlock();
+    std::swap(w.buildingKeys, w.latestKeys);
+}
+
+}  // namespace lumora
