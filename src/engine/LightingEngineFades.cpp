@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/DarkMoves.h"
 #include "engine/EngineRigData.h"
 #include "engine/StateWalk.h"
 #include "model/AimGeometry.h"
@@ -17,13 +18,6 @@ constexpr std::array<FixtureAttribute, 7> allGroups{FixtureAttribute::intensity,
                                                     FixtureAttribute::position,  FixtureAttribute::beam,
                                                     FixtureAttribute::strobe,    FixtureAttribute::spins,
                                                     FixtureAttribute::picks};
-// What a dark fixture takes from its preposition, and what a recall moves in the dark.
-constexpr std::array<FixtureAttribute, 5> darkMoveGroups{FixtureAttribute::color, FixtureAttribute::position,
-                                                         FixtureAttribute::beam, FixtureAttribute::spins,
-                                                         FixtureAttribute::picks};
-
-const FixtureState darkState{};
-
 
 // A fade time as the fades use it: not a number, or below 0, is 0.
 double fadeTime(double fade) { return fade >= 0 ? fade : 0; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/DarkMoves.h"
 #include "engine/EffectEvaluator.h"
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineRigData.h"
@@ -12,12 +13,6 @@
 namespace lumora {
 
 namespace {
-
-const FixtureState darkState{};
-
-constexpr std::array<FixtureAttribute, 5> darkMoveGroups{FixtureAttribute::color, FixtureAttribute::position,
-                                                         FixtureAttribute::beam, FixtureAttribute::spins,
-                                                         FixtureAttribute::picks};
 
 RGB mix(const RGB& from, const RGB& to, double p) {
     return {from.r + (to.r - from.r) * p, from.g + (to.g - from.g) * p, from.b + (to.b - from.b) * p};
