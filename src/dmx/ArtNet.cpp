@@ -79,10 +79,10 @@ Bytes makeArtPoll() {
     return out;
 }
 
-Bytes makeArtDmx(ByteView values, uint16_t address, uint8_t sequence, uint8_t physical) {
+void writeArtDmx(Bytes& out, ByteView values, uint16_t address, uint8_t sequence, uint8_t physical) {
     const size_t count = std::min<size_t>(values.size(), 512);
     const size_t n = std::max<size_t>(2, count + (count & 1));
-    Bytes out;
+    out.clear();
     out.reserve(18 + n);
     appendHeader(out, Kind::dmx);
     out.push_back(sequence);
@@ -93,6 +93,11 @@ Bytes makeArtDmx(ByteView values, uint16_t address, uint8_t sequence, uint8_t ph
     out.push_back(uint8_t(n));
     out.insert(out.end(), values.begin(), values.begin() + std::ptrdiff_t(count));
     out.resize(18 + n, 0);
+}
+
+Bytes makeArtDmx(ByteView values, uint16_t address, uint8_t sequence, uint8_t physical) {
+    Bytes out;
+    writeArtDmx(out, values, address, sequence, physical);
     return out;
 }
 

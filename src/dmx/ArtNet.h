@@ -73,6 +73,8 @@ Bytes artNetHeader(Kind kind);
 Bytes makeArtPoll();
 // At most 512 slots, padded with zeros to an even count of at least 2.
 Bytes makeArtDmx(ByteView values, uint16_t address, uint8_t sequence, uint8_t physical);
+// The same packet written over `out`, reusing its storage.
+void writeArtDmx(Bytes& out, ByteView values, uint16_t address, uint8_t sequence, uint8_t physical);
 // 56 bytes: the addresses on the first address's net, at most 32.
 Bytes makeArtTodRequest(const std::vector<PortAddress>& addresses);
 // 24 bytes: flush the node's table of devices on that port and discover anew.

@@ -12,6 +12,21 @@ namespace lumora {
 namespace {
 const QString kEveryone = QStringLiteral("255.255.255.255");
 const QString kAnyAddress = QStringLiteral("0.0.0.0");
+
+// Copies the frame slot by slot into storage that already has its size; anew only when the
+// universes changed.
+void keepFrames(std::map<int, Bytes>& into, const std::map<int, Bytes>& from) {
+    if (into.size() == from.size()) {
+        auto i = into.begin();
+        auto f = from.begin();
+        for (; f != from.end(); ++i, ++f) {
+            if (i->first != f->first || i->second.size() != f->second.size()) break;
+            std::copy(f->second.begin(), f->second.end(), i->second.begin());
+        }
+        if (f == from.end()) return;
+    }
+    into = from;
+}
 }  // namespace
 
 DMXOutput::DMXOutput(TaskQueue& q, UDPNetwork& net, const UptimeClock& c, DMXPorts p)
@@ -39,6 +54,10 @@ void DMXOutput::openSockets(const OutputSettings& settings) {
     if (wasEnabled && !settings.enabled) terminateStreams();
     current = settings;
     wasEnabled = settings.enabled;
+    sacnSource = SACN::Source::of(current.cid, current.sourceName);
+    sacnTargets.clear();
+    for (const auto& route : current.universes)
+        sacnTargets.push_back(route.sacnUnicast.value_or(SACN::multicastGroup(route.sacnUniverse)));
 
     ownAddresses.clear();
     for (const auto& i : network.interfaces()) ownAddresses.insert(i.address);
@@ -128,9 +147,9 @@ uint8_t DMXOutput::nextSacnSequence(int universe) {
     return next;
 }
 
-Bytes DMXOutput::sacnPacket(const UniverseRoute& route, ByteView values, uint8_t sequence, uint8_t options) const {
+void DMXOutput::writeSacnPacket(const UniverseRoute& route, ByteView values, uint8_t sequence, uint8_t options) {
     const int priority = std::clamp(route.sacnPriority, 0, int(SACN::kMaxPriority));
-    return SACN::dataPacket(values, route.sacnUniverse, sequence, current.cid, current.sourceName, uint8_t(priority), options);
+    SACN::writeDataPacket(packet, values, route.sacnUniverse, sequence, sacnSource, uint8_t(priority), options);
 }
 
 const Bytes& DMXOutput::frameFor(const std::map<int, Bytes>& universes, int universe) const {
@@ -140,7 +159,7 @@ const Bytes& DMXOutput::frameFor(const std::map<int, Bytes>& universes, int univ
 }
 
 void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
-    lastFrames = universes;
+    keepFrames(lastFrames, universes);
     if (!current.enabled) {
         sweep();
         return;
@@ -153,16 +172,17 @@ void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
         else ++sent;
     };
     bool anyArtNet = false;
-    for (const auto& route : current.universes) {
+    for (size_t r = 0; r < current.universes.size(); ++r) {
+        const UniverseRoute& route = current.universes[r];
         anyArtNet = anyArtNet || route.artNet;
         const Bytes& values = frameFor(universes, route.universe);
         if (route.artNet && artSocket) {
-            const Bytes packet = ArtNet::makeArtDmx(values, route.artNetAddress & 0x7FFF, nextArtSequence(route.universe), 0);
-            count(artSocket->send(packet, route.artNetUnicast.value_or(broadcast), ports.artNet));
+            ArtNet::writeArtDmx(packet, values, route.artNetAddress & 0x7FFF, nextArtSequence(route.universe), 0);
+            count(artSocket->send(packet, route.artNetUnicast ? *route.artNetUnicast : broadcast, ports.artNetTo()));
         }
         if (route.sacn && sacnSocket) {
-            const Bytes packet = sacnPacket(route, values, nextSacnSequence(route.universe), 0);
-            count(sacnSocket->send(packet, route.sacnUnicast.value_or(SACN::multicastGroup(route.sacnUniverse)), ports.sacn));
+            writeSacnPacket(route, values, nextSacnSequence(route.universe), 0);
+            count(sacnSocket->send(packet, sacnTarget(r), ports.sacnTo()));
         }
     }
     if (t - lastPoll > kPollInterval && anyArtNet) poll(t);
@@ -174,17 +194,19 @@ void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
 void DMXOutput::poll(double t) {
     lastPoll = t;
     if (!artSocket) return;
-    artSocket->send(ArtNet::makeArtPoll(), broadcastAddress(chosenInterface()), ports.artNet);
+    artSocket->send(ArtNet::makeArtPoll(), broadcastAddress(chosenInterface()), ports.artNetTo());
 }
 
 void DMXOutput::terminateStreams() {
     if (!sacnSocket) return;
-    for (const auto& route : current.universes) {
+    for (size_t r = 0; r < current.universes.size(); ++r) {
+        const UniverseRoute& route = current.universes[r];
         if (!route.sacn) continue;
         const Bytes& values = frameFor(lastFrames, route.universe);
-        const QString to = route.sacnUnicast.value_or(SACN::multicastGroup(route.sacnUniverse));
-        for (int i = 0; i < 3; ++i)
-            sacnSocket->send(sacnPacket(route, values, nextSacnSequence(route.universe), SACN::kStreamTerminated), to, ports.sacn);
+        for (int i = 0; i < 3; ++i) {
+            writeSacnPacket(route, values, nextSacnSequence(route.universe), SACN::kStreamTerminated);
+            sacnSocket->send(packet, sacnTarget(r), ports.sacnTo());
+        }
     }
 }
 
@@ -202,12 +224,12 @@ void DMXOutput::sendArtNet(ByteView packet, const std::optional<QString>& ip) {
             const auto address = NetworkInterface::octets(i.address);
             const auto mask = NetworkInterface::octets(i.netmask);
             if (node && address && mask && (*node & *mask) == (*address & *mask)) {
-                artSocket->send(packet, *ip, ports.artNet);
+                artSocket->send(packet, *ip, ports.artNetTo());
                 return;
             }
         }
     }
-    artSocket->send(packet, broadcastAddress(chosenInterface()), ports.artNet);
+    artSocket->send(packet, broadcastAddress(chosenInterface()), ports.artNetTo());
 }
 
 DMXOutput::Status DMXOutput::status() const {

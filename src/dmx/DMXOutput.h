@@ -15,6 +15,7 @@
 #include "dmx/Bytes.h"
 #include "dmx/NetworkInterface.h"
 #include "dmx/RDMPacket.h"
+#include "dmx/SACN.h"
 #include "model/OutputSettings.h"
 
 namespace lumora {
@@ -24,10 +25,16 @@ class UDPNetwork;
 class UDPSocket;
 class UptimeClock;
 
-// The UDP ports the output binds and sends to; tests choose free ones.
+// The UDP ports the output binds and sends to; tests choose free ones. Packets go to the port it
+// binds unless a destination is given.
 struct DMXPorts {
     uint16_t artNet = ArtNet::kPort;
     uint16_t sacn = 5568;
+    std::optional<uint16_t> artNetDestination;
+    std::optional<uint16_t> sacnDestination;
+
+    uint16_t artNetTo() const { return artNetDestination.value_or(artNet); }
+    uint16_t sacnTo() const { return sacnDestination.value_or(sacn); }
 };
 
 // Puts the rendered universes on the network as ArtDmx and sACN, polls for Art-Net nodes, and
@@ -112,7 +119,8 @@ private:
     void publishNodes();
     uint8_t nextArtSequence(int universe);
     uint8_t nextSacnSequence(int universe);
-    Bytes sacnPacket(const UniverseRoute& route, ByteView values, uint8_t sequence, uint8_t options) const;
+    void writeSacnPacket(const UniverseRoute& route, ByteView values, uint8_t sequence, uint8_t options);
+    const QString& sacnTarget(size_t route) const { return sacnTargets[route]; }
     const Bytes& frameFor(const std::map<int, Bytes>& universes, int universe) const;
     void noteConflict(const QString& text);
 
@@ -131,6 +139,10 @@ private:
     double lastPoll = 0;
     bool wasEnabled = false;
     std::map<int, Bytes> lastFrames;
+    // Kept between frames so that sending allocates nothing once warm.
+    Bytes packet;
+    SACN::Source sacnSource;
+    std::vector<QString> sacnTargets;  // per route of `current`: its unicast address or its group
     std::set<QString> ownAddresses;
     std::map<QString, double> foreign;  // conflict text → uptime last heard
     struct HeardNode {

@@ -24,22 +24,36 @@ uint32_t get32(ByteView d, size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[
 
 }  // namespace
 
+Source Source::of(const QUuid& cid, const QString& sourceName) {
+    Source source;
+    const QByteArray id = cid.toRfc4122();
+    std::memcpy(source.cid.data(), id.constData(), 16);
+    source.name = wire::utf8Prefix(sourceName, kSourceNameBytes);
+    return source;
+}
+
 Bytes dataPacket(ByteView values, int universe, uint8_t sequence, const QUuid& cid, const QString& sourceName,
                  uint8_t priority, uint8_t options) {
+    Bytes out;
+    writeDataPacket(out, values, universe, sequence, Source::of(cid, sourceName), priority, options);
+    return out;
+}
+
+void writeDataPacket(Bytes& out, ByteView values, int universe, uint8_t sequence, const Source& source,
+                     uint8_t priority, uint8_t options) {
     const size_t n = std::min<size_t>(values.size(), 512);
     const size_t total = 126 + n;
-    Bytes out(total, 0);
+    out.assign(total, 0);
     uint8_t* p = out.data();
     put16(p + 0, 0x0010);
     std::memcpy(p + 4, kPacketID, sizeof kPacketID);
     putFlagsAndLength(p + 16, total - 16);
     put32(p + 18, 4);
-    const QByteArray id = cid.toRfc4122();
-    std::memcpy(p + 22, id.constData(), 16);
+    std::memcpy(p + 22, source.cid.data(), 16);
     putFlagsAndLength(p + 38, total - 38);
     put32(p + 40, 2);
-    const QByteArray name = wire::utf8Prefix(sourceName, kSourceNameBytes);
-    std::memcpy(p + 44, name.constData(), size_t(name.size()));
+    const qsizetype nameBytes = std::min(source.name.size(), kSourceNameBytes);
+    std::memcpy(p + 44, source.name.constData(), size_t(nameBytes));
     p[108] = std::min(priority, kMaxPriority);
     p[111] = sequence;
     p[112] = options;
@@ -50,7 +64,6 @@ Bytes dataPacket(ByteView values, int universe, uint8_t sequence, const QUuid& c
     put16(p + 121, 0x0001);
     put16(p + 123, uint16_t(n + 1));
     if (n) std::memcpy(p + 126, values.data(), n);
-    return out;
 }
 
 std::optional<DataPacket> DataPacket::fromBytes(ByteView d) {

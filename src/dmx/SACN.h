@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+
+#include <QByteArray>
 
 #include <QString>
 #include <QUuid>
@@ -20,6 +23,18 @@ inline constexpr qsizetype kSourceNameBytes = 63;
 // the source name cut to 63 bytes at a character boundary.
 Bytes dataPacket(ByteView values, int universe, uint8_t sequence, const QUuid& cid, const QString& sourceName,
                  uint8_t priority, uint8_t options);
+
+// A source's CID and name as a data packet carries them, encoded once for every packet it sends.
+struct Source {
+    std::array<uint8_t, 16> cid{};
+    QByteArray name;  // UTF-8, at most 63 bytes
+
+    static Source of(const QUuid& cid, const QString& sourceName);
+};
+
+// The same packet written over `out`, reusing its storage.
+void writeDataPacket(Bytes& out, ByteView values, int universe, uint8_t sequence, const Source& source,
+                     uint8_t priority, uint8_t options);
 
 struct DataPacket {
     int universe = 0;

@@ -30,8 +30,8 @@ struct Shade {
 class ChannelValues {
 public:
     ChannelValues(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
-                  std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch)
-        : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch),
+                  std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch, bool emissionOnly = false)
+        : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
           cct(cctValue(plan, state)), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
 
     void run(std::span<uint8_t> values) {
@@ -166,6 +166,7 @@ private:
             if (slot.channel < 0 || slot.fine) continue;
             const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
             const ChannelDef& def = ch.def;
+            if (emissionOnly && !emissionReads(def.function)) continue;
             switch (def.function) {
             case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
             case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
@@ -220,6 +221,7 @@ private:
         }
     }
 
+    // Only the slots the emission reads are filled when that is all that is wanted.
     void fill(std::span<uint8_t> values) {
         using Table = DMXRenderer::Scratch::Table;
         for (size_t i = 0; i < plan.modeSlots.size(); ++i) {
@@ -229,6 +231,7 @@ private:
                 continue;
             }
             const ChannelDef& def = plan.channels[size_t(slot.channel)].def;
+            if (emissionOnly && (slot.fine || !emissionReads(def.function))) continue;
             const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
                                                                 : DMXRenderer::Scratch::Entry{};
             int v;
@@ -248,6 +251,7 @@ private:
     const DMXRenderer::Patch& patch;
     std::optional<DMXRenderer::Haze> haze;
     DMXRenderer::Scratch& scratch;
+    bool emissionOnly;
     std::optional<int> cct;
     RGB mixColor;
     Shade fixture;
@@ -305,6 +309,15 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
     if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch).run(values);
     computeEmission(plan, values, state, patch, *scratch, emission);
     return values;
+}
+
+void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
+                                 Emission& emission) {
+    scratch->fit(plan);
+    const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
+    // Haze and fan slots never reach the emission.
+    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, true).run(values);
+    computeEmission(plan, values, state, patch, *scratch, emission);
 }
 
 void DMXRenderer::place(std::span<const uint8_t> values, int address, Universe& universe, std::bitset<512>& written,

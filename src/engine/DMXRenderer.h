@@ -113,6 +113,10 @@ public:
     std::span<const uint8_t> render(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
                                     std::optional<Haze> haze, Emission& emission);
 
+    // The same emission as render() gives, without working out the slots the emission does not
+    // read; for a look that is only previewed. Leaves the renderer's byte buffer undefined.
+    void renderEmission(const RenderPlan& plan, const FixtureState& state, const Patch& patch, Emission& emission);
+
     // Lays a fixture's bytes into its universe from a 1-based start address, dropping slots outside
     // 1...512. A slot already in `written` is marked in `overlapped`; the later fixture wins it.
     static void place(std::span<const uint8_t> values, int address, Universe& universe, std::bitset<512>& written,

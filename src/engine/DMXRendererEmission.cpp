@@ -42,6 +42,22 @@ RGB normalised(const RGB& c) {
 
 DMXRenderer::Emission DMXRenderer::neutralEmission() { return {}; }
 
+bool emissionReads(F function) {
+    switch (function) {
+    case F::intensity:
+    case F::cyan:
+    case F::magenta:
+    case F::yellow:
+    case F::hue:
+    case F::saturation:
+    case F::colorWheel:
+    case F::prism:
+    case F::gobo:
+    case F::shutter: return true;
+    default: return tint(function).has_value();
+    }
+}
+
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
                      const DMXRenderer::Patch& patch, DMXRenderer::Scratch& scratch, DMXRenderer::Emission& out) {
     out.cells.clear();
@@ -74,6 +90,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
         if (slot.channel < 0 || slot.fine) continue;
         const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
         const ChannelDef& def = ch.def;
+        if (!emissionReads(def.function)) continue;
         const int byte = values[i];
         const double v = byte / 255.0;
         const Capability* cap = def.capabilityAt(byte);

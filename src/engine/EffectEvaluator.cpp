@@ -129,22 +129,38 @@ RGB rainbowColor(double hue) {
     }
 }
 
-void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& states,
-                        const std::map<QUuid, int>& cellCounts, double beats) {
-    size_t targets = 0;
-    for (const QUuid& id : e.fixtureIDs) {
-        if (!states.count(id)) continue;
-        const int cells = cellCountOf(cellCounts, id);
-        targets += cells > 1 ? size_t(cells) : 1;
-    }
-    const double cycles = beats / effectCycleBeats(e.beats);
-    const bool dimmer = e.kind == EffectKind::dimmer;
-    size_t index = 0;
+namespace {
+
+// One fixture an effect runs over, found once per effect.
+struct EffectTarget {
+    const QUuid* id;
+    FixtureState* state;
+    int cells;  // its pixel cells, when they matter
+};
+
+// The effect's fixtures that have a state, in list order. The vector is reused from call to call,
+// so once warm this allocates nothing.
+std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, FixtureState>& states,
+                                     const std::map<QUuid, int>* cellCounts) {
+    thread_local std::vector<EffectTarget> targets;
+    targets.clear();
     for (const QUuid& id : e.fixtureIDs) {
         const auto it = states.find(id);
         if (it == states.end()) continue;
-        FixtureState& s = it->second;
-        const int cells = cellCountOf(cellCounts, id);
+        targets.push_back({&id, &it->second, cellCounts ? cellCountOf(*cellCounts, id) : 0});
+    }
+    return targets;
+}
+
+void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, double beats) {
+    size_t targets = 0;
+    for (const EffectTarget& t : found) targets += t.cells > 1 ? size_t(t.cells) : 1;
+    const double cycles = beats / effectCycleBeats(e.beats);
+    const bool dimmer = e.kind == EffectKind::dimmer;
+    size_t index = 0;
+    for (const EffectTarget& t : found) {
+        FixtureState& s = *t.state;
+        const int cells = t.cells;
         if (cells <= 1) {
             const double x = num::fraction(cycles - lag(e, index++, targets));
             if (dimmer) s.intensity *= dimmerFactor(e, x, targets);
@@ -167,29 +183,29 @@ void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& sta
     }
 }
 
+}  // namespace
+
+void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& states,
+                        const std::map<QUuid, int>& cellCounts, double beats) {
+    runOnCells(e, targetsOf(e, states, &cellCounts), beats);
+}
+
 void applyEffects(const std::vector<LightEffect>& effects, std::map<QUuid, FixtureState>& states,
                   const std::map<QUuid, int>& cellCounts, double beats) {
     for (const LightEffect& e : effects) {
         if (!e.enabled) continue;
-        size_t count = 0;
-        bool pixelFixture = false;
-        for (const QUuid& id : e.fixtureIDs) {
-            if (!states.count(id)) continue;
-            ++count;
-            pixelFixture = pixelFixture || cellCountOf(cellCounts, id) > 1;
-        }
+        // Cell counts matter only to the pixel form.
+        const bool pixelForm = e.pixels.value_or(false) && isDimmerOrColor(e.kind);
+        const std::vector<EffectTarget>& found = targetsOf(e, states, pixelForm ? &cellCounts : nullptr);
+        const size_t count = found.size();
         if (count == 0) continue;
-        if (e.pixels.value_or(false) && isDimmerOrColor(e.kind) && pixelFixture) {
-            applyEffectToCells(e, states, cellCounts, beats);
+        if (pixelForm && std::any_of(found.begin(), found.end(), [](const EffectTarget& t) { return t.cells > 1; })) {
+            runOnCells(e, found, beats);
             continue;
         }
         const double cycles = beats / effectCycleBeats(e.beats);
-        size_t index = 0;
-        for (const QUuid& id : e.fixtureIDs) {
-            const auto it = states.find(id);
-            if (it == states.end()) continue;
-            applyToFixture(e, id, it->second, cycles - lag(e, index++, count), count, beats);
-        }
+        for (size_t index = 0; index < count; ++index)
+            applyToFixture(e, *found[index].id, *found[index].state, cycles - lag(e, index, count), count, beats);
     }
 }
 

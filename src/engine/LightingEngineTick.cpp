@@ -211,12 +211,12 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         if (!previewRendered) continue;
         // Only the preview's emission is kept; its bytes go nowhere.
         if (r.isLightless[i]) {
-            renderer.render(*plans[i], darkState, patches[i], haze[i], *keys.previewEmissions[i]);
+            renderer.renderEmission(*plans[i], darkState, patches[i], *keys.previewEmissions[i]);
         } else {
             FixtureState& p = *previewByIndex[i];
             const double previewOwn = p.intensity;
             p.intensity *= master;
-            renderer.render(*plans[i], p, patches[i], haze[i], *keys.previewEmissions[i]);
+            renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
             p.intensity = previewOwn;
         }
     }

@@ -36,6 +36,10 @@ std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin
 // The colour-temperature byte the state asks for when a colour-temperature channel follows it.
 std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
 
+// Whether the emission reads a channel of this function from its byte.
+bool emissionReads(ChannelFunction function);
+// Reads the emission from the coarse slots of the functions emissionReads() names; other slots
+// may hold anything.
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
                      const DMXRenderer::Patch& patch, DMXRenderer::Scratch& scratch, DMXRenderer::Emission& out);
 

@@ -82,6 +82,18 @@ TEST(ArtNetBuild, PadsAndCutsArtDmxSlots) {
     }
 }
 
+TEST(ArtNetBuild, WritingOverAnOldPacketGivesTheSameBytes) {
+    // From a long packet to a short one and back: nothing of the old packet may stay.
+    Bytes reused = makeArtDmx(Bytes(512, 0xEE), 0x7FFF, 200, 1);
+    for (size_t count : {size_t(3), size_t(0), size_t(512), size_t(7)}) {
+        SCOPED_TRACE(count);
+        Bytes values(count);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 3 + 1);
+        writeArtDmx(reused, values, uint16_t(0x0100 + count), uint8_t(count), 0);
+        EXPECT_EQ(reused, makeArtDmx(values, uint16_t(0x0100 + count), uint8_t(count), 0));
+    }
+}
+
 TEST(ArtNetBuild, WritesTodRequestForTheFirstAddressesNet) {
     const Bytes spare = hex("00 00  00 00 00 00 00 00 00");
     EXPECT_EQ(makeArtTodRequest({{0x0001}, {0x0102}, {0x0003}}),

@@ -98,6 +98,20 @@ TEST_F(Output, SendsEachRouteAsArtDmxAndSacnAndPollsOnTheFirstFrame) {
     EXPECT_EQ(net.socketOn(status.artNetPort.value())->broadcast, true);
 }
 
+TEST_F(Output, SendsToTheDestinationPortsWhenGivenAndBindsItsOwn) {
+    DMXPorts ports{7000, 7001, 7100, 7101};
+    out = std::make_unique<DMXOutput>(queue, net, clock, ports);
+    out->openSockets(settingsWith({route(1, true, true)}));
+    const auto sent = frame({{1, ramp(0)}}, 100);
+    ASSERT_EQ(sent.size(), 3u);  // ArtDmx, sACN, ArtPoll
+    EXPECT_EQ(sent[0].fromPort, 7000);
+    EXPECT_EQ(sent[0].port, 7100);
+    EXPECT_EQ(sent[1].port, 7101);
+    EXPECT_EQ(sent[2].port, 7100);
+    EXPECT_EQ(out->status().artNetPort, 7000);
+    EXPECT_NE(net.socketOn(7001), nullptr);  // the sACN listener
+}
+
 TEST_F(Output, SendsToUnicastTargetsWhenSet) {
     UniverseRoute r = route(2, true, true);
     r.artNetUnicast = "10.0.0.50";

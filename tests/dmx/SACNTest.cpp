@@ -39,6 +39,18 @@ TEST(SACNBuild, WritesADataPacketByteForByte) {
     EXPECT_EQ(SACN::dataPacket(hex("0A 0B 0C"), 1, 7, kCid, "Lumora", 100, 0), kThreeSlots);
 }
 
+TEST(SACNBuild, WritingOverAnOldPacketGivesTheSameBytes) {
+    // A long packet under a long name first: a shorter name and fewer slots must leave none of it.
+    const auto longName = SACN::Source::of(kCid, QString(70, QChar('n')));
+    Bytes reused;
+    SACN::writeDataPacket(reused, Bytes(512, 0xEE), 9, 200, longName, 200, SACN::kStreamTerminated);
+    const auto source = SACN::Source::of(kCid, QStringLiteral("Lumora"));
+    SACN::writeDataPacket(reused, hex("0A 0B 0C"), 1, 7, source, 100, 0);
+    EXPECT_EQ(reused, kThreeSlots);
+    SACN::writeDataPacket(reused, Bytes(512, 3), 64000, 1, source, 150, 0);
+    EXPECT_EQ(reused, SACN::dataPacket(Bytes(512, 3), 64000, 1, kCid, QStringLiteral("Lumora"), 150, 0));
+}
+
 TEST(SACNBuild, ComputesTheThreeLengthsFromTheSlots) {
     struct Case { size_t count; size_t size; const char* root; const char* framing; const char* dmp; const char* property; } cases[] = {
         {0, 126, "70 6E", "70 58", "70 0B", "00 01"},

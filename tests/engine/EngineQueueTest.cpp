@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Eventually.h"
+
 #include "engine/EngineQueue.h"
 
 using namespace lumora;
@@ -16,15 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = EngineQueue::Clock;
 
-template <class Done>
-bool eventually(Done done) {
-    const auto deadline = Clock::now() + 5s;
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using lumora::test::eventually;
 
 TEST(EngineQueue, RunsTasksInOrderOnItsOwnThread) {
     EngineQueue queue("test");

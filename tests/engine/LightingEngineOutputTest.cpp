@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Eventually.h"
+
 #include "EngineHarness.h"
 #include "EngineRigs.h"
 #include "dmx/ArtNet.h"
@@ -30,16 +32,7 @@ std::vector<ArtNet::Dmx> artDmxOf(const std::vector<FakeNetwork::Datagram>& sent
     return frames;
 }
 
-// Waits, a few seconds at most, until `done` holds; false if it never did.
-template <class Done>
-bool eventually(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return done();
-}
+using lumora::test::eventually;
 
 TEST(EngineOutput, FrameRateIsLimited) {
     struct Case {
