@@ -31,7 +31,7 @@ struct FakeNode {
         {0x00E1, Bytes{1, 0, 1, 'D', 'i', 'm'}},
         {0x0050, Bytes{0x00, 0x82}},
     };
-    std::vector<RDMPacket> requests;
+    std::vector<RDMPacket> requests{};
 
     void operator()(const ToolTestNetwork::Sent& s) {
         switch (ArtNet::artNetKind(s.datagram)) {
@@ -201,7 +201,9 @@ TEST(DiscoverRequests, OnlyAnAnswerFromTheDeviceAskedViaItsNodeCounts) {
         EXPECT_EQ(reply.has_value(), c.counts);
         EXPECT_EQ(rig.net.sent.size(), c.counts ? 1u : 2u);
         const auto requests = rig.requests();
-        if (requests.size() == 2) EXPECT_NE(requests[0].transaction, requests[1].transaction);
+        if (requests.size() == 2) {
+            EXPECT_NE(requests[0].transaction, requests[1].transaction);
+        }
         for (const auto& s : rig.net.sent) EXPECT_EQ(s.host, "10.0.0.5");
     }
 }

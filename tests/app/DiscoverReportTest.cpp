@@ -203,7 +203,9 @@ TEST(DiscoverReport, DeviceReportReadsLabelsInfoPersonalityParametersAndSlots) {
                                   "      2. type 0x02 label 0x0500 ",
                               }));
     for (const auto& [pid, data] : device.asked) {
-        if (pid == RDM::PID::slotDescription) EXPECT_EQ(data.size(), 2u);
+        if (pid == RDM::PID::slotDescription) {
+            EXPECT_EQ(data.size(), 2u);
+        }
     }
     EXPECT_EQ(device.asked.back(), (std::pair{RDM::PID::slotDescription, Bytes{0, 1}}));
 }
