@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "engine/StateWalk.h"
 #include "model/ColorGradient.h"
 #include "model/FixtureState.h"
 #include "model/LightEffect.h"
@@ -144,9 +145,15 @@ std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, Fixtu
                                      const std::map<QUuid, int>* cellCounts) {
     thread_local std::vector<EffectTarget> targets;
     targets.clear();
+    // Effect lists mostly name fixtures in id order, so a short step on from the last one found
+    // usually lands on the next; a full search otherwise.
+    auto next = states.begin();
     for (const QUuid& id : e.fixtureIDs) {
-        const auto it = states.find(id);
+        auto it = next;
+        for (int step = 0; step < 3 && it != states.end() && idBefore(it->first, id); ++step) ++it;
+        if (it == states.end() || !(it->first == id)) it = states.find(id);
         if (it == states.end()) continue;
+        next = std::next(it);
         targets.push_back({&id, &it->second, cellCounts ? cellCountOf(*cellCounts, id) : 0});
     }
     return targets;
