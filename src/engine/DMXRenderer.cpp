@@ -166,7 +166,7 @@ private:
             if (slot.channel < 0 || slot.fine) continue;
             const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
             const ChannelDef& def = ch.def;
-            if (emissionOnly && !emissionReads(def.function)) continue;
+            if (emissionOnly && !ch.emissionRead) continue;
             switch (def.function) {
             case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
             case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
@@ -231,7 +231,7 @@ private:
                 continue;
             }
             const ChannelDef& def = plan.channels[size_t(slot.channel)].def;
-            if (emissionOnly && (slot.fine || !emissionReads(def.function))) continue;
+            if (emissionOnly && (slot.fine || !plan.channels[size_t(slot.channel)].emissionRead)) continue;
             const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
                                                                 : DMXRenderer::Scratch::Entry{};
             int v;

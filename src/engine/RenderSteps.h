@@ -36,6 +36,8 @@ std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin
 // The colour-temperature byte the state asks for when a colour-temperature channel follows it.
 std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
 
+// The light a channel of this function adds at full, when it is a light source.
+std::optional<RGB> channelTint(ChannelFunction function);
 // Whether the emission reads a channel of this function from its byte.
 bool emissionReads(ChannelFunction function);
 // Reads the emission from the coarse slots of the functions emissionReads() names; other slots
