@@ -58,11 +58,15 @@ private:
 
         std::vector<double>& share = scratch.cellShare;
         double brightestCell = 0;
+        // The plan's cells ascend, so one walk of the state's cells finds them all.
+        auto at = state.cells.begin();
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const int cell = plan.cells[i];
-            const auto it = state.cells.find(cell);
-            const double own = it != state.cells.end() && it->second.intensity ? *it->second.intensity : 1;
-            share[i] = DMXRenderer::brightness(state.colorOfCell(cell), own * intensity);
+            while (at != state.cells.end() && at->first < cell) ++at;
+            const CellState* own = at != state.cells.end() && at->first == cell ? &at->second : nullptr;
+            const double ownLevel = own && own->intensity ? *own->intensity : 1;
+            scratch.cellColor[i] = own && own->color ? *own->color : state.color;
+            share[i] = DMXRenderer::brightness(scratch.cellColor[i], ownLevel * intensity);
             brightestCell = std::max(brightestCell, share[i]);
         }
 
@@ -80,7 +84,7 @@ private:
 
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const RenderPlan::Group& cellGroup = plan.cellGroups[i];
-            const RGB color = state.colorOfCell(plan.cells[i]);
+            const RGB& color = scratch.cellColor[i];
             if (cellGroup.functions.contains(F::intensity)) mix(cellGroup, color, 1, share[i]);
             else mix(cellGroup, color, share[i], 0);
         }
@@ -275,6 +279,7 @@ void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
         cellLit.resize(cells);
         cellDimmer.resize(cells);
         cellShare.resize(cells);
+        cellColor.resize(cells);
     }
 }
 

@@ -25,6 +25,7 @@ struct DMXRenderer::Scratch {
     std::vector<uint8_t> cellLit;       // the cell has a light channel
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
+    std::vector<RGB> cellColor;  // each cell's colour in the state, by dense index
 
     void fit(const RenderPlan& plan);
 };
