@@ -119,7 +119,8 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
 RGB rainbowColor(double hue) {
     const double h6 = 6 * num::fraction(hue);
     const int sector = std::min(int(h6), 5);
-    const double v = 1 - std::abs(std::fmod(h6, 2.0) - 1);
+    // h6 less the even whole below it: exact, as std::fmod(h6, 2) is, without the library call.
+    const double v = 1 - std::abs(h6 - 2 * double(int(h6 / 2)) - 1);
     switch (sector) {
     case 0: return {1, v, 0};
     case 1: return {v, 1, 0};
