@@ -58,11 +58,15 @@ private:
 
         std::vector<double>& share = scratch.cellShare;
         double brightestCell = 0;
+        // The plan's cells ascend, so one walk of the state's cells finds them all.
+        auto at = state.cells.begin();
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const int cell = plan.cells[i];
-            const auto it = state.cells.find(cell);
-            const double own = it != state.cells.end() && it->second.intensity ? *it->second.intensity : 1;
-            share[i] = DMXRenderer::brightness(state.colorOfCell(cell), own * intensity);
+            while (at != state.cells.end() && at->first < cell) ++at;
+            const CellState* own = at != state.cells.end() && at->first == cell ? &at->second : nullptr;
+            const double ownLevel = own && own->intensity ? *own->intensity : 1;
+            scratch.cellColor[i] = own && own->color ? *own->color : state.color;
+            share[i] = DMXRenderer::brightness(scratch.cellColor[i], ownLevel * intensity);
             brightestCell = std::max(brightestCell, share[i]);
         }
 
@@ -80,7 +84,7 @@ private:
 
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const RenderPlan::Group& cellGroup = plan.cellGroups[i];
-            const RGB color = state.colorOfCell(plan.cells[i]);
+            const RGB& color = scratch.cellColor[i];
             if (cellGroup.functions.contains(F::intensity)) mix(cellGroup, color, 1, share[i]);
             else mix(cellGroup, color, share[i], 0);
         }
@@ -166,7 +170,7 @@ private:
             if (slot.channel < 0 || slot.fine) continue;
             const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
             const ChannelDef& def = ch.def;
-            if (emissionOnly && !emissionReads(def.function)) continue;
+            if (emissionOnly && !ch.emissionRead) continue;
             switch (def.function) {
             case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
             case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
@@ -231,7 +235,7 @@ private:
                 continue;
             }
             const ChannelDef& def = plan.channels[size_t(slot.channel)].def;
-            if (emissionOnly && (slot.fine || !emissionReads(def.function))) continue;
+            if (emissionOnly && (slot.fine || !plan.channels[size_t(slot.channel)].emissionRead)) continue;
             const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
                                                                 : DMXRenderer::Scratch::Entry{};
             int v;
@@ -275,6 +279,7 @@ void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
         cellLit.resize(cells);
         cellDimmer.resize(cells);
         cellShare.resize(cells);
+        cellColor.resize(cells);
     }
 }
 

@@ -13,7 +13,20 @@ namespace {
 
 using F = ChannelFunction;
 
-std::optional<RGB> tint(F f) {
+double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
+RGB times(const RGB& a, const RGB& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
+// Scaled to a largest component of 1; white when it has no light at all.
+RGB normalised(const RGB& c) {
+    const double m = largest(c);
+    return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
+}
+
+}  // namespace
+
+DMXRenderer::Emission DMXRenderer::neutralEmission() { return {}; }
+
+std::optional<RGB> channelTint(F f) {
     switch (f) {
     case F::red: return RGB{1, 0, 0};
     case F::green: return RGB{0, 1, 0};
@@ -29,19 +42,6 @@ std::optional<RGB> tint(F f) {
     }
 }
 
-double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
-RGB times(const RGB& a, const RGB& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
-// Scaled to a largest component of 1; white when it has no light at all.
-RGB normalised(const RGB& c) {
-    const double m = largest(c);
-    return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
-}
-
-}  // namespace
-
-DMXRenderer::Emission DMXRenderer::neutralEmission() { return {}; }
-
 bool emissionReads(F function) {
     switch (function) {
     case F::intensity:
@@ -54,7 +54,7 @@ bool emissionReads(F function) {
     case F::prism:
     case F::gobo:
     case F::shutter: return true;
-    default: return tint(function).has_value();
+    default: return channelTint(function).has_value();
     }
 }
 
@@ -90,13 +90,13 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
         if (slot.channel < 0 || slot.fine) continue;
         const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
         const ChannelDef& def = ch.def;
-        if (!emissionReads(def.function)) continue;
+        if (!ch.emissionRead) continue;
         const int byte = values[i];
         const double v = byte / 255.0;
         const Capability* cap = def.capabilityAt(byte);
         const size_t capIndex = cap ? size_t(cap - def.capabilities.data()) : 0;
 
-        if (const auto t = tint(def.function)) {
+        if (const std::optional<RGB>& t = ch.tint) {
             if (ch.cellIndex >= 0) {
                 RGB& cell = scratch.cellSums[size_t(ch.cellIndex)];
                 cell = {cell.r + t->r * v, cell.g + t->g * v, cell.b + t->b * v};

@@ -30,7 +30,13 @@ const Capability* firstOf(const ChannelDef& channel, std::initializer_list<Kind>
 
 }  // namespace
 
-int DMXRenderer::wideValue(double x) { return int(std::round(num::clamp01(x) * 65535)); }
+int DMXRenderer::wideValue(double x) {
+    // std::round of a value in 0…65535, without the library call: the fraction left by
+    // truncation is exact, and a half rounds up.
+    const double y = num::clamp01(x) * 65535;
+    const int whole = int(y);
+    return y - whole >= 0.5 ? whole + 1 : whole;
+}
 
 double DMXRenderer::brightness(const RGB& color, double intensity) {
     return num::clamp01(intensity) * std::max({num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)});

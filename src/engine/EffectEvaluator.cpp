@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "engine/StateWalk.h"
 #include "model/ColorGradient.h"
 #include "model/FixtureState.h"
 #include "model/LightEffect.h"
@@ -118,7 +119,8 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
 RGB rainbowColor(double hue) {
     const double h6 = 6 * num::fraction(hue);
     const int sector = std::min(int(h6), 5);
-    const double v = 1 - std::abs(std::fmod(h6, 2.0) - 1);
+    // h6 less the even whole below it: exact, as std::fmod(h6, 2) is, without the library call.
+    const double v = 1 - std::abs(h6 - 2 * double(int(h6 / 2)) - 1);
     switch (sector) {
     case 0: return {1, v, 0};
     case 1: return {v, 1, 0};
@@ -144,9 +146,15 @@ std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, Fixtu
                                      const std::map<QUuid, int>* cellCounts) {
     thread_local std::vector<EffectTarget> targets;
     targets.clear();
+    // Effect lists mostly name fixtures in id order, so a short step on from the last one found
+    // usually lands on the next; a full search otherwise.
+    auto next = states.begin();
     for (const QUuid& id : e.fixtureIDs) {
-        const auto it = states.find(id);
+        auto it = next;
+        for (int step = 0; step < 3 && it != states.end() && idBefore(it->first, id); ++step) ++it;
+        if (it == states.end() || !(it->first == id)) it = states.find(id);
         if (it == states.end()) continue;
+        next = std::next(it);
         targets.push_back({&id, &it->second, cellCounts ? cellCountOf(*cellCounts, id) : 0});
     }
     return targets;

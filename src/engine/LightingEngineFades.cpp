@@ -87,7 +87,7 @@ std::vector<QUuid> LightingEngine::sortedFixtureIDs() const {
         if (next != looked.end() && next->first == id) {
             ++next;
         } else {
-            for (; next != looked.end() && next->first < id; ++next) ids.push_back(next->first);
+            for (; next != looked.end() && idBefore(next->first, id); ++next) ids.push_back(next->first);
             if (next != looked.end() && next->first == id) ++next;
         }
         ids.push_back(id);
@@ -217,7 +217,7 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
         const bool intensityChanged = changed[0];
 
         if (!(groupsAt != fades_.end() && groupsAt->first == id)) {
-            while (groupsAt != fades_.end() && groupsAt->first < id) ++groupsAt;
+            while (groupsAt != fades_.end() && idBefore(groupsAt->first, id)) ++groupsAt;
             if (groupsAt == fades_.end() || !(groupsAt->first == id)) groupsAt = fades_.emplace_hint(groupsAt, id, FadeGroups{});
         }
         FadeGroups& groups = groupsAt->second;

@@ -57,7 +57,7 @@ void LightingEngine::applyEffectsAt(double t, States& states, States* base) cons
     applyEffects(*effectsFrom_, *base, rigData->cellCounts, beats);
     auto old = base->begin();
     for (auto& [id, s] : states) {
-        while (old != base->end() && old->first < id) ++old;
+        while (old != base->end() && idBefore(old->first, id)) ++old;
         if (old != base->end() && old->first == id) interpolateInto(old->second, s, g);
     }
 }
@@ -117,7 +117,7 @@ void LightingEngine::colorFromScreens(States& states, const std::vector<ScreenLa
 
     for (const auto& [id, point] : rig.screenPoints) {
         if (readings)
-            while (kept != readings->end() && kept->first < id) kept = readings->erase(kept);
+            while (kept != readings->end() && idBefore(kept->first, id)) kept = readings->erase(kept);
         const auto found = states.find(id);
         if (found == states.end()) continue;
         FixtureState& s = found->second;

@@ -20,6 +20,9 @@ using FrameWork = LightingEngine::FrameWork;
 
 const FixtureState darkState{};
 
+bool keyBefore(int a, int b) { return a < b; }
+bool keyBefore(const QUuid& a, const QUuid& b) { return idBefore(a, b); }
+
 // Gives `map` exactly the ascending `keys`, keeping the entries it already has (and their storage).
 template <class Map, class Key>
 void keyWith(Map& map, const std::vector<Key>& keys) {
@@ -29,7 +32,7 @@ void keyWith(Map& map, const std::vector<Key>& keys) {
             ++it;
             continue;
         }
-        while (it != map.end() && it->first < key) it = map.erase(it);
+        while (it != map.end() && keyBefore(it->first, key)) it = map.erase(it);
         if (it != map.end() && it->first == key) ++it;
         else it = std::next(map.emplace_hint(it, key, typename Map::mapped_type{}));
     }
@@ -47,7 +50,7 @@ void pointByIndex(Map& map, const RigData& data, std::vector<typename Map::mappe
             out[index] = &it->second;
             continue;
         }
-        while (it != map.end() && it->first < id) ++it;
+        while (it != map.end() && idBefore(it->first, id)) ++it;
         if (it != map.end() && it->first == id) out[index] = &it->second;
     }
 }

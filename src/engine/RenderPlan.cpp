@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "engine/RenderSteps.h"
+
 namespace lumora {
 
 bool isLightFunction(ChannelFunction f) {
@@ -93,6 +95,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
                 Channel ch;
                 ch.def = *def;
                 ch.key = keyOf(def->name);
+                ch.emissionRead = emissionReads(def->function);
+                ch.tint = channelTint(def->function);
                 readChannel(ch);
                 plan->channels.push_back(std::move(ch));
             }

@@ -61,6 +61,8 @@ public:
         std::vector<WheelColor> wheel;  // open and colour slots with exactly one readable colour
         std::vector<int> goboIndex;     // per capability: its place in the gobo list, or -1
         int goboCount = 0;
+        bool emissionRead = false;  // emissionReads() of its function, asked once
+        std::optional<RGB> tint;     // channelTint() of its function
     };
 
     struct Slot {

@@ -25,6 +25,7 @@ struct DMXRenderer::Scratch {
     std::vector<uint8_t> cellLit;       // the cell has a light channel
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
+    std::vector<RGB> cellColor;  // each cell's colour in the state, by dense index
 
     void fit(const RenderPlan& plan);
 };
@@ -36,6 +37,8 @@ std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin
 // The colour-temperature byte the state asks for when a colour-temperature channel follows it.
 std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
 
+// The light a channel of this function adds at full, when it is a light source.
+std::optional<RGB> channelTint(ChannelFunction function);
 // Whether the emission reads a channel of this function from its byte.
 bool emissionReads(ChannelFunction function);
 // Reads the emission from the coarse slots of the functions emissionReads() names; other slots

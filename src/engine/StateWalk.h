@@ -1,15 +1,42 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include <QUuid>
 
 namespace lumora {
 
+// QUuid's own ordering, inline: the variant first (a null id has none and sorts first), then the
+// fields. QUuid::operator< is an out-of-line call that asks variant() and isNull() of both sides
+// out of line too, and the frame's walks compare ids thousands of times.
+inline bool idBefore(const QUuid& a, const QUuid& b) noexcept {
+    const auto variant = [](const QUuid& u) {
+        const unsigned top = u.data4[0];
+        if ((top & 0x80) == 0x00) {
+            uint64_t rest;
+            std::memcpy(&rest, u.data4, sizeof rest);
+            return (u.data1 | u.data2 | u.data3 | rest) == 0 ? -1 : 0;
+        }
+        if ((top & 0xC0) == 0x80) return 2;
+        if ((top & 0xE0) == 0xC0) return 6;
+        return 7;
+    };
+    const int va = variant(a);
+    const int vb = variant(b);
+    if (va != vb) return va < vb;
+    if (a.data1 != b.data1) return a.data1 < b.data1;
+    if (a.data2 != b.data2) return a.data2 < b.data2;
+    if (a.data3 != b.data3) return a.data3 < b.data3;
+    for (int n = 0; n < 8; ++n)
+        if (a.data4[n] != b.data4[n]) return a.data4[n] < b.data4[n];
+    return false;
+}
+
 // Looks up ascending keys in an id-keyed map by walking it once: each find() must ask for a key
 // no smaller than the one before. A frame visits thousands of fixtures in id order, and a walk
-// costs a comparison or two where a lookup costs a dozen. (QUuid's ordering is an out-of-line
-// call; its equality is inline.)
+// costs a comparison or two where a lookup costs a dozen.
 template <class Map>
 class IdWalk {
 public:
@@ -18,7 +45,7 @@ public:
     const typename Map::mapped_type* find(const QUuid& key) {
         // Equality first: it is cheap, and maps walked together mostly hold the same keys.
         if (it != end && it->first == key) return &it->second;
-        while (it != end && it->first < key) ++it;
+        while (it != end && idBefore(it->first, key)) ++it;
         return it != end && it->first == key ? &it->second : nullptr;
     }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -233,5 +234,28 @@ TEST(DMXRendererHazerOffSlots, Table) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(DMXRenderer::hazerOffSlots(c.profile, {}), c.expected);
+    }
+}
+
+// Every half step of the 16-bit range and its neighbours round as std::round does, ties up.
+TEST(DMXRendererMappings, WideValueRoundsHalvesUp) {
+    for (int k = 0; k <= 2 * 65535; ++k) {
+        const double exact = k / (2.0 * 65535);
+        for (double x : {std::nextafter(exact, -1.0), exact, std::nextafter(exact, 2.0)}) {
+            const int expected = int(std::round(std::clamp(x, 0.0, 1.0) * 65535));
+            if (DMXRenderer::wideValue(x) != expected) {
+                ADD_FAILURE() << "x=" << x << " gave " << DMXRenderer::wideValue(x) << ", not " << expected;
+                return;
+            }
+        }
+    }
+    struct Case {
+        double x;
+        int expected;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{std::nan(""), 0}, Case{2, 65535}, Case{0.5 / 65535, 1},
+                          Case{1.5 / 65535, 2}, Case{std::numeric_limits<double>::infinity(), 65535}}) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(DMXRenderer::wideValue(c.x), c.expected);
     }
 }

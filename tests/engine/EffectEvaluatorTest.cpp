@@ -1,6 +1,8 @@
 #include "engine/EffectEvaluator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -346,4 +348,24 @@ TEST(EffectPixels, WithoutMultiCellFixturesTheFixtureFormRuns) {
     // The fixture form clears cell colours; the pixel form's whole-fixture targets would keep them.
     EXPECT_TRUE(states[fixtures[0]].cells.empty());
     EXPECT_EQ(states[fixtures[0]].color, red);
+}
+
+// The rainbow's hue wheel across a fine sweep and at each sector's edges: the fade within a sector
+// is 1 − |(6h mod 2) − 1|, exactly.
+TEST(EffectRainbow, FadeWithinEachSectorIsExact) {
+    std::vector<double> hues;
+    for (int k = 0; k <= 60000; ++k) hues.push_back(k / 60000.0);
+    for (int edge = 0; edge <= 6; ++edge)
+        for (double h : {edge / 6.0, std::nextafter(edge / 6.0, -1.0), std::nextafter(edge / 6.0, 2.0)}) hues.push_back(h);
+    for (double h : hues) {
+        const double h6 = 6 * (h - std::floor(h) < 1 ? h - std::floor(h) : 0);
+        const double v = 1 - std::abs(std::fmod(h6, 2.0) - 1);
+        const RGB c = rainbowColor(h);
+        const int sector = std::min(int(h6), 5);
+        const double expected[6][3] = {{1, v, 0}, {v, 1, 0}, {0, 1, v}, {0, v, 1}, {v, 0, 1}, {1, 0, v}};
+        if (c.r != expected[sector][0] || c.g != expected[sector][1] || c.b != expected[sector][2]) {
+            ADD_FAILURE() << "hue " << h << " gave " << c.r << "," << c.g << "," << c.b;
+            return;
+        }
+    }
 }
