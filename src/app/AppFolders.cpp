@@ -1,16 +1,8 @@
 #include "app/AppFolders.h"
 
-#include <QStandardPaths>
+#include "fixtures/AppSupportFolder.h"
 
 namespace lumora {
-
-namespace {
-constexpr auto folderName = "com.orvane.lumora";
-}
-
-QString appSupportFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + '/' + folderName;
-}
 
 QString showFilePath() { return appSupportFolder() + "/show.json"; }
 

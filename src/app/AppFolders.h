@@ -4,9 +4,7 @@
 
 namespace lumora {
 
-// The application-support folder "com.orvane.lumora" under the user's data folder
-// ($XDG_DATA_HOME, else ~/.local/share), and the show file in it.
-QString appSupportFolder();
+// The show file in the application-support folder.
 QString showFilePath();
 
 }  // namespace lumora
