@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #include <QUuid>
@@ -43,8 +44,14 @@ public:
     explicit IdWalk(const Map& map) : it(map.begin()), end(map.end()) {}
 
     const typename Map::mapped_type* find(const QUuid& key) {
-        // Equality first: it is cheap, and maps walked together mostly hold the same keys.
-        if (it != end && it->first == key) return &it->second;
+        // Equality first: it is cheap, and maps walked together mostly hold the same keys, so the
+        // key is most often the one found last (asked again) or the entry just after it.
+        if (it == end) return nullptr;
+        if (it->first == key) return &it->second;
+        if (const auto next = std::next(it); next != end && next->first == key) {
+            it = next;
+            return &it->second;
+        }
         while (it != end && idBefore(it->first, key)) ++it;
         return it != end && it->first == key ? &it->second : nullptr;
     }
