@@ -22,10 +22,6 @@ using Waveform = LightEffect::Waveform;
 constexpr double twoPi = 2 * std::numbers::pi;
 
 
-int cellCountOf(const std::map<QUuid, int>& cellCounts, const QUuid& id) {
-    const auto it = cellCounts.find(id);
-    return it == cellCounts.end() ? 0 : it->second;
-}
 
 // The factor a dimmer effect multiplies intensity by at phase X; `targets` sizes a chase's window.
 double dimmerFactor(const LightEffect& e, double x, size_t targets) {
@@ -140,22 +136,36 @@ struct EffectTarget {
     int cells;  // its pixel cells, when they matter
 };
 
+// Effect lists mostly name fixtures in id order, so a short step on from just after the last one
+// found usually lands on the next; a full search otherwise.
+template <class Map, class It>
+It findSteppingFrom(Map& map, It from, const QUuid& id) {
+    It it = from;
+    for (int step = 0; step < 3 && it != map.end() && idBefore(it->first, id); ++step) ++it;
+    if (it == map.end() || !(it->first == id)) it = map.find(id);
+    return it;
+}
+
 // The effect's fixtures that have a state, in list order. The vector is reused from call to call,
 // so once warm this allocates nothing.
 std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, FixtureState>& states,
                                      const std::map<QUuid, int>* cellCounts) {
     thread_local std::vector<EffectTarget> targets;
     targets.clear();
-    // Effect lists mostly name fixtures in id order, so a short step on from the last one found
-    // usually lands on the next; a full search otherwise.
     auto next = states.begin();
+    auto nextCount = cellCounts ? cellCounts->begin() : std::map<QUuid, int>::const_iterator{};
     for (const QUuid& id : e.fixtureIDs) {
-        auto it = next;
-        for (int step = 0; step < 3 && it != states.end() && idBefore(it->first, id); ++step) ++it;
-        if (it == states.end() || !(it->first == id)) it = states.find(id);
+        const auto it = findSteppingFrom(states, next, id);
         if (it == states.end()) continue;
         next = std::next(it);
-        targets.push_back({&id, &it->second, cellCounts ? cellCountOf(*cellCounts, id) : 0});
+        int cells = 0;
+        if (cellCounts) {
+            if (const auto count = findSteppingFrom(*cellCounts, nextCount, id); count != cellCounts->end()) {
+                cells = count->second;
+                nextCount = std::next(count);
+            }
+        }
+        targets.push_back({&id, &it->second, cells});
     }
     return targets;
 }
