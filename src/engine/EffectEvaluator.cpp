@@ -21,8 +21,6 @@ using EffectKind = LightEffect::Kind;
 using Waveform = LightEffect::Waveform;
 constexpr double twoPi = 2 * std::numbers::pi;
 
-
-
 // The factor a dimmer effect multiplies intensity by at phase X; `targets` sizes a chase's window.
 double dimmerFactor(const LightEffect& e, double x, size_t targets) {
     const double m = num::clamp(e.depth, 0, 1);
