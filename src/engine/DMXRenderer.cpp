@@ -30,9 +30,10 @@ struct Shade {
 class ChannelValues {
 public:
     ChannelValues(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
-                  std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch, bool emissionOnly = false)
+                  std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch, std::optional<int> cct,
+                  bool emissionOnly = false)
         : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
-          cct(cctValue(plan, state)), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
+          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
 
     void run(std::span<uint8_t> values) {
         std::fill_n(scratch.entries.begin(), plan.keyCount, DMXRenderer::Scratch::Entry{});
@@ -52,9 +53,7 @@ private:
         const RenderPlan::Group& group = plan.fixtureGroup;
         const double intensity = state.intensity;
         const double level = DMXRenderer::brightness(mixColor, intensity);
-        const bool hasLight = group.functions.containsAny(
-            {F::red, F::green, F::blue, F::white, F::warmWhite, F::coldWhite, F::amber, F::lime, F::uv, F::indigo});
-        const double emitterLevel = hasLight ? level : 0;
+        const double emitterLevel = group.light ? level : 0;
 
         std::vector<double>& share = scratch.cellShare;
         double brightestCell = 0;
@@ -70,7 +69,7 @@ private:
             brightestCell = std::max(brightestCell, share[i]);
         }
 
-        if (!group.functions.contains(F::intensity)) {
+        if (!group.dimmer) {
             mix(group, mixColor, level, 0);
             for (size_t i = 0; i < plan.cellGroups.size(); ++i) share[i] = std::min(share[i], 1.0);
         } else if (!plan.cellGroups.empty()) {
@@ -85,7 +84,7 @@ private:
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const RenderPlan::Group& cellGroup = plan.cellGroups[i];
             const RGB& color = scratch.cellColor[i];
-            if (cellGroup.functions.contains(F::intensity)) mix(cellGroup, color, 1, share[i]);
+            if (cellGroup.dimmer) mix(cellGroup, color, 1, share[i]);
             else mix(cellGroup, color, share[i], 0);
         }
     }
@@ -93,11 +92,10 @@ private:
     // The dimmer and light channels of one group.
     void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
         const Shade shade(color);
-        const FunctionSet& g = group.functions;
-        const bool rgb = g.containsAny({F::red, F::green, F::blue});
+        const bool rgb = group.rgb;
         double w = 0;
         RGB m = shade.n;
-        if (!g.containsAny({F::white, F::warmWhite, F::coldWhite})) {
+        if (!group.anyWhite) {
             w = 0;
         } else if (rgb && state.white) {
             w = num::clamp01(*state.white);
@@ -114,7 +112,7 @@ private:
         const double warm = (shade.c.r - shade.c.b + 1) / 2;
         const double cool = 1 - warm;
         const double top = std::max(warm, cool);
-        const bool warmAndCool = !rgb && g.contains(F::warmWhite) && g.contains(F::coldWhite);
+        const bool warmAndCool = group.warmAndCool;
 
         for (int index : group.channels) {
             const RenderPlan::Channel& ch = plan.channels[size_t(index)];
@@ -311,8 +309,9 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
                                              std::optional<Haze> haze, Emission& emission) {
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
-    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch).run(values);
-    computeEmission(plan, values, state, patch, *scratch, emission);
+    const std::optional<int> cct = cctValue(plan, state);
+    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run(values);
+    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
     return values;
 }
 
@@ -321,8 +320,9 @@ void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& sta
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     // Haze and fan slots never reach the emission.
-    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, true).run(values);
-    computeEmission(plan, values, state, patch, *scratch, emission);
+    const std::optional<int> cct = cctValue(plan, state);
+    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run(values);
+    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
 }
 
 void DMXRenderer::place(std::span<const uint8_t> values, int address, Universe& universe, std::bitset<512>& written,

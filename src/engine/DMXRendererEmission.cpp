@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
@@ -59,7 +60,8 @@ bool emissionReads(F function) {
 }
 
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
-                     const DMXRenderer::Patch& patch, DMXRenderer::Scratch& scratch, DMXRenderer::Emission& out) {
+                     const DMXRenderer::Patch& patch, bool cctFollowed, DMXRenderer::Scratch& scratch,
+                     DMXRenderer::Emission& out) {
     out.cells.clear();
     if (!plan.hasMode) {
         std::vector<DMXRenderer::Emission::Cell> keep = std::move(out.cells);
@@ -83,18 +85,13 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     const size_t cellCount = plan.cells.size();
     std::fill_n(scratch.cellSums.begin(), cellCount, RGB{});
     std::fill_n(scratch.cellLit.begin(), cellCount, uint8_t(0));
-    std::fill_n(scratch.cellDimmer.begin(), cellCount, std::nan(""));
+    std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
 
-    for (size_t i = 0; i < plan.modeSlots.size(); ++i) {
-        const RenderPlan::Slot& slot = plan.modeSlots[i];
-        if (slot.channel < 0 || slot.fine) continue;
-        const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
+    for (const int i : plan.emissionSlots) {
+        const RenderPlan::Channel& ch = plan.channels[size_t(plan.modeSlots[size_t(i)].channel)];
         const ChannelDef& def = ch.def;
-        if (!ch.emissionRead) continue;
-        const int byte = values[i];
+        const int byte = values[size_t(i)];
         const double v = byte / 255.0;
-        const Capability* cap = def.capabilityAt(byte);
-        const size_t capIndex = cap ? size_t(cap - def.capabilities.data()) : 0;
 
         if (const std::optional<RGB>& t = ch.tint) {
             if (ch.cellIndex >= 0) {
@@ -107,9 +104,12 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
             }
             continue;
         }
+        // Light channels above read no capability; the rest mostly do.
+        const Capability* cap = def.function == F::intensity ? nullptr : def.capabilityAt(byte);
+        const size_t capIndex = cap ? size_t(cap - def.capabilities.data()) : 0;
         switch (def.function) {
         case F::intensity: {
-            const auto range = def.continuousRange();
+            const auto& range = ch.continuous;
             const int lo = range ? range->first : 0;
             const int hi = range ? range->second : 255;
             double f = (double(byte) - lo) / std::max(double(hi) - double(lo), 1.0);
@@ -169,7 +169,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     using FF = ChannelFunction;
     if (plan.functions.containsAny({FF::cyan, FF::magenta, FF::yellow})) color = times(color, filters);
     if (wheel) color = times(color, *wheel);
-    if (cctValue(plan, state)) color = times(color, RGB::fromKelvin(*state.cct));
+    if (cctFollowed) color = times(color, RGB::fromKelvin(*state.cct));
     if (closed) level = 0;
 
     bool anyCell = false;

@@ -97,6 +97,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
                 ch.key = keyOf(def->name);
                 ch.emissionRead = emissionReads(def->function);
                 ch.tint = channelTint(def->function);
+                ch.continuous = def->continuousRange();
                 readChannel(ch);
                 plan->channels.push_back(std::move(ch));
             }
@@ -135,6 +136,21 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     }
 
     using F = ChannelFunction;
+    for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
+        const Slot& slot = plan->modeSlots[i];
+        if (slot.channel >= 0 && !slot.fine && plan->channels[size_t(slot.channel)].emissionRead)
+            plan->emissionSlots.push_back(int(i));
+    }
+    const auto readGroup = [](Group& g) {
+        const FunctionSet& f = g.functions;
+        g.rgb = f.containsAny({F::red, F::green, F::blue});
+        g.light = g.rgb || f.containsAny({F::white, F::warmWhite, F::coldWhite, F::amber, F::lime, F::uv, F::indigo});
+        g.anyWhite = f.containsAny({F::white, F::warmWhite, F::coldWhite});
+        g.warmAndCool = !g.rgb && f.contains(F::warmWhite) && f.contains(F::coldWhite);
+        g.dimmer = f.contains(F::intensity);
+    };
+    readGroup(plan->fixtureGroup);
+    for (Group& g : plan->cellGroups) readGroup(g);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     return plan;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
         int goboCount = 0;
         bool emissionRead = false;  // emissionReads() of its function, asked once
         std::optional<RGB> tint;     // channelTint() of its function
+        std::optional<std::pair<int, int>> continuous;  // the def's continuousRange()
     };
 
     struct Slot {
@@ -76,6 +78,12 @@ public:
         int cellIndex = -1;         // -1 for the fixture group
         std::vector<int> channels;  // indices into `channels`, one per coarse slot, slot order
         FunctionSet functions;
+        // Read off `functions` once, for the mix of every frame.
+        bool light = false;        // any light channel
+        bool rgb = false;          // red, green or blue
+        bool anyWhite = false;     // white, warm white or cold white
+        bool warmAndCool = false;  // warm and cold white without red, green or blue
+        bool dimmer = false;       // an intensity channel
     };
 
     static std::shared_ptr<const RenderPlan> compile(const FixtureProfile& profile, const QString& mode);
@@ -84,6 +92,7 @@ public:
     QString modeAsked;
     bool hasMode = false;
     std::vector<Slot> modeSlots;
+    std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels

@@ -43,7 +43,9 @@ std::optional<RGB> channelTint(ChannelFunction function);
 bool emissionReads(ChannelFunction function);
 // Reads the emission from the coarse slots of the functions emissionReads() names; other slots
 // may hold anything.
+// `cctFollowed`: a colour-temperature channel follows the state's temperature (cctValue() gave a byte).
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
-                     const DMXRenderer::Patch& patch, DMXRenderer::Scratch& scratch, DMXRenderer::Emission& out);
+                     const DMXRenderer::Patch& patch, bool cctFollowed, DMXRenderer::Scratch& scratch,
+                     DMXRenderer::Emission& out);
 
 }  // namespace lumora

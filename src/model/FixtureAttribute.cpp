@@ -23,37 +23,47 @@ bool sameCellValues(const std::map<int, CellState>& a, const std::map<int, CellS
     return i == a.end() && j == b.end();
 }
 
-// Calls `each(index)` once for every cell index of either map. `each` may add cells of `from`
-// to `into`, but by the second loop every index it meets is already there, so nothing is inserted
-// while `into` is walked.
-template <class Each>
-void forEachCellOfEither(const std::map<int, CellState>& from, std::map<int, CellState>& into, Each each) {
-    for (const auto& [index, cell] : from) each(index);
-    for (const auto& [index, cell] : into)
-        if (!from.count(index)) each(index);
+// Blends one optional field of every cell of either map into `into`, walking both maps once:
+// `mix(a, b)` takes the source's and the target's value (null where the cell lacks it) and gives
+// the blended one. A cell neither side sets the field of is left alone; a cell only the source has
+// is added to `into`.
+template <class T, class Mix>
+void blendCellField(const std::map<int, CellState>& from, std::map<int, CellState>& into,
+                    std::optional<T> CellState::*field, Mix mix) {
+    auto s = from.begin();
+    auto t = into.begin();
+    while (s != from.end() || t != into.end()) {
+        if (t == into.end() || (s != from.end() && s->first < t->first)) {
+            if (const auto& a = s->second.*field) {
+                const T value = mix(&*a, nullptr);
+                into.emplace_hint(t, s->first, CellState{})->second.*field = value;
+            }
+            ++s;
+        } else if (s == from.end() || t->first < s->first) {
+            if (auto& b = t->second.*field) b = mix(nullptr, &*b);
+            ++t;
+        } else {
+            const auto& a = s->second.*field;
+            auto& b = t->second.*field;
+            if (a || b) b = mix(a ? &*a : nullptr, b ? &*b : nullptr);
+            ++s;
+            ++t;
+        }
+    }
 }
 
 void blendCellIntensities(const FixtureState& from, FixtureState& into, double x) {
-    forEachCellOfEither(from.cells, into.cells, [&](int index) {
-        const auto s = from.cells.find(index);
-        const auto t = into.cells.find(index);
-        const std::optional<double> si = s == from.cells.end() ? std::nullopt : s->second.intensity;
-        const std::optional<double> ti = t == into.cells.end() ? std::nullopt : t->second.intensity;
-        if (!si && !ti) return;
-        into.cells[index].intensity = lerp(si.value_or(1), ti.value_or(1), x);
-    });
+    blendCellField(from.cells, into.cells, &CellState::intensity,
+                   [x](const double* a, const double* b) { return lerp(a ? *a : 1, b ? *b : 1, x); });
 }
 
 // Runs before the fixture colour blends, so a cell without its own colour counts as the
 // target's colour as it was.
 void blendCellColors(const FixtureState& from, FixtureState& into, double x) {
-    forEachCellOfEither(from.cells, into.cells, [&](int index) {
-        const auto s = from.cells.find(index);
-        const auto t = into.cells.find(index);
-        const std::optional<RGB> sc = s == from.cells.end() ? std::nullopt : s->second.color;
-        const std::optional<RGB> tc = t == into.cells.end() ? std::nullopt : t->second.color;
-        if (!sc && !tc) return;
-        into.cells[index].color = lerp(sc.value_or(from.color), tc.value_or(into.color), x);
+    const RGB fromColor = from.color;
+    const RGB intoColor = into.color;
+    blendCellField(from.cells, into.cells, &CellState::color, [&](const RGB* a, const RGB* b) {
+        return lerp(a ? *a : fromColor, b ? *b : intoColor, x);
     });
 }
 
