@@ -109,25 +109,34 @@ private:
         } else {
             w = state.white.value_or(1);
         }
-        const double warm = (shade.c.r - shade.c.b + 1) / 2;
-        const double cool = 1 - warm;
-        const double top = std::max(warm, cool);
-        const bool warmAndCool = group.warmAndCool;
+        // Warm and cold white without red, green and blue tint the white by the colour's warmth.
+        double warmShare = w;
+        double coolShare = w;
+        if (group.warmAndCool) {
+            const double warm = (shade.c.r - shade.c.b + 1) / 2;
+            const double cool = 1 - warm;
+            const double top = std::max(warm, cool);
+            warmShare = warm / top;
+            coolShare = cool / top;
+        }
 
-        for (int index : group.channels) {
-            const RenderPlan::Channel& ch = plan.channels[size_t(index)];
-            switch (ch.def.function) {
-            case F::intensity: setWide(ch.key, DMXRenderer::continuousValue(ch.def, dimmer)); break;
-            case F::red: setWide(ch.key, DMXRenderer::wideValue(m.r * level)); break;
-            case F::green: setWide(ch.key, DMXRenderer::wideValue(m.g * level)); break;
-            case F::blue: setWide(ch.key, DMXRenderer::wideValue(m.b * level)); break;
-            case F::warmWhite: setWide(ch.key, DMXRenderer::wideValue((warmAndCool ? warm / top : w) * level)); break;
+        for (const RenderPlan::Group::Mixed& x : group.mixed) {
+            switch (x.function) {
+            case F::intensity: {
+                const RenderPlan::Channel& ch = plan.channels[size_t(x.channel)];
+                setWide(x.key, continuousWide(ch.def, ch.continuous, dimmer));
+                break;
+            }
+            case F::red: setWide(x.key, DMXRenderer::wideValue(m.r * level)); break;
+            case F::green: setWide(x.key, DMXRenderer::wideValue(m.g * level)); break;
+            case F::blue: setWide(x.key, DMXRenderer::wideValue(m.b * level)); break;
+            case F::warmWhite: setWide(x.key, DMXRenderer::wideValue(warmShare * level)); break;
             case F::white:
-            case F::coldWhite: setWide(ch.key, DMXRenderer::wideValue((warmAndCool ? cool / top : w) * level)); break;
-            case F::amber: setWide(ch.key, DMXRenderer::wideValue(state.amber.value_or(0) * level)); break;
+            case F::coldWhite: setWide(x.key, DMXRenderer::wideValue(coolShare * level)); break;
+            case F::amber: setWide(x.key, DMXRenderer::wideValue(state.amber.value_or(0) * level)); break;
             case F::uv:
-            case F::indigo: setWide(ch.key, DMXRenderer::wideValue(state.uv.value_or(0) * level)); break;
-            case F::lime: setWide(ch.key, 0); break;
+            case F::indigo: setWide(x.key, DMXRenderer::wideValue(state.uv.value_or(0) * level)); break;
+            case F::lime: setWide(x.key, 0); break;
             default: break;
             }
         }
@@ -164,11 +173,9 @@ private:
     void others() {
         const auto& physical = plan.profile.physical;
         std::optional<RGB::HSV> hsv;
-        for (const RenderPlan::Slot& slot : plan.modeSlots) {
-            if (slot.channel < 0 || slot.fine) continue;
-            const RenderPlan::Channel& ch = plan.channels[size_t(slot.channel)];
+        for (const int index : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
+            const RenderPlan::Channel& ch = plan.channels[size_t(index)];
             const ChannelDef& def = ch.def;
-            if (emissionOnly && !ch.emissionRead) continue;
             switch (def.function) {
             case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
             case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
@@ -212,10 +219,10 @@ private:
                 setWide(ch.key,
                         DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
                 break;
-            case F::zoom: setWide(ch.key, DMXRenderer::continuousValue(def, state.zoom)); break;
-            case F::focus: setWide(ch.key, DMXRenderer::continuousValue(def, state.focus)); break;
-            case F::iris: setWide(ch.key, DMXRenderer::continuousValue(def, 1 - state.iris)); break;
-            case F::frost: setWide(ch.key, DMXRenderer::continuousValue(def, state.frost)); break;
+            case F::zoom: setWide(ch.key, continuousWide(def, ch.continuous, state.zoom)); break;
+            case F::focus: setWide(ch.key, continuousWide(def, ch.continuous, state.focus)); break;
+            case F::iris: setWide(ch.key, continuousWide(def, ch.continuous, 1 - state.iris)); break;
+            case F::frost: setWide(ch.key, continuousWide(def, ch.continuous, state.frost)); break;
             case F::haze: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
             case F::fan: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
             default: break;  // the dimmer and light channels were mixed above
@@ -225,27 +232,27 @@ private:
 
     // Only the slots the emission reads are filled when that is all that is wanted.
     void fill(std::span<uint8_t> values) {
-        using Table = DMXRenderer::Scratch::Table;
-        for (size_t i = 0; i < plan.modeSlots.size(); ++i) {
-            const RenderPlan::Slot& slot = plan.modeSlots[i];
-            if (slot.channel < 0) {
-                values[i] = 0;
-                continue;
-            }
-            const ChannelDef& def = plan.channels[size_t(slot.channel)].def;
-            if (emissionOnly && (slot.fine || !plan.channels[size_t(slot.channel)].emissionRead)) continue;
-            const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
-                                                                : DMXRenderer::Scratch::Entry{};
-            int v;
-            if (slot.fine) v = e.table == Table::wide ? (e.value & 0xff) : 0;
-            else v = e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : def.defaultValue;
-            // The hazer's own channels stay with the haze programme whatever is set by hand.
-            if (!state.raw.empty() && def.function != F::haze && def.function != F::fan) {
-                const auto it = state.raw.find(slot.name);
-                if (it != state.raw.end()) v = it->second;
-            }
-            values[i] = uint8_t(std::clamp(v, 0, 255));
+        if (emissionOnly) {
+            for (const int i : plan.emissionSlots) values[size_t(i)] = slotValue(plan.modeSlots[size_t(i)]);
+            return;
         }
+        for (size_t i = 0; i < plan.modeSlots.size(); ++i) values[i] = slotValue(plan.modeSlots[i]);
+    }
+
+    uint8_t slotValue(const RenderPlan::Slot& slot) const {
+        using Table = DMXRenderer::Scratch::Table;
+        if (slot.channel < 0) return 0;
+        const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
+                                                            : DMXRenderer::Scratch::Entry{};
+        int v;
+        if (slot.fine) v = e.table == Table::wide ? (e.value & 0xff) : 0;
+        else v = e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : slot.defaultValue;
+        // The hazer's own channels stay with the haze programme whatever is set by hand.
+        if (slot.takesRaw && !state.raw.empty()) {
+            const auto it = state.raw.find(slot.name);
+            if (it != state.raw.end()) v = it->second;
+        }
+        return uint8_t(std::clamp(v, 0, 255));
     }
 
     const RenderPlan& plan;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -133,8 +134,16 @@ public:
     static Emission neutralEmission();
 
     // The shared mappings. Wide values are 0...65535; byte values 0...255.
-    static int wideValue(double x);
-    static double brightness(const RGB& color, double intensity);
+    static int wideValue(double x) {
+        // std::round of a value in 0…65535, without the library call: the fraction left by
+        // truncation is exact, and a half rounds up. NaN and values below 0 give 0.
+        const double y = x >= 0 ? (x <= 1 ? x : 1) * 65535 : 0;
+        const int whole = int(y);
+        return y - whole >= 0.5 ? whole + 1 : whole;
+    }
+    static double brightness(const RGB& color, double intensity) {
+        return unit(intensity) * std::max({unit(color.r), unit(color.g), unit(color.b)});
+    }
     static int fullRangeValue(const ChannelDef& channel, double x);
     static int continuousValue(const ChannelDef& channel, double x);
     static int panTiltValue(double degrees, double range);
@@ -152,6 +161,9 @@ public:
     struct Scratch;
 
 private:
+    // Clamped into 0...1; NaN gives 0.
+    static double unit(double x) { return x >= 0 ? (x <= 1 ? x : 1) : 0; }
+
     std::unique_ptr<Scratch> scratch;
     // By profile id and the mode name asked for.
     std::map<std::pair<QString, QString>, std::shared_ptr<const RenderPlan>> plans;

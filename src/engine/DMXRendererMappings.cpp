@@ -30,18 +30,6 @@ const Capability* firstOf(const ChannelDef& channel, std::initializer_list<Kind>
 
 }  // namespace
 
-int DMXRenderer::wideValue(double x) {
-    // std::round of a value in 0…65535, without the library call: the fraction left by
-    // truncation is exact, and a half rounds up.
-    const double y = num::clamp01(x) * 65535;
-    const int whole = int(y);
-    return y - whole >= 0.5 ? whole + 1 : whole;
-}
-
-double DMXRenderer::brightness(const RGB& color, double intensity) {
-    return num::clamp01(intensity) * std::max({num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)});
-}
-
 int DMXRenderer::middle(const Capability& capability) {
     return clampInt((int64_t(capability.min) + int64_t(capability.max)) / 2);
 }
@@ -57,10 +45,13 @@ int DMXRenderer::fullRangeValue(const ChannelDef& channel, double x) {
 }
 
 int DMXRenderer::continuousValue(const ChannelDef& channel, double x) {
-    const auto range = channel.continuousRange();
+    return continuousWide(channel, channel.continuousRange(), x);
+}
+
+int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int, int>>& range, double x) {
     const int64_t lo = range ? range->first : 0;
     const int64_t hi = range ? range->second : 255;
-    if (lo == 0 && hi == 255) return fullRangeValue(channel, x);
+    if (lo == 0 && hi == 255) return DMXRenderer::fullRangeValue(channel, x);
     double a = num::clamp01(x);
     if (channel.reversed) a = 1 - a;
     const double span = double(hi * 256 + 255 - lo * 256);

@@ -62,6 +62,13 @@ std::vector<QUuid> rigIDs(const RigData& data) {
     return ids;
 }
 
+constexpr size_t ahead = 2;  // fixtures fetched ahead of the one rendering
+
+void fetch(const void* p, size_t size) {
+    const char* c = static_cast<const char*>(p);
+    for (size_t at = 0; at < size; at += 64) __builtin_prefetch(c + at);
+}
+
 void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
     // A leader is a fixture of the rig, so it always has a state here.
     for (size_t i = 0; i < byIndex.size(); ++i)
@@ -202,6 +209,16 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const Keys& keys = buildingKeys;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
+        // The states and emissions lie in map nodes all over the heap; fetch the next ones while
+        // this one renders.
+        if (const size_t n = i + ahead; n < plans.size() && plans[n]) {
+            fetch(liveByIndex[n], sizeof(FixtureState));
+            fetch(keys.emissions[n], sizeof(DMXRenderer::Emission));
+            if (previewRendered) {
+                fetch(previewByIndex[n], sizeof(FixtureState));
+                fetch(keys.previewEmissions[n], sizeof(DMXRenderer::Emission));
+            }
+        }
         // Only intensity takes the master: colours, haze and fan stay as they are.
         FixtureState& s = *liveByIndex[i];
         const double own = s.intensity;

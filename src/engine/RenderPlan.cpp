@@ -104,6 +104,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
             slot.channel = it->second;
             slot.fine = def->fineOf.has_value();
             slot.key = keyOf(slot.fine ? *def->fineOf : slot.name);
+            slot.defaultValue = def->defaultValue;
+            slot.takesRaw = def->function != ChannelFunction::haze && def->function != ChannelFunction::fan;
             if (!slot.fine) {
                 plan->functions.insert(def->function);
                 if (def->cell) cellIndex.try_emplace(*def->cell, 0);
@@ -138,10 +140,19 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     using F = ChannelFunction;
     for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
         const Slot& slot = plan->modeSlots[i];
-        if (slot.channel >= 0 && !slot.fine && plan->channels[size_t(slot.channel)].emissionRead)
-            plan->emissionSlots.push_back(int(i));
+        if (slot.channel < 0 || slot.fine) continue;
+        const Channel& ch = plan->channels[size_t(slot.channel)];
+        if (ch.emissionRead) plan->emissionSlots.push_back(int(i));
+        if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
+        plan->otherChannels.push_back(slot.channel);
+        if (ch.emissionRead) plan->otherEmissionChannels.push_back(slot.channel);
     }
-    const auto readGroup = [](Group& g) {
+    const auto readGroup = [&plan](Group& g) {
+        for (const int index : g.channels) {
+            const ChannelFunction function = plan->channels[size_t(index)].def.function;
+            if (function == F::intensity || isLightFunction(function))
+                g.mixed.push_back({plan->channels[size_t(index)].key, function, index});
+        }
         const FunctionSet& f = g.functions;
         g.rgb = f.containsAny({F::red, F::green, F::blue});
         g.light = g.rgb || f.containsAny({F::white, F::warmWhite, F::coldWhite, F::amber, F::lime, F::uv, F::indigo});

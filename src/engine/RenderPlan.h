@@ -72,11 +72,19 @@ public:
         int channel = -1;  // index into `channels`; -1 for an empty slot
         int key = -1;      // where its value is read: its own name, or a fine channel's coarse name
         bool fine = false;
+        int defaultValue = 0;  // the channel's
+        bool takesRaw = false;  // a value set by hand replaces it (not a hazer's haze or fan)
     };
 
     struct Group {
         int cellIndex = -1;         // -1 for the fixture group
         std::vector<int> channels;  // indices into `channels`, one per coarse slot, slot order
+        struct Mixed {
+            int key = -1;
+            ChannelFunction function = ChannelFunction::generic;
+            int channel = -1;
+        };
+        std::vector<Mixed> mixed;  // the dimmer and light channels of `channels`, in order
         FunctionSet functions;
         // Read off `functions` once, for the mix of every frame.
         bool light = false;        // any light channel
@@ -93,6 +101,10 @@ public:
     bool hasMode = false;
     std::vector<Slot> modeSlots;
     std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending
+    // Channels of the coarse slots that are neither dimmer nor light, in slot order; and those of
+    // them the emission reads.
+    std::vector<int> otherChannels;
+    std::vector<int> otherEmissionChannels;
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels

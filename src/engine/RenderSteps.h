@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/DMXRenderer.h"
@@ -29,6 +30,9 @@ struct DMXRenderer::Scratch {
 
     void fit(const RenderPlan& plan);
 };
+
+// continuousValue() with the channel's continuous range already read.
+int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int, int>>& range, double x);
 
 // The byte a capability's temperature range gives for a temperature.
 int kelvinByte(const Capability& capability, const KelvinRange& range, double kelvin);
