@@ -281,7 +281,6 @@ void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
     const size_t cells = plan.cells.size();
     if (cellSums.size() < cells) {
         cellSums.resize(cells);
-        cellLit.resize(cells);
         cellDimmer.resize(cells);
         cellShare.resize(cells);
         cellColor.resize(cells);

@@ -71,7 +71,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     }
 
     RGB sums;
-    bool lightSeen = false;
+    const bool lightSeen = plan.fixtureLit;
     std::optional<double> dimmer;
     RGB filters{1, 1, 1};
     std::optional<double> hue, saturation;
@@ -84,26 +84,21 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     bool closed = false;
     const size_t cellCount = plan.cells.size();
     std::fill_n(scratch.cellSums.begin(), cellCount, RGB{});
-    std::fill_n(scratch.cellLit.begin(), cellCount, uint8_t(0));
     std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
 
-    for (const int i : plan.emissionSlots) {
+    for (const RenderPlan::Tinted& light : plan.tintedSlots) {
+        const double v = values[size_t(light.slot)] / 255.0;
+        const RGB& t = light.tint;
+        RGB& sum = light.cellIndex >= 0 ? scratch.cellSums[size_t(light.cellIndex)] : sums;
+        sum = {sum.r + t.r * v, sum.g + t.g * v, sum.b + t.b * v};
+    }
+
+    for (const int i : plan.readSlots) {
         const RenderPlan::Channel& ch = plan.channels[size_t(plan.modeSlots[size_t(i)].channel)];
         const ChannelDef& def = ch.def;
         const int byte = values[size_t(i)];
         const double v = byte / 255.0;
 
-        if (const std::optional<RGB>& t = ch.tint) {
-            if (ch.cellIndex >= 0) {
-                RGB& cell = scratch.cellSums[size_t(ch.cellIndex)];
-                cell = {cell.r + t->r * v, cell.g + t->g * v, cell.b + t->b * v};
-                scratch.cellLit[size_t(ch.cellIndex)] = 1;
-            } else {
-                sums = {sums.r + t->r * v, sums.g + t->g * v, sums.b + t->b * v};
-                lightSeen = true;
-            }
-            continue;
-        }
         // Light channels above read no capability; the rest mostly do.
         const Capability* cap = def.function == F::intensity ? nullptr : def.capabilityAt(byte);
         const size_t capIndex = cap ? size_t(cap - def.capabilities.data()) : 0;
@@ -173,12 +168,12 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     if (closed) level = 0;
 
     bool anyCell = false;
-    for (size_t i = 0; i < cellCount; ++i) anyCell = anyCell || scratch.cellLit[i];
+    for (size_t i = 0; i < cellCount; ++i) anyCell = anyCell || plan.cellLit[i];
     if (anyCell) {
         RGB mixed;
         double brightest = 0;
         for (size_t i = 0; i < cellCount; ++i) {
-            if (!scratch.cellLit[i]) continue;
+            if (!plan.cellLit[i]) continue;
             const RGB& s = scratch.cellSums[i];
             const double own = std::isnan(scratch.cellDimmer[i]) ? 1 : scratch.cellDimmer[i];
             const double cellLevel = std::min(largest(s), 1.0) * own * (closed ? 0 : 1) * dimmer.value_or(1);

@@ -27,6 +27,7 @@ struct LightingEngine::FrameWork {
     uint64_t liveTarget = 0;
     bool liveKeyed = false;
     std::shared_ptr<const RigData> previewRig;  // what `previewStates` is keyed for
+    FixtureState lightlessState;  // what a fixture without light previews: always the dark default
     std::map<QUuid, ScreenColorReading> readings;
     std::vector<std::optional<DMXRenderer::Haze>> haze;  // by rig index
 
@@ -50,6 +51,9 @@ struct LightingEngine::FrameWork {
         bool preview = false;
         std::vector<DMXRenderer::Emission*> emissions;         // by rig index
         std::vector<DMXRenderer::Emission*> previewEmissions;  // by rig index
+        // The state each preview emission was rendered from, by rig index. A Blind look mostly
+        // stands still, so an emission whose state has not changed is kept as it is.
+        std::vector<std::optional<FixtureState>> previewDrawn;
     };
     // The frame being built; it and `latest` trade places each tick, keeping their storage (a
     // map's entries stay where they are when the map moves), and their keys trade with them.

@@ -195,6 +195,7 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
         if (!building.previewEmissions) building.previewEmissions.emplace();
         keyWith(*building.previewEmissions, renderedIDs);
         pointByIndex(*building.previewEmissions, *data, keys.previewEmissions);
+        keys.previewDrawn.assign(keys.previewEmissions.size(), std::nullopt);
         keys.preview = true;
     }
 }
@@ -206,7 +207,7 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         written[u].reset();
         overlapped[u].reset();
     }
-    const Keys& keys = buildingKeys;
+    Keys& keys = buildingKeys;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
         // The states and emissions lie in map nodes all over the heap; fetch the next ones while
@@ -230,15 +231,16 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
                                overlapped[size_t(u)]);
         if (!previewRendered) continue;
         // Only the preview's emission is kept; its bytes go nowhere.
-        if (r.isLightless[i]) {
-            renderer.renderEmission(*plans[i], darkState, patches[i], *keys.previewEmissions[i]);
-        } else {
-            FixtureState& p = *previewByIndex[i];
-            const double previewOwn = p.intensity;
-            p.intensity *= master;
+        FixtureState& p = r.isLightless[i] ? lightlessState : *previewByIndex[i];
+        const double previewOwn = p.intensity;
+        p.intensity *= master;
+        std::optional<FixtureState>& drawn = keys.previewDrawn[i];
+        if (!drawn || !(*drawn == p)) {
             renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
-            p.intensity = previewOwn;
+            if (drawn) *drawn = p;
+            else drawn = p;
         }
+        p.intensity = previewOwn;
     }
 }
 

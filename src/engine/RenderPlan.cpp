@@ -138,11 +138,21 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     }
 
     using F = ChannelFunction;
+    plan->cellLit.assign(plan->cells.size(), 0);
     for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
         const Slot& slot = plan->modeSlots[i];
         if (slot.channel < 0 || slot.fine) continue;
         const Channel& ch = plan->channels[size_t(slot.channel)];
-        if (ch.emissionRead) plan->emissionSlots.push_back(int(i));
+        if (ch.emissionRead) {
+            plan->emissionSlots.push_back(int(i));
+            if (ch.tint) {
+                plan->tintedSlots.push_back({int(i), ch.cellIndex, *ch.tint});
+                if (ch.cellIndex >= 0) plan->cellLit[size_t(ch.cellIndex)] = 1;
+                else plan->fixtureLit = true;
+            } else {
+                plan->readSlots.push_back(int(i));
+            }
+        }
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
         plan->otherChannels.push_back(slot.channel);
         if (ch.emissionRead) plan->otherEmissionChannels.push_back(slot.channel);

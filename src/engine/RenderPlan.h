@@ -101,6 +101,16 @@ public:
     bool hasMode = false;
     std::vector<Slot> modeSlots;
     std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending
+    // Of those, the light slots the emission adds up, and the rest it reads.
+    struct Tinted {
+        int slot = 0;
+        int cellIndex = -1;  // -1 for a fixture-wide channel
+        RGB tint;
+    };
+    std::vector<Tinted> tintedSlots;
+    std::vector<int> readSlots;
+    std::vector<uint8_t> cellLit;  // by dense cell index: a light channel of the cell is read
+    bool fixtureLit = false;       // a fixture-wide light channel is read
     // Channels of the coarse slots that are neither dimmer nor light, in slot order; and those of
     // them the emission reads.
     std::vector<int> otherChannels;

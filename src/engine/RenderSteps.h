@@ -23,7 +23,6 @@ struct DMXRenderer::Scratch {
     std::vector<Entry> entries;  // by key
     std::vector<uint8_t> values;
     std::vector<RGB> cellSums;
-    std::vector<uint8_t> cellLit;       // the cell has a light channel
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
     std::vector<RGB> cellColor;  // each cell's colour in the state, by dense index
