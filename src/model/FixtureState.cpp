@@ -9,6 +9,46 @@ namespace lumora {
 
 namespace {
 
+// Assigns entry by entry when both maps hold the same keys; a plain copy otherwise.
+template <class Map>
+void assignEntries(Map& into, const Map& from) {
+    if (into.size() == from.size()) {
+        auto i = into.begin();
+        auto f = from.begin();
+        for (; f != from.end() && i->first == f->first; ++i, ++f) i->second = f->second;
+        if (f == from.end()) return;
+    }
+    into = from;
+}
+
+}  // namespace
+
+FixtureState& FixtureState::operator=(const FixtureState& other) {
+    if (this == &other) return *this;
+    intensity = other.intensity;
+    color = other.color;
+    white = other.white;
+    amber = other.amber;
+    uv = other.uv;
+    pan = other.pan;
+    tilt = other.tilt;
+    zoom = other.zoom;
+    focus = other.focus;
+    iris = other.iris;
+    frost = other.frost;
+    strobe = other.strobe;
+    goboSpin = other.goboSpin;
+    prismSpin = other.prismSpin;
+    assignEntries(picks, other.picks);
+    assignEntries(raw, other.raw);
+    assignEntries(cells, other.cells);
+    cct = other.cct;
+    gradient = other.gradient;
+    return *this;
+}
+
+namespace {
+
 template <class Field>
 void copyCells(std::map<int, CellState>& into, const std::map<int, CellState>& from, Field field) {
     for (const auto& [index, cell] : from)

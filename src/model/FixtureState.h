@@ -43,6 +43,14 @@ struct FixtureState {
     std::optional<double> cct;       // kelvin the colour was set from
     std::optional<GradientLink> gradient;
 
+    FixtureState() = default;
+    FixtureState(const FixtureState&) = default;
+    FixtureState(FixtureState&&) = default;
+    FixtureState& operator=(FixtureState&&) = default;
+    // Keeps the maps' own entries where both sides hold the same keys: the engine assigns
+    // thousands of states a frame, nearly always over one with the same cells.
+    FixtureState& operator=(const FixtureState& other);
+
     bool operator==(const FixtureState&) const = default;
 
     // The whole-fixture blend of the engine's fades, from this state towards `to` at fraction x.

@@ -166,7 +166,7 @@ TEST(EngineEndToEnd, ACrossFadeAndTheMastersReachTheWireFrameByFrame) {
     ArtDmxListener listener;
     ASSERT_NE(listener.port(), 0);
     SystemUptimeClock uptime;
-    LightingEngine engine(120, uptime, PosixNetwork::shared(), DMXPorts{freePort(), freePort(), listener.port()});
+    LightingEngine engine(120, uptime, PosixNetwork::shared(), DMXPorts{freePort(), freePort(), listener.port(), std::nullopt});
     FireLog fires(engine.queue());
 
     const PatchedFixture dimmer = fixtureAt(1, builtInDimmer(), 1);

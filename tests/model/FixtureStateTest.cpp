@@ -64,6 +64,32 @@ TEST(FixtureStateJson, RoundTripsEveryField) {
     EXPECT_EQ(fixtureStateFromJson(written), s);
 }
 
+// Assignment keeps the target's map entries where it can; whatever it keeps, the result is the source.
+TEST(FixtureStateAssignment, GivesTheSourceWhateverTheTargetHeld) {
+    FixtureState full = fixtureStateFromJson(test::jsonObject(R"({"intensity": 0.7, "white": 0.4, "amber": 0,
+        "uv": 1, "pan": -135.5, "tilt": 40, "zoom": 0.2, "focus": 0.9, "iris": 0.3, "frost": 0.6, "strobe": 0.5,
+        "goboSpin": -0.25, "prismSpin": 0.75, "picks": {"Gobo": 8}, "raw": {"Macro": 255},
+        "cells": {"1": {"intensity": 0.5}, "2": {"color": {"r": 0, "g": 1, "b": 0}}}, "cct": 3200})"));
+    full.gradient = gradientLinkFromJson(test::jsonObject(linkJson));
+    FixtureState sameKeys = lit(0.1, {0, 0, 1});
+    sameKeys.picks = {{"Gobo", 0}};
+    sameKeys.raw = {{"Macro", 1}};
+    sameKeys.cells = {{1, {}}, {2, {0.3, std::nullopt}}};
+    FixtureState otherKeys = sameKeys;
+    otherKeys.cells = {{1, {}}, {3, {}}};
+    otherKeys.picks = {{"Prism", 0}};
+    for (const FixtureState& target : {FixtureState{}, sameKeys, otherKeys, full}) {
+        for (const FixtureState& source : {FixtureState{}, sameKeys, otherKeys, full}) {
+            FixtureState s = target;
+            s = source;
+            EXPECT_EQ(s, source);
+        }
+    }
+    FixtureState self = full;
+    self = *&self;
+    EXPECT_EQ(self, full);
+}
+
 TEST(FixtureStateJson, CellsAndGradientAreForgivingTheRestIsStrict) {
     json::ReadReport report;
     struct Case { const char* text; bool hasCells; bool hasGradient; } forgiving[] = {
