@@ -36,7 +36,7 @@ public:
           cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
 
     void run(std::span<uint8_t> values) {
-        std::fill_n(scratch.entries.begin(), plan.keyCount, DMXRenderer::Scratch::Entry{});
+        std::fill_n(scratch.entries.begin(), plan.keyCount + 1, DMXRenderer::Scratch::Entry{});
         light();
         others();
         fill(values);
@@ -233,22 +233,28 @@ private:
     // Only the slots the emission reads are filled when that is all that is wanted.
     void fill(std::span<uint8_t> values) {
         if (emissionOnly) {
-            for (const int i : plan.emissionSlots) values[size_t(i)] = slotValue(plan.modeSlots[size_t(i)]);
+            for (const int i : plan.emissionSlots)
+                values[size_t(i)] = slotValue(plan.modeSlots[size_t(i)], plan.fills[size_t(i)]);
             return;
         }
-        for (size_t i = 0; i < plan.modeSlots.size(); ++i) values[i] = slotValue(plan.modeSlots[i]);
+        if (state.raw.empty()) {
+            for (size_t i = 0; i < plan.fills.size(); ++i) values[i] = uint8_t(std::clamp(computed(plan.fills[i]), 0, 255));
+            return;
+        }
+        for (size_t i = 0; i < plan.modeSlots.size(); ++i) values[i] = slotValue(plan.modeSlots[i], plan.fills[i]);
     }
 
-    uint8_t slotValue(const RenderPlan::Slot& slot) const {
+    int computed(const RenderPlan::Fill& fill) const {
         using Table = DMXRenderer::Scratch::Table;
-        if (slot.channel < 0) return 0;
-        const DMXRenderer::Scratch::Entry e = slot.key >= 0 ? scratch.entries[size_t(slot.key)]
-                                                            : DMXRenderer::Scratch::Entry{};
-        int v;
-        if (slot.fine) v = e.table == Table::wide ? (e.value & 0xff) : 0;
-        else v = e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : slot.defaultValue;
+        const DMXRenderer::Scratch::Entry e = scratch.entries[size_t(fill.key)];
+        if (fill.fine) return e.table == Table::wide ? (e.value & 0xff) : 0;
+        return e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : fill.defaultValue;
+    }
+
+    uint8_t slotValue(const RenderPlan::Slot& slot, const RenderPlan::Fill& fill) const {
+        int v = computed(fill);
         // The hazer's own channels stay with the haze programme whatever is set by hand.
-        if (slot.takesRaw && !state.raw.empty()) {
+        if (slot.channel >= 0 && slot.takesRaw && !state.raw.empty()) {
             const auto it = state.raw.find(slot.name);
             if (it != state.raw.end()) v = it->second;
         }
@@ -276,7 +282,7 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
-    if (entries.size() < size_t(plan.keyCount)) entries.resize(size_t(plan.keyCount));
+    if (entries.size() < size_t(plan.keyCount) + 1) entries.resize(size_t(plan.keyCount) + 1);
     if (values.size() < plan.slotCount()) values.resize(plan.slotCount());
     const size_t cells = plan.cells.size();
     if (cellSums.size() < cells) {

@@ -140,7 +140,7 @@ template <class Map, class It>
 It findSteppingFrom(Map& map, It from, const QUuid& id) {
     It it = from;
     for (int step = 0; step < 3 && it != map.end() && idBefore(it->first, id); ++step) ++it;
-    if (it == map.end() || !(it->first == id)) it = map.find(id);
+    if (it == map.end() || !sameId(it->first, id)) it = map.find(id);
     return it;
 }
 

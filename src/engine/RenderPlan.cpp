@@ -116,6 +116,10 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         plan->modeSlots.push_back(std::move(slot));
     }
     plan->keyCount = int(keys.size());
+    for (const Slot& slot : plan->modeSlots) {
+        if (slot.channel < 0) plan->fills.push_back({plan->keyCount, false, 0});
+        else plan->fills.push_back({slot.key, slot.fine, slot.defaultValue});
+    }
 
     for (auto& [cell, index] : cellIndex) {
         index = int(plan->cells.size());

@@ -100,6 +100,14 @@ public:
     QString modeAsked;
     bool hasMode = false;
     std::vector<Slot> modeSlots;
+    // Where each slot's byte comes from, packed for the frame's fill. An empty slot reads the
+    // spare working entry `keyCount`, which is never set, with a default of 0.
+    struct Fill {
+        int key = 0;
+        bool fine = false;
+        int defaultValue = 0;
+    };
+    std::vector<Fill> fills;         // by slot
     std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending
     // Of those, the light slots the emission adds up, and the rest it reads.
     struct Tinted {

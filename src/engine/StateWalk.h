@@ -35,6 +35,15 @@ inline bool idBefore(const QUuid& a, const QUuid& b) noexcept {
     return false;
 }
 
+// QUuid's equality on its 16 bytes at once; the fields lie packed, with no padding between them.
+inline bool sameId(const QUuid& a, const QUuid& b) noexcept {
+    static_assert(sizeof(QUuid) == 16);
+    uint64_t x[2], y[2];
+    std::memcpy(x, &a, 16);
+    std::memcpy(y, &b, 16);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+}
+
 // Looks up ascending keys in an id-keyed map by walking it once: each find() must ask for a key
 // no smaller than the one before. A frame visits thousands of fixtures in id order, and a walk
 // costs a comparison or two where a lookup costs a dozen.
@@ -47,13 +56,13 @@ public:
         // Equality first: it is cheap, and maps walked together mostly hold the same keys, so the
         // key is most often the one found last (asked again) or the entry just after it.
         if (it == end) return nullptr;
-        if (it->first == key) return &it->second;
-        if (const auto next = std::next(it); next != end && next->first == key) {
+        if (sameId(it->first, key)) return &it->second;
+        if (const auto next = std::next(it); next != end && sameId(next->first, key)) {
             it = next;
             return &it->second;
         }
         while (it != end && idBefore(it->first, key)) ++it;
-        return it != end && it->first == key ? &it->second : nullptr;
+        return it != end && sameId(it->first, key) ? &it->second : nullptr;
     }
 
 private:
