@@ -118,6 +118,11 @@ public:
     // read; for a look that is only previewed. Leaves the renderer's byte buffer undefined.
     void renderEmission(const RenderPlan& plan, const FixtureState& state, const Patch& patch, Emission& emission);
 
+    // Points an emission rendered from one state as render() would for another that differs from
+    // it in pan and tilt alone: nothing else of the emission depends on them.
+    static void aimEmission(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
+                            Emission& emission);
+
     // Lays a fixture's bytes into its universe from a 1-based start address, dropping slots outside
     // 1...512. A slot already in `written` is marked in `overlapped`; the later fixture wins it.
     static void place(std::span<const uint8_t> values, int address, Universe& universe, std::bitset<512>& written,

@@ -59,6 +59,21 @@ bool emissionReads(F function) {
     }
 }
 
+void DMXRenderer::aimEmission(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
+                              Emission& out) {
+    if (!plan.hasMode) return;  // the neutral emission points nowhere in particular
+    const auto& physical = plan.profile.physical;
+    if (physical.panRange > 0 || physical.tiltRange > 0) {
+        const double halfPan = std::max(physical.panRange, 0.0) / 2;
+        const double halfTilt = std::max(physical.tiltRange, 0.0) / 2;
+        out.pan = num::clamp(state.pan, -halfPan, halfPan);
+        out.tilt = num::clamp(state.tilt, -halfTilt, halfTilt);
+    } else {
+        out.pan = patch.restPan;
+        out.tilt = patch.restTilt;
+    }
+}
+
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
                      const DMXRenderer::Patch& patch, bool cctFollowed, DMXRenderer::Scratch& scratch,
                      DMXRenderer::Emission& out) {
@@ -206,15 +221,7 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     else
         out.beamAngle = physical.beamMin + (physical.beamMax - physical.beamMin) * num::clamp01(state.zoom);
 
-    if (physical.panRange > 0 || physical.tiltRange > 0) {
-        const double halfPan = std::max(physical.panRange, 0.0) / 2;
-        const double halfTilt = std::max(physical.tiltRange, 0.0) / 2;
-        out.pan = num::clamp(state.pan, -halfPan, halfPan);
-        out.tilt = num::clamp(state.tilt, -halfTilt, halfTilt);
-    } else {
-        out.pan = patch.restPan;
-        out.tilt = patch.restTilt;
-    }
+    DMXRenderer::aimEmission(plan, state, patch, out);
     out.goboSpin = state.goboSpin;
     out.prismSpin = state.prismSpin;
     out.gobo = gobo;

@@ -69,6 +69,18 @@ void fetch(const void* p, size_t size) {
     for (size_t at = 0; at < size; at += 64) __builtin_prefetch(c + at);
 }
 
+// Whether two states differ at most in pan and tilt.
+bool sameButAim(const FixtureState& drawn, FixtureState& now) {
+    const double pan = now.pan;
+    const double tilt = now.tilt;
+    now.pan = drawn.pan;
+    now.tilt = drawn.tilt;
+    const bool same = drawn == now;
+    now.pan = pan;
+    now.tilt = tilt;
+    return same;
+}
+
 void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
     // A leader is a fixture of the rig, so it always has a state here.
     for (size_t i = 0; i < byIndex.size(); ++i)
@@ -235,10 +247,17 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         const double previewOwn = p.intensity;
         p.intensity *= master;
         std::optional<FixtureState>& drawn = keys.previewDrawn[i];
-        if (!drawn || !(*drawn == p)) {
+        if (!drawn) {
             renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
-            if (drawn) *drawn = p;
-            else drawn = p;
+            drawn = p;
+        } else if (!sameButAim(*drawn, p)) {
+            renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
+            *drawn = p;
+        } else if (drawn->pan != p.pan || drawn->tilt != p.tilt) {
+            // A moving head running a position effect: only where it points changes.
+            DMXRenderer::aimEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
+            drawn->pan = p.pan;
+            drawn->tilt = p.tilt;
         }
         p.intensity = previewOwn;
     }

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -57,26 +59,35 @@ std::vector<FixtureState> emissionStates() {
     return {dark, red, moving, picked, cells};
 }
 
-}  // namespace
-
-// The Blind path: what is seen must not differ from a full render of the same fixture, whatever
-// the renderer rendered just before (its byte buffer holds another fixture's slots).
-TEST(DMXRendererEmissionOnly, GivesTheFullRendersEmissionForEveryProfileModeAndState) {
+std::vector<FixtureProfile> emissionProfiles() {
     std::vector<FixtureProfile> profiles{filterProfile()};
     for (const FixtureProfile* p :
          {&builtInDimmer(), &builtInRGBPar(), &builtInRGBWPar(), &builtInRGBAPar(), &builtInRGBAWUVPar(),
           &builtInPixelBar12(), &builtInMovingWash(), &builtInMovingSpot(), &builtInMovingBeam(), &builtInStrobe(),
           &builtInDartz360(), &builtInHazer1DX(), &builtInHazer4D()})
         profiles.push_back(*p);
+    return profiles;
+}
+
+std::vector<QString> modesOf(const FixtureProfile& profile) {
+    std::vector<QString> modes{QStringLiteral("no such mode")};
+    for (const auto& m : profile.modes) modes.push_back(m.name);
+    return modes;
+}
+
+}  // namespace
+
+// The Blind path: what is seen must not differ from a full render of the same fixture, whatever
+// the renderer rendered just before (its byte buffer holds another fixture's slots).
+TEST(DMXRendererEmissionOnly, GivesTheFullRendersEmissionForEveryProfileModeAndState) {
+    const std::vector<FixtureProfile> profiles = emissionProfiles();
     const std::vector<FixtureState> states = emissionStates();
 
     DMXRenderer full;
     DMXRenderer emissionOnly;
     DMXRenderer::Emission previous;
     for (const FixtureProfile& profile : profiles) {
-        std::vector<QString> modes{QStringLiteral("no such mode")};
-        for (const auto& m : profile.modes) modes.push_back(m.name);
-        for (const QString& mode : modes) {
+        for (const QString& mode : modesOf(profile)) {
             const auto plan = full.plan(profile, mode);
             const auto samePlan = emissionOnly.plan(profile, mode);
             DMXRenderer::Patch patch;
@@ -93,6 +104,42 @@ TEST(DMXRendererEmissionOnly, GivesTheFullRendersEmissionForEveryProfileModeAndS
                 EXPECT_EQ(got, expected);
                 // Leave a lit, full render in the renderer's buffer for the next fixture.
                 emissionOnly.render(*samePlan, states[(s + 1) % states.size()], patch, std::nullopt, previous);
+            }
+        }
+    }
+}
+
+// A Blind fixture that only moves keeps its emission and is re-aimed: the result must be the
+// emission a full render of the moved state gives, on every profile and wherever it is sent.
+TEST(DMXRendererEmissionOnly, ReAimingGivesTheMovedStatesEmission) {
+    struct Aim {
+        double pan;
+        double tilt;
+    };
+    const Aim aims[] = {{0, 0}, {-30, 75}, {400, -400}, {-1e9, 1e9}, {std::nan(""), 20}, {15, std::nan("")}};
+    DMXRenderer renderer;
+    for (const FixtureProfile& profile : emissionProfiles()) {
+        for (const QString& mode : modesOf(profile)) {
+            const auto plan = renderer.plan(profile, mode);
+            DMXRenderer::Patch patch;
+            patch.mode = mode;
+            patch.restPan = -7;
+            patch.restTilt = 12;
+            for (const FixtureState& state : emissionStates()) {
+                DMXRenderer::Emission before;
+                renderer.render(*plan, state, patch, std::nullopt, before);
+                for (const Aim& aim : aims) {
+                    SCOPED_TRACE((profile.id + " / " + mode).toStdString() + " pan " + std::to_string(aim.pan) +
+                                 " tilt " + std::to_string(aim.tilt));
+                    FixtureState moved = state;
+                    moved.pan = aim.pan;
+                    moved.tilt = aim.tilt;
+                    DMXRenderer::Emission expected;
+                    renderer.render(*plan, moved, patch, std::nullopt, expected);
+                    DMXRenderer::Emission aimed = before;
+                    DMXRenderer::aimEmission(*plan, moved, patch, aimed);
+                    EXPECT_EQ(aimed, expected);
+                }
             }
         }
     }

@@ -303,6 +303,48 @@ TEST(EngineTick, BlindPreviewsWithoutTouchingTheLiveUniverses) {
     EXPECT_FALSE(h.latest().previewScreens.has_value());
 }
 
+// The frames trade two buffers, each keeping what it last previewed; whatever changes between
+// frames, each frame's preview must be a fresh render of the Blind state as it is now.
+TEST(EngineTick, BlindPreviewFollowsEveryChangeFromFrameToFrame) {
+    EngineHarness h;
+    const PatchedFixture par = patched(1, "par", 1, 1);
+    const PatchedFixture head = patched(2, "head", 1, 10);
+    h.pushRig(rigOf({par, head}, {parProfile(), headProfile()}));
+    LookState blind;
+    blind.states[par.id] = lit(0.5, {0, 0, 1});
+    blind.states[head.id] = lit(1);
+    double master = 1;
+    const auto step = [&](const char* what, auto change) {
+        SCOPED_TRACE(what);
+        change();
+        h.locked([&](LightingEngine& e) {
+            e.preview = blind;
+            e.setGrandMaster(master);
+        });
+        // Twice, so that both buffers show the change.
+        for (int frame = 0; frame < 2; ++frame) {
+            h.tick(h.clock.uptime() + 0.025);
+            const Frame f = h.latest();
+            ASSERT_TRUE(f.previewEmissions.has_value());
+            for (const auto& [fixture, profile] : {std::pair{par, parProfile()}, std::pair{head, headProfile()}}) {
+                FixtureState expected = blind.states.at(fixture.id);
+                expected.intensity *= master;
+                EXPECT_EQ(f.previewEmissions->at(fixture.id), emitted(expected, profile, fixture));
+            }
+        }
+    };
+    step("first frames", [] {});
+    step("nothing changed", [] {});
+    step("a new colour", [&] { blind.states[par.id].color = {1, 0, 0}; });
+    step("the head moves", [&] { blind.states[head.id].pan = 120; });
+    step("the head moves and dims", [&] {
+        blind.states[head.id].tilt = -40;
+        blind.states[head.id].intensity = 0.3;
+    });
+    step("the grand master", [&] { master = 0.5; });
+    step("beyond the head's travel", [&] { blind.states[head.id].pan = 1000; });
+}
+
 TEST(EngineTick, BlindWithNothingToRenderStillReportsItsScreens) {
     EngineHarness h;
     auto rig = rigOf({patched(1, "gone")}, {});
