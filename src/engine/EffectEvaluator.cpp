@@ -186,13 +186,20 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
             }
             continue;
         }
+        // The cells ascend, so one walk of the state's cells finds or places each.
+        auto at = s.cells.begin();
+        const auto cellState = [&](int cell) -> CellState& {
+            while (at != s.cells.end() && at->first < cell) ++at;
+            if (at == s.cells.end() || at->first != cell) at = s.cells.emplace_hint(at, cell, CellState{});
+            return at->second;
+        };
         for (int cell = 1; cell <= cells; ++cell) {
             const double x = num::fraction(cycles - lag(e, index++, targets));
             if (dimmer) {
-                CellState& c = s.cells[cell];
+                CellState& c = cellState(cell);
                 c.intensity = dimmerFactor(e, x, targets) * c.intensity.value_or(1);
             } else if (const auto color = effectColor(e, x)) {
-                s.cells[cell].color = *color;
+                cellState(cell).color = *color;
                 s.white.reset();
             }
         }

@@ -11,7 +11,8 @@ namespace {
 
 // Assigns entry by entry when both maps hold the same keys; a plain copy otherwise.
 template <class Map>
-void assignEntries(Map& into, const Map& from) {
+inline void assignEntries(Map& into, const Map& from) {
+    if (into.empty() && from.empty()) return;
     if (into.size() == from.size()) {
         auto i = into.begin();
         auto f = from.begin();
