@@ -62,13 +62,6 @@ std::vector<QUuid> rigIDs(const RigData& data) {
     return ids;
 }
 
-constexpr size_t ahead = 2;  // fixtures fetched ahead of the one rendering
-
-void fetch(const void* p, size_t size) {
-    const char* c = static_cast<const char*>(p);
-    for (size_t at = 0; at < size; at += 64) __builtin_prefetch(c + at);
-}
-
 // Whether two states differ at most in pan and tilt.
 bool sameButAim(const FixtureState& drawn, FixtureState& now) {
     const double pan = now.pan;
@@ -222,16 +215,6 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     Keys& keys = buildingKeys;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
-        // The states and emissions lie in map nodes all over the heap; fetch the next ones while
-        // this one renders.
-        if (const size_t n = i + ahead; n < plans.size() && plans[n]) {
-            fetch(liveByIndex[n], sizeof(FixtureState));
-            fetch(keys.emissions[n], sizeof(DMXRenderer::Emission));
-            if (previewRendered) {
-                fetch(previewByIndex[n], sizeof(FixtureState));
-                fetch(keys.previewEmissions[n], sizeof(DMXRenderer::Emission));
-            }
-        }
         // Only intensity takes the master: colours, haze and fan stay as they are.
         FixtureState& s = *liveByIndex[i];
         const double own = s.intensity;
