@@ -22,6 +22,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;  // clang 14 does not deduce it for aggregates yet
 
 size_t hashValue(const std::optional<BuskValue>& v, size_t seed) {
     return v ? qHashMulti(seed, 1, int(*v)) : qHashMulti(seed, 0);
