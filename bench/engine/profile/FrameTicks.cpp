@@ -1,0 +1,37 @@
+// Twenty steady frames of the benchmark rig inside runTicks(), for callgrind's --toggle-collect.
+// Arguments: "blind" (the default) or "live".
+#include <cstring>
+
+#include "GeneratedRig.h"
+#include "dmx/FakeNetwork.h"
+#include "dmx/UptimeClock.h"
+
+using namespace lumora;
+
+void ticks(LightingEngine& engine, double& t, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        engine.tick(t);
+        t += 1.0 / 44;
+    }
+}
+
+__attribute__((noinline)) void runTicks(LightingEngine& engine, double& t, int frames) { ticks(engine, t, frames); }
+
+int main(int argc, char** argv) {
+    const bool blind = argc < 2 || std::strcmp(argv[1], "live") != 0;
+    const bench::GeneratedShow show = bench::generatedShow(false);
+    ManualClock clock(0);
+    FakeNetwork network;
+    LightingEngine engine(120, clock, network);
+    {
+        std::lock_guard guard(engine.lock);
+        engine.pushRig(show.rig, 0, 0);
+        engine.setLook(true, show.from, 0, 0);
+        engine.setLook(true, show.to, 60, 10);
+        engine.setGrandMaster(0.8);
+        if (blind) engine.preview = show.blind;
+    }
+    double t = 11;
+    ticks(engine, t, 5);  // warm: working storage keyed, plans compiled
+    runTicks(engine, t, 20);
+}
