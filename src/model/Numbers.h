@@ -38,7 +38,16 @@ inline std::optional<int64_t> exactInt(double v, int64_t lo, int64_t hi) {
 
 // The fractional part, in [0, 1): a hair below a whole number would otherwise round up to 1.
 inline double fraction(double v) {
-    const double f = v - std::floor(v);
+    // The floor through a whole-number conversion where that is exact (effects call this per cell
+    // every frame, and std::floor is a library call on plain x86-64); std::floor elsewhere and for NaN.
+    double whole;
+    if (v > -9e15 && v < 9e15) {
+        whole = double(int64_t(v));
+        if (whole > v) whole -= 1;
+    } else {
+        whole = std::floor(v);
+    }
+    const double f = v - whole;
     return f < 1 ? f : 0;
 }
 
