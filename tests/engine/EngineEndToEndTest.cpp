@@ -245,7 +245,9 @@ TEST(EngineEndToEnd, ACrossFadeAndTheMastersReachTheWireFrameByFrame) {
                                         << ", expected " << int(low) << "..." << int(high));
         EXPECT_GE(frame.values[0], low);
         EXPECT_LE(frame.values[0], high);
-        sawStart |= from < step;
+        // Early in the fade; not necessarily the first step, as a loaded machine may run that fire
+        // late (missed deadlines collapse into one fire).
+        sawStart |= from < fade / 4;
         sawMiddle |= from <= fade / 2 && fade / 2 <= to;
         if (from >= fade) {
             sawEnd = true;
