@@ -36,17 +36,29 @@ public:
           cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
 
     void run(std::span<uint8_t> values) {
-        std::fill_n(scratch.entries.begin(), plan.keyCount + 1, DMXRenderer::Scratch::Entry{});
+        int16_t* bytes = scratch.keyBytes.data();
+        for (int k = 0; k <= plan.keyCount; ++k) {
+            bytes[2 * k] = -1;
+            bytes[2 * k + 1] = 0;
+        }
         light();
         others();
         fill(values);
     }
 
 private:
-    void setWide(int key, int value) {
-        scratch.entries[size_t(key)] = {std::clamp(value, 0, 65535), DMXRenderer::Scratch::Table::wide};
+    void setWide(int key, int value) { putWide(key, std::clamp(value, 0, 65535)); }
+    // A value already in 0...65535.
+    void putWide(int key, int value) {
+        int16_t* e = &scratch.keyBytes[size_t(key) * 2];
+        e[0] = int16_t(value >> 8);
+        e[1] = int16_t(value & 0xff);
     }
-    void setByte(int key, int value) { scratch.entries[size_t(key)] = {value, DMXRenderer::Scratch::Table::byte}; }
+    void setByte(int key, int value) {
+        int16_t* e = &scratch.keyBytes[size_t(key) * 2];
+        e[0] = int16_t(std::clamp(value, 0, 255));
+        e[1] = 0;
+    }
 
     // The split between dimmer and colour, fixture group first, then each cell.
     void light() {
@@ -238,17 +250,15 @@ private:
             return;
         }
         if (state.raw.empty()) {
-            for (size_t i = 0; i < plan.fills.size(); ++i) values[i] = uint8_t(std::clamp(computed(plan.fills[i]), 0, 255));
+            for (size_t i = 0; i < plan.fills.size(); ++i) values[i] = uint8_t(computed(plan.fills[i]));
             return;
         }
         for (size_t i = 0; i < plan.modeSlots.size(); ++i) values[i] = slotValue(plan.modeSlots[i], plan.fills[i]);
     }
 
     int computed(const RenderPlan::Fill& fill) const {
-        using Table = DMXRenderer::Scratch::Table;
-        const DMXRenderer::Scratch::Entry e = scratch.entries[size_t(fill.key)];
-        if (fill.fine) return e.table == Table::wide ? (e.value & 0xff) : 0;
-        return e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : fill.defaultValue;
+        const int v = scratch.keyBytes[size_t(fill.at)];
+        return v < 0 ? fill.defaultValue : v;  // a fine byte is never unset
     }
 
     uint8_t slotValue(const RenderPlan::Slot& slot, const RenderPlan::Fill& fill) const {
@@ -282,7 +292,7 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
-    if (entries.size() < size_t(plan.keyCount) + 1) entries.resize(size_t(plan.keyCount) + 1);
+    if (keyBytes.size() < size_t(plan.keyCount) * 2 + 2) keyBytes.resize(size_t(plan.keyCount) * 2 + 2);
     if (values.size() < plan.slotCount()) values.resize(plan.slotCount());
     const size_t cells = plan.cells.size();
     if (cellSums.size() < cells) {

@@ -117,8 +117,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     }
     plan->keyCount = int(keys.size());
     for (const Slot& slot : plan->modeSlots) {
-        if (slot.channel < 0) plan->fills.push_back({plan->keyCount, false, 0});
-        else plan->fills.push_back({slot.key, slot.fine, slot.defaultValue});
+        if (slot.channel < 0) plan->fills.push_back({plan->keyCount * 2, 0});
+        else plan->fills.push_back({slot.key * 2 + (slot.fine ? 1 : 0), std::clamp(slot.defaultValue, 0, 255)});
     }
 
     for (auto& [cell, index] : cellIndex) {

@@ -103,9 +103,8 @@ public:
     // Where each slot's byte comes from, packed for the frame's fill. An empty slot reads the
     // spare working entry `keyCount`, which is never set, with a default of 0.
     struct Fill {
-        int key = 0;
-        bool fine = false;
-        int defaultValue = 0;
+        int at = 0;            // into the working bytes: the key's coarse byte, or the fine one after it
+        int defaultValue = 0;  // the byte of an unset coarse key, clamped
     };
     std::vector<Fill> fills;         // by slot
     std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending

@@ -15,12 +15,8 @@ namespace lumora {
 
 // Working storage of one renderer, grown to the largest plan it has seen and reused every frame.
 struct DMXRenderer::Scratch {
-    enum class Table : uint8_t { none, wide, byte };
-    struct Entry {
-        int value = 0;
-        Table table = Table::none;
-    };
-    std::vector<Entry> entries;  // by key
+    // Two per key, as this render sets them: the coarse byte (-1 while unset) and the fine byte.
+    std::vector<int16_t> keyBytes;
     std::vector<uint8_t> values;
     std::vector<RGB> cellSums;
     std::vector<double> cellDimmer;     // NaN: no dimmer read
