@@ -1,7 +1,9 @@
 #include "engine/DMXRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
@@ -25,6 +27,8 @@ struct Shade {
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
 };
+
+bool sameBits(const RGB& a, const RGB& b) { return std::memcmp(&a, &b, sizeof(RGB)) == 0; }
 
 // One render of one fixture: fills the working tables, then the slots.
 class ChannelValues {
@@ -93,16 +97,27 @@ private:
             mix(group, mixColor, 1, level);
         }
 
+        Shares shares;
+        RGB splitColor;
+        int splitKind = -1;
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const RenderPlan::Group& cellGroup = plan.cellGroups[i];
             const RGB& color = scratch.cellColor[i];
-            if (cellGroup.dimmer) mix(cellGroup, color, 1, share[i]);
-            else mix(cellGroup, color, share[i], 0);
+            // Cells mostly share their colour with the one before, and then their split too.
+            if (cellGroup.splitKind != splitKind || !sameBits(color, splitColor)) {
+                split(cellGroup, color, shares);
+                splitKind = cellGroup.splitKind;
+                splitColor = color;
+            }
+            if (cellGroup.dimmer) send(cellGroup, shares, 1, share[i]);
+            else send(cellGroup, shares, share[i], 0);
         }
     }
 
-    // The dimmer and light channels of one group.
-    void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
+    // What each light source of a group takes of a colour, by RenderPlan::Group::Source.
+    using Shares = std::array<double, 8>;
+
+    void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const {
         const Shade shade(color);
         const bool rgb = group.rgb;
         double w = 0;
@@ -131,27 +146,26 @@ private:
             warmShare = warm / top;
             coolShare = cool / top;
         }
+        // wideValue() of nothing times any level is 0, as lime sends.
+        out = {m.r, m.g, m.b, warmShare, coolShare, state.amber.value_or(0), state.uv.value_or(0), 0};
+    }
 
+    // The dimmer and light channels of one group.
+    void send(const RenderPlan::Group& group, const Shares& shares, double level, double dimmer) {
         for (const RenderPlan::Group::Mixed& x : group.mixed) {
-            switch (x.function) {
-            case F::intensity: {
+            if (x.source == RenderPlan::Group::Source::dimmer) {
                 const RenderPlan::Channel& ch = plan.channels[size_t(x.channel)];
                 setWide(x.key, continuousWide(ch.def, ch.continuous, dimmer));
-                break;
-            }
-            case F::red: setWide(x.key, DMXRenderer::wideValue(m.r * level)); break;
-            case F::green: setWide(x.key, DMXRenderer::wideValue(m.g * level)); break;
-            case F::blue: setWide(x.key, DMXRenderer::wideValue(m.b * level)); break;
-            case F::warmWhite: setWide(x.key, DMXRenderer::wideValue(warmShare * level)); break;
-            case F::white:
-            case F::coldWhite: setWide(x.key, DMXRenderer::wideValue(coolShare * level)); break;
-            case F::amber: setWide(x.key, DMXRenderer::wideValue(state.amber.value_or(0) * level)); break;
-            case F::uv:
-            case F::indigo: setWide(x.key, DMXRenderer::wideValue(state.uv.value_or(0) * level)); break;
-            case F::lime: setWide(x.key, 0); break;
-            default: break;
+            } else {
+                putWide(x.key, DMXRenderer::wideValue(shares[size_t(x.source)] * level));
             }
         }
+    }
+
+    void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
+        Shares shares;
+        split(group, color, shares);
+        send(group, shares, level, dimmer);
     }
 
     std::optional<int> pick(const ChannelDef& def) const {

@@ -35,6 +35,24 @@ std::optional<KelvinRange> kelvinRangeOf(const QString& label) {
 
 namespace {
 
+RenderPlan::Group::Source mixSource(ChannelFunction f) {
+    using F = ChannelFunction;
+    using S = RenderPlan::Group::Source;
+    switch (f) {
+    case F::intensity: return S::dimmer;
+    case F::red: return S::red;
+    case F::green: return S::green;
+    case F::blue: return S::blue;
+    case F::warmWhite: return S::warm;
+    case F::white:
+    case F::coldWhite: return S::cool;
+    case F::amber: return S::amber;
+    case F::uv:
+    case F::indigo: return S::uv;
+    default: return S::none;  // lime: no share of the mix drives it
+    }
+}
+
 void readChannel(RenderPlan::Channel& ch) {
     const auto& caps = ch.def.capabilities;
     std::vector<int> goboCaps;
@@ -165,7 +183,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         for (const int index : g.channels) {
             const ChannelFunction function = plan->channels[size_t(index)].def.function;
             if (function == F::intensity || isLightFunction(function))
-                g.mixed.push_back({plan->channels[size_t(index)].key, function, index});
+                g.mixed.push_back({plan->channels[size_t(index)].key, mixSource(function), index});
         }
         const FunctionSet& f = g.functions;
         g.rgb = f.containsAny({F::red, F::green, F::blue});
@@ -173,6 +191,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         g.anyWhite = f.containsAny({F::white, F::warmWhite, F::coldWhite});
         g.warmAndCool = !g.rgb && f.contains(F::warmWhite) && f.contains(F::coldWhite);
         g.dimmer = f.contains(F::intensity);
+        g.splitKind = uint8_t((g.rgb ? 1 : 0) | (g.anyWhite ? 2 : 0) | (g.warmAndCool ? 4 : 0));
     };
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);

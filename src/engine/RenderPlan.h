@@ -79,9 +79,12 @@ public:
     struct Group {
         int cellIndex = -1;         // -1 for the fixture group
         std::vector<int> channels;  // indices into `channels`, one per coarse slot, slot order
+        // What a mixed channel sends: a dimmer channel its dimmer level, a light channel one of
+        // the mix's shares times the light's level.
+        enum class Source : uint8_t { red, green, blue, warm, cool, amber, uv, none, dimmer };
         struct Mixed {
             int key = -1;
-            ChannelFunction function = ChannelFunction::generic;
+            Source source = Source::none;
             int channel = -1;
         };
         std::vector<Mixed> mixed;  // the dimmer and light channels of `channels`, in order
@@ -92,6 +95,7 @@ public:
         bool anyWhite = false;     // white, warm white or cold white
         bool warmAndCool = false;  // warm and cold white without red, green or blue
         bool dimmer = false;       // an intensity channel
+        uint8_t splitKind = 0;     // rgb, anyWhite and warmAndCool as bits: alike groups split a colour alike
     };
 
     static std::shared_ptr<const RenderPlan> compile(const FixtureProfile& profile, const QString& mode);
