@@ -309,8 +309,8 @@ void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
     if (keyBytes.size() < size_t(plan.keyCount) * 2 + 2) keyBytes.resize(size_t(plan.keyCount) * 2 + 2);
     if (values.size() < plan.slotCount()) values.resize(plan.slotCount());
     const size_t cells = plan.cells.size();
-    if (cellSums.size() < cells) {
-        cellSums.resize(cells);
+    if (cellSums.size() < cells + 1) {
+        cellSums.resize(cells + 1);
         cellDimmer.resize(cells);
         cellShare.resize(cells);
         cellColor.resize(cells);

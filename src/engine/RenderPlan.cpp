@@ -160,7 +160,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     }
 
     using F = ChannelFunction;
-    plan->cellLit.assign(plan->cells.size(), 0);
+    std::vector<uint8_t> cellLit(plan->cells.size(), 0);
     for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
         const Slot& slot = plan->modeSlots[i];
         if (slot.channel < 0 || slot.fine) continue;
@@ -169,15 +169,34 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
             plan->emissionSlots.push_back(int(i));
             if (ch.tint) {
                 plan->tintedSlots.push_back({int(i), ch.cellIndex, *ch.tint});
-                if (ch.cellIndex >= 0) plan->cellLit[size_t(ch.cellIndex)] = 1;
+                if (ch.cellIndex >= 0) cellLit[size_t(ch.cellIndex)] = 1;
                 else plan->fixtureLit = true;
             } else {
-                plan->readSlots.push_back(int(i));
+                plan->readSlots.push_back({int(i), slot.channel});
+                if (ch.def.function == F::intensity && ch.cellIndex >= 0) plan->cellDimmersRead = true;
             }
         }
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
         plan->otherChannels.push_back(slot.channel);
         if (ch.emissionRead) plan->otherEmissionChannels.push_back(slot.channel);
+    }
+    for (size_t i = 0; i < cellLit.size(); ++i)
+        if (cellLit[i]) plan->litCells.push_back(int(i));
+    for (size_t k = 0; k < plan->tintedSlots.size(); ++k) {
+        const int cell = plan->tintedSlots[k].cellIndex;
+        const int sum = cell >= 0 ? cell : int(plan->cells.size());
+        if (plan->tintRuns.empty() || plan->tintRuns.back().sum != sum) plan->tintRuns.push_back({sum, int(k), int(k)});
+        plan->tintRuns.back().end = int(k) + 1;
+    }
+    for (const Read& read : plan->readSlots) {
+        Channel& ch = plan->channels[size_t(read.channel)];
+        const ChannelFunction f = ch.def.function;
+        if (!ch.capabilityAt.empty() || (f != F::colorWheel && f != F::prism && f != F::gobo && f != F::shutter)) continue;
+        ch.capabilityAt.resize(256);
+        for (int byte = 0; byte < 256; ++byte) {
+            const Capability* c = ch.def.capabilityAt(byte);
+            ch.capabilityAt[size_t(byte)] = c ? int(c - ch.def.capabilities.data()) : -1;
+        }
     }
     const auto readGroup = [&plan](Group& g) {
         for (const int index : g.channels) {

@@ -65,6 +65,9 @@ public:
         bool emissionRead = false;  // emissionReads() of its function, asked once
         std::optional<RGB> tint;     // channelTint() of its function
         std::optional<std::pair<int, int>> continuous;  // the def's continuousRange()
+        // By byte, for a channel whose capability the emission reads: the index of the def's
+        // capabilityAt() that byte, -1 for none.
+        std::vector<int> capabilityAt;
     };
 
     struct Slot {
@@ -119,8 +122,21 @@ public:
         RGB tint;
     };
     std::vector<Tinted> tintedSlots;
-    std::vector<int> readSlots;
-    std::vector<uint8_t> cellLit;  // by dense cell index: a light channel of the cell is read
+    // Runs of neighbouring tinted slots that add into one sum: a cell's (its dense index), or the
+    // fixture's (the number of cells).
+    struct TintRun {
+        int sum = 0;
+        int begin = 0;  // into tintedSlots
+        int end = 0;
+    };
+    std::vector<TintRun> tintRuns;
+    struct Read {
+        int slot = 0;
+        int channel = 0;  // index into `channels`
+    };
+    std::vector<Read> readSlots;
+    std::vector<int> litCells;     // dense indices of the cells a light channel of which is read
+    bool cellDimmersRead = false;  // the emission reads a cell's dimmer channel
     bool fixtureLit = false;       // a fixture-wide light channel is read
     // Channels of the coarse slots that are neither dimmer nor light, in slot order; and those of
     // them the emission reads.
