@@ -175,12 +175,6 @@ private:
         return DMXRenderer::pickedValue(def, it->second);
     }
 
-    static std::optional<int> firstOpenMiddle(const ChannelDef& def) {
-        for (const Capability& c : def.capabilities)
-            if (c.kind == Capability::Kind::open) return DMXRenderer::middle(c);
-        return std::nullopt;
-    }
-
     static const Capability* nearestWheel(const RenderPlan::Channel& ch, const RGB& color) {
         const Capability* best = nullptr;
         double bestDistance = 0;
@@ -195,62 +189,65 @@ private:
         return best;
     }
 
+    // A rotation's byte; standing still is the channel's idle byte.
+    static int spin(const RenderPlan::Other& o, const ChannelDef& def, double speed) {
+        return std::isnan(speed) || std::abs(speed) < 0.01 ? o.idle : DMXRenderer::spinValue(def, speed);
+    }
+
+    // panTiltValue() with the plan's span.
+    static int aim(double degrees, double span) {
+        return DMXRenderer::wideValue(num::clamp(degrees, -span / 2, span / 2) / span + 0.5);
+    }
+
     // Every coarse channel that is not light, in slot order.
     void others() {
-        const auto& physical = plan.profile.physical;
         std::optional<RGB::HSV> hsv;
-        for (const int index : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
-            const RenderPlan::Channel& ch = plan.channels[size_t(index)];
+        for (const RenderPlan::Other& o : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
+            const RenderPlan::Channel& ch = plan.channels[size_t(o.channel)];
             const ChannelDef& def = ch.def;
-            switch (def.function) {
-            case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
-            case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
-            case F::yellow: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.b)); break;
+            const int key = o.key;
+            switch (o.function) {
+            case F::cyan: setWide(key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
+            case F::magenta: setWide(key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
+            case F::yellow: setWide(key, DMXRenderer::wideValue(1 - fixture.n.b)); break;
             case F::hue:
             case F::saturation:
                 if (!hsv) hsv = fixture.c.hsv();
-                setWide(ch.key, DMXRenderer::wideValue(def.function == F::hue ? hsv->hue : hsv->saturation));
+                setWide(key, DMXRenderer::wideValue(o.function == F::hue ? hsv->hue : hsv->saturation));
                 break;
             case F::colorTemperature:
-                if (const auto p = pick(def)) setByte(ch.key, *p);
-                else if (state.cct) setByte(ch.key, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
-                else setByte(ch.key, def.defaultValue);
+                if (const auto p = pick(def)) setByte(key, *p);
+                else if (state.cct) setByte(key, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
+                else setByte(key, def.defaultValue);
                 break;
             case F::colorWheel:
-                if (const auto p = pick(def)) setByte(ch.key, *p);
-                else if (plan.colorBlending) setByte(ch.key, firstOpenMiddle(def).value_or(def.defaultValue));
-                else if (const Capability* c = nearestWheel(ch, fixture.n)) setByte(ch.key, DMXRenderer::middle(*c));
-                else setByte(ch.key, def.defaultValue);
+                if (const auto p = pick(def)) setByte(key, *p);
+                else if (plan.colorBlending) setByte(key, o.idle);
+                else if (const Capability* c = nearestWheel(ch, fixture.n)) setByte(key, DMXRenderer::middle(*c));
+                else setByte(key, def.defaultValue);
                 break;
             case F::gobo:
             case F::prism:
-                if (const auto p = pick(def)) setByte(ch.key, *p);
-                else setByte(ch.key, firstOpenMiddle(def).value_or(def.defaultValue));
+                if (const auto p = pick(def)) setByte(key, *p);
+                else setByte(key, o.idle);
                 break;
-            case F::goboRotation:
-                setByte(ch.key, pick(def).value_or(DMXRenderer::spinValue(def, state.goboSpin)));
-                break;
-            case F::prismRotation:
-                setByte(ch.key, pick(def).value_or(DMXRenderer::spinValue(def, state.prismSpin)));
-                break;
+            case F::goboRotation: setByte(key, pick(def).value_or(spin(o, def, state.goboSpin))); break;
+            case F::prismRotation: setByte(key, pick(def).value_or(spin(o, def, state.prismSpin))); break;
             case F::colorMacro: case F::panTiltSpeed: case F::speed: case F::effect:
             case F::control: case F::generic: case F::unused:
-                setByte(ch.key, pick(def).value_or(def.defaultValue));
+                setByte(key, pick(def).value_or(o.idle));
                 break;
-            case F::shutter: setByte(ch.key, DMXRenderer::shutterValue(def, state.strobe)); break;
-            case F::pan:
-                setWide(ch.key, DMXRenderer::panTiltValue(patch.invertPan ? -state.pan : state.pan, physical.panRange));
+            case F::shutter:
+                setByte(key, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
                 break;
-            case F::tilt:
-                setWide(ch.key,
-                        DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
-                break;
-            case F::zoom: setWide(ch.key, continuousWide(def, ch.continuous, state.zoom)); break;
-            case F::focus: setWide(ch.key, continuousWide(def, ch.continuous, state.focus)); break;
-            case F::iris: setWide(ch.key, continuousWide(def, ch.continuous, 1 - state.iris)); break;
-            case F::frost: setWide(ch.key, continuousWide(def, ch.continuous, state.frost)); break;
-            case F::haze: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
-            case F::fan: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
+            case F::pan: setWide(key, aim(patch.invertPan ? -state.pan : state.pan, plan.panSpan)); break;
+            case F::tilt: setWide(key, aim(patch.invertTilt ? -state.tilt : state.tilt, plan.tiltSpan)); break;
+            case F::zoom: setWide(key, continuousWide(def, ch.continuous, state.zoom)); break;
+            case F::focus: setWide(key, continuousWide(def, ch.continuous, state.focus)); break;
+            case F::iris: setWide(key, continuousWide(def, ch.continuous, 1 - state.iris)); break;
+            case F::frost: setWide(key, continuousWide(def, ch.continuous, state.frost)); break;
+            case F::haze: setWide(key, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
+            case F::fan: setWide(key, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
             default: break;  // the dimmer and light channels were mixed above
             }
         }

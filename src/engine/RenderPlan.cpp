@@ -1,11 +1,13 @@
 #include "engine/RenderPlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <QHash>
 #include <QRegularExpression>
 
+#include "engine/DMXRenderer.h"
 #include "engine/RenderSteps.h"
 
 namespace lumora {
@@ -50,6 +52,22 @@ RenderPlan::Group::Source mixSource(ChannelFunction f) {
     case F::uv:
     case F::indigo: return S::uv;
     default: return S::none;  // lime: no share of the mix drives it
+    }
+}
+
+int idleByte(const ChannelDef& def) {
+    using F = ChannelFunction;
+    switch (def.function) {
+    case F::shutter: return DMXRenderer::shutterValue(def, 0);
+    case F::goboRotation:
+    case F::prismRotation: return DMXRenderer::spinValue(def, 0);
+    case F::colorWheel:
+    case F::gobo:
+    case F::prism:
+        for (const Capability& c : def.capabilities)
+            if (c.kind == Capability::Kind::open) return DMXRenderer::middle(c);
+        return def.defaultValue;
+    default: return def.defaultValue;
     }
 }
 
@@ -177,8 +195,9 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
             }
         }
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
-        plan->otherChannels.push_back(slot.channel);
-        if (ch.emissionRead) plan->otherEmissionChannels.push_back(slot.channel);
+        const Other other{slot.channel, ch.key, ch.def.function, idleByte(ch.def)};
+        plan->otherChannels.push_back(other);
+        if (ch.emissionRead) plan->otherEmissionChannels.push_back(other);
     }
     for (size_t i = 0; i < cellLit.size(); ++i)
         if (cellLit[i]) plan->litCells.push_back(int(i));
@@ -214,6 +233,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     };
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
+    plan->panSpan = std::fmax(p.physical.panRange, 1);
+    plan->tiltSpan = std::fmax(p.physical.tiltRange, 1);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     return plan;
 }

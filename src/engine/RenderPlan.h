@@ -140,8 +140,18 @@ public:
     bool fixtureLit = false;       // a fixture-wide light channel is read
     // Channels of the coarse slots that are neither dimmer nor light, in slot order; and those of
     // them the emission reads.
-    std::vector<int> otherChannels;
-    std::vector<int> otherEmissionChannels;
+    struct Other {
+        int channel = 0;  // index into `channels`
+        int key = 0;
+        ChannelFunction function = ChannelFunction::generic;
+        // The byte of the input most frames give: a shutter's without strobe, a rotation's standing
+        // still, a wheel's or gobo's first open slot, else the default.
+        int idle = 0;
+    };
+    std::vector<Other> otherChannels;
+    std::vector<Other> otherEmissionChannels;
+    double panSpan = 1;   // the physical ranges as DMXRenderer::panTiltValue() reads them
+    double tiltSpan = 1;
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels
