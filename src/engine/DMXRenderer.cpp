@@ -22,7 +22,8 @@ struct Shade {
     RGB c;
     RGB n{1, 1, 1};
 
-    explicit Shade(const RGB& color) : c{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)} {
+    explicit Shade(const RGB& color)
+        : c{DMXRenderer::unit(color.r), DMXRenderer::unit(color.g), DMXRenderer::unit(color.b)} {
         const double top = std::max({c.r, c.g, c.b});
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
@@ -37,7 +38,7 @@ public:
                   std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch, std::optional<int> cct,
                   bool emissionOnly = false)
         : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
-          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
+          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color) {}
 
     void run(std::span<uint8_t> values) {
         int16_t* bytes = scratch.keyBytes.data();
@@ -163,8 +164,8 @@ private:
     }
 
     void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
-        Shares shares;
-        split(group, color, shares);
+        Shares shares{};
+        if (group.light) split(group, color, shares);  // a dimmer alone takes no share
         send(group, shares, level, dimmer);
     }
 
@@ -202,17 +203,21 @@ private:
     // Every coarse channel that is not light, in slot order.
     void others() {
         std::optional<RGB::HSV> hsv;
+        const auto fixture = [this]() -> const Shade& {
+            if (!fixtureShade) fixtureShade.emplace(mixColor);
+            return *fixtureShade;
+        };
         for (const RenderPlan::Other& o : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
             const RenderPlan::Channel& ch = plan.channels[size_t(o.channel)];
             const ChannelDef& def = ch.def;
             const int key = o.key;
             switch (o.function) {
-            case F::cyan: setWide(key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
-            case F::magenta: setWide(key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
-            case F::yellow: setWide(key, DMXRenderer::wideValue(1 - fixture.n.b)); break;
+            case F::cyan: setWide(key, DMXRenderer::wideValue(1 - fixture().n.r)); break;
+            case F::magenta: setWide(key, DMXRenderer::wideValue(1 - fixture().n.g)); break;
+            case F::yellow: setWide(key, DMXRenderer::wideValue(1 - fixture().n.b)); break;
             case F::hue:
             case F::saturation:
-                if (!hsv) hsv = fixture.c.hsv();
+                if (!hsv) hsv = fixture().c.hsv();
                 setWide(key, DMXRenderer::wideValue(o.function == F::hue ? hsv->hue : hsv->saturation));
                 break;
             case F::colorTemperature:
@@ -223,7 +228,7 @@ private:
             case F::colorWheel:
                 if (const auto p = pick(def)) setByte(key, *p);
                 else if (plan.colorBlending) setByte(key, o.idle);
-                else if (const Capability* c = nearestWheel(ch, fixture.n)) setByte(key, DMXRenderer::middle(*c));
+                else if (const Capability* c = nearestWheel(ch, fixture().n)) setByte(key, DMXRenderer::middle(*c));
                 else setByte(key, def.defaultValue);
                 break;
             case F::gobo:
@@ -290,7 +295,7 @@ private:
     bool emissionOnly;
     std::optional<int> cct;
     RGB mixColor;
-    Shade fixture;
+    std::optional<Shade> fixtureShade;  // of mixColor, once a channel asks
 };
 
 }  // namespace

@@ -149,6 +149,12 @@ public:
     static double brightness(const RGB& color, double intensity) {
         return unit(intensity) * std::max({unit(color.r), unit(color.g), unit(color.b)});
     }
+    // Clamped into 0...1 as num::clamp01() does (NaN gives 0, -0 stays -0), written so it compiles
+    // without branches: a min, a compare and a mask.
+    static double unit(double x) {
+        const double below = x < 1 ? x : 1;
+        return x >= 0 ? below : 0;
+    }
     static int fullRangeValue(const ChannelDef& channel, double x);
     static int continuousValue(const ChannelDef& channel, double x);
     static int panTiltValue(double degrees, double range);
@@ -166,12 +172,6 @@ public:
     struct Scratch;
 
 private:
-    // Clamped into 0...1; NaN gives 0.
-    // Written so it compiles without branches: a min, a compare and a mask. -0 stays -0.
-    static double unit(double x) {
-        const double below = x < 1 ? x : 1;
-        return x >= 0 ? below : 0;
-    }
 
     std::unique_ptr<Scratch> scratch;
     // By profile id and the mode name asked for.
