@@ -31,38 +31,34 @@ struct Shade {
 
 bool sameBits(const RGB& a, const RGB& b) { return std::memcmp(&a, &b, sizeof(RGB)) == 0; }
 
-// One render of one fixture: fills the working tables, then the slots.
+// One render of one fixture: the slots start at their rest bytes, and each channel worked out
+// writes its bytes straight into them.
 class ChannelValues {
 public:
     ChannelValues(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
                   std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch, std::optional<int> cct,
                   bool emissionOnly = false)
         : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
-          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color) {}
+          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), bytes(scratch.values.data()) {}
 
-    void run(std::span<uint8_t> values) {
-        int16_t* bytes = scratch.keyBytes.data();
-        for (int k = 0; k <= plan.keyCount; ++k) {
-            bytes[2 * k] = -1;
-            bytes[2 * k + 1] = 0;
-        }
+    void run() {
+        std::memcpy(bytes, plan.restBytes.data(), plan.restBytes.size());
         light();
         others();
-        fill(values);
+        for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];
+        if (!state.raw.empty()) setByHand();
     }
 
 private:
-    void setWide(int key, int value) { putWide(key, std::clamp(value, 0, 65535)); }
+    void setWide(const RenderPlan::Target& at, int value) { putWide(at, std::clamp(value, 0, 65535)); }
     // A value already in 0...65535.
-    void putWide(int key, int value) {
-        int16_t* e = &scratch.keyBytes[size_t(key) * 2];
-        e[0] = int16_t(value >> 8);
-        e[1] = int16_t(value & 0xff);
+    void putWide(const RenderPlan::Target& at, int value) {
+        bytes[at.coarse] = uint8_t(value >> 8);
+        bytes[at.fine] = uint8_t(value & 0xff);
     }
-    void setByte(int key, int value) {
-        int16_t* e = &scratch.keyBytes[size_t(key) * 2];
-        e[0] = int16_t(std::clamp(value, 0, 255));
-        e[1] = 0;
+    void setByte(const RenderPlan::Target& at, int value) {
+        bytes[at.coarse] = uint8_t(std::clamp(value, 0, 255));
+        bytes[at.fine] = 0;
     }
 
     // The split between dimmer and colour, fixture group first, then each cell.
@@ -156,9 +152,9 @@ private:
         for (const RenderPlan::Group::Mixed& x : group.mixed) {
             if (x.source == RenderPlan::Group::Source::dimmer) {
                 const RenderPlan::Channel& ch = plan.channels[size_t(x.channel)];
-                setWide(x.key, continuousWide(ch.def, ch.continuous, dimmer));
+                setWide(x.at, continuousWide(ch.def, ch.continuous, dimmer));
             } else {
-                putWide(x.key, DMXRenderer::wideValue(shares[size_t(x.source)] * level));
+                putWide(x.at, DMXRenderer::wideValue(shares[size_t(x.source)] * level));
             }
         }
     }
@@ -210,81 +206,69 @@ private:
         for (const RenderPlan::Other& o : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
             const RenderPlan::Channel& ch = plan.channels[size_t(o.channel)];
             const ChannelDef& def = ch.def;
-            const int key = o.key;
+            const RenderPlan::Target& at = o.at;
             switch (o.function) {
-            case F::cyan: setWide(key, DMXRenderer::wideValue(1 - fixture().n.r)); break;
-            case F::magenta: setWide(key, DMXRenderer::wideValue(1 - fixture().n.g)); break;
-            case F::yellow: setWide(key, DMXRenderer::wideValue(1 - fixture().n.b)); break;
+            case F::cyan: setWide(at, DMXRenderer::wideValue(1 - fixture().n.r)); break;
+            case F::magenta: setWide(at, DMXRenderer::wideValue(1 - fixture().n.g)); break;
+            case F::yellow: setWide(at, DMXRenderer::wideValue(1 - fixture().n.b)); break;
             case F::hue:
             case F::saturation:
                 if (!hsv) hsv = fixture().c.hsv();
-                setWide(key, DMXRenderer::wideValue(o.function == F::hue ? hsv->hue : hsv->saturation));
+                setWide(at, DMXRenderer::wideValue(o.function == F::hue ? hsv->hue : hsv->saturation));
                 break;
             case F::colorTemperature:
-                if (const auto p = pick(def)) setByte(key, *p);
-                else if (state.cct) setByte(key, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
-                else setByte(key, def.defaultValue);
+                if (const auto p = pick(def)) setByte(at, *p);
+                else if (state.cct) setByte(at, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
+                else setByte(at, def.defaultValue);
                 break;
             case F::colorWheel:
-                if (const auto p = pick(def)) setByte(key, *p);
-                else if (plan.colorBlending) setByte(key, o.idle);
-                else if (const Capability* c = nearestWheel(ch, fixture().n)) setByte(key, DMXRenderer::middle(*c));
-                else setByte(key, def.defaultValue);
+                if (const auto p = pick(def)) setByte(at, *p);
+                else if (plan.colorBlending) setByte(at, o.idle);
+                else if (const Capability* c = nearestWheel(ch, fixture().n)) setByte(at, DMXRenderer::middle(*c));
+                else setByte(at, def.defaultValue);
                 break;
             case F::gobo:
             case F::prism:
-                if (const auto p = pick(def)) setByte(key, *p);
-                else setByte(key, o.idle);
+                if (const auto p = pick(def)) setByte(at, *p);
+                else setByte(at, o.idle);
                 break;
-            case F::goboRotation: setByte(key, pick(def).value_or(spin(o, def, state.goboSpin))); break;
-            case F::prismRotation: setByte(key, pick(def).value_or(spin(o, def, state.prismSpin))); break;
+            case F::goboRotation: setByte(at, pick(def).value_or(spin(o, def, state.goboSpin))); break;
+            case F::prismRotation: setByte(at, pick(def).value_or(spin(o, def, state.prismSpin))); break;
             case F::colorMacro: case F::panTiltSpeed: case F::speed: case F::effect:
             case F::control: case F::generic: case F::unused:
-                setByte(key, pick(def).value_or(o.idle));
+                setByte(at, pick(def).value_or(o.idle));
                 break;
             case F::shutter:
-                setByte(key, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
+                setByte(at, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
                 break;
-            case F::pan: setWide(key, aim(patch.invertPan ? -state.pan : state.pan, plan.panSpan)); break;
-            case F::tilt: setWide(key, aim(patch.invertTilt ? -state.tilt : state.tilt, plan.tiltSpan)); break;
-            case F::zoom: setWide(key, continuousWide(def, ch.continuous, state.zoom)); break;
-            case F::focus: setWide(key, continuousWide(def, ch.continuous, state.focus)); break;
-            case F::iris: setWide(key, continuousWide(def, ch.continuous, 1 - state.iris)); break;
-            case F::frost: setWide(key, continuousWide(def, ch.continuous, state.frost)); break;
-            case F::haze: setWide(key, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
-            case F::fan: setWide(key, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
+            case F::pan: setWide(at, aim(patch.invertPan ? -state.pan : state.pan, plan.panSpan)); break;
+            case F::tilt: setWide(at, aim(patch.invertTilt ? -state.tilt : state.tilt, plan.tiltSpan)); break;
+            case F::zoom: setWide(at, continuousWide(def, ch.continuous, state.zoom)); break;
+            case F::focus: setWide(at, continuousWide(def, ch.continuous, state.focus)); break;
+            case F::iris: setWide(at, continuousWide(def, ch.continuous, 1 - state.iris)); break;
+            case F::frost: setWide(at, continuousWide(def, ch.continuous, state.frost)); break;
+            case F::haze: setWide(at, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
+            case F::fan: setWide(at, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
             default: break;  // the dimmer and light channels were mixed above
             }
         }
     }
 
-    // Only the slots the emission reads are filled when that is all that is wanted.
-    void fill(std::span<uint8_t> values) {
-        if (emissionOnly) {
-            for (const int i : plan.emissionSlots)
-                values[size_t(i)] = slotValue(plan.modeSlots[size_t(i)], plan.fills[size_t(i)]);
-            return;
-        }
-        if (state.raw.empty()) {
-            for (size_t i = 0; i < plan.fills.size(); ++i) values[i] = uint8_t(computed(plan.fills[i]));
-            return;
-        }
-        for (size_t i = 0; i < plan.modeSlots.size(); ++i) values[i] = slotValue(plan.modeSlots[i], plan.fills[i]);
-    }
-
-    int computed(const RenderPlan::Fill& fill) const {
-        const int v = scratch.keyBytes[size_t(fill.at)];
-        return v < 0 ? fill.defaultValue : v;  // a fine byte is never unset
-    }
-
-    uint8_t slotValue(const RenderPlan::Slot& slot, const RenderPlan::Fill& fill) const {
-        int v = computed(fill);
-        // The hazer's own channels stay with the haze programme whatever is set by hand.
-        if (slot.channel >= 0 && slot.takesRaw && !state.raw.empty()) {
+    // Values set by hand replace the slots' own; only the slots the emission reads when that is all
+    // that is wanted.
+    void setByHand() {
+        const auto setSlot = [this](size_t i) {
+            const RenderPlan::Slot& slot = plan.modeSlots[i];
+            // The hazer's own channels stay with the haze programme whatever is set by hand.
+            if (slot.channel < 0 || !slot.takesRaw) return;
             const auto it = state.raw.find(slot.name);
-            if (it != state.raw.end()) v = it->second;
+            if (it != state.raw.end()) bytes[i] = uint8_t(std::clamp(it->second, 0, 255));
+        };
+        if (emissionOnly) {
+            for (const int i : plan.emissionSlots) setSlot(size_t(i));
+        } else {
+            for (size_t i = 0; i < plan.modeSlots.size(); ++i) setSlot(i);
         }
-        return uint8_t(std::clamp(v, 0, 255));
     }
 
     const RenderPlan& plan;
@@ -296,6 +280,7 @@ private:
     std::optional<int> cct;
     RGB mixColor;
     std::optional<Shade> fixtureShade;  // of mixColor, once a channel asks
+    uint8_t* bytes;  // the slots, then the spare byte that takes what no slot reads
 };
 
 }  // namespace
@@ -308,8 +293,7 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
-    if (keyBytes.size() < size_t(plan.keyCount) * 2 + 2) keyBytes.resize(size_t(plan.keyCount) * 2 + 2);
-    if (values.size() < plan.slotCount()) values.resize(plan.slotCount());
+    if (values.size() < plan.slotCount() + 1) values.resize(plan.slotCount() + 1);
     const size_t cells = plan.cells.size();
     if (cellSums.size() < cells + 1) {
         cellSums.resize(cells + 1);
@@ -348,7 +332,7 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run(values);
+    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
     return values;
 }
@@ -359,7 +343,7 @@ void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& sta
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     // Haze and fan slots never reach the emission.
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run(values);
+    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
 }
 

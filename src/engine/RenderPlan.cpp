@@ -152,9 +152,16 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         plan->modeSlots.push_back(std::move(slot));
     }
     plan->keyCount = int(keys.size());
-    for (const Slot& slot : plan->modeSlots) {
-        if (slot.channel < 0) plan->fills.push_back({plan->keyCount * 2, 0});
-        else plan->fills.push_back({slot.key * 2 + (slot.fine ? 1 : 0), std::clamp(slot.defaultValue, 0, 255)});
+    const int spare = int(plan->modeSlots.size());
+    plan->targets.assign(size_t(plan->keyCount), {spare, spare});
+    for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
+        const Slot& slot = plan->modeSlots[i];
+        // An empty slot reads nothing and stays 0; a fine one is 0 too until its coarse key is set.
+        plan->restBytes.push_back(uint8_t(slot.channel < 0 || slot.fine ? 0 : std::clamp(slot.defaultValue, 0, 255)));
+        if (slot.channel < 0) continue;
+        int& first = slot.fine ? plan->targets[size_t(slot.key)].fine : plan->targets[size_t(slot.key)].coarse;
+        if (first == spare) first = int(i);
+        else plan->copies.push_back({int(i), first});
     }
 
     for (auto& [cell, index] : cellIndex) {
@@ -195,7 +202,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
             }
         }
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
-        const Other other{slot.channel, ch.key, ch.def.function, idleByte(ch.def)};
+        const Other other{slot.channel, plan->targets[size_t(ch.key)], ch.def.function, idleByte(ch.def)};
         plan->otherChannels.push_back(other);
         if (ch.emissionRead) plan->otherEmissionChannels.push_back(other);
     }
@@ -221,7 +228,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         for (const int index : g.channels) {
             const ChannelFunction function = plan->channels[size_t(index)].def.function;
             if (function == F::intensity || isLightFunction(function))
-                g.mixed.push_back({plan->channels[size_t(index)].key, mixSource(function), index});
+                g.mixed.push_back({plan->targets[size_t(plan->channels[size_t(index)].key)], mixSource(function), index});
         }
         const FunctionSet& f = g.functions;
         g.rgb = f.containsAny({F::red, F::green, F::blue});

@@ -79,6 +79,14 @@ public:
         bool takesRaw = false;  // a value set by hand replaces it (not a hazer's haze or fan)
     };
 
+    // Where a key's bytes land: the first coarse and the first fine slot that read it, or the spare
+    // byte after the slots (at slotCount()) where none does. A later slot reading the same key, coarse
+    // or fine alike, copies the first, for it always holds the same byte.
+    struct Target {
+        int coarse = 0;
+        int fine = 0;
+    };
+
     struct Group {
         int cellIndex = -1;         // -1 for the fixture group
         std::vector<int> channels;  // indices into `channels`, one per coarse slot, slot order
@@ -86,7 +94,7 @@ public:
         // the mix's shares times the light's level.
         enum class Source : uint8_t { red, green, blue, warm, cool, amber, uv, none, dimmer };
         struct Mixed {
-            int key = -1;
+            Target at;
             Source source = Source::none;
             int channel = -1;
         };
@@ -107,13 +115,13 @@ public:
     QString modeAsked;
     bool hasMode = false;
     std::vector<Slot> modeSlots;
-    // Where each slot's byte comes from, packed for the frame's fill. An empty slot reads the
-    // spare working entry `keyCount`, which is never set, with a default of 0.
-    struct Fill {
-        int at = 0;            // into the working bytes: the key's coarse byte, or the fine one after it
-        int defaultValue = 0;  // the byte of an unset coarse key, clamped
+    std::vector<Target> targets;  // by key
+    struct Copy {
+        int slot = 0;
+        int from = 0;
     };
-    std::vector<Fill> fills;         // by slot
+    std::vector<Copy> copies;
+    std::vector<uint8_t> restBytes;  // by slot: its byte while nothing sets its key
     std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending
     // Of those, the light slots the emission adds up, and the rest it reads.
     struct Tinted {
@@ -142,7 +150,7 @@ public:
     // them the emission reads.
     struct Other {
         int channel = 0;  // index into `channels`
-        int key = 0;
+        Target at;
         ChannelFunction function = ChannelFunction::generic;
         // The byte of the input most frames give: a shutter's without strobe, a rotation's standing
         // still, a wheel's or gobo's first open slot, else the default.

@@ -15,9 +15,7 @@ namespace lumora {
 
 // Working storage of one renderer, grown to the largest plan it has seen and reused every frame.
 struct DMXRenderer::Scratch {
-    // Two per key, as this render sets them: the coarse byte (-1 while unset) and the fine byte.
-    std::vector<int16_t> keyBytes;
-    std::vector<uint8_t> values;
+    std::vector<uint8_t> values;  // the slots, and a spare byte after them
     std::vector<RGB> cellSums;
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
