@@ -1,7 +1,9 @@
 #include "engine/DMXRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
@@ -20,33 +22,44 @@ struct Shade {
     RGB c;
     RGB n{1, 1, 1};
 
-    explicit Shade(const RGB& color) : c{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)} {
+    explicit Shade(const RGB& color)
+        : c{DMXRenderer::unit(color.r), DMXRenderer::unit(color.g), DMXRenderer::unit(color.b)} {
         const double top = std::max({c.r, c.g, c.b});
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
 };
 
-// One render of one fixture: fills the working tables, then the slots.
+bool sameBits(const RGB& a, const RGB& b) { return std::memcmp(&a, &b, sizeof(RGB)) == 0; }
+
+// One render of one fixture: the slots start at their rest bytes, and each channel worked out
+// writes its bytes straight into them.
 class ChannelValues {
 public:
     ChannelValues(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
                   std::optional<DMXRenderer::Haze> haze, DMXRenderer::Scratch& scratch, std::optional<int> cct,
                   bool emissionOnly = false)
         : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
-          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), fixture(mixColor) {}
+          cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), bytes(scratch.values.data()) {}
 
-    void run(std::span<uint8_t> values) {
-        std::fill_n(scratch.entries.begin(), plan.keyCount + 1, DMXRenderer::Scratch::Entry{});
+    void run() {
+        std::memcpy(bytes, plan.restBytes.data(), plan.restBytes.size());
         light();
         others();
-        fill(values);
+        for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];
+        if (!state.raw.empty()) setByHand();
     }
 
 private:
-    void setWide(int key, int value) {
-        scratch.entries[size_t(key)] = {std::clamp(value, 0, 65535), DMXRenderer::Scratch::Table::wide};
+    void setWide(const RenderPlan::Target& at, int value) { putWide(at, std::clamp(value, 0, 65535)); }
+    // A value already in 0...65535.
+    void putWide(const RenderPlan::Target& at, int value) {
+        bytes[at.coarse] = uint8_t(value >> 8);
+        bytes[at.fine] = uint8_t(value & 0xff);
     }
-    void setByte(int key, int value) { scratch.entries[size_t(key)] = {value, DMXRenderer::Scratch::Table::byte}; }
+    void setByte(const RenderPlan::Target& at, int value) {
+        bytes[at.coarse] = uint8_t(std::clamp(value, 0, 255));
+        bytes[at.fine] = 0;
+    }
 
     // The split between dimmer and colour, fixture group first, then each cell.
     void light() {
@@ -81,16 +94,27 @@ private:
             mix(group, mixColor, 1, level);
         }
 
+        Shares shares;
+        RGB splitColor;
+        int splitKind = -1;
         for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
             const RenderPlan::Group& cellGroup = plan.cellGroups[i];
             const RGB& color = scratch.cellColor[i];
-            if (cellGroup.dimmer) mix(cellGroup, color, 1, share[i]);
-            else mix(cellGroup, color, share[i], 0);
+            // Cells mostly share their colour with the one before, and then their split too.
+            if (cellGroup.splitKind != splitKind || !sameBits(color, splitColor)) {
+                split(cellGroup, color, shares);
+                splitKind = cellGroup.splitKind;
+                splitColor = color;
+            }
+            if (cellGroup.dimmer) send(cellGroup, shares, 1, share[i]);
+            else send(cellGroup, shares, share[i], 0);
         }
     }
 
-    // The dimmer and light channels of one group.
-    void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
+    // What each light source of a group takes of a colour, by RenderPlan::Group::Source.
+    using Shares = std::array<double, 8>;
+
+    void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const {
         const Shade shade(color);
         const bool rgb = group.rgb;
         double w = 0;
@@ -119,27 +143,26 @@ private:
             warmShare = warm / top;
             coolShare = cool / top;
         }
+        // wideValue() of nothing times any level is 0, as lime sends.
+        out = {m.r, m.g, m.b, warmShare, coolShare, state.amber.value_or(0), state.uv.value_or(0), 0};
+    }
 
+    // The dimmer and light channels of one group.
+    void send(const RenderPlan::Group& group, const Shares& shares, double level, double dimmer) {
         for (const RenderPlan::Group::Mixed& x : group.mixed) {
-            switch (x.function) {
-            case F::intensity: {
+            if (x.source == RenderPlan::Group::Source::dimmer) {
                 const RenderPlan::Channel& ch = plan.channels[size_t(x.channel)];
-                setWide(x.key, continuousWide(ch.def, ch.continuous, dimmer));
-                break;
-            }
-            case F::red: setWide(x.key, DMXRenderer::wideValue(m.r * level)); break;
-            case F::green: setWide(x.key, DMXRenderer::wideValue(m.g * level)); break;
-            case F::blue: setWide(x.key, DMXRenderer::wideValue(m.b * level)); break;
-            case F::warmWhite: setWide(x.key, DMXRenderer::wideValue(warmShare * level)); break;
-            case F::white:
-            case F::coldWhite: setWide(x.key, DMXRenderer::wideValue(coolShare * level)); break;
-            case F::amber: setWide(x.key, DMXRenderer::wideValue(state.amber.value_or(0) * level)); break;
-            case F::uv:
-            case F::indigo: setWide(x.key, DMXRenderer::wideValue(state.uv.value_or(0) * level)); break;
-            case F::lime: setWide(x.key, 0); break;
-            default: break;
+                setWide(x.at, continuousWide(ch.def, ch.continuous, dimmer));
+            } else {
+                putWide(x.at, DMXRenderer::wideValue(shares[size_t(x.source)] * level));
             }
         }
+    }
+
+    void mix(const RenderPlan::Group& group, const RGB& color, double level, double dimmer) {
+        Shares shares{};
+        if (group.light) split(group, color, shares);  // a dimmer alone takes no share
+        send(group, shares, level, dimmer);
     }
 
     std::optional<int> pick(const ChannelDef& def) const {
@@ -147,12 +170,6 @@ private:
         const auto it = state.picks.find(def.name);
         if (it == state.picks.end()) return std::nullopt;
         return DMXRenderer::pickedValue(def, it->second);
-    }
-
-    static std::optional<int> firstOpenMiddle(const ChannelDef& def) {
-        for (const Capability& c : def.capabilities)
-            if (c.kind == Capability::Kind::open) return DMXRenderer::middle(c);
-        return std::nullopt;
     }
 
     static const Capability* nearestWheel(const RenderPlan::Channel& ch, const RGB& color) {
@@ -169,96 +186,89 @@ private:
         return best;
     }
 
+    // A rotation's byte; standing still is the channel's idle byte.
+    static int spin(const RenderPlan::Other& o, const ChannelDef& def, double speed) {
+        return std::isnan(speed) || std::abs(speed) < 0.01 ? o.idle : DMXRenderer::spinValue(def, speed);
+    }
+
+    // panTiltValue() with the plan's span.
+    static int aim(double degrees, double span) {
+        return DMXRenderer::wideValue(num::clamp(degrees, -span / 2, span / 2) / span + 0.5);
+    }
+
     // Every coarse channel that is not light, in slot order.
     void others() {
-        const auto& physical = plan.profile.physical;
         std::optional<RGB::HSV> hsv;
-        for (const int index : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
-            const RenderPlan::Channel& ch = plan.channels[size_t(index)];
+        const auto fixture = [this]() -> const Shade& {
+            if (!fixtureShade) fixtureShade.emplace(mixColor);
+            return *fixtureShade;
+        };
+        for (const RenderPlan::Other& o : emissionOnly ? plan.otherEmissionChannels : plan.otherChannels) {
+            const RenderPlan::Channel& ch = plan.channels[size_t(o.channel)];
             const ChannelDef& def = ch.def;
-            switch (def.function) {
-            case F::cyan: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.r)); break;
-            case F::magenta: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.g)); break;
-            case F::yellow: setWide(ch.key, DMXRenderer::wideValue(1 - fixture.n.b)); break;
+            const RenderPlan::Target& at = o.at;
+            switch (o.function) {
+            case F::cyan: setWide(at, DMXRenderer::wideValue(1 - fixture().n.r)); break;
+            case F::magenta: setWide(at, DMXRenderer::wideValue(1 - fixture().n.g)); break;
+            case F::yellow: setWide(at, DMXRenderer::wideValue(1 - fixture().n.b)); break;
             case F::hue:
             case F::saturation:
-                if (!hsv) hsv = fixture.c.hsv();
-                setWide(ch.key, DMXRenderer::wideValue(def.function == F::hue ? hsv->hue : hsv->saturation));
+                if (!hsv) hsv = fixture().c.hsv();
+                setWide(at, DMXRenderer::wideValue(o.function == F::hue ? hsv->hue : hsv->saturation));
                 break;
             case F::colorTemperature:
-                if (const auto p = pick(def)) setByte(ch.key, *p);
-                else if (state.cct) setByte(ch.key, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
-                else setByte(ch.key, def.defaultValue);
+                if (const auto p = pick(def)) setByte(at, *p);
+                else if (state.cct) setByte(at, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
+                else setByte(at, def.defaultValue);
                 break;
             case F::colorWheel:
-                if (const auto p = pick(def)) setByte(ch.key, *p);
-                else if (plan.colorBlending) setByte(ch.key, firstOpenMiddle(def).value_or(def.defaultValue));
-                else if (const Capability* c = nearestWheel(ch, fixture.n)) setByte(ch.key, DMXRenderer::middle(*c));
-                else setByte(ch.key, def.defaultValue);
+                if (const auto p = pick(def)) setByte(at, *p);
+                else if (plan.colorBlending) setByte(at, o.idle);
+                else if (const Capability* c = nearestWheel(ch, fixture().n)) setByte(at, DMXRenderer::middle(*c));
+                else setByte(at, def.defaultValue);
                 break;
             case F::gobo:
             case F::prism:
-                if (const auto p = pick(def)) setByte(ch.key, *p);
-                else setByte(ch.key, firstOpenMiddle(def).value_or(def.defaultValue));
+                if (const auto p = pick(def)) setByte(at, *p);
+                else setByte(at, o.idle);
                 break;
-            case F::goboRotation:
-                setByte(ch.key, pick(def).value_or(DMXRenderer::spinValue(def, state.goboSpin)));
-                break;
-            case F::prismRotation:
-                setByte(ch.key, pick(def).value_or(DMXRenderer::spinValue(def, state.prismSpin)));
-                break;
+            case F::goboRotation: setByte(at, pick(def).value_or(spin(o, def, state.goboSpin))); break;
+            case F::prismRotation: setByte(at, pick(def).value_or(spin(o, def, state.prismSpin))); break;
             case F::colorMacro: case F::panTiltSpeed: case F::speed: case F::effect:
             case F::control: case F::generic: case F::unused:
-                setByte(ch.key, pick(def).value_or(def.defaultValue));
+                setByte(at, pick(def).value_or(o.idle));
                 break;
-            case F::shutter: setByte(ch.key, DMXRenderer::shutterValue(def, state.strobe)); break;
-            case F::pan:
-                setWide(ch.key, DMXRenderer::panTiltValue(patch.invertPan ? -state.pan : state.pan, physical.panRange));
+            case F::shutter:
+                setByte(at, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
                 break;
-            case F::tilt:
-                setWide(ch.key,
-                        DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
-                break;
-            case F::zoom: setWide(ch.key, continuousWide(def, ch.continuous, state.zoom)); break;
-            case F::focus: setWide(ch.key, continuousWide(def, ch.continuous, state.focus)); break;
-            case F::iris: setWide(ch.key, continuousWide(def, ch.continuous, 1 - state.iris)); break;
-            case F::frost: setWide(ch.key, continuousWide(def, ch.continuous, state.frost)); break;
-            case F::haze: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
-            case F::fan: setWide(ch.key, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
+            case F::pan: setWide(at, aim(patch.invertPan ? -state.pan : state.pan, plan.panSpan)); break;
+            case F::tilt: setWide(at, aim(patch.invertTilt ? -state.tilt : state.tilt, plan.tiltSpan)); break;
+            case F::zoom: setWide(at, continuousWide(def, ch.continuous, state.zoom)); break;
+            case F::focus: setWide(at, continuousWide(def, ch.continuous, state.focus)); break;
+            case F::iris: setWide(at, continuousWide(def, ch.continuous, 1 - state.iris)); break;
+            case F::frost: setWide(at, continuousWide(def, ch.continuous, state.frost)); break;
+            case F::haze: setWide(at, DMXRenderer::hazeValue(def, haze ? haze->output : 0)); break;
+            case F::fan: setWide(at, DMXRenderer::hazeValue(def, haze ? haze->fan : 0)); break;
             default: break;  // the dimmer and light channels were mixed above
             }
         }
     }
 
-    // Only the slots the emission reads are filled when that is all that is wanted.
-    void fill(std::span<uint8_t> values) {
-        if (emissionOnly) {
-            for (const int i : plan.emissionSlots)
-                values[size_t(i)] = slotValue(plan.modeSlots[size_t(i)], plan.fills[size_t(i)]);
-            return;
-        }
-        if (state.raw.empty()) {
-            for (size_t i = 0; i < plan.fills.size(); ++i) values[i] = uint8_t(std::clamp(computed(plan.fills[i]), 0, 255));
-            return;
-        }
-        for (size_t i = 0; i < plan.modeSlots.size(); ++i) values[i] = slotValue(plan.modeSlots[i], plan.fills[i]);
-    }
-
-    int computed(const RenderPlan::Fill& fill) const {
-        using Table = DMXRenderer::Scratch::Table;
-        const DMXRenderer::Scratch::Entry e = scratch.entries[size_t(fill.key)];
-        if (fill.fine) return e.table == Table::wide ? (e.value & 0xff) : 0;
-        return e.table == Table::wide ? e.value >> 8 : e.table == Table::byte ? e.value : fill.defaultValue;
-    }
-
-    uint8_t slotValue(const RenderPlan::Slot& slot, const RenderPlan::Fill& fill) const {
-        int v = computed(fill);
-        // The hazer's own channels stay with the haze programme whatever is set by hand.
-        if (slot.channel >= 0 && slot.takesRaw && !state.raw.empty()) {
+    // Values set by hand replace the slots' own; only the slots the emission reads when that is all
+    // that is wanted.
+    void setByHand() {
+        const auto setSlot = [this](size_t i) {
+            const RenderPlan::Slot& slot = plan.modeSlots[i];
+            // The hazer's own channels stay with the haze programme whatever is set by hand.
+            if (slot.channel < 0 || !slot.takesRaw) return;
             const auto it = state.raw.find(slot.name);
-            if (it != state.raw.end()) v = it->second;
+            if (it != state.raw.end()) bytes[i] = uint8_t(std::clamp(it->second, 0, 255));
+        };
+        if (emissionOnly) {
+            for (const int i : plan.emissionSlots) setSlot(size_t(i));
+        } else {
+            for (size_t i = 0; i < plan.modeSlots.size(); ++i) setSlot(i);
         }
-        return uint8_t(std::clamp(v, 0, 255));
     }
 
     const RenderPlan& plan;
@@ -269,7 +279,8 @@ private:
     bool emissionOnly;
     std::optional<int> cct;
     RGB mixColor;
-    Shade fixture;
+    std::optional<Shade> fixtureShade;  // of mixColor, once a channel asks
+    uint8_t* bytes;  // the slots, then the spare byte that takes what no slot reads
 };
 
 }  // namespace
@@ -282,11 +293,10 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
-    if (entries.size() < size_t(plan.keyCount) + 1) entries.resize(size_t(plan.keyCount) + 1);
-    if (values.size() < plan.slotCount()) values.resize(plan.slotCount());
+    if (values.size() < plan.slotCount() + 1) values.resize(plan.slotCount() + 1);
     const size_t cells = plan.cells.size();
-    if (cellSums.size() < cells) {
-        cellSums.resize(cells);
+    if (cellSums.size() < cells + 1) {
+        cellSums.resize(cells + 1);
         cellDimmer.resize(cells);
         cellShare.resize(cells);
         cellColor.resize(cells);
@@ -322,7 +332,7 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run(values);
+    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
     return values;
 }
@@ -333,7 +343,7 @@ void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& sta
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     // Haze and fan slots never reach the emission.
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run(values);
+    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
 }
 

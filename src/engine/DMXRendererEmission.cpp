@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +18,13 @@ using F = ChannelFunction;
 double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
 RGB times(const RGB& a, const RGB& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
+// byteUnit[b] is b / 255.0, looked up.
+constexpr std::array<double, 256> byteUnit = [] {
+    std::array<double, 256> t{};
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = b / 255.0;
+    return t;
+}();
+
 // Scaled to a largest component of 1; white when it has no light at all.
 RGB normalised(const RGB& c) {
     const double m = largest(c);
@@ -98,25 +106,35 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     double strobe = 0;
     bool closed = false;
     const size_t cellCount = plan.cells.size();
-    std::fill_n(scratch.cellSums.begin(), cellCount, RGB{});
-    std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
+    // The fixture's own sum follows the cells'.
+    std::fill_n(scratch.cellSums.begin(), cellCount + 1, RGB{});
+    if (plan.cellDimmersRead)
+        std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
 
-    for (const RenderPlan::Tinted& light : plan.tintedSlots) {
-        const double v = values[size_t(light.slot)] / 255.0;
-        const RGB& t = light.tint;
-        RGB& sum = light.cellIndex >= 0 ? scratch.cellSums[size_t(light.cellIndex)] : sums;
-        sum = {sum.r + t.r * v, sum.g + t.g * v, sum.b + t.b * v};
+    for (const RenderPlan::TintRun& run : plan.tintRuns) {
+        RGB& sum = scratch.cellSums[size_t(run.sum)];
+        double r = sum.r, g = sum.g, b = sum.b;
+        for (int k = run.begin; k < run.end; ++k) {
+            const RenderPlan::Tinted& light = plan.tintedSlots[size_t(k)];
+            const double v = byteUnit[values[size_t(light.slot)]];
+            r += light.tint.r * v;
+            g += light.tint.g * v;
+            b += light.tint.b * v;
+        }
+        sum = {r, g, b};
     }
+    sums = scratch.cellSums[cellCount];
 
-    for (const int i : plan.readSlots) {
-        const RenderPlan::Channel& ch = plan.channels[size_t(plan.modeSlots[size_t(i)].channel)];
+    for (const RenderPlan::Read& read : plan.readSlots) {
+        const RenderPlan::Channel& ch = plan.channels[size_t(read.channel)];
         const ChannelDef& def = ch.def;
-        const int byte = values[size_t(i)];
-        const double v = byte / 255.0;
+        const int byte = values[size_t(read.slot)];
+        const double v = byteUnit[byte];
 
-        // Light channels above read no capability; the rest mostly do.
-        const Capability* cap = def.function == F::intensity ? nullptr : def.capabilityAt(byte);
-        const size_t capIndex = cap ? size_t(cap - def.capabilities.data()) : 0;
+        // Only the channels that read a capability have its table.
+        const int at = ch.capabilityAt.empty() ? -1 : ch.capabilityAt[size_t(byte)];
+        const Capability* cap = at >= 0 ? &def.capabilities[size_t(at)] : nullptr;
+        const size_t capIndex = at >= 0 ? size_t(at) : 0;
         switch (def.function) {
         case F::intensity: {
             const auto& range = ch.continuous;
@@ -182,15 +200,13 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     if (cctFollowed) color = times(color, RGB::fromKelvin(*state.cct));
     if (closed) level = 0;
 
-    bool anyCell = false;
-    for (size_t i = 0; i < cellCount; ++i) anyCell = anyCell || plan.cellLit[i];
-    if (anyCell) {
+    if (!plan.litCells.empty()) {
         RGB mixed;
         double brightest = 0;
-        for (size_t i = 0; i < cellCount; ++i) {
-            if (!plan.cellLit[i]) continue;
-            const RGB& s = scratch.cellSums[i];
-            const double own = std::isnan(scratch.cellDimmer[i]) ? 1 : scratch.cellDimmer[i];
+        for (const int i : plan.litCells) {
+            const RGB& s = scratch.cellSums[size_t(i)];
+            const double d = scratch.cellDimmer[size_t(i)];
+            const double own = !plan.cellDimmersRead || std::isnan(d) ? 1 : d;
             const double cellLevel = std::min(largest(s), 1.0) * own * (closed ? 0 : 1) * dimmer.value_or(1);
             const RGB cellColor = normalised(s);
             out.cells.push_back({cellColor, cellLevel});

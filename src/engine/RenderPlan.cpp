@@ -1,11 +1,13 @@
 #include "engine/RenderPlan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <QHash>
 #include <QRegularExpression>
 
+#include "engine/DMXRenderer.h"
 #include "engine/RenderSteps.h"
 
 namespace lumora {
@@ -34,6 +36,40 @@ std::optional<KelvinRange> kelvinRangeOf(const QString& label) {
 }
 
 namespace {
+
+RenderPlan::Group::Source mixSource(ChannelFunction f) {
+    using F = ChannelFunction;
+    using S = RenderPlan::Group::Source;
+    switch (f) {
+    case F::intensity: return S::dimmer;
+    case F::red: return S::red;
+    case F::green: return S::green;
+    case F::blue: return S::blue;
+    case F::warmWhite: return S::warm;
+    case F::white:
+    case F::coldWhite: return S::cool;
+    case F::amber: return S::amber;
+    case F::uv:
+    case F::indigo: return S::uv;
+    default: return S::none;  // lime: no share of the mix drives it
+    }
+}
+
+int idleByte(const ChannelDef& def) {
+    using F = ChannelFunction;
+    switch (def.function) {
+    case F::shutter: return DMXRenderer::shutterValue(def, 0);
+    case F::goboRotation:
+    case F::prismRotation: return DMXRenderer::spinValue(def, 0);
+    case F::colorWheel:
+    case F::gobo:
+    case F::prism:
+        for (const Capability& c : def.capabilities)
+            if (c.kind == Capability::Kind::open) return DMXRenderer::middle(c);
+        return def.defaultValue;
+    default: return def.defaultValue;
+    }
+}
 
 void readChannel(RenderPlan::Channel& ch) {
     const auto& caps = ch.def.capabilities;
@@ -116,9 +152,16 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         plan->modeSlots.push_back(std::move(slot));
     }
     plan->keyCount = int(keys.size());
-    for (const Slot& slot : plan->modeSlots) {
-        if (slot.channel < 0) plan->fills.push_back({plan->keyCount, false, 0});
-        else plan->fills.push_back({slot.key, slot.fine, slot.defaultValue});
+    const int spare = int(plan->modeSlots.size());
+    plan->targets.assign(size_t(plan->keyCount), {spare, spare});
+    for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
+        const Slot& slot = plan->modeSlots[i];
+        // An empty slot reads nothing and stays 0; a fine one is 0 too until its coarse key is set.
+        plan->restBytes.push_back(uint8_t(slot.channel < 0 || slot.fine ? 0 : std::clamp(slot.defaultValue, 0, 255)));
+        if (slot.channel < 0) continue;
+        int& first = slot.fine ? plan->targets[size_t(slot.key)].fine : plan->targets[size_t(slot.key)].coarse;
+        if (first == spare) first = int(i);
+        else plan->copies.push_back({int(i), first});
     }
 
     for (auto& [cell, index] : cellIndex) {
@@ -142,7 +185,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     }
 
     using F = ChannelFunction;
-    plan->cellLit.assign(plan->cells.size(), 0);
+    std::vector<uint8_t> cellLit(plan->cells.size(), 0);
     for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
         const Slot& slot = plan->modeSlots[i];
         if (slot.channel < 0 || slot.fine) continue;
@@ -151,21 +194,41 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
             plan->emissionSlots.push_back(int(i));
             if (ch.tint) {
                 plan->tintedSlots.push_back({int(i), ch.cellIndex, *ch.tint});
-                if (ch.cellIndex >= 0) plan->cellLit[size_t(ch.cellIndex)] = 1;
+                if (ch.cellIndex >= 0) cellLit[size_t(ch.cellIndex)] = 1;
                 else plan->fixtureLit = true;
             } else {
-                plan->readSlots.push_back(int(i));
+                plan->readSlots.push_back({int(i), slot.channel});
+                if (ch.def.function == F::intensity && ch.cellIndex >= 0) plan->cellDimmersRead = true;
             }
         }
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
-        plan->otherChannels.push_back(slot.channel);
-        if (ch.emissionRead) plan->otherEmissionChannels.push_back(slot.channel);
+        const Other other{slot.channel, plan->targets[size_t(ch.key)], ch.def.function, idleByte(ch.def)};
+        plan->otherChannels.push_back(other);
+        if (ch.emissionRead) plan->otherEmissionChannels.push_back(other);
+    }
+    for (size_t i = 0; i < cellLit.size(); ++i)
+        if (cellLit[i]) plan->litCells.push_back(int(i));
+    for (size_t k = 0; k < plan->tintedSlots.size(); ++k) {
+        const int cell = plan->tintedSlots[k].cellIndex;
+        const int sum = cell >= 0 ? cell : int(plan->cells.size());
+        if (plan->tintRuns.empty() || plan->tintRuns.back().sum != sum) plan->tintRuns.push_back({sum, int(k), int(k)});
+        plan->tintRuns.back().end = int(k) + 1;
+    }
+    for (const Read& read : plan->readSlots) {
+        Channel& ch = plan->channels[size_t(read.channel)];
+        const ChannelFunction f = ch.def.function;
+        if (!ch.capabilityAt.empty() || (f != F::colorWheel && f != F::prism && f != F::gobo && f != F::shutter)) continue;
+        ch.capabilityAt.resize(256);
+        for (int byte = 0; byte < 256; ++byte) {
+            const Capability* c = ch.def.capabilityAt(byte);
+            ch.capabilityAt[size_t(byte)] = c ? int(c - ch.def.capabilities.data()) : -1;
+        }
     }
     const auto readGroup = [&plan](Group& g) {
         for (const int index : g.channels) {
             const ChannelFunction function = plan->channels[size_t(index)].def.function;
             if (function == F::intensity || isLightFunction(function))
-                g.mixed.push_back({plan->channels[size_t(index)].key, function, index});
+                g.mixed.push_back({plan->targets[size_t(plan->channels[size_t(index)].key)], mixSource(function), index});
         }
         const FunctionSet& f = g.functions;
         g.rgb = f.containsAny({F::red, F::green, F::blue});
@@ -173,9 +236,12 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         g.anyWhite = f.containsAny({F::white, F::warmWhite, F::coldWhite});
         g.warmAndCool = !g.rgb && f.contains(F::warmWhite) && f.contains(F::coldWhite);
         g.dimmer = f.contains(F::intensity);
+        g.splitKind = uint8_t((g.rgb ? 1 : 0) | (g.anyWhite ? 2 : 0) | (g.warmAndCool ? 4 : 0));
     };
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
+    plan->panSpan = std::fmax(p.physical.panRange, 1);
+    plan->tiltSpan = std::fmax(p.physical.tiltRange, 1);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     return plan;
 }

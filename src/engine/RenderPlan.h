@@ -65,6 +65,9 @@ public:
         bool emissionRead = false;  // emissionReads() of its function, asked once
         std::optional<RGB> tint;     // channelTint() of its function
         std::optional<std::pair<int, int>> continuous;  // the def's continuousRange()
+        // By byte, for a channel whose capability the emission reads: the index of the def's
+        // capabilityAt() that byte, -1 for none.
+        std::vector<int> capabilityAt;
     };
 
     struct Slot {
@@ -76,12 +79,23 @@ public:
         bool takesRaw = false;  // a value set by hand replaces it (not a hazer's haze or fan)
     };
 
+    // Where a key's bytes land: the first coarse and the first fine slot that read it, or the spare
+    // byte after the slots (at slotCount()) where none does. A later slot reading the same key, coarse
+    // or fine alike, copies the first, for it always holds the same byte.
+    struct Target {
+        int coarse = 0;
+        int fine = 0;
+    };
+
     struct Group {
         int cellIndex = -1;         // -1 for the fixture group
         std::vector<int> channels;  // indices into `channels`, one per coarse slot, slot order
+        // What a mixed channel sends: a dimmer channel its dimmer level, a light channel one of
+        // the mix's shares times the light's level.
+        enum class Source : uint8_t { red, green, blue, warm, cool, amber, uv, none, dimmer };
         struct Mixed {
-            int key = -1;
-            ChannelFunction function = ChannelFunction::generic;
+            Target at;
+            Source source = Source::none;
             int channel = -1;
         };
         std::vector<Mixed> mixed;  // the dimmer and light channels of `channels`, in order
@@ -92,6 +106,7 @@ public:
         bool anyWhite = false;     // white, warm white or cold white
         bool warmAndCool = false;  // warm and cold white without red, green or blue
         bool dimmer = false;       // an intensity channel
+        uint8_t splitKind = 0;     // rgb, anyWhite and warmAndCool as bits: alike groups split a colour alike
     };
 
     static std::shared_ptr<const RenderPlan> compile(const FixtureProfile& profile, const QString& mode);
@@ -100,14 +115,13 @@ public:
     QString modeAsked;
     bool hasMode = false;
     std::vector<Slot> modeSlots;
-    // Where each slot's byte comes from, packed for the frame's fill. An empty slot reads the
-    // spare working entry `keyCount`, which is never set, with a default of 0.
-    struct Fill {
-        int key = 0;
-        bool fine = false;
-        int defaultValue = 0;
+    std::vector<Target> targets;  // by key
+    struct Copy {
+        int slot = 0;
+        int from = 0;
     };
-    std::vector<Fill> fills;         // by slot
+    std::vector<Copy> copies;
+    std::vector<uint8_t> restBytes;  // by slot: its byte while nothing sets its key
     std::vector<int> emissionSlots;  // the coarse slots the emission reads, ascending
     // Of those, the light slots the emission adds up, and the rest it reads.
     struct Tinted {
@@ -116,13 +130,36 @@ public:
         RGB tint;
     };
     std::vector<Tinted> tintedSlots;
-    std::vector<int> readSlots;
-    std::vector<uint8_t> cellLit;  // by dense cell index: a light channel of the cell is read
+    // Runs of neighbouring tinted slots that add into one sum: a cell's (its dense index), or the
+    // fixture's (the number of cells).
+    struct TintRun {
+        int sum = 0;
+        int begin = 0;  // into tintedSlots
+        int end = 0;
+    };
+    std::vector<TintRun> tintRuns;
+    struct Read {
+        int slot = 0;
+        int channel = 0;  // index into `channels`
+    };
+    std::vector<Read> readSlots;
+    std::vector<int> litCells;     // dense indices of the cells a light channel of which is read
+    bool cellDimmersRead = false;  // the emission reads a cell's dimmer channel
     bool fixtureLit = false;       // a fixture-wide light channel is read
     // Channels of the coarse slots that are neither dimmer nor light, in slot order; and those of
     // them the emission reads.
-    std::vector<int> otherChannels;
-    std::vector<int> otherEmissionChannels;
+    struct Other {
+        int channel = 0;  // index into `channels`
+        Target at;
+        ChannelFunction function = ChannelFunction::generic;
+        // The byte of the input most frames give: a shutter's without strobe, a rotation's standing
+        // still, a wheel's or gobo's first open slot, else the default.
+        int idle = 0;
+    };
+    std::vector<Other> otherChannels;
+    std::vector<Other> otherEmissionChannels;
+    double panSpan = 1;   // the physical ranges as DMXRenderer::panTiltValue() reads them
+    double tiltSpan = 1;
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels

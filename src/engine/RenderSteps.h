@@ -15,13 +15,7 @@ namespace lumora {
 
 // Working storage of one renderer, grown to the largest plan it has seen and reused every frame.
 struct DMXRenderer::Scratch {
-    enum class Table : uint8_t { none, wide, byte };
-    struct Entry {
-        int value = 0;
-        Table table = Table::none;
-    };
-    std::vector<Entry> entries;  // by key
-    std::vector<uint8_t> values;
+    std::vector<uint8_t> values;  // the slots, and a spare byte after them
     std::vector<RGB> cellSums;
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;

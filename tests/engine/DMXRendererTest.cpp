@@ -210,3 +210,30 @@ TEST(DMXRendererPlace, DropsSlotsOutsideTheUniverseAndMarksOverlaps) {
     DMXRenderer::place(five, std::numeric_limits<int>::max(), universe, written, overlapped);
     EXPECT_EQ(written.count(), 6u);
 }
+
+TEST(DMXRendererPlace, LandsEachSlotAtItsAddressOverWhatIsThere) {
+    // A fixture of `width` slots placed at `address` over a universe half written already:
+    // every slot k lands at address + k when that is 1...512, and marks an overlap where written.
+    struct Case {
+        int address;
+        int width;
+    };
+    const Case cases[] = {{1, 1}, {1, 48}, {300, 13}, {505, 13}, {512, 2}, {513, 4}, {-3, 6}, {-10, 3},
+                          {0, 1}, {200, 0}, {-2000, 600}, {std::numeric_limits<int>::min(), 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "address " << c.address << ", width " << c.width);
+        DMXRenderer::Universe universe{};
+        std::bitset<512> written, overlapped;
+        for (size_t s = 0; s < 512; s += 2) written.set(s);
+        std::vector<uint8_t> values(size_t(c.width));
+        for (size_t k = 0; k < values.size(); ++k) values[k] = uint8_t(k + 1);
+        DMXRenderer::place(values, c.address, universe, written, overlapped);
+        for (int64_t s = 0; s < 512; ++s) {
+            const int64_t k = s - (int64_t(c.address) - 1);
+            const bool lands = k >= 0 && k < c.width;
+            EXPECT_EQ(universe[size_t(s)], lands ? uint8_t(k + 1) : 0) << "slot " << s;
+            EXPECT_EQ(written.test(size_t(s)), lands || s % 2 == 0) << "slot " << s;
+            EXPECT_EQ(overlapped.test(size_t(s)), lands && s % 2 == 0) << "slot " << s;
+        }
+    }
+}
