@@ -39,14 +39,7 @@ void Frame(benchmark::State& run, bool blind, bool changeEffects) {
     FakeNetwork network;
     LightingEngine engine(120, clock, network);
     const double start = 10;
-    {
-        std::lock_guard guard(engine.lock);
-        engine.pushRig(show.rig, 0, 0);
-        engine.setLook(true, show.from, 0, 0);
-        engine.setLook(true, show.to, 60, start);
-        engine.setGrandMaster(0.8);
-        if (blind) engine.preview = show.blind;
-    }
+    bench::takeShow(engine, show, blind, start);
     // Warm: the first frames key the working storage and compile the render plans.
     for (int i = 0; i < 3; ++i) engine.tick(start + 1 + i * 0.025);
 

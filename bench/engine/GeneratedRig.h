@@ -3,6 +3,7 @@
 // A show-sized rig for the engine's benchmarks: 2,000 fixtures of four kinds over 64 universes,
 // a cross-fade under way between two looks, effects on half of the fixtures, and a Blind look.
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include <QUuid>
@@ -105,6 +106,17 @@ inline GeneratedShow generatedShow(bool changeEffects) {
     if (changeEffects) show.to.effects[0].beats = 4;
     show.blind.effects = show.from.effects;
     return show;
+}
+
+// Hands the show to an engine (lock taken here): the rig, the first look at once, then a 60 s
+// cross-fade to the second from `start`, the grand master at 80 %, and the Blind look when asked.
+inline void takeShow(LightingEngine& engine, const GeneratedShow& show, bool blind, double start) {
+    std::lock_guard guard(engine.lock);
+    engine.pushRig(show.rig, 0, 0);
+    engine.setLook(true, show.from, 0, 0);
+    engine.setLook(true, show.to, 60, start);
+    engine.setGrandMaster(0.8);
+    if (blind) engine.preview = show.blind;
 }
 
 }  // namespace lumora::bench

@@ -13,16 +13,17 @@ namespace lumora {
 // fields. QUuid::operator< is an out-of-line call that asks variant() and isNull() of both sides
 // out of line too, and the frame's walks compare ids thousands of times.
 inline bool idBefore(const QUuid& a, const QUuid& b) noexcept {
-    // Most often neither id is null (its first field is not 0) and both share the variant's bits:
-    // then the fields alone decide.
-    if (a.data1 != 0 && b.data1 != 0 && ((a.data4[0] ^ b.data4[0]) & 0xE0) == 0) {
+    const auto fieldsBefore = [&] {
         if (a.data1 != b.data1) return a.data1 < b.data1;
         if (a.data2 != b.data2) return a.data2 < b.data2;
         if (a.data3 != b.data3) return a.data3 < b.data3;
         for (int n = 0; n < 8; ++n)
             if (a.data4[n] != b.data4[n]) return a.data4[n] < b.data4[n];
         return false;
-    }
+    };
+    // Most often neither id is null (its first field is not 0) and both share the variant's bits:
+    // then the fields alone decide.
+    if (a.data1 != 0 && b.data1 != 0 && ((a.data4[0] ^ b.data4[0]) & 0xE0) == 0) return fieldsBefore();
     const auto variant = [](const QUuid& u) {
         const unsigned top = u.data4[0];
         if ((top & 0x80) == 0x00) {
@@ -37,12 +38,7 @@ inline bool idBefore(const QUuid& a, const QUuid& b) noexcept {
     const int va = variant(a);
     const int vb = variant(b);
     if (va != vb) return va < vb;
-    if (a.data1 != b.data1) return a.data1 < b.data1;
-    if (a.data2 != b.data2) return a.data2 < b.data2;
-    if (a.data3 != b.data3) return a.data3 < b.data3;
-    for (int n = 0; n < 8; ++n)
-        if (a.data4[n] != b.data4[n]) return a.data4[n] < b.data4[n];
-    return false;
+    return fieldsBefore();
 }
 
 // QUuid's equality on its 16 bytes at once; the fields lie packed, with no padding between them.

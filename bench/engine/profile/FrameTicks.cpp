@@ -23,14 +23,7 @@ int main(int argc, char** argv) {
     ManualClock clock(0);
     FakeNetwork network;
     LightingEngine engine(120, clock, network);
-    {
-        std::lock_guard guard(engine.lock);
-        engine.pushRig(show.rig, 0, 0);
-        engine.setLook(true, show.from, 0, 0);
-        engine.setLook(true, show.to, 60, 10);
-        engine.setGrandMaster(0.8);
-        if (blind) engine.preview = show.blind;
-    }
+    bench::takeShow(engine, show, blind, 10);
     double t = 11;
     ticks(engine, t, 5);  // warm: working storage keyed, plans compiled
     runTicks(engine, t, 20);
