@@ -11,8 +11,7 @@ namespace {
 
 // Assigns entry by entry when both maps hold the same keys; a plain copy otherwise.
 template <class Map>
-inline void assignEntries(Map& into, const Map& from) {
-    if (into.empty() && from.empty()) return;
+void assignEntries(Map& into, const Map& from) {
     if (into.size() == from.size()) {
         auto i = into.begin();
         auto f = from.begin();
@@ -40,9 +39,10 @@ FixtureState& FixtureState::operator=(const FixtureState& other) {
     strobe = other.strobe;
     goboSpin = other.goboSpin;
     prismSpin = other.prismSpin;
-    assignEntries(picks, other.picks);
-    assignEntries(raw, other.raw);
-    assignEntries(cells, other.cells);
+    // Most states pick nothing and set nothing by hand: no call for two empty maps.
+    if (!picks.empty() || !other.picks.empty()) assignEntries(picks, other.picks);
+    if (!raw.empty() || !other.raw.empty()) assignEntries(raw, other.raw);
+    if (!cells.empty() || !other.cells.empty()) assignEntries(cells, other.cells);
     cct = other.cct;
     gradient = other.gradient;
     return *this;
