@@ -185,6 +185,13 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     }
 
     using F = ChannelFunction;
+    // The keys the emission's slots read. A channel that is not read itself but writes one of these
+    // keys (a profile may give two channels one name) must run in the emission-only render too, or
+    // that render would differ from the full one.
+    std::vector<uint8_t> keyRead(size_t(plan->keyCount), 0);
+    for (const Slot& slot : plan->modeSlots)
+        if (slot.channel >= 0 && !slot.fine && plan->channels[size_t(slot.channel)].emissionRead)
+            keyRead[size_t(slot.key)] = 1;
     std::vector<uint8_t> cellLit(plan->cells.size(), 0);
     for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
         const Slot& slot = plan->modeSlots[i];
@@ -204,7 +211,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
         const Other other{slot.channel, plan->targets[size_t(ch.key)], ch.def.function, idleByte(ch.def)};
         plan->otherChannels.push_back(other);
-        if (ch.emissionRead) plan->otherEmissionChannels.push_back(other);
+        if (ch.emissionRead || keyRead[size_t(ch.key)]) plan->otherEmissionChannels.push_back(other);
     }
     for (size_t i = 0; i < cellLit.size(); ++i)
         if (cellLit[i]) plan->litCells.push_back(int(i));

@@ -59,8 +59,19 @@ std::vector<FixtureState> emissionStates() {
     return {dark, red, moving, picked, cells};
 }
 
+// Two channels of one name: a blue the emission reads and an iris it does not, which writes the
+// same value; the emission-only render must still run the iris.
+FixtureProfile sharedNameProfile() {
+    FixtureProfile p = profileOf({channel("dimmer", F::intensity), channel("blue", F::blue)},
+                                 std::vector<std::optional<QString>>{QStringLiteral("dimmer"), QStringLiteral("blue"),
+                                                                     QStringLiteral("iris")});
+    p.channels[QStringLiteral("iris")] = channel("blue", F::iris, {capability(0, 255, Kind::continuous)});
+    p.id = QStringLiteral("shared names");
+    return p;
+}
+
 std::vector<FixtureProfile> emissionProfiles() {
-    std::vector<FixtureProfile> profiles{filterProfile()};
+    std::vector<FixtureProfile> profiles{filterProfile(), sharedNameProfile()};
     for (const FixtureProfile* p :
          {&builtInDimmer(), &builtInRGBPar(), &builtInRGBWPar(), &builtInRGBAPar(), &builtInRGBAWUVPar(),
           &builtInPixelBar12(), &builtInMovingWash(), &builtInMovingSpot(), &builtInMovingBeam(), &builtInStrobe(),
