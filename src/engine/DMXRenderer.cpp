@@ -191,13 +191,9 @@ private:
         return std::isnan(speed) || std::abs(speed) < 0.01 ? o.idle : DMXRenderer::spinValue(def, speed);
     }
 
-    // panTiltValue() with the plan's span.
-    static int aim(double degrees, double span) {
-        return DMXRenderer::wideValue(num::clamp(degrees, -span / 2, span / 2) / span + 0.5);
-    }
-
     // Every coarse channel that is not light, in slot order.
     void others() {
+        const auto& physical = plan.profile.physical;
         std::optional<RGB::HSV> hsv;
         const auto fixture = [this]() -> const Shade& {
             if (!fixtureShade) fixtureShade.emplace(mixColor);
@@ -241,8 +237,12 @@ private:
             case F::shutter:
                 setByte(at, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
                 break;
-            case F::pan: setWide(at, aim(patch.invertPan ? -state.pan : state.pan, plan.panSpan)); break;
-            case F::tilt: setWide(at, aim(patch.invertTilt ? -state.tilt : state.tilt, plan.tiltSpan)); break;
+            case F::pan:
+                setWide(at, DMXRenderer::panTiltValue(patch.invertPan ? -state.pan : state.pan, physical.panRange));
+                break;
+            case F::tilt:
+                setWide(at, DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
+                break;
             case F::zoom: setWide(at, continuousWide(def, ch.continuous, state.zoom)); break;
             case F::focus: setWide(at, continuousWide(def, ch.continuous, state.focus)); break;
             case F::iris: setWide(at, continuousWide(def, ch.continuous, 1 - state.iris)); break;

@@ -172,7 +172,6 @@ public:
     struct Scratch;
 
 private:
-
     std::unique_ptr<Scratch> scratch;
     // By profile id and the mode name asked for.
     std::map<std::pair<QString, QString>, std::shared_ptr<const RenderPlan>> plans;

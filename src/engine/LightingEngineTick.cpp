@@ -230,12 +230,9 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         const double previewOwn = p.intensity;
         p.intensity *= master;
         std::optional<FixtureState>& drawn = keys.previewDrawn[i];
-        if (!drawn) {
+        if (!drawn || !sameButAim(*drawn, p)) {
             renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
             drawn = p;
-        } else if (!sameButAim(*drawn, p)) {
-            renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
-            *drawn = p;
         } else if (drawn->pan != p.pan || drawn->tilt != p.tilt) {
             // A moving head running a position effect: only where it points changes.
             DMXRenderer::aimEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);

@@ -1,7 +1,6 @@
 #include "engine/RenderPlan.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 #include <QHash>
@@ -140,7 +139,6 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
             slot.channel = it->second;
             slot.fine = def->fineOf.has_value();
             slot.key = keyOf(slot.fine ? *def->fineOf : slot.name);
-            slot.defaultValue = def->defaultValue;
             slot.takesRaw = def->function != ChannelFunction::haze && def->function != ChannelFunction::fan;
             if (!slot.fine) {
                 plan->functions.insert(def->function);
@@ -157,7 +155,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     for (size_t i = 0; i < plan->modeSlots.size(); ++i) {
         const Slot& slot = plan->modeSlots[i];
         // An empty slot reads nothing and stays 0; a fine one is 0 too until its coarse key is set.
-        plan->restBytes.push_back(uint8_t(slot.channel < 0 || slot.fine ? 0 : std::clamp(slot.defaultValue, 0, 255)));
+        const int rest = slot.channel < 0 || slot.fine ? 0 : plan->channels[size_t(slot.channel)].def.defaultValue;
+        plan->restBytes.push_back(uint8_t(std::clamp(rest, 0, 255)));
         if (slot.channel < 0) continue;
         int& first = slot.fine ? plan->targets[size_t(slot.key)].fine : plan->targets[size_t(slot.key)].coarse;
         if (first == spare) first = int(i);
@@ -247,8 +246,6 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     };
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
-    plan->panSpan = std::fmax(p.physical.panRange, 1);
-    plan->tiltSpan = std::fmax(p.physical.tiltRange, 1);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     return plan;
 }

@@ -75,7 +75,6 @@ public:
         int channel = -1;  // index into `channels`; -1 for an empty slot
         int key = -1;      // where its value is read: its own name, or a fine channel's coarse name
         bool fine = false;
-        int defaultValue = 0;  // the channel's
         bool takesRaw = false;  // a value set by hand replaces it (not a hazer's haze or fan)
     };
 
@@ -158,8 +157,6 @@ public:
     };
     std::vector<Other> otherChannels;
     std::vector<Other> otherEmissionChannels;
-    double panSpan = 1;   // the physical ranges as DMXRenderer::panTiltValue() reads them
-    double tiltSpan = 1;
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels
