@@ -20,9 +20,10 @@ RGB mix(const RGB& from, const RGB& to, double p) {
 
 RGB limited(const RGB& c) { return {std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0)}; }
 
-void dropCellColor(std::map<int, CellState>& cells, std::map<int, CellState>::iterator cell) {
+// Takes the cell's own colour away; gives the entry after it.
+CellMap::iterator dropCellColor(CellMap& cells, CellMap::iterator cell) {
     cell->second.color.reset();
-    if (cell->second.isEmpty()) cells.erase(cell);
+    return cell->second.isEmpty() ? cells.erase(cell) : std::next(cell);
 }
 
 }  // namespace
@@ -150,11 +151,8 @@ void LightingEngine::colorFromScreens(States& states, const std::vector<ScreenLa
         const auto& cellPoints = cellEntry == rig.screenCellPoints.end() ? noCells : cellEntry->second;
         if (!color && cellPoints.empty()) continue;
 
-        for (auto cell = s.cells.begin(); cell != s.cells.end();) {
-            const auto next = std::next(cell);
-            if (!cellPoints.count(cell->first)) dropCellColor(s.cells, cell);
-            cell = next;
-        }
+        for (auto cell = s.cells.begin(); cell != s.cells.end();)
+            cell = cellPoints.count(cell->first) ? std::next(cell) : dropCellColor(s.cells, cell);
         for (const auto& [index, cellPoint] : cellPoints) {
             const std::optional<RGB> nc = read(cellPoint, layers).rgb();
             const std::optional<RGB> oc = from ? read(cellPoint, *from).rgb() : std::nullopt;

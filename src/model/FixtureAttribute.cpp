@@ -9,8 +9,8 @@ namespace {
 
 // The cells' values of one field, leaving out cells without it.
 template <class Field>
-bool sameCellValues(const std::map<int, CellState>& a, const std::map<int, CellState>& b, Field field) {
-    auto next = [field](const std::map<int, CellState>& m, std::map<int, CellState>::const_iterator it) {
+bool sameCellValues(const CellMap& a, const CellMap& b, Field field) {
+    auto next = [field](const CellMap& m, CellMap::const_iterator it) {
         while (it != m.end() && !(it->second.*field)) ++it;
         return it;
     };
@@ -28,7 +28,7 @@ bool sameCellValues(const std::map<int, CellState>& a, const std::map<int, CellS
 // the blended one. A cell neither side sets the field of is left alone; a cell only the source has
 // is added to `into`.
 template <class T, class Mix>
-void blendCellField(const std::map<int, CellState>& from, std::map<int, CellState>& into,
+void blendCellField(const CellMap& from, CellMap& into,
                     std::optional<T> CellState::*field, Mix mix) {
     auto s = from.begin();
     auto t = into.begin();
@@ -36,7 +36,8 @@ void blendCellField(const std::map<int, CellState>& from, std::map<int, CellStat
         if (t == into.end() || (s != from.end() && s->first < t->first)) {
             if (const auto& a = s->second.*field) {
                 const T value = mix(&*a, nullptr);
-                into.emplace_hint(t, s->first, CellState{})->second.*field = value;
+                t = std::next(into.emplace_hint(t, s->first, CellState{}));
+                std::prev(t)->second.*field = value;
             }
             ++s;
         } else if (s == from.end() || t->first < s->first) {

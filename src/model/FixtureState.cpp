@@ -42,7 +42,7 @@ FixtureState& FixtureState::operator=(const FixtureState& other) {
     // Most states pick nothing and set nothing by hand: no call for two empty maps.
     if (!picks.empty() || !other.picks.empty()) assignEntries(picks, other.picks);
     if (!raw.empty() || !other.raw.empty()) assignEntries(raw, other.raw);
-    if (!cells.empty() || !other.cells.empty()) assignEntries(cells, other.cells);
+    if (!cells.empty() || !other.cells.empty()) cells = other.cells;
     cct = other.cct;
     gradient = other.gradient;
     return *this;
@@ -51,7 +51,7 @@ FixtureState& FixtureState::operator=(const FixtureState& other) {
 namespace {
 
 template <class Field>
-void copyCells(std::map<int, CellState>& into, const std::map<int, CellState>& from, Field field) {
+void copyCells(CellMap& into, const CellMap& from, Field field) {
     for (const auto& [index, cell] : from)
         if (!into.count(index)) into[index] = CellState{};
     for (auto it = into.begin(); it != into.end();) {
@@ -157,7 +157,7 @@ FixtureState fixtureStateFromJson(const QJsonValue& v) {
     s.picks = json::strict(o, "picks", d.picks, ints);
     s.raw = json::strict(o, "raw", d.raw, ints);
     // One bad cell drops every cell override, never the state.
-    s.cells = json::forgiving(o, "cells", d.cells, [](const QJsonValue& m) { return json::intKeyMap(m, cellStateFromJson); });
+    s.cells = json::forgiving(o, "cells", d.cells, [](const QJsonValue& m) { return CellMap(json::intKeyMap(m, cellStateFromJson)); });
     s.cct = json::optional(o, "cct", json::toDouble);
     s.gradient = json::optionalForgiving(o, "gradient", gradientLinkFromJson);
     return s;

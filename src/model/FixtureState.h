@@ -6,19 +6,11 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "model/CellMap.h"
 #include "model/GradientLink.h"
 #include "model/RGB.h"
 
 namespace lumora {
-
-// One pixel cell's overrides over its fixture's state. A cell with neither field carries nothing.
-struct CellState {
-    std::optional<double> intensity;  // absent: follows the fixture (counts as 1 where cells blend)
-    std::optional<RGB> color;         // absent: the fixture's colour
-
-    bool operator==(const CellState&) const = default;
-    bool isEmpty() const { return !intensity && !color; }
-};
 
 // One fixture's part of a look. The record clamps nothing; setters and the renderer keep values
 // in range. The member values are the dark default state.
@@ -39,7 +31,7 @@ struct FixtureState {
     double prismSpin = 0;
     std::map<QString, int> picks;  // channel name → DMX value where the chosen capability starts
     std::map<QString, int> raw;    // channel name → DMX value set by hand
-    std::map<int, CellState> cells;  // by cell number, counted from 1
+    CellMap cells;  // by cell number, counted from 1
     std::optional<double> cct;       // kelvin the colour was set from
     std::optional<GradientLink> gradient;
 

@@ -234,8 +234,8 @@ std::map<int, ReadResult<Read>> intKeyMap(const QJsonValue& v, Read read) {
     return out;
 }
 
-template <class V, class Write>
-QJsonObject writeIntKeyMap(const std::map<int, V>& m, Write write) {
+template <class Map, class Write>
+QJsonObject writeIntKeyMap(const Map& m, Write write) {
     QJsonObject o;
     for (const auto& [key, value] : m) o.insert(QString::number(key), write(value));
     return o;

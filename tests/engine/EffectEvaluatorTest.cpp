@@ -163,7 +163,7 @@ TEST(EffectColor, ClearsWhiteAndCellColoursButKeepsCellIntensities) {
     applyEffects({e}, states, {}, 0);
     EXPECT_EQ(s.color, red);
     EXPECT_FALSE(s.white);
-    EXPECT_EQ(s.cells, (std::map<int, CellState>{{1, {0.5, std::nullopt}}}));
+    EXPECT_EQ(s.cells, (CellMap{{1, {0.5, std::nullopt}}}));
 }
 
 TEST(EffectColor, AnEmptyListChangesNothing) {

@@ -181,12 +181,12 @@ TEST(FixtureStateCells, CopyingOneFieldOfTheCells) {
     intensities.copyCellIntensity(source);
     // cell 1 takes 0.3; 2 loses its intensity but keeps its colour; 3 is left with nothing and goes;
     // 4 is created with the source's intensity.
-    EXPECT_EQ(intensities.cells, (std::map<int, CellState>{
+    EXPECT_EQ(intensities.cells, (CellMap{
         {1, {0.3, std::nullopt}}, {2, {std::nullopt, RGB{0, 0, 1}}}, {4, {0.9, std::nullopt}}}));
 
     FixtureState colours = target;
     colours.copyCellColor(source);
-    EXPECT_EQ(colours.cells, (std::map<int, CellState>{
+    EXPECT_EQ(colours.cells, (CellMap{
         {1, {0.8, RGB{1, 0, 0}}}, {2, {0.5, RGB{0, 1, 0}}}, {3, {0.1, std::nullopt}}}));
 
     FixtureState empty;

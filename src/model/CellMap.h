@@ -1,0 +1,107 @@
+#pragma once
+
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "model/CellState.h"
+
+namespace lumora {
+
+// A fixture state's cells by cell number, ascending, with the part of std::map's interface the
+// console uses. The entries lie in one block: the engine copies, blends and walks every pixel
+// fixture's cells several times a frame, and a tree's scattered nodes cost it a cache miss each.
+// Inserting or erasing moves the entries after it, so iterators past that point go stale.
+class CellMap {
+public:
+    using key_type = int;
+    using mapped_type = CellState;
+    using value_type = std::pair<int, CellState>;
+    using Entries = std::vector<value_type>;
+    using iterator = Entries::iterator;
+    using const_iterator = Entries::const_iterator;
+    using size_type = size_t;
+
+    CellMap() = default;
+    // Like std::map: the first of two entries with one key counts.
+    CellMap(std::initializer_list<value_type> entries) : CellMap(entries.begin(), entries.end()) {}
+    template <class It>
+    CellMap(It first, It last) {
+        for (; first != last; ++first) emplace(first->first, first->second);
+    }
+    explicit CellMap(const std::map<int, CellState>& m) : entries(m.begin(), m.end()) {}
+
+    iterator begin() { return entries.begin(); }
+    iterator end() { return entries.end(); }
+    const_iterator begin() const { return entries.begin(); }
+    const_iterator end() const { return entries.end(); }
+    const_iterator cbegin() const { return entries.begin(); }
+    const_iterator cend() const { return entries.end(); }
+    size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    void clear() { entries.clear(); }
+    void reserve(size_t n) { entries.reserve(n); }
+
+    iterator lower_bound(int key) { return std::lower_bound(begin(), end(), key, keyBelow); }
+    const_iterator lower_bound(int key) const { return std::lower_bound(begin(), end(), key, keyBelow); }
+    iterator find(int key) {
+        const auto it = lower_bound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    const_iterator find(int key) const {
+        const auto it = lower_bound(key);
+        return it != end() && it->first == key ? it : end();
+    }
+    bool contains(int key) const { return find(key) != end(); }
+    size_t count(int key) const { return contains(key) ? 1 : 0; }
+
+    CellState& operator[](int key) { return try_emplace(key).first->second; }
+    const CellState& at(int key) const {
+        const auto it = find(key);
+        if (it == end()) throw std::out_of_range("no such cell");
+        return it->second;
+    }
+
+    template <class... Args>
+    std::pair<iterator, bool> try_emplace(int key, Args&&... args) {
+        const auto it = lower_bound(key);
+        if (it != end() && it->first == key) return {it, false};
+        return {entries.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+                                std::forward_as_tuple(std::forward<Args>(args)...)),
+                true};
+    }
+    std::pair<iterator, bool> emplace(int key, CellState cell) { return try_emplace(key, std::move(cell)); }
+    std::pair<iterator, bool> insert_or_assign(int key, CellState cell) {
+        auto [it, made] = try_emplace(key);
+        it->second = std::move(cell);
+        return {it, made};
+    }
+    // Inserts before `hint` when the key belongs there, as a walk in key order does; else as
+    // emplace. Gives the entry with the key.
+    iterator emplace_hint(const_iterator hint, int key, CellState cell) {
+        const bool fits = (hint == end() || key < hint->first) && (hint == begin() || std::prev(hint)->first < key);
+        if (!fits) return emplace(key, std::move(cell)).first;
+        return entries.emplace(hint, key, std::move(cell));
+    }
+
+    iterator erase(const_iterator it) { return entries.erase(it); }
+    size_t erase(int key) {
+        const auto it = find(key);
+        if (it == end()) return 0;
+        entries.erase(it);
+        return 1;
+    }
+
+    bool operator==(const CellMap&) const = default;
+
+private:
+    static bool keyBelow(const value_type& entry, int key) { return entry.first < key; }
+
+    Entries entries;
+};
+
+}  // namespace lumora
