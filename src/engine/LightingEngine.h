@@ -92,7 +92,10 @@ public:
             }
             return std::nullopt;
         }
-        bool finished(double t) const { return start <= t && (!(duration > 0) || (t - start) / duration >= 1); }
+        bool finished(double t) const { return finishedAt(start, duration, t); }
+        static bool finishedAt(double start, double duration, double t) {
+            return start <= t && (!(duration > 0) || (t - start) / duration >= 1);
+        }
     };
 
     using FadeGroups = std::map<FixtureAttribute, Fade>;
@@ -259,6 +262,10 @@ private:
     std::map<QUuid, FadeGroups> fades_;
     States prepositions_;
     std::map<QUuid, Fade> disabling_;
+    // The distinct start and duration pairs of the fades and disablings above, for advanceFades;
+    // stale after any change to them other than its own.
+    std::vector<std::pair<double, double>> fadeTimes;
+    bool fadeTimesStale = true;
     std::optional<std::vector<LightEffect>> effectsFrom_;
     Fade effectsFade_;
     std::optional<std::vector<Backdrop>> backdropsFrom_;

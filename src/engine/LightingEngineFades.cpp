@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/DarkMoves.h"
@@ -194,6 +195,7 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
         }
     }
 
+    fadeTimesStale = true;
     LookState old = std::exchange(target_, std::move(look));
     if (prepositions) prepositions_ = std::move(*prepositions);
     ++targetGeneration;
@@ -265,6 +267,7 @@ void LightingEngine::recallLook(LookState look, States prepositions, bool moveIn
     std::lock_guard guard(lock);
     const States shown = setLookAndPrepositions(moveInBlack, std::move(look), prepositions, fade, now);
     const double dark = darkFade > 0.5 ? darkFade : 0.5;
+    fadeTimesStale = true;
     for (const auto& [id, preposition] : prepositions) {
         const FixtureState t = targetState(id);
         const auto s = shown.find(id);
@@ -281,37 +284,58 @@ void LightingEngine::recallLook(LookState look, States prepositions, bool moveIn
 
 std::optional<double> LightingEngine::advanceFades(double t) {
     std::optional<double> least;
-    const auto count = [&](const Fade& fade) {
-        const double x = t < fade.start ? 0 : (t - fade.start) / fade.duration;
+    const auto count = [&](double start, double duration) {
+        const double x = t < start ? 0 : (t - start) / duration;
         least = least ? std::min(*least, x) : x;
     };
-    for (auto fixture = fades_.begin(); fixture != fades_.end();) {
-        FadeGroups& groups = fixture->second;
-        for (auto g = groups.begin(); g != groups.end();) {
-            if (g->second.finished(t)) {
-                g = groups.erase(g);
+    // A look change starts its fades together, so thousands of fades share a few start and
+    // duration pairs. While none of those has finished, nothing is erased and the least progress
+    // is theirs: the pairs alone answer.
+    const auto pairFinished = [t](const std::pair<double, double>& p) { return Fade::finishedAt(p.first, p.second, t); };
+    if (!fadeTimesStale && std::none_of(fadeTimes.begin(), fadeTimes.end(), pairFinished)) {
+        for (const auto& [start, duration] : fadeTimes) count(start, duration);
+    } else {
+        fadeTimes.clear();
+        const auto keep = [&](const Fade& fade) {
+            count(fade.start, fade.duration);
+            fadeTimes.emplace_back(fade.start, fade.duration);
+        };
+        for (auto fixture = fades_.begin(); fixture != fades_.end();) {
+            FadeGroups& groups = fixture->second;
+            for (auto g = groups.begin(); g != groups.end();) {
+                if (g->second.finished(t)) {
+                    g = groups.erase(g);
+                } else {
+                    keep(g->second);
+                    ++g;
+                }
+            }
+            fixture = groups.empty() ? fades_.erase(fixture) : std::next(fixture);
+        }
+        for (auto d = disabling_.begin(); d != disabling_.end();) {
+            if (d->second.finished(t)) {
+                d = disabling_.erase(d);
             } else {
-                count(g->second);
-                ++g;
+                keep(d->second);
+                ++d;
             }
         }
-        fixture = groups.empty() ? fades_.erase(fixture) : std::next(fixture);
-    }
-    for (auto d = disabling_.begin(); d != disabling_.end();) {
-        if (d->second.finished(t)) {
-            d = disabling_.erase(d);
-        } else {
-            count(d->second);
-            ++d;
-        }
+        // By their bits: a total order, and pairs with the same bits behave the same.
+        const auto bits = [](const std::pair<double, double>& p) {
+            return std::pair(std::bit_cast<uint64_t>(p.first), std::bit_cast<uint64_t>(p.second));
+        };
+        std::sort(fadeTimes.begin(), fadeTimes.end(), [&](const auto& a, const auto& b) { return bits(a) < bits(b); });
+        fadeTimes.erase(std::unique(fadeTimes.begin(), fadeTimes.end(), [&](const auto& a, const auto& b) { return bits(a) == bits(b); }),
+                        fadeTimes.end());
+        fadeTimesStale = false;
     }
     if (effectsFrom_) {
         if (effectsFade_.finished(t)) effectsFrom_.reset();
-        else count(effectsFade_);
+        else count(effectsFade_.start, effectsFade_.duration);
     }
     if (backdropsFrom_) {
         if (backdropsFade_.finished(t)) backdropsFrom_.reset();
-        else count(backdropsFade_);
+        else count(backdropsFade_.start, backdropsFade_.duration);
     }
     return least;
 }

@@ -93,6 +93,7 @@ void LightingEngine::pushRig(Rig rig, double fade, double now) {
             fades_[fixture.id][FixtureAttribute::intensity] = Fade{std::move(from), now, f, false};
         }
     }
+    fadeTimesStale = true;
     // The old rig's held states are read above; only now may it go.
     rigData = RigData::make(std::move(rig));
 }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -298,6 +300,44 @@ TEST(EngineAdvanceFades, ReportsTheLeastProgressAndDropsFinishedFades) {
         EXPECT_FALSE(e.advanceFades(14).has_value());
         EXPECT_TRUE(e.fades().empty());
     });
+}
+
+// Frames between changes answer from the fades' shared times; every way fades are made must
+// count from the next frame on.
+TEST(EngineAdvanceFades, CountsFadesMadeBetweenFrames) {
+    PatchedFixture f = patched(1, "par");
+    const auto rig = [&] { return rigOf({f}, {parProfile()}); };
+    struct Case {
+        const char* name;
+        std::function<void(EngineHarness&)> change;  // at 20, after steady frames
+        double least;  // at 21
+    };
+    const Case cases[] = {
+        {"a look change", [](EngineHarness& h) { h.setLook(lookWith(lit(0.2)), 4, 20); }, 0.25},
+        // The move waits for the fade-out, until 22.
+        {"a recall with a dark move",
+         [](EngineHarness& h) { h.engine.recallLook(lookWith(lit(0)), {{one, lit(0, {0, 0, 1})}}, true, 2, 2, 20); }, 0},
+        {"a fixture enabled again", [&](EngineHarness& h) { h.pushRig(rig(), 8, 20); }, 0.125},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness h;
+        f.held.reset();
+        h.pushRig(rig());
+        h.setLook(lookWith(lit(1)), 0, 0);
+        if (std::string(c.name) == "a fixture enabled again") {
+            f.held = lit(0.5);
+            h.pushRig(rig(), 0, 0);
+            f.held.reset();
+        }
+        h.setLook(lookWith(lit(0.6)), 100, 0);  // a long fade, still running
+        h.locked([](LightingEngine& e) {
+            EXPECT_DOUBLE_EQ(*e.advanceFades(10), 0.1);
+            EXPECT_DOUBLE_EQ(*e.advanceFades(19), 0.19);
+        });
+        c.change(h);
+        h.locked([&](LightingEngine& e) { EXPECT_DOUBLE_EQ(*e.advanceFades(21), c.least); });
+    }
 }
 
 TEST(EngineAdvanceFades, APendingFadeHoldsProgressAtZero) {
