@@ -64,12 +64,18 @@ public:
     };
 
     struct Fade {
-        FixtureState from;
+        // Shared by the group fades of one fixture that began together: the frame reads one
+        // state per fixture rather than a copy per group. Never null on a group fade.
+        std::shared_ptr<const FixtureState> from;
         double start = 0;     // uptime; may lie ahead
         double duration = 0;  // seconds; 0 switches at `start`
         bool retarget = false;  // took over from a fade still running: eased out, not smoothstepped
 
-        bool operator==(const Fade&) const = default;
+        // By the state faded from, not by where it is kept.
+        bool operator==(const Fade& o) const {
+            const bool sameFrom = from == o.from || (from && o.from && *from == *o.from);
+            return sameFrom && start == o.start && duration == o.duration && retarget == o.retarget;
+        }
 
         // Linear progress at t: 0 before the start, 1 without a positive duration, else clamped.
         double progress(double t) const {

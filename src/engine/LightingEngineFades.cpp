@@ -61,7 +61,7 @@ void LightingEngine::fadeInto(const QUuid& id, const FadeGroups* groups, double 
                 continue;
             }
         }
-        blend(group, fade.from, state, *f);
+        blend(group, *fade.from, state, *f);
     }
 }
 
@@ -109,7 +109,7 @@ std::optional<PanTilt> LightingEngine::aimAlongFloor(const QUuid& id, const Fade
     if (profile == data.rig.profiles.end()) return std::nullopt;
     const FixtureProfile::Physical& physical = profile->second.physical;
     if (!(physical.panRange > 0 || physical.tiltRange > 0)) return std::nullopt;
-    const FixtureState& from = fade.from;
+    const FixtureState& from = *fade.from;
     if (from.pan == target.pan && from.tilt == target.tilt) return std::nullopt;
 
     const Vec3 p = fixture.position;
@@ -223,10 +223,11 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
             if (groupsAt == fades_.end() || !(groupsAt->first == id)) groupsAt = fades_.emplace_hint(groupsAt, id, FadeGroups{});
         }
         FadeGroups& groups = groupsAt->second;
+        const auto from = std::make_shared<const FixtureState>(*c);
         for (size_t g = 0; g < allGroups.size(); ++g) {
             if (!changed[g]) continue;
             const FixtureAttribute group = allGroups[g];
-            Fade made{*c, now, 0, false};
+            Fade made{from, now, 0, false};
             if (f == 0) {
                 // switches now
             } else if (group == FixtureAttribute::intensity) {
@@ -254,11 +255,11 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
 
     if (target_.effects != old.effects) {
         effectsFrom_ = f > 0 ? std::optional(std::move(old.effects)) : std::nullopt;
-        effectsFade_ = Fade{FixtureState{}, now, f, false};
+        effectsFade_ = Fade{nullptr, now, f, false};
     }
     if (target_.backdrops != old.backdrops) {
         backdropsFrom_ = f > 0 ? std::optional(std::move(old.backdrops)) : std::nullopt;
-        backdropsFade_ = Fade{FixtureState{}, now, f, false};
+        backdropsFade_ = Fade{nullptr, now, f, false};
     }
 }
 
@@ -274,10 +275,14 @@ void LightingEngine::recallLook(LookState look, States prepositions, bool moveIn
         if (!isDark(t) || s == shown.end()) continue;
         const double start = isDark(s->second) ? now : now + fadeTime(fade);
         FadeGroups* groups = nullptr;
+        std::shared_ptr<const FixtureState> from;
         for (FixtureAttribute group : darkMoveGroups) {
             if (matches(group, s->second, t)) continue;
-            if (!groups) groups = &fades_[id];
-            (*groups)[group] = Fade{s->second, start, group == FixtureAttribute::picks ? 0 : dark, false};
+            if (!groups) {
+                groups = &fades_[id];
+                from = std::make_shared<const FixtureState>(s->second);
+            }
+            (*groups)[group] = Fade{from, start, group == FixtureAttribute::picks ? 0 : dark, false};
         }
     }
 }

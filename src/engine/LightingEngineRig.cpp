@@ -85,12 +85,13 @@ void LightingEngine::pushRig(Rig rig, double fade, double now) {
         if (before == wasHeld.end()) continue;
         const std::optional<FixtureState>& oldHeld = *before->second;
         if (!oldHeld && fixture.held) {
-            disabling_[fixture.id] = Fade{*fixture.held, now, f, false};
+            disabling_[fixture.id] = Fade{std::make_shared<const FixtureState>(*fixture.held), now, f, false};
         } else if (oldHeld && !fixture.held) {
             FixtureState from = *oldHeld;
             from.intensity = disablingLevel(fixture.id, from.intensity, now);
             disabling_.erase(fixture.id);
-            fades_[fixture.id][FixtureAttribute::intensity] = Fade{std::move(from), now, f, false};
+            fades_[fixture.id][FixtureAttribute::intensity] =
+                Fade{std::make_shared<const FixtureState>(std::move(from)), now, f, false};
         }
     }
     fadeTimesStale = true;

@@ -45,7 +45,7 @@ TEST(EngineFade, ProgressAndEasedProgress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " duration " << c.duration << " at " << c.t);
-        const Fade f{FixtureState{}, c.start, c.duration, false};
+        const Fade f{nullptr, c.start, c.duration, false};
         EXPECT_DOUBLE_EQ(f.progress(c.t), c.progress);
         EXPECT_DOUBLE_EQ(f.eased(c.t), c.eased);
     }
@@ -63,7 +63,7 @@ TEST(EngineFade, GroupFractionFollowsItsCurve) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.retarget ? "retarget" : "plain") << " at " << c.t);
-        const Fade f{FixtureState{}, 10, 2, c.retarget};
+        const Fade f{nullptr, 10, 2, c.retarget};
         const auto got = f.fraction(c.t);
         ASSERT_EQ(got.has_value(), c.fraction.has_value());
         if (got) {
@@ -125,7 +125,7 @@ TEST(EngineSetLook, EachChangedGroupGetsTheStageRuleTiming) {
             e.setLook(c.moveInBlack, lookWith(c.next), c.fade, now);
             const Fade* f = fadeOf(e, one, c.group);
             ASSERT_NE(f, nullptr);
-            EXPECT_EQ(f->from, c.shown);
+            EXPECT_EQ(*f->from, c.shown);
             EXPECT_DOUBLE_EQ(f->start, c.start);
             EXPECT_DOUBLE_EQ(f->duration, c.duration);
             EXPECT_FALSE(f->retarget);
@@ -161,8 +161,8 @@ TEST(EngineSetLook, ReturnsWhatEachKnownFixtureShowedAndStartsNewOnesFromTheirDe
         EXPECT_EQ(shown.at(one), lit(1));
         EXPECT_EQ(shown.at(idOf(2)).intensity, 0.3);
         // A fixture new to the engine starts from the dark default state.
-        EXPECT_EQ(fadeOf(e, idOf(3), Group::intensity)->from, FixtureState{});
-        EXPECT_EQ(fadeOf(e, idOf(2), Group::intensity)->from.color, (RGB{0, 1, 0}));
+        EXPECT_EQ(*fadeOf(e, idOf(3), Group::intensity)->from, FixtureState{});
+        EXPECT_EQ(fadeOf(e, idOf(2), Group::intensity)->from->color, (RGB{0, 1, 0}));
     });
 }
 
@@ -178,7 +178,7 @@ TEST(EngineSetLook, ALookArrivingMidFadeStartsFromTheStageAndEasesOut) {
         down.intensity = 0.5;
         e.setLook(true, lookWith(down), 2, 12);
         const Fade* intensity = fadeOf(e, one, Group::intensity);
-        EXPECT_DOUBLE_EQ(intensity->from.intensity, 0.6);
+        EXPECT_DOUBLE_EQ(intensity->from->intensity, 0.6);
         EXPECT_TRUE(intensity->retarget);
         EXPECT_DOUBLE_EQ(e.state(one, 13).intensity, 0.6 + (0.5 - 0.6) * 0.75);
         // The position did not change and finishes its old fade on the old schedule.
@@ -416,7 +416,7 @@ TEST(EngineRecallLook, MovesFixturesThatStayDarkToTheirPrepositions) {
                 ASSERT_NE(f, nullptr);
                 EXPECT_DOUBLE_EQ(f->start, c.moveStart);
                 EXPECT_DOUBLE_EQ(f->duration, c.moveDuration);
-                EXPECT_EQ(f->from.color, (RGB{1, 0, 0}));
+                EXPECT_EQ(f->from->color, (RGB{1, 0, 0}));
             }
             const Fade* picks = fadeOf(e, one, Group::picks);
             EXPECT_DOUBLE_EQ(picks->start, c.moveStart);

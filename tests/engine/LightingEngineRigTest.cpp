@@ -84,7 +84,7 @@ TEST(EngineRigIntake, DisablingAndEnablingFadeTheIntensity) {
         h.locked([&](LightingEngine& e) {
             const auto& disabling = e.disabling();
             ASSERT_EQ(disabling.count(idOf(1)), 1u);
-            EXPECT_EQ(disabling.at(idOf(1)), (LightingEngine::Fade{*f.held, 100, c.changeTime, false}));
+            EXPECT_EQ(disabling.at(idOf(1)), (LightingEngine::Fade{std::make_shared<const FixtureState>(*f.held), 100, c.changeTime, false}));
             if (c.enableAt >= 5) e.advanceFades(100 + c.enableAt);  // a frame drops the finished fade
         });
         f.held.reset();
@@ -92,8 +92,8 @@ TEST(EngineRigIntake, DisablingAndEnablingFadeTheIntensity) {
         h.locked([&](LightingEngine& e) {
             EXPECT_EQ(e.disabling().count(idOf(1)), 0u);
             const auto& fade = e.fades().at(idOf(1)).at(Group::intensity);
-            EXPECT_DOUBLE_EQ(fade.from.intensity, c.startLevel);
-            EXPECT_EQ(fade.from.color, (RGB{1, 0, 0}));
+            EXPECT_DOUBLE_EQ(fade.from->intensity, c.startLevel);
+            EXPECT_EQ(fade.from->color, (RGB{1, 0, 0}));
             EXPECT_EQ(fade.start, 100 + c.enableAt);
             EXPECT_EQ(fade.duration, c.changeTime);
             // Only intensity fades back in.
@@ -124,7 +124,7 @@ TEST(EngineRigIntake, AChangedHeldStateIsNotTouched) {
     h.pushRig(rigOf({f}, {parProfile()}), 2, 11);
     h.locked([](LightingEngine& e) {
         EXPECT_EQ(e.disabling().at(idOf(1)).start, 10);
-        EXPECT_EQ(e.disabling().at(idOf(1)).from, lit(1));
+        EXPECT_EQ(*e.disabling().at(idOf(1)).from, lit(1));
     });
 }
 
