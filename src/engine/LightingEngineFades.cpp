@@ -305,26 +305,17 @@ std::optional<double> LightingEngine::advanceFades(double t) {
             count(fade.start, fade.duration);
             fadeTimes.emplace_back(fade.start, fade.duration);
         };
-        for (auto fixture = fades_.begin(); fixture != fades_.end();) {
-            FadeGroups& groups = fixture->second;
-            for (auto g = groups.begin(); g != groups.end();) {
-                if (g->second.finished(t)) {
-                    g = groups.erase(g);
-                } else {
-                    keep(g->second);
-                    ++g;
-                }
-            }
-            fixture = groups.empty() ? fades_.erase(fixture) : std::next(fixture);
-        }
-        for (auto d = disabling_.begin(); d != disabling_.end();) {
-            if (d->second.finished(t)) {
-                d = disabling_.erase(d);
-            } else {
-                keep(d->second);
-                ++d;
-            }
-        }
+        // Drops the finished fades of a map, keeping the rest.
+        const auto dropFinished = [&](auto& fades) {
+            std::erase_if(fades, [&](const auto& entry) {
+                if (entry.second.finished(t)) return true;
+                keep(entry.second);
+                return false;
+            });
+        };
+        for (auto& [id, groups] : fades_) dropFinished(groups);
+        std::erase_if(fades_, [](const auto& entry) { return entry.second.empty(); });
+        dropFinished(disabling_);
         // By their bits: a total order, and pairs with the same bits behave the same.
         const auto bits = [](const std::pair<double, double>& p) {
             return std::pair(std::bit_cast<uint64_t>(p.first), std::bit_cast<uint64_t>(p.second));
