@@ -173,6 +173,9 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
     for (const EffectTarget& t : found) targets += t.cells > 1 ? size_t(t.cells) : 1;
     const double cycles = beats / effectCycleBeats(e.beats);
     const bool dimmer = e.kind == EffectKind::dimmer;
+    // Every cell takes a value (a colour effect gives one at every phase or at none), so a
+    // fixture's cells are all placed at once; then one walk of the state's cells finds each.
+    const bool placesCells = dimmer || effectColor(e, 0).has_value();
     size_t index = 0;
     for (const EffectTarget& t : found) {
         FixtureState& s = *t.state;
@@ -186,7 +189,7 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
             }
             continue;
         }
-        // The cells ascend, so one walk of the state's cells finds or places each.
+        if (placesCells) s.cells.addRange(1, cells);
         auto at = s.cells.begin();
         const auto cellState = [&](int cell) -> CellState& {
             while (at != s.cells.end() && at->first < cell) ++at;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
-#include <tuple>
 #include <map>
+#include <optional>
+#include <ranges>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -86,6 +89,49 @@ public:
         const bool fits = (hint == end() || key < hint->first) && (hint == begin() || std::prev(hint)->first < key);
         if (!fits) return emplace(key, std::move(cell)).first;
         return entries.emplace(hint, key, std::move(cell));
+    }
+
+    // Gives each key of the ascending `keys` (any range of ints that can also be walked backwards)
+    // a cell, empty where it had none. One merge from the back: inserting them one by one would
+    // move every cell after each insert, quadratic on a large matrix. Once warm it allocates
+    // nothing, as the block keeps its capacity.
+    template <class Keys>
+    void addKeys(Keys&& keys) {
+        size_t missing = 0;
+        {
+            auto at = entries.cbegin();
+            std::optional<int> last;
+            for (const int key : keys) {
+                if (last == key) continue;
+                last = key;
+                while (at != entries.cend() && at->first < key) ++at;
+                if (at == entries.cend() || at->first != key) ++missing;
+            }
+        }
+        if (missing == 0) return;
+        const size_t old = entries.size();
+        entries.resize(old + missing);
+        // `write` stays above `read` by the cells still to add, so no cell is overwritten unmoved.
+        auto read = entries.begin() + std::ptrdiff_t(old);
+        auto write = entries.end();
+        std::optional<int> last;
+        for (const int key : std::views::reverse(keys)) {
+            if (last == key) continue;
+            last = key;
+            while (read != entries.begin() && std::prev(read)->first > key) *--write = std::move(*--read);
+            if (read != entries.begin() && std::prev(read)->first == key) *--write = std::move(*--read);
+            else *--write = value_type{key, CellState{}};
+        }
+    }
+
+    // addKeys() of first...last, with no walk when the map holds exactly those cells already.
+    void addRange(int first, int last) {
+        if (first > last) return;
+        if (!entries.empty() && entries.front().first == first && entries.back().first == last &&
+            entries.size() == size_t(int64_t(last) - first + 1))
+            return;
+        addKeys(std::views::iota(int64_t(first), int64_t(last) + 1) |
+                std::views::transform([](int64_t key) { return int(key); }));
     }
 
     iterator erase(const_iterator it) { return entries.erase(it); }

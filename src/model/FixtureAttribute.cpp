@@ -1,5 +1,8 @@
 #include "model/FixtureAttribute.h"
 
+#include <algorithm>
+#include <ranges>
+
 #include "model/FixtureState.h"
 #include "model/Lerp.h"
 
@@ -23,33 +26,25 @@ bool sameCellValues(const CellMap& a, const CellMap& b, Field field) {
     return i == a.end() && j == b.end();
 }
 
-// Blends one optional field of every cell of either map into `into`, walking both maps once:
-// `mix(a, b)` takes the source's and the target's value (null where the cell lacks it) and gives
-// the blended one. A cell neither side sets the field of is left alone; a cell only the source has
-// is added to `into`.
+// Blends one optional field of every cell of either map into `into`: `mix(a, b)` takes the
+// source's and the target's value (null where the cell lacks it) and gives the blended one. A cell
+// neither side sets the field of is left alone; a cell only the source sets it of is added to `into`.
 template <class T, class Mix>
-void blendCellField(const CellMap& from, CellMap& into,
-                    std::optional<T> CellState::*field, Mix mix) {
+void blendCellField(const CellMap& from, CellMap& into, std::optional<T> CellState::*field, Mix mix) {
+    // Mostly both hold the same cells, and there is nothing to add.
+    const bool sameCells = from.size() == into.size() &&
+                           std::equal(from.begin(), from.end(), into.begin(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; });
+    if (!sameCells)
+        into.addKeys(from | std::views::filter([field](const auto& cell) { return (cell.second.*field).has_value(); }) |
+                     std::views::keys);
+    // Now every cell of the source that sets the field is in `into`: one walk of both.
     auto s = from.begin();
-    auto t = into.begin();
-    while (s != from.end() || t != into.end()) {
-        if (t == into.end() || (s != from.end() && s->first < t->first)) {
-            if (const auto& a = s->second.*field) {
-                const T value = mix(&*a, nullptr);
-                t = std::next(into.emplace_hint(t, s->first, CellState{}));
-                std::prev(t)->second.*field = value;
-            }
-            ++s;
-        } else if (s == from.end() || t->first < s->first) {
-            if (auto& b = t->second.*field) b = mix(nullptr, &*b);
-            ++t;
-        } else {
-            const auto& a = s->second.*field;
-            auto& b = t->second.*field;
-            if (a || b) b = mix(a ? &*a : nullptr, b ? &*b : nullptr);
-            ++s;
-            ++t;
-        }
+    for (auto t = into.begin(); t != into.end(); ++t) {
+        while (s != from.end() && s->first < t->first) ++s;
+        const auto* a = s != from.end() && s->first == t->first && (s->second.*field) ? &*(s->second.*field) : nullptr;
+        auto& b = t->second.*field;
+        if (a || b) b = mix(a, b ? &*b : nullptr);
     }
 }
 

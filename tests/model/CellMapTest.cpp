@@ -1,5 +1,9 @@
 #include "model/CellMap.h"
 
+#include <limits>
+#include <map>
+#include <ranges>
+
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -52,4 +56,52 @@ TEST(CellMap, EraseGivesTheNextEntryAndInsertPlacesInOrder) {
     EXPECT_EQ(m.erase(7), 0u);
     EXPECT_EQ(m.erase(1), 1u);
     EXPECT_EQ(m, (CellMap{{2, {0.1, std::nullopt}}, {3, dimCell}}));
+}
+
+// Against a tree given the same keys one by one.
+TEST(CellMap, AddsManyKeysInOneMerge) {
+    struct Case {
+        std::vector<int> had;
+        std::vector<int> add;  // ascending, repeats allowed
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{}, {1, 2, 3}},
+        {{2, 4, 6}, {1, 2, 3, 4, 5, 6, 7}},
+        {{1, 2, 3}, {2, 3}},
+        {{1, 2}, {5, 6}},
+        {{5, 6}, {1, 2}},
+        {{1, 3, 5, 7}, {2, 2, 4, 4, 8}},
+        {{-3, 10}, {-5, 0, 10, 12}},
+    };
+    for (const Case& c : cases) {
+        CellMap cells;
+        std::map<int, CellState> expected;
+        for (int key : c.had) cells[key] = expected[key] = CellState{double(key) / 100, std::nullopt};
+        for (int key : c.add) expected.try_emplace(key);
+        cells.addKeys(c.add);
+        EXPECT_EQ(cells, CellMap(expected));
+    }
+    struct Range {
+        std::vector<int> had;
+        int first, last;
+        std::vector<int> keys;
+    };
+    const int top = std::numeric_limits<int>::max();
+    for (const Range& r : {Range{{1, 2, 3}, 1, 3, {1, 2, 3}}, Range{{1, 3}, 1, 3, {1, 2, 3}},
+                           Range{{0, 1, 2, 3, 4}, 1, 3, {0, 1, 2, 3, 4}}, Range{{1, 5}, 1, 3, {1, 2, 3, 5}},
+                           Range{{}, 2, 1, {}}, Range{{}, top - 1, top, {top - 1, top}}}) {
+        CellMap cells;
+        for (int key : r.had) cells[key] = dimCell;
+        cells.addRange(r.first, r.last);
+        EXPECT_EQ(cellKeys(cells), r.keys);
+    }
+    // Warm, it fills the block it has.
+    CellMap cells{{1, dimCell}, {3, redCell}};
+    cells.reserve(12);
+    const auto* block = &*cells.begin();
+    cells.addKeys(std::views::iota(1, 13));
+    EXPECT_EQ(cells.size(), 12u);
+    EXPECT_EQ(&*cells.begin(), block);
+    EXPECT_EQ(cells.at(3), redCell);
 }
