@@ -70,10 +70,8 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
         if (!color) break;
         s.color = *color;
         s.white.reset();
-        for (auto it = s.cells.begin(); it != s.cells.end();) {
-            it->second.color.reset();
-            it = it->second.isEmpty() ? s.cells.erase(it) : std::next(it);
-        }
+        for (auto& [index, cell] : s.cells) cell.color.reset();
+        s.cells.eraseIf([](const auto& entry) { return entry.second.isEmpty(); });
         break;
     }
     case EffectKind::strobeHit: {

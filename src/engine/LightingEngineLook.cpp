@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
 
 #include "engine/DarkMoves.h"
 #include "engine/EffectEvaluator.h"
@@ -19,12 +20,6 @@ RGB mix(const RGB& from, const RGB& to, double p) {
 }
 
 RGB limited(const RGB& c) { return {std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0)}; }
-
-// Takes the cell's own colour away; gives the entry after it.
-CellMap::iterator dropCellColor(CellMap& cells, CellMap::iterator cell) {
-    cell->second.color.reset();
-    return cell->second.isEmpty() ? cells.erase(cell) : std::next(cell);
-}
 
 }  // namespace
 
@@ -151,8 +146,12 @@ void LightingEngine::colorFromScreens(States& states, const std::vector<ScreenLa
         const auto& cellPoints = cellEntry == rig.screenCellPoints.end() ? noCells : cellEntry->second;
         if (!color && cellPoints.empty()) continue;
 
-        for (auto cell = s.cells.begin(); cell != s.cells.end();)
-            cell = cellPoints.count(cell->first) ? std::next(cell) : dropCellColor(s.cells, cell);
+        // Cells without a point lose their own colour; each point's cell takes the colour read
+        // there, or loses its own. The point's cells go in with one merge, and cells left
+        // carrying nothing go in one pass: one at a time, a large matrix would be quadratic.
+        for (auto& [index, cell] : s.cells)
+            if (!cellPoints.count(index)) cell.color.reset();
+        s.cells.addKeys(cellPoints | std::views::keys);
         for (const auto& [index, cellPoint] : cellPoints) {
             const std::optional<RGB> nc = read(cellPoint, layers).rgb();
             const std::optional<RGB> oc = from ? read(cellPoint, *from).rgb() : std::nullopt;
@@ -162,14 +161,16 @@ void LightingEngine::colorFromScreens(States& states, const std::vector<ScreenLa
             else if (nc && !from) cellColor = nc;
             else if (nc) cellColor = mix(fixtureColor, *nc, p);
             else if (oc) cellColor = mix(*oc, fixtureColor, p);
+            CellState& cell = s.cells.find(index)->second;
             if (!cellColor) {
-                if (const auto cell = s.cells.find(index); cell != s.cells.end()) dropCellColor(s.cells, cell);
+                cell.color.reset();
                 continue;
             }
-            s.cells[index].color = limited(*cellColor);
+            cell.color = limited(*cellColor);
             s.white.reset();
             s.cct.reset();
         }
+        s.cells.eraseIf([](const auto& entry) { return entry.second.isEmpty(); });
     }
     if (readings) readings->erase(kept, readings->end());
 }

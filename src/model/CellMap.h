@@ -142,6 +142,12 @@ public:
         return 1;
     }
 
+    // Erases every entry `pred` holds true of, in one pass.
+    template <class Pred>
+    size_t eraseIf(Pred pred) {
+        return std::erase_if(entries, pred);
+    }
+
     bool operator==(const CellMap&) const = default;
 
 private:

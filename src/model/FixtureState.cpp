@@ -1,5 +1,7 @@
 #include "model/FixtureState.h"
 
+#include <ranges>
+
 #include <QJsonObject>
 
 #include "model/Json.h"
@@ -52,13 +54,13 @@ namespace {
 
 template <class Field>
 void copyCells(CellMap& into, const CellMap& from, Field field) {
-    for (const auto& [index, cell] : from)
-        if (!into.count(index)) into[index] = CellState{};
-    for (auto it = into.begin(); it != into.end();) {
-        const auto source = from.find(it->first);
-        it->second.*field = source == from.end() ? std::nullopt : source->second.*field;
-        it = it->second.isEmpty() ? into.erase(it) : std::next(it);
+    into.addKeys(from | std::views::keys);
+    auto source = from.begin();
+    for (auto& [index, cell] : into) {
+        while (source != from.end() && source->first < index) ++source;
+        cell.*field = source != from.end() && source->first == index ? source->second.*field : std::nullopt;
     }
+    into.eraseIf([](const auto& entry) { return entry.second.isEmpty(); });
 }
 
 QJsonValue writeLevel(double v) { return v; }
