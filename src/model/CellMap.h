@@ -33,8 +33,11 @@ public:
     // Like std::map: the first of two entries with one key counts.
     CellMap(std::initializer_list<value_type> entries) : CellMap(entries.begin(), entries.end()) {}
     template <class It>
-    CellMap(It first, It last) {
-        for (; first != last; ++first) emplace(first->first, first->second);
+    CellMap(It first, It last) : entries(first, last) {
+        const auto byKey = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+        std::stable_sort(entries.begin(), entries.end(), byKey);
+        const auto sameKey = [](const value_type& a, const value_type& b) { return a.first == b.first; };
+        entries.erase(std::unique(entries.begin(), entries.end(), sameKey), entries.end());
     }
     explicit CellMap(const std::map<int, CellState>& m) : entries(m.begin(), m.end()) {}
 
