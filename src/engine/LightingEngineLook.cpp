@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <ranges>
 
 #include "engine/DarkMoves.h"
 #include "engine/EffectEvaluator.h"
@@ -151,7 +150,7 @@ void LightingEngine::colorFromScreens(States& states, const std::vector<ScreenLa
         // carrying nothing go in one pass: one at a time, a large matrix would be quadratic.
         for (auto& [index, cell] : s.cells)
             if (!cellPoints.count(index)) cell.color.reset();
-        s.cells.addKeys(cellPoints | std::views::keys);
+        s.cells.addKeysOf(cellPoints);
         for (const auto& [index, cellPoint] : cellPoints) {
             const std::optional<RGB> nc = read(cellPoint, layers).rgb();
             const std::optional<RGB> oc = from ? read(cellPoint, *from).rgb() : std::nullopt;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <ranges>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
@@ -45,6 +45,8 @@ public:
     iterator end() { return entries.end(); }
     const_iterator begin() const { return entries.begin(); }
     const_iterator end() const { return entries.end(); }
+    std::reverse_iterator<const_iterator> rbegin() const { return entries.rbegin(); }
+    std::reverse_iterator<const_iterator> rend() const { return entries.rend(); }
     const_iterator cbegin() const { return entries.begin(); }
     const_iterator cend() const { return entries.end(); }
     size_t size() const { return entries.size(); }
@@ -94,47 +96,33 @@ public:
         return entries.emplace(hint, key, std::move(cell));
     }
 
-    // Gives each key of the ascending `keys` (any range of ints that can also be walked backwards)
-    // a cell, empty where it had none. One merge from the back: inserting them one by one would
-    // move every cell after each insert, quadratic on a large matrix. Once warm it allocates
-    // nothing, as the block keeps its capacity.
+    // Gives each key of the ascending `keys` (repeats allowed) a cell, empty where it had none.
+    // One merge from the back: inserting them one by one would move every cell after each
+    // insert, quadratic on a large matrix. Once warm it allocates nothing, as the block keeps its
+    // capacity.
     template <class Keys>
-    void addKeys(Keys&& keys) {
-        size_t missing = 0;
-        {
-            auto at = entries.cbegin();
-            std::optional<int> last;
-            for (const int key : keys) {
-                if (last == key) continue;
-                last = key;
-                while (at != entries.cend() && at->first < key) ++at;
-                if (at == entries.cend() || at->first != key) ++missing;
-            }
-        }
-        if (missing == 0) return;
-        const size_t old = entries.size();
-        entries.resize(old + missing);
-        // `write` stays above `read` by the cells still to add, so no cell is overwritten unmoved.
-        auto read = entries.begin() + std::ptrdiff_t(old);
-        auto write = entries.end();
-        std::optional<int> last;
-        for (const int key : std::views::reverse(keys)) {
-            if (last == key) continue;
-            last = key;
-            while (read != entries.begin() && std::prev(read)->first > key) *--write = std::move(*--read);
-            if (read != entries.begin() && std::prev(read)->first == key) *--write = std::move(*--read);
-            else *--write = value_type{key, CellState{}};
-        }
+    void addKeys(const Keys& keys) {
+        addWalked([&](auto f) { for (auto it = keys.begin(); it != keys.end(); ++it) f(int(*it)); },
+                  [&](auto f) { for (auto it = keys.rbegin(); it != keys.rend(); ++it) f(int(*it)); });
     }
-
+    // addKeys() of the keys of `cells` (any map by cell number) whose entry `wanted` holds true of.
+    template <class Map, class Wanted>
+    void addKeysOf(const Map& cells, Wanted wanted) {
+        addWalked([&](auto f) { for (auto it = cells.begin(); it != cells.end(); ++it) if (wanted(*it)) f(it->first); },
+                  [&](auto f) { for (auto it = cells.rbegin(); it != cells.rend(); ++it) if (wanted(*it)) f(it->first); });
+    }
+    template <class Map>
+    void addKeysOf(const Map& cells) {
+        addKeysOf(cells, [](const auto&) { return true; });
+    }
     // addKeys() of first...last, with no walk when the map holds exactly those cells already.
     void addRange(int first, int last) {
         if (first > last) return;
         if (!entries.empty() && entries.front().first == first && entries.back().first == last &&
             entries.size() == size_t(int64_t(last) - first + 1))
             return;
-        addKeys(std::views::iota(int64_t(first), int64_t(last) + 1) |
-                std::views::transform([](int64_t key) { return int(key); }));
+        addWalked([&](auto f) { for (int64_t key = first; key <= last; ++key) f(int(key)); },
+                  [&](auto f) { for (int64_t key = last; key >= first; --key) f(int(key)); });
     }
 
     iterator erase(const_iterator it) { return entries.erase(it); }
@@ -155,6 +143,36 @@ public:
 
 private:
     static bool keyBelow(const value_type& entry, int key) { return entry.first < key; }
+
+    // `forward(f)` calls f with each key to add, ascending; `backward(f)` with the same, descending.
+    template <class Forward, class Backward>
+    void addWalked(Forward forward, Backward backward) {
+        size_t missing = 0;
+        {
+            auto at = entries.cbegin();
+            std::optional<int> last;
+            forward([&](int key) {
+                if (last == key) return;
+                last = key;
+                while (at != entries.cend() && at->first < key) ++at;
+                if (at == entries.cend() || at->first != key) ++missing;
+            });
+        }
+        if (missing == 0) return;
+        const size_t old = entries.size();
+        entries.resize(old + missing);
+        // `write` stays above `read` by the cells still to add, so no cell is overwritten unmoved.
+        auto read = entries.begin() + std::ptrdiff_t(old);
+        auto write = entries.end();
+        std::optional<int> last;
+        backward([&](int key) {
+            if (last == key) return;
+            last = key;
+            while (read != entries.begin() && std::prev(read)->first > key) *--write = std::move(*--read);
+            if (read != entries.begin() && std::prev(read)->first == key) *--write = std::move(*--read);
+            else *--write = value_type{key, CellState{}};
+        });
+    }
 
     Entries entries;
 };

@@ -1,7 +1,6 @@
 #include "model/FixtureAttribute.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "model/FixtureState.h"
 #include "model/Lerp.h"
@@ -36,8 +35,7 @@ void blendCellField(const CellMap& from, CellMap& into, std::optional<T> CellSta
                            std::equal(from.begin(), from.end(), into.begin(),
                                       [](const auto& a, const auto& b) { return a.first == b.first; });
     if (!sameCells)
-        into.addKeys(from | std::views::filter([field](const auto& cell) { return (cell.second.*field).has_value(); }) |
-                     std::views::keys);
+        into.addKeysOf(from, [field](const auto& cell) { return (cell.second.*field).has_value(); });
     // Now every cell of the source that sets the field is in `into`: one walk of both.
     auto s = from.begin();
     for (auto t = into.begin(); t != into.end(); ++t) {

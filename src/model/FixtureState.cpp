@@ -1,7 +1,5 @@
 #include "model/FixtureState.h"
 
-#include <ranges>
-
 #include <QJsonObject>
 
 #include "model/Json.h"
@@ -54,7 +52,7 @@ namespace {
 
 template <class Field>
 void copyCells(CellMap& into, const CellMap& from, Field field) {
-    into.addKeys(from | std::views::keys);
+    into.addKeysOf(from);
     auto source = from.begin();
     for (auto& [index, cell] : into) {
         while (source != from.end() && source->first < index) ++source;

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <map>
-#include <ranges>
 
 #include <gtest/gtest.h>
 
@@ -100,7 +99,7 @@ TEST(CellMap, AddsManyKeysInOneMerge) {
     CellMap cells{{1, dimCell}, {3, redCell}};
     cells.reserve(12);
     const auto* block = &*cells.begin();
-    cells.addKeys(std::views::iota(1, 13));
+    cells.addRange(1, 12);
     EXPECT_EQ(cells.size(), 12u);
     EXPECT_EQ(&*cells.begin(), block);
     EXPECT_EQ(cells.at(3), redCell);
