@@ -23,7 +23,7 @@ struct Shade {
     RGB n{1, 1, 1};
 
     explicit Shade(const RGB& color)
-        : c{DMXRenderer::unit(color.r), DMXRenderer::unit(color.g), DMXRenderer::unit(color.b)} {
+        : c{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)} {
         const double top = std::max({c.r, c.g, c.b});
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }

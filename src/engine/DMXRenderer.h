@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "model/Numbers.h"
 #include "model/RGB.h"
 
 namespace lumora {
@@ -142,18 +143,12 @@ public:
     static int wideValue(double x) {
         // std::round of a value in 0…65535, without the library call: the fraction left by
         // truncation is exact, and a half rounds up. NaN and values below 0 give 0.
-        const double y = unit(x) * 65535;
+        const double y = num::clamp01(x) * 65535;
         const int whole = int(y);
         return y - whole >= 0.5 ? whole + 1 : whole;
     }
     static double brightness(const RGB& color, double intensity) {
-        return unit(intensity) * std::max({unit(color.r), unit(color.g), unit(color.b)});
-    }
-    // Clamped into 0...1 as num::clamp01() does (NaN gives 0, -0 stays -0), written so it compiles
-    // without branches: a min, a compare and a mask.
-    static double unit(double x) {
-        const double below = x < 1 ? x : 1;
-        return x >= 0 ? below : 0;
+        return num::clamp01(intensity) * std::max({num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)});
     }
     static int fullRangeValue(const ChannelDef& channel, double x);
     static int continuousValue(const ChannelDef& channel, double x);

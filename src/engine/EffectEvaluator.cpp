@@ -171,9 +171,8 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
     for (const EffectTarget& t : found) targets += t.cells > 1 ? size_t(t.cells) : 1;
     const double cycles = beats / effectCycleBeats(e.beats);
     const bool dimmer = e.kind == EffectKind::dimmer;
-    // Every cell takes a value (a colour effect gives one at every phase or at none), so a
-    // fixture's cells are all placed at once; then one walk of the state's cells finds each.
-    const bool placesCells = dimmer || effectColor(e, 0).has_value();
+    // A colour effect gives a colour at every phase or at none; with none it changes nothing.
+    if (!dimmer && !effectColor(e, 0)) return;
     size_t index = 0;
     for (const EffectTarget& t : found) {
         FixtureState& s = *t.state;
@@ -187,20 +186,17 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
             }
             continue;
         }
-        if (placesCells) s.cells.addRange(1, cells);
+        // Every cell takes a value: all are placed at once, then one walk of the cells finds each.
+        s.cells.addRange(1, cells);
         auto at = s.cells.begin();
-        const auto cellState = [&](int cell) -> CellState& {
-            while (at != s.cells.end() && at->first < cell) ++at;
-            if (at == s.cells.end() || at->first != cell) at = s.cells.emplace_hint(at, cell, CellState{});
-            return at->second;
-        };
         for (int cell = 1; cell <= cells; ++cell) {
+            while (at->first < cell) ++at;
+            CellState& c = at->second;
             const double x = num::fraction(cycles - lag(e, index++, targets));
             if (dimmer) {
-                CellState& c = cellState(cell);
                 c.intensity = dimmerFactor(e, x, targets) * c.intensity.value_or(1);
-            } else if (const auto color = effectColor(e, x)) {
-                cellState(cell).color = *color;
+            } else {
+                c.color = *effectColor(e, x);
                 s.white.reset();
             }
         }

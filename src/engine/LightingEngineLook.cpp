@@ -9,6 +9,7 @@
 #include "engine/EngineRigData.h"
 #include "engine/StateInterpolation.h"
 #include "engine/StateWalk.h"
+#include "model/AssignKeepingStorage.h"
 
 namespace lumora {
 

@@ -10,6 +10,7 @@
 #include "engine/EngineRigData.h"
 #include "engine/RenderPlan.h"
 #include "engine/StateWalk.h"
+#include "model/AssignKeepingStorage.h"
 
 namespace lumora {
 

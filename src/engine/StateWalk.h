@@ -76,20 +76,4 @@ private:
     typename Map::const_iterator end;
 };
 
-// Assigns `from` into `into` entry by entry when both hold the same keys, so the states' own maps
-// keep their storage; a copy of the whole map otherwise.
-template <class Map>
-void assignKeepingStorage(Map& into, const Map& from) {
-    if (into.size() == from.size()) {
-        auto i = into.begin();
-        auto f = from.begin();
-        for (; f != from.end(); ++i, ++f) {
-            if (!(i->first == f->first)) break;
-            i->second = f->second;
-        }
-        if (f == from.end()) return;
-    }
-    into = from;
-}
-
 }  // namespace lumora

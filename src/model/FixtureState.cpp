@@ -2,26 +2,11 @@
 
 #include <QJsonObject>
 
+#include "model/AssignKeepingStorage.h"
 #include "model/Json.h"
 #include "model/Lerp.h"
 
 namespace lumora {
-
-namespace {
-
-// Assigns entry by entry when both maps hold the same keys; a plain copy otherwise.
-template <class Map>
-void assignEntries(Map& into, const Map& from) {
-    if (into.size() == from.size()) {
-        auto i = into.begin();
-        auto f = from.begin();
-        for (; f != from.end() && i->first == f->first; ++i, ++f) i->second = f->second;
-        if (f == from.end()) return;
-    }
-    into = from;
-}
-
-}  // namespace
 
 FixtureState& FixtureState::operator=(const FixtureState& other) {
     if (this == &other) return *this;
@@ -40,8 +25,8 @@ FixtureState& FixtureState::operator=(const FixtureState& other) {
     goboSpin = other.goboSpin;
     prismSpin = other.prismSpin;
     // Most states pick nothing and set nothing by hand: no call for two empty maps.
-    if (!picks.empty() || !other.picks.empty()) assignEntries(picks, other.picks);
-    if (!raw.empty() || !other.raw.empty()) assignEntries(raw, other.raw);
+    if (!picks.empty() || !other.picks.empty()) assignKeepingStorage(picks, other.picks);
+    if (!raw.empty() || !other.raw.empty()) assignKeepingStorage(raw, other.raw);
     if (!cells.empty() || !other.cells.empty()) cells = other.cells;
     cct = other.cct;
     gradient = other.gradient;

@@ -14,7 +14,12 @@ inline double clamp(double v, double lo, double hi) {
     return v;
 }
 
-inline double clamp01(double v) { return clamp(v, 0, 1); }
+// As clamp(v, 0, 1) (NaN gives 0, -0 stays -0), written so it compiles without branches: a min,
+// a compare and a mask. The renderer calls it for every channel of every fixture each frame.
+inline double clamp01(double v) {
+    const double below = v < 1 ? v : 1;
+    return v >= 0 ? below : 0;
+}
 
 // Clamps into [lo, hi]; NaN gives the fallback.
 inline double clampOr(double v, double lo, double hi, double fallback) {

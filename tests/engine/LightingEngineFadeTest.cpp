@@ -1,6 +1,5 @@
 #include <cmath>
 #include <functional>
-#include <string>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -309,15 +308,16 @@ TEST(EngineAdvanceFades, CountsFadesMadeBetweenFrames) {
     const auto rig = [&] { return rigOf({f}, {parProfile()}); };
     struct Case {
         const char* name;
+        bool heldFirst;  // the fixture was disabled before the steady frames
         std::function<void(EngineHarness&)> change;  // at 20, after steady frames
         double least;  // at 21
     };
     const Case cases[] = {
-        {"a look change", [](EngineHarness& h) { h.setLook(lookWith(lit(0.2)), 4, 20); }, 0.25},
+        {"a look change", false, [](EngineHarness& h) { h.setLook(lookWith(lit(0.2)), 4, 20); }, 0.25},
         // The move waits for the fade-out, until 22.
-        {"a recall with a dark move",
+        {"a recall with a dark move", false,
          [](EngineHarness& h) { h.engine.recallLook(lookWith(lit(0)), {{one, lit(0, {0, 0, 1})}}, true, 2, 2, 20); }, 0},
-        {"a fixture enabled again", [&](EngineHarness& h) { h.pushRig(rig(), 8, 20); }, 0.125},
+        {"a fixture enabled again", true, [&](EngineHarness& h) { h.pushRig(rig(), 8, 20); }, 0.125},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +325,7 @@ TEST(EngineAdvanceFades, CountsFadesMadeBetweenFrames) {
         f.held.reset();
         h.pushRig(rig());
         h.setLook(lookWith(lit(1)), 0, 0);
-        if (std::string(c.name) == "a fixture enabled again") {
+        if (c.heldFirst) {
             f.held = lit(0.5);
             h.pushRig(rig(), 0, 0);
             f.held.reset();

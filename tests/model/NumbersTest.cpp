@@ -23,3 +23,14 @@ TEST(Numbers, FractionAgreesWithTheFloorAndStaysBelowOne) {
         else EXPECT_EQ(f, 0.0);  // a hair below a whole number, or NaN
     }
 }
+
+TEST(Numbers, ClampIntoZeroToOneAgreesWithTheGeneralClamp) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {-inf, -1.0, -1e-300, -0.0, 0.0, 1e-300, 0.25, 0.999999, 1.0, 1.5, inf,
+                           std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(testing::Message() << v);
+        const double want = num::clamp(v, 0, 1);
+        EXPECT_EQ(num::clamp01(v), want);
+        EXPECT_EQ(std::signbit(num::clamp01(v)), std::signbit(want));
+    }
+}
