@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/HexArguments.h"
+
 namespace lumora::CLI {
 
 namespace {
@@ -36,9 +38,14 @@ Invocation parseCommandLine(const QStringList& args) {
     if (const qsizetype i = args.indexOf("--discover"); i >= 0) return Discover{secondsAfter(args, i, 3)};
 
     if (const qsizetype i = args.indexOf("--rdm"); i >= 0 && i + 4 < args.size()) {
+        // Any other word would send something the operator did not ask for.
+        const QString& verb = args[i + 2];
+        const bool set = verb.compare(QLatin1String("set"), Qt::CaseInsensitive) == 0;
+        if (!set && verb.compare(QLatin1String("get"), Qt::CaseInsensitive) != 0)
+            return MissingOperand{QString::fromUtf8(rdmUsageLine)};
         RdmCommand rdm;
         rdm.node = args[i + 1];
-        rdm.set = args[i + 2] == "set";
+        rdm.set = set;
         rdm.uid = args[i + 3];
         rdm.pid = args[i + 4];
         if (i + 5 < args.size()) rdm.data = args[i + 5];

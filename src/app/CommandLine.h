@@ -46,7 +46,8 @@ struct Snapshot {
     std::optional<QString> only;
     bool operator==(const Snapshot&) const = default;
 };
-// A tool option without the operand it cannot do without; `message` is printed, exit status 1.
+// A tool option without the operand it cannot do without, or with one it refuses; `message` is
+// printed, exit status 1.
 struct MissingOperand {
     QString message;
     bool operator==(const MissingOperand&) const = default;

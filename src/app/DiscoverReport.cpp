@@ -1,6 +1,8 @@
 #include "app/DiscoverReport.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
 
 #include "dmx/RDMManager.h"
@@ -108,20 +110,36 @@ std::vector<Bytes> todRequests(const std::vector<ArtNet::PortAddress>& ports) {
     return requests;
 }
 
-std::vector<FoundDevice> deviceList(const std::vector<HeardTod>& tables) {
-    std::vector<FoundDevice> devices;
-    std::set<RDMUID> seen;
-    for (const auto& heard : tables) {
-        for (const auto& uid : heard.tod.uids) {
-            if (seen.insert(uid).second) devices.push_back({uid, heard.node, heard.tod.address});
+bool isBroadcastUID(const RDMUID& uid) { return uid.device == 0xFFFFFFFF; }
+
+void DeviceTally::add(const ArtNet::TodData& tod, const QString& node) {
+    for (const auto& uid : tod.uids) {
+        if (isBroadcastUID(uid) || seen.count(uid)) continue;
+        if (found.size() >= limit) {
+            over = true;
+            return;
         }
+        seen.insert(uid);
+        found.push_back({uid, node, tod.address});
     }
-    return devices;
+}
+
+std::vector<FoundDevice> deviceList(const std::vector<HeardTod>& tables) {
+    DeviceTally tally(SIZE_MAX);
+    for (const auto& heard : tables) tally.add(heard.tod, heard.node);
+    return tally.devices();
 }
 
 void reportDevice(const FoundDevice& device, const ParameterGetter& get,
                   const std::function<void(const QString&)>& print) {
     print("• RDM " + device.uid.text() + "  via " + device.node + " on " + device.port.description());
+
+    const auto infoReply = get(RDM::PID::deviceInfo, {});
+    const auto info = infoReply ? RDMDeviceInfo::fromParameterData(infoReply->data) : std::nullopt;
+    if (!info) {
+        print("    didn't answer DEVICE_INFO");
+        return;
+    }
 
     const auto label = [&](RDM::PID pid) {
         const auto reply = get(pid, {});
@@ -133,20 +151,16 @@ void reportDevice(const FoundDevice& device, const ParameterGetter& get,
     const QString software = label(RDM::PID::softwareVersionLabel);
     print("    " + manufacturer + " " + model + "  label: " + name + "  software: " + software);
 
-    const auto infoReply = get(RDM::PID::deviceInfo, {});
-    const auto info = infoReply ? RDMDeviceInfo::fromParameterData(infoReply->data) : std::nullopt;
-    if (!info) {
-        print("    didn't answer DEVICE_INFO");
-        return;
-    }
-
     QString mode = QString("mode %1 of %2").arg(info->personality).arg(info->personalityCount);
     const auto personality = get(RDM::PID::dmxPersonalityDescription, {uint8_t(info->personality)});
     if (personality && personality->data.size() >= 4) mode += " (" + labelFrom(*personality, 3) + ")";
 
+    // A device may claim any footprint up to 65535; no more than a universe can be patched.
+    const int footprint = std::min(info->footprint, kLastDMXAddress);
     QString address = "    address " + (info->startAddress ? QString::number(*info->startAddress) : QStringLiteral("none"));
-    if (info->footprint > 0) address += "–" + QString::number(info->startAddress.value_or(0) + info->footprint - 1);
-    address += QString(", %1 channels, ").arg(info->footprint) + mode + ", " + info->categoryName();
+    if (footprint > 0)
+        address += "–" + QString::number(std::min(info->startAddress.value_or(0) + footprint - 1, kLastDMXAddress));
+    address += QString(", %1 channels, ").arg(footprint) + mode + ", " + info->categoryName();
     print(address);
 
     if (const auto supported = get(RDM::PID::supportedParameters, {})) {

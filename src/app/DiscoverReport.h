@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -61,14 +62,40 @@ struct FoundDevice {
     bool operator==(const FoundDevice&) const = default;
 };
 
+// True for the UIDs that address a group rather than a device: FFFF:FFFFFFFF (every device) and
+// mmmm:FFFFFFFF (every device of a manufacturer). Never a device to ask.
+bool isBroadcastUID(const RDMUID& uid);
+
+// The devices that tables of devices list: in the order first reported, each UID once (the first
+// node that listed it wins), broadcast UIDs left out, at most `limit` of them; fed as the tables
+// arrive, so a flood of tables costs no more than the devices it names.
+class DeviceTally {
+public:
+    explicit DeviceTally(size_t limit) : limit(limit) {}
+    void add(const ArtNet::TodData& tod, const QString& node);
+    const std::vector<FoundDevice>& devices() const { return found; }
+    // A device was left out because the limit was reached.
+    bool overflowed() const { return over; }
+
+private:
+    size_t limit;
+    std::vector<FoundDevice> found;
+    std::set<RDMUID> seen;
+    bool over = false;
+};
+
 // In the order first reported, each UID once (the first node that listed it wins).
 std::vector<FoundDevice> deviceList(const std::vector<HeardTod>& tables);
 
 // One RDM GET by the sending rules: the ACK reply, or nothing.
 using ParameterGetter = std::function<std::optional<RDMPacket>(RDM::PID pid, const Bytes& data)>;
 
-// Reads one device (labels, DEVICE_INFO, personality, supported parameters, slots) and prints
-// its report as the answers come in.
+// The highest DMX address: a footprint reaches no further.
+inline constexpr int kLastDMXAddress = 512;
+
+// Reads one device (DEVICE_INFO, labels, personality, supported parameters, slots) and prints
+// its report as the answers come in. A device that does not answer DEVICE_INFO is asked nothing
+// more: each unanswered request costs seconds.
 void reportDevice(const FoundDevice& device, const ParameterGetter& get,
                   const std::function<void(const QString&)>& print);
 

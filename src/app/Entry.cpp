@@ -38,18 +38,11 @@ int runInvocation(const Invocation& invocation, const ToolEnvironment& env) {
                 env.print(QStringLiteral("the windowed console is not available yet; lumora --help lists the tools"));
                 return 1;
             },
-            [&](const Sniff& s) {
-                runSniff(s.seconds, env);
-                return 0;
-            },
-            [&](const Discover& d) {
-                runDiscover(d.seconds, env);
-                return 0;
-            },
-            [&](const RdmCommand& r) {
-                runRDMCommand(r.node, r.set, r.uid, r.pid, r.data, env);
-                return 0;
-            },
+            // A run that happened ends with 0 whatever it found; one that could not run at all
+            // (its port held, its words refused) must not read as success to a script.
+            [&](const Sniff& s) { return runSniff(s.seconds, env) ? 0 : 1; },
+            [&](const Discover& d) { return runDiscover(d.seconds, env) ? 0 : 1; },
+            [&](const RdmCommand& r) { return runRDMCommand(r.node, r.set, r.uid, r.pid, r.data, env) ? 0 : 1; },
             [&](const Import&) { return notYet(env, QStringLiteral("--import")); },
             [&](const ElationSearch&) { return notYet(env, QStringLiteral("--elation")); },
             [&](const Snapshot&) { return notYet(env, QStringLiteral("--snapshot")); },

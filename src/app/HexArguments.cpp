@@ -63,4 +63,16 @@ std::optional<RdmArguments> readRdmArguments(const QString& uidText, const QStri
     return out;
 }
 
+bool isDottedQuad(const QString& text) {
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4) return false;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part[0] == u'0')) return false;
+        for (const QChar c : part)
+            if (c < u'0' || c > u'9') return false;
+        if (part.toInt() > 255) return false;
+    }
+    return true;
+}
+
 }  // namespace lumora::CLI

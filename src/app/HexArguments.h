@@ -30,6 +30,10 @@ inline constexpr qsizetype maxRdmData = 231;
 // something the operator did not type.
 std::optional<RdmArguments> readRdmArguments(const QString& uid, const QString& pid, const QString& data);
 
+// Four decimal numbers of 0 to 255 joined by dots, without leading zeros or anything else: what
+// the system's address conversion takes.
+bool isDottedQuad(const QString& text);
+
 inline const char* const rdmUsageLine = "usage: --rdm NODE-IP get|set MMMM:DDDDDDDD PID [hexdata]";
 
 }  // namespace lumora::CLI

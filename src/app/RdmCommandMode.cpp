@@ -30,8 +30,8 @@ QString responseTypeName(const RDMPacket& reply) {
 
 }  // namespace
 
-QString rdmReplyLine(const RDMPacket& reply) {
-    QString line = responseTypeName(reply);
+QString rdmReplyLine(const RDMPacket& reply, bool set) {
+    QString line = (set ? QStringLiteral("SET ") : QStringLiteral("GET ")) + responseTypeName(reply);
     if (reply.responseType() == RDM::ResponseType::nackReason && reply.data.size() >= 2)
         line += " — " + RDM::nackReasonText(uint16_t(reply.data[0] << 8 | reply.data[1]));
     QStringList bytes;
@@ -39,21 +39,28 @@ QString rdmReplyLine(const RDMPacket& reply) {
     return line + "  data: " + bytes.join(' ');
 }
 
-void runRDMCommand(const QString& node, bool set, const QString& uid, const QString& pid, const QString& data,
+bool runRDMCommand(const QString& node, bool set, const QString& uid, const QString& pid, const QString& data,
                    const ToolEnvironment& env) {
+    if (!isDottedQuad(node)) {
+        // Refused here: sent on, it would only end in "no reply" two seconds later.
+        env.print(QString("not an IPv4 address: %1").arg(node));
+        env.print(QString::fromUtf8(rdmUsageLine));
+        return false;
+    }
     const auto arguments = readRdmArguments(uid, pid, data);
     if (!arguments) {
         env.print(QString::fromUtf8(rdmUsageLine));
-        return;
+        return false;
     }
 
     RdmReplySlot reply;  // declared before the socket, so that it outlives its reading thread
     std::unique_ptr<ToolSocket> socket;
     try {
-        socket = env.openSocket(ArtNet::kPort, true);
-    } catch (const ToolSocketError&) {
-        env.print(QString("can't open UDP %1").arg(ArtNet::kPort));
-        return;
+        // Exclusive: the node answers to this port, and a program sharing it could take the answer.
+        socket = env.openSocket(ArtNet::kPort, true, PortSharing::exclusive);
+    } catch (const ToolSocketError& e) {
+        env.print(QString("can't open UDP %1: ").arg(ArtNet::kPort) + e.description());
+        return false;
     }
     socket->startReceiving([&reply](ByteView datagram, const QString& host) { reply.offer(datagram, host); });
 
@@ -69,8 +76,9 @@ void runRDMCommand(const QString& node, bool set, const QString& uid, const QStr
     socket->send(ArtNet::makeArtRdm(request.encoded(), 0), node, ArtNet::kPort);
 
     const auto answer = waitForReply(reply, env, env.now(), rdmReplyWait);
-    env.print(answer ? rdmReplyLine(*answer) : QStringLiteral("no reply"));
+    env.print(answer ? rdmReplyLine(*answer, set) : QStringLiteral("no reply"));
     socket->close();
+    return true;
 }
 
 }  // namespace lumora::CLI

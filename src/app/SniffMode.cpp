@@ -1,5 +1,6 @@
 #include "app/SniffMode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -30,6 +31,25 @@ int64_t wholeSeconds(double seconds) {
 
 }  // namespace
 
+std::vector<QString> sniffedGroups() {
+    std::vector<QString> groups;
+    for (int universe = 1; universe <= 16; ++universe) groups.push_back(SACN::multicastGroup(universe));
+    return groups;
+}
+
+bool joinOnEveryInterface(ToolSocket& socket, const std::vector<QString>& groups,
+                          const std::vector<NetworkInterface>& interfaces) {
+    std::vector<QString> addresses;
+    for (const auto& i : interfaces)
+        if (std::find(addresses.begin(), addresses.end(), i.address) == addresses.end()) addresses.push_back(i.address);
+    if (addresses.empty()) addresses.push_back(QStringLiteral("0.0.0.0"));  // nothing listed: the system's choice
+    bool any = false;
+    for (const QString& group : groups) {
+        for (const QString& address : addresses) any = socket.joinGroup(group, address) || any;
+    }
+    return any;
+}
+
 QString slotText(const Bytes& values) {
     QStringList items;
     for (size_t i = 0; i < values.size() && items.size() < 16; ++i) {
@@ -52,7 +72,8 @@ std::optional<QString> SniffTally::hearArtNet(ByteView datagram, const QString& 
         return std::nullopt;
     }
     if (const auto node = ArtNet::parsePollReply(datagram)) {
-        return "node: " + node->ip + ' ' + terminalSafe(node->shortName) + " — " + terminalSafe(node->longName) +
+        // Where it sent from, not the address it claims.
+        return "node: " + senderHost + ' ' + terminalSafe(node->shortName) + " — " + terminalSafe(node->longName) +
                " outputs " + portList(node->outputs);
     }
     return std::nullopt;
@@ -90,27 +111,32 @@ QStringList SniffTally::takeReport() {
     return lines;
 }
 
-void runSniff(double seconds, const ToolEnvironment& env) {
+bool runSniff(double seconds, const ToolEnvironment& env) {
     SniffTally tally;
     std::unique_ptr<ToolSocket> artNet;
     std::unique_ptr<ToolSocket> sacn;
     try {
-        artNet = env.openSocket(ArtNet::kPort, true);
-        sacn = env.openSocket(SACN::kPort, false);
+        // Art-Net exclusive: a program sharing the port would take some of what is sent to it.
+        // sACN shared, as multicast reaches every socket on the port and other receivers need it.
+        artNet = env.openSocket(ArtNet::kPort, true, PortSharing::exclusive);
+        sacn = env.openSocket(SACN::kPort, false, PortSharing::shared);
     } catch (const ToolSocketError& e) {
         if (artNet) artNet->close();
         env.print("can't listen: " + e.description());
-        return;
+        return false;
     }
 
     const auto print = env.print;
     artNet->startReceiving([&tally, print](ByteView datagram, const QString& host) {
         if (const auto line = tally.hearArtNet(datagram, host)) print(*line);
     });
-    for (int universe = 1; universe <= 16; ++universe) sacn->joinGroup(SACN::multicastGroup(universe));
+    const bool joined = joinOnEveryInterface(*sacn, sniffedGroups(), env.interfaces());
     sacn->startReceiving([&tally](ByteView datagram, const QString& host) { tally.hearSacn(datagram, host); });
 
     env.print(sniffListeningLine(seconds));
+    if (!joined)
+        env.print(QStringLiteral("no network let this computer join the sACN multicast groups: only sACN sent "
+                                 "straight to it is heard"));
 
     // Once a second until the deadline, tested before each sleep: 2.5 s gives three reports. The
     // count of reports bounds the loop too, whatever the clock does.
@@ -121,6 +147,7 @@ void runSniff(double seconds, const ToolEnvironment& env) {
     }
     artNet->close();
     sacn->close();
+    return true;
 }
 
 }  // namespace lumora::CLI

@@ -4,15 +4,18 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "dmx/Bytes.h"
+#include "dmx/NetworkInterface.h"
 
 namespace lumora::CLI {
 
 struct ToolEnvironment;
+class ToolSocket;
 
 // The tally of one universe between two reports.
 struct Seen {
@@ -48,7 +51,17 @@ QString slotText(const Bytes& values);
 // "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for N s…", N the whole seconds.
 QString sniffListeningLine(double seconds);
 
+// The sACN groups of universes 1 to 16.
+std::vector<QString> sniffedGroups();
+
+// Joins each group on each interface, or with the any-address when there is none: a join with
+// the any-address fails on a network without a default route, as static lighting networks are.
+// False when no join succeeded.
+bool joinOnEveryInterface(ToolSocket& socket, const std::vector<QString>& groups,
+                          const std::vector<NetworkInterface>& interfaces);
+
 // Listens on the Art-Net and sACN ports for `seconds`, reporting once a second. Sends nothing.
-void runSniff(double seconds, const ToolEnvironment& env);
+// False when it could not run at all (a port could not be opened).
+bool runSniff(double seconds, const ToolEnvironment& env);
 
 }  // namespace lumora::CLI

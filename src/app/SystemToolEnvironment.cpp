@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -7,7 +8,6 @@
 #include "app/ToolEnvironment.h"
 #include "dmx/PosixNetwork.h"
 #include "dmx/SerialQueue.h"
-#include "dmx/UDPSocket.h"
 #include "dmx/UptimeClock.h"
 #include "model/SettingsStore.h"
 
@@ -33,13 +33,16 @@ public:
         return socket->send(datagram, host, port).value_or(0);
     }
 
-    bool joinGroup(const QString& group) override { return socket->joinGroup(group, QStringLiteral("0.0.0.0")); }
+    bool joinGroup(const QString& group, const QString& interfaceAddress) override {
+        return socket->joinGroup(group, interfaceAddress);
+    }
 
     void close() override {
         closed = true;
-        socket->close();
-        // Lets a datagram already being handled finish, so nothing runs once close returns.
-        queue.sync([] {});
+        // On the reading queue: a drain there may be between two reads of the descriptor, and a
+        // descriptor closed under it could already stand for another file. Once this returns,
+        // no handler runs.
+        queue.sync([this] { socket->close(); });
     }
 
 private:
@@ -58,13 +61,23 @@ void printLine(const QString& line) {
 
 }  // namespace
 
+QString portHeldText(uint16_t port) {
+    return QString("another program is using UDP port %1 (another Lumora tool, or an Art-Net or sACN service); "
+                   "close it and try again")
+        .arg(port);
+}
+
+std::unique_ptr<ToolSocket> queuedToolSocket(std::unique_ptr<UDPSocket> socket, std::string queueName) {
+    return std::make_unique<SystemToolSocket>(std::move(socket), std::move(queueName));
+}
+
 ToolEnvironment systemToolEnvironment() {
     ToolEnvironment env;
-    env.openSocket = [](uint16_t port, bool broadcast) -> std::unique_ptr<ToolSocket> {
+    env.openSocket = [](uint16_t port, bool broadcast, PortSharing sharing) -> std::unique_ptr<ToolSocket> {
         try {
-            auto socket = PosixNetwork::shared().open(port, broadcast, PortSharing::shared);
-            return std::make_unique<SystemToolSocket>(std::move(socket), "tool " + std::to_string(port));
+            return queuedToolSocket(PosixNetwork::shared().open(port, broadcast, sharing), "tool " + std::to_string(port));
         } catch (const SocketError& e) {
+            if (e.code == EADDRINUSE) throw ToolSocketError(portHeldText(port).toStdString());
             throw ToolSocketError(e.description().toStdString());
         }
     };

@@ -97,13 +97,7 @@ void DMXOutput::openSockets(const OutputSettings& settings) {
         }
     }
 
-    for (const auto& route : settings.universes) {
-        if (!route.sacn) continue;
-        const QString group = SACN::multicastGroup(route.sacnUniverse);
-        if (!sacnListener || joinedGroups.count(group)) continue;
-        // A failed join is tried again at the next settings change.
-        if (sacnListener->joinGroup(group, multicastInterface)) joinedGroups.insert(group);
-    }
+    joinSacnGroups();
 }
 
 void DMXOutput::openArtNetSocket() {

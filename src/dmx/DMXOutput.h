@@ -123,6 +123,7 @@ private:
     const QString& sacnTarget(size_t route) const { return sacnTargets[route]; }
     const Bytes& frameFor(const std::map<int, Bytes>& universes, int universe) const;
     void noteConflict(const QString& text);
+    void joinSacnGroups();
 
     TaskQueue& queue;
     UDPNetwork& network;
@@ -133,7 +134,7 @@ private:
     std::unique_ptr<UDPSocket> artSocket;
     std::unique_ptr<UDPSocket> sacnSocket;
     std::unique_ptr<UDPSocket> sacnListener;
-    std::set<QString> joinedGroups;
+    std::set<std::pair<QString, QString>> joinedGroups;  // group, interface address
     std::map<int, uint8_t> artSequence;
     std::map<int, uint8_t> sacnSequence;
     double lastPoll = 0;

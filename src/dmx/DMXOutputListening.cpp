@@ -2,12 +2,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QStringList>
+
 #include "dmx/DMXOutput.h"
 #include "dmx/SACN.h"
 #include "dmx/UptimeClock.h"
 #include "dmx/WireText.h"
 
 namespace lumora {
+
+namespace {
+const QString kNoInterface = QStringLiteral("0.0.0.0");
+}  // namespace
 
 
 DMXOutput::RDMIncoming DMXOutput::RDMIncoming::todFrom(ArtNet::TodData data, QString sender) {
@@ -84,6 +90,43 @@ void DMXOutput::handleSACN(ByteView datagram, const QString& from, uint16_t) {
     const QString name = wire::printable(packet->sourceName);
     const QString source = name.isEmpty() ? from : QStringLiteral("%1 (%2)").arg(name, from);
     noteConflict(QStringLiteral("sACN %1 from %2, priority %3").arg(packet->universe).arg(source).arg(packet->priority));
+}
+
+// Every group on every interface: a join with the any-address fails on a network without a
+// default route (ENODEV), which is how static lighting networks are set up.
+void DMXOutput::joinSacnGroups() {
+    if (!sacnListener) return;
+    std::vector<QString> addresses;
+    for (const auto& i : network.interfaces())
+        if (std::find(addresses.begin(), addresses.end(), i.address) == addresses.end()) addresses.push_back(i.address);
+    if (addresses.empty()) addresses.push_back(kNoInterface);  // nothing listed: let the system choose
+
+    std::vector<int> unheard;
+    for (const auto& route : current.universes) {
+        if (!route.sacn) continue;
+        const QString group = SACN::multicastGroup(route.sacnUniverse);
+        bool joined = false;
+        for (const QString& address : addresses) {
+            // A failed join is tried again at the next settings change.
+            if (joinedGroups.count({group, address}) || sacnListener->joinGroup(group, address)) {
+                joinedGroups.insert({group, address});
+                joined = true;
+            }
+        }
+        if (!joined && std::find(unheard.begin(), unheard.end(), route.sacnUniverse) == unheard.end())
+            unheard.push_back(route.sacnUniverse);
+    }
+
+    QStringList universes;
+    for (int u : unheard) universes << QString::number(u);
+    static const QString kUnheard = QStringLiteral("Other sACN senders can't be noticed on ");
+    std::lock_guard guard(lock);
+    if (!unheard.empty())
+        status_.lastError = kUnheard + (unheard.size() == 1 ? QStringLiteral("universe ") : QStringLiteral("universes ")) +
+                            universes.join(QStringLiteral(", ")) +
+                            QStringLiteral(": no network let Lumora join their multicast group");
+    else if (status_.lastError && status_.lastError->startsWith(kUnheard))
+        status_.lastError.reset();
 }
 
 void DMXOutput::noteConflict(const QString& text) {

@@ -80,7 +80,7 @@ bool FakeUDPSocket::setMulticastInterface(const QString& address) {
 }
 
 bool FakeUDPSocket::joinGroup(const QString& group, const QString& interfaceAddress) {
-    if (!open || !network || network->failJoins) return false;
+    if (!open || !network || network->failJoins || network->joinsFailOn.count(interfaceAddress)) return false;
     network->joins.emplace_back(group, interfaceAddress);
     return true;
 }

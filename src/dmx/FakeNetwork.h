@@ -36,6 +36,7 @@ public:
     std::set<uint16_t> portsInUse;     // held by another program: binding them fails
     bool failSocketCreation = false;
     bool failJoins = false;
+    std::set<QString> joinsFailOn;     // interface addresses whose joins fail
     std::optional<int> sendError;      // every send fails with this errno
     std::vector<Datagram> sent;
     std::vector<std::pair<QString, QString>> joins;  // group, interface address

@@ -36,13 +36,36 @@ std::vector<NetworkInterface> NetworkInterface::all() {
     return out;
 }
 
+bool NetworkInterface::isWired() const {
+    // Predictable names (enp3s0, eno1, enx…) and the kernel's older ethN.
+    return name.startsWith(QLatin1String("en")) || name.startsWith(QLatin1String("eth"));
+}
+
+bool NetworkInterface::isVirtual() const {
+    static const char* const prefixes[] = {"docker", "br-", "virbr", "veth", "lo"};
+    for (const char* prefix : prefixes)
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    return false;
+}
+
 std::optional<NetworkInterface> NetworkInterface::preferred(const std::vector<NetworkInterface>& list) {
     if (list.empty()) return std::nullopt;
-    for (const auto& i : list)
-        if (i.broadcast && (i.address.startsWith(QLatin1String("2.")) || i.address.startsWith(QLatin1String("10."))))
-            return i;
-    for (const auto& i : list)
-        if (i.broadcast) return i;
+    const auto first = [&](auto&& test) -> std::optional<NetworkInterface> {
+        for (const auto& i : list)
+            if (test(i)) return i;
+        return std::nullopt;
+    };
+    const auto artNetRange = [](const NetworkInterface& i) {
+        return i.address.startsWith(QLatin1String("2.")) || i.address.startsWith(QLatin1String("10."));
+    };
+    // Bridges and virtual links (containers, virtual machines) come last, whatever their address:
+    // lighting networks hang off a real port.
+    if (auto i = first([&](const auto& i) { return i.broadcast && artNetRange(i) && !i.isVirtual(); })) return i;
+    if (auto i = first([](const auto& i) { return i.broadcast && i.isWired(); })) return i;
+    if (auto i = first([](const auto& i) { return i.broadcast && !i.isVirtual(); })) return i;
+    if (auto i = first([](const auto& i) { return i.isWired(); })) return i;
+    if (auto i = first([](const auto& i) { return !i.isVirtual(); })) return i;
+    if (auto i = first([](const auto& i) { return i.broadcast.has_value(); })) return i;
     return list.front();
 }
 

@@ -20,8 +20,13 @@ struct NetworkInterface {
 
     // The machine's interfaces in the order the system lists them.
     static std::vector<NetworkInterface> all();
-    // The interface for lighting traffic: the first with a broadcast address on 2.x or 10.x (the
-    // Art-Net ranges), else the first with a broadcast address, else the first of all.
+    // Wired Ethernet by its name: "en…" (predictable names) or "eth…".
+    bool isWired() const;
+    // A bridge or virtual link: docker, br-, virbr, veth, lo.
+    bool isVirtual() const;
+    // The interface for lighting traffic, by passes in list order: one with a broadcast address on
+    // 2.x or 10.x (the Art-Net ranges), then wired with a broadcast address, then any other with a
+    // broadcast address; virtual links only when nothing else is there.
     static std::optional<NetworkInterface> preferred(const std::vector<NetworkInterface>& list);
     // A dotted quad as a 32-bit address, first number in the top byte.
     static std::optional<uint32_t> octets(const QString& text);

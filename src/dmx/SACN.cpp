@@ -21,6 +21,13 @@ void put32(uint8_t* p, uint32_t v) {
     put16(p + 2, uint16_t(v));
 }
 uint32_t get32(ByteView d, size_t i) { return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3]; }
+uint16_t get16(ByteView d, size_t i) { return uint16_t(d[i] << 8 | d[i + 1]); }
+
+// A flags-and-length field: the flags 0x7 and a length that reaches exactly to the end of the packet.
+bool layerSpansRest(ByteView d, size_t at) {
+    const uint16_t field = get16(d, at);
+    return (field >> 12) == 0x7 && size_t(field & 0x0FFF) == d.size() - at;
+}
 
 }  // namespace
 
@@ -70,16 +77,20 @@ std::optional<DataPacket> DataPacket::fromBytes(ByteView d) {
     if (d.size() < 126) return std::nullopt;
     if (std::memcmp(d.data() + 4, kPacketID, sizeof kPacketID) != 0) return std::nullopt;
     if (get32(d, 18) != 4 || get32(d, 40) != 2 || d[117] != 0x02 || d[125] != 0x00) return std::nullopt;
-    const size_t count = size_t(d[123] << 8 | d[124]);
-    // The start code plus at most 512 slots.
-    if (count < 1 || count > 513 || d.size() < 125 + count) return std::nullopt;
+    const size_t count = get16(d, 123);
+    // The start code plus at most 512 slots, and nothing after them.
+    if (count < 1 || count > 513 || d.size() != 125 + count) return std::nullopt;
+    // Each layer's length must agree with the packet, or the layers could be read from different bytes.
+    if (!layerSpansRest(d, 16) || !layerSpansRest(d, 38) || !layerSpansRest(d, 115)) return std::nullopt;
+    const int universe = get16(d, 113);
+    if (universe < kMinUniverse || universe > kMaxUniverse || d[108] > kMaxPriority) return std::nullopt;
     DataPacket packet;
     packet.sourceName = wire::decodeUntilNul(d.subspan(44, 64));
     packet.cid = QUuid::fromRfc4122(QByteArrayView(d.data() + 22, 16));
     packet.priority = d[108];
     packet.sequence = d[111];
     packet.options = d[112];
-    packet.universe = d[113] << 8 | d[114];
+    packet.universe = universe;
     packet.slotValues.assign(d.begin() + 126, d.begin() + std::ptrdiff_t(125 + count));
     return packet;
 }

@@ -17,6 +17,9 @@ namespace lumora::SACN {
 inline constexpr uint16_t kPort = 5568;
 inline constexpr uint8_t kStreamTerminated = 0x40;
 inline constexpr uint8_t kMaxPriority = 200;
+// The universes E1.31 data may use; 0 and 64000 and above are reserved.
+inline constexpr int kMinUniverse = 1;
+inline constexpr int kMaxUniverse = 63999;
 inline constexpr qsizetype kSourceNameBytes = 63;
 
 // 126 + n bytes for n ≤ 512 slots. The universe is clamped to 0…65535, the priority to at most 200,
@@ -47,7 +50,8 @@ struct DataPacket {
 
     bool operator==(const DataPacket&) const = default;
 
-    // Nothing unless this is a well-formed data packet of at most 512 slots.
+    // Nothing unless this is a well-formed data packet of at most 512 slots, on a universe of 1 to
+    // 63999, with a priority of at most 200, whose layer lengths agree with its size.
     static std::optional<DataPacket> fromBytes(ByteView data);
 };
 

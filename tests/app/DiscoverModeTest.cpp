@@ -1,5 +1,7 @@
 #include <map>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
@@ -78,7 +80,8 @@ TEST(Discover, ListsTheNodeAndReadsEveryDeviceBehindIt) {
     net.interfaces = lan();
     FakeNode node{net};
     net.peer = [&](const ToolTestNetwork::Sent& s) { node(s); };
-    runDiscover(3, net.env());
+    EXPECT_TRUE(runDiscover(3, net.env()));
+    EXPECT_EQ(net.sharing.at(6454), PortSharing::exclusive);
 
     EXPECT_EQ(net.printed, (QStringList{
                                "ArtPoll on every network: eth0 · 10.0.0.2 → 10.0.0.255…",
@@ -92,7 +95,6 @@ TEST(Discover, ListsTheNodeAndReadsEveryDeviceBehindIt) {
                                "    supports: 0x0082",
                                "    no SLOT_INFO",
                                "• RDM 7A70:FFFFFF02  via 10.0.0.5 on 0:0:1",
-                               "    — —  label: —  software: —",
                                "    didn't answer DEVICE_INFO",
                            }));
 
@@ -108,10 +110,10 @@ TEST(Discover, ListsTheNodeAndReadsEveryDeviceBehindIt) {
         EXPECT_EQ(r.source, net.controller);
         EXPECT_EQ(r.portOrResponse, 1);
     }
-    // The silent device is asked twice for each label and for DEVICE_INFO, then given up.
+    // The silent device is asked twice for DEVICE_INFO, then given up.
     int silentRequests = 0;
     for (const auto& r : node.requests) silentRequests += r.destination == silent;
-    EXPECT_EQ(silentRequests, 10);
+    EXPECT_EQ(silentRequests, 2);
     // The dimmer NACKs SLOT_INFO: no second send for it.
     int slotInfo = 0;
     for (const auto& r : node.requests) slotInfo += r.destination == dimmer && r.pid == 0x0120;
@@ -146,10 +148,97 @@ TEST(Discover, WithNoNodesAsksTheFirstFourPortsThroughTheFallback) {
 
 TEST(Discover, SocketThatCannotOpenEndsTheRunWithOneLine) {
     ToolTestNetwork net;
-    net.refusedPorts[6454] = "bind 6454: Address already in use";
-    runDiscover(3, net.env());
-    EXPECT_EQ(net.printed, QStringList{"can't open UDP 6454: bind 6454: Address already in use"});
+    net.refusedPorts[6454] = portHeldText(6454);
+    EXPECT_FALSE(runDiscover(3, net.env()));
+    EXPECT_EQ(net.printed, QStringList{"can't open UDP 6454: " + portHeldText(6454)});
     EXPECT_TRUE(net.sent.empty());
+}
+
+namespace {
+
+// The lines of a run from the first that begins with `prefix` on.
+QStringList from(const QStringList& lines, const QString& prefix) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(prefix)) return lines.mid(i);
+    return {};
+}
+
+}  // namespace
+
+TEST(DiscoverBounds, AFloodOfNodesListsAsManyAsTheOutputKeeps) {
+    ToolTestNetwork net;
+    net.interfaces = lan();
+    net.peer = [&](const ToolTestNetwork::Sent& s) {
+        if (ArtNet::artNetKind(s.datagram) != ArtNet::Kind::poll) return;
+        for (int i = 0; i < 600; ++i) {
+            test::PollReply reply;
+            reply.ip = QByteArray("10.1.") + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1);
+            net.deliver(6454, test::pollReplyBytes(reply), QString::fromLatin1(reply.ip));
+        }
+    };
+    EXPECT_TRUE(runDiscover(1, net.env()));
+    EXPECT_EQ(net.printed.filter(QRegularExpression("^• ")).size(), 512);
+    EXPECT_TRUE(net.printed.contains("More nodes answered than one run lists (512); the rest are left out."));
+}
+
+TEST(DiscoverBounds, ANodeIsWhereItSentFromNotWhereItClaimsToBe) {
+    ToolTestNetwork net;
+    net.interfaces = lan();
+    net.peer = [&](const ToolTestNetwork::Sent& s) {
+        if (ArtNet::artNetKind(s.datagram) != ArtNet::Kind::poll) return;
+        test::PollReply impostor;
+        impostor.ip = "10.0.0.2";  // this computer's address, from another host
+        impostor.shortName = "Impostor";
+        net.deliver(6454, test::pollReplyBytes(impostor), "10.0.0.66");
+        impostor.outputUniverses = {};  // and without outputs, which would hide it
+        impostor.bindIndex = 2;
+        net.deliver(6454, test::pollReplyBytes(impostor), "10.0.0.67");
+    };
+    runDiscover(1, net.env());
+    EXPECT_TRUE(net.printed.contains("• 10.0.0.66  Impostor — Node long"));
+    EXPECT_TRUE(net.printed.contains("• 10.0.0.67  Impostor — Node long"));
+    EXPECT_TRUE(net.printed.filter(QRegularExpression("^• 10\\.0\\.0\\.2 ")).isEmpty());
+}
+
+TEST(DiscoverBounds, BroadcastUIDsFromATableAreNeverAsked) {
+    ToolTestNetwork net;
+    net.interfaces = lan();
+    std::vector<RDMPacket> requests;
+    net.peer = [&](const ToolTestNetwork::Sent& s) {
+        if (ArtNet::artNetKind(s.datagram) == ArtNet::Kind::todRequest)
+            net.deliver(6454, test::todDataBytes({0}, {{0xFFFF, 0xFFFFFFFF}, {0x7A70, 0xFFFFFFFF}, {0x7A70, 1}}), "10.0.0.5");
+        if (const auto r = test::rdmRequestIn(s.datagram)) requests.push_back(*r);
+    };
+    runDiscover(0, net.env());
+    EXPECT_EQ(net.printed.filter("• RDM "), QStringList{"• RDM 7A70:00000001  via 10.0.0.5 on 0:0:0"});
+    ASSERT_FALSE(requests.empty());
+    for (const auto& r : requests) EXPECT_EQ(r.destination, (RDMUID{0x7A70, 1}));
+}
+
+TEST(DiscoverBounds, SilentDevicesCostOneRequestEachAndTheRunEndsInTime) {
+    // A node announcing five thousand devices, none of which answers, in tables of 200.
+    ToolTestNetwork net;
+    net.interfaces = lan();
+    net.peer = [&](const ToolTestNetwork::Sent& s) {
+        if (ArtNet::artNetKind(s.datagram) != ArtNet::Kind::todRequest) return;
+        for (uint32_t first = 0; first < 5000; first += 200) {
+            std::vector<RDMUID> uids;
+            for (uint32_t d = first; d < first + 200; ++d) uids.push_back({0x7A70, d + 1});
+            net.deliver(6454, test::todDataBytes({0}, uids), "10.0.0.5");
+        }
+    };
+    const double start = net.time;
+    EXPECT_TRUE(runDiscover(0, net.env()));
+    // Two sends of DEVICE_INFO and 2.4 s for each device until the time for reading is up.
+    EXPECT_LE(net.time - start, 2 + kDiscoverReadTime + 2.5);
+    const auto read = net.printed.filter("didn't answer DEVICE_INFO").size();
+    EXPECT_NEAR(read, 50, 1);
+    const QStringList tail = from(net.printed, "    (not read");
+    ASSERT_EQ(tail.size(), 3);
+    EXPECT_EQ(tail[0], "    (not read to the end: time is up)");
+    EXPECT_EQ(tail[1], QString("%1 of 4096 RDM devices left unread: one run reads devices for at most 120 s.").arg(4096 - read));
+    EXPECT_EQ(tail[2], "More RDM devices were reported than one run reads (4096); the rest are left out.");
+    EXPECT_EQ(net.openSockets, 0);
 }
 
 namespace {
@@ -159,7 +248,7 @@ struct RequesterRig {
     ToolTestNetwork net;
     CLI::ToolEnvironment env = net.env();
     RdmReplySlot replies;
-    std::unique_ptr<ToolSocket> socket = env.openSocket(6454, true);
+    std::unique_ptr<ToolSocket> socket = env.openSocket(6454, true, PortSharing::exclusive);
     RdmRequester requester{*socket, env, replies, net.controller, {"10.0.0.5"}, "10.0.0.255"};
     FoundDevice device{{0x7A70, 1}, "10.0.0.5", {0x0001}};
 

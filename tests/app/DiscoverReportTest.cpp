@@ -210,13 +210,45 @@ TEST(DiscoverReport, DeviceReportReadsLabelsInfoPersonalityParametersAndSlots) {
     EXPECT_EQ(device.asked.back(), (std::pair{RDM::PID::slotDescription, Bytes{0, 1}}));
 }
 
-TEST(DiscoverReport, DeviceThatDoesNotAnswerShowsDashesAndStopsAtDeviceInfo) {
+TEST(DiscoverReport, DeviceThatDoesNotAnswerDeviceInfoIsAskedNothingMore) {
     CannedDevice silent;
-    EXPECT_EQ(report(silent), (QStringList{"• RDM 7A70:FFFFFF00  via 10.0.0.5 on 0:0:1",
-                                           "    — —  label: —  software: —", "    didn't answer DEVICE_INFO"}));
+    EXPECT_EQ(report(silent), (QStringList{"• RDM 7A70:FFFFFF00  via 10.0.0.5 on 0:0:1", "    didn't answer DEVICE_INFO"}));
+    EXPECT_EQ(silent.asked, (std::vector<std::pair<RDM::PID, Bytes>>{{RDM::PID::deviceInfo, {}}}));
+    CannedDevice labelsOnly;
+    labelsOnly.answers[RDM::PID::manufacturerLabel] = text("Maker");
+    EXPECT_EQ(report(labelsOnly).size(), 2);
     CannedDevice shortInfo;
     shortInfo.answers[RDM::PID::deviceInfo] = Bytes(18, 0);
     EXPECT_EQ(report(shortInfo).last(), "    didn't answer DEVICE_INFO");
+}
+
+TEST(DiscoverReport, FootprintsReachNoFurtherThanTheUniverse) {
+    struct Case { uint16_t footprint; uint16_t start; const char* line; } cases[] = {
+        {65535, 512, "    address 512–512, 512 channels, mode 1 of 1, Fixture"},
+        {65535, 1, "    address 1–512, 512 channels, mode 1 of 1, Fixture"},
+        {20, 500, "    address 500–512, 20 channels, mode 1 of 1, Fixture"},
+        {13, 500, "    address 500–512, 13 channels, mode 1 of 1, Fixture"},
+        {600, 0, "    address none–511, 512 channels, mode 1 of 1, Fixture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CannedDevice device;
+        device.answers[RDM::PID::deviceInfo] = deviceInfo(c.footprint, 1, 1, c.start, 0x0101);
+        EXPECT_EQ(report(device)[2], c.line);
+    }
+}
+
+TEST(DiscoverReport, TablesNeverYieldABroadcastUIDAndStopAtTheirLimit) {
+    DeviceTally tally(3);
+    tally.add({{0x0001}, 4, {{0xFFFF, 0xFFFFFFFF}, {0x0102, 0xFFFFFFFF}, {0x7A70, 1}, {0x7A70, 2}}}, "10.0.0.5");
+    EXPECT_FALSE(tally.overflowed());
+    tally.add({{0x0002}, 3, {{0x7A70, 1}, {0x7A70, 3}}}, "10.0.0.6");
+    EXPECT_FALSE(tally.overflowed()) << "a UID already known takes no room";
+    tally.add({{0x0002}, 1, {{0x7A70, 4}}}, "10.0.0.6");
+    EXPECT_TRUE(tally.overflowed());
+    EXPECT_EQ(tally.devices(), (std::vector<FoundDevice>{{{0x7A70, 1}, "10.0.0.5", {0x0001}},
+                                                        {{0x7A70, 2}, "10.0.0.5", {0x0001}},
+                                                        {{0x7A70, 3}, "10.0.0.6", {0x0002}}}));
 }
 
 TEST(DiscoverReport, DeviceWithoutAddressOrFootprintOrSlotInfo) {
@@ -224,6 +256,10 @@ TEST(DiscoverReport, DeviceWithoutAddressOrFootprintOrSlotInfo) {
     device.answers[RDM::PID::deviceInfo] = deviceInfo(0, 1, 1, 0xFFFF, 0x7FFF);
     device.answers[RDM::PID::dmxPersonalityDescription] = Bytes{1, 0, 0};  // too short for a description
     EXPECT_EQ(report(device).mid(2), (QStringList{"    address none, 0 channels, mode 1 of 1, Other", "    no SLOT_INFO"}));
+
+    CannedDevice unanswered;
+    unanswered.answers[RDM::PID::deviceInfo] = deviceInfo(1, 1, 1, 1, 0x0101);
+    EXPECT_EQ(report(unanswered)[1], "    — —  label: —  software: —") << "a label not given shows a dash";
 
     CannedDevice noStart;
     noStart.answers[RDM::PID::deviceInfo] = deviceInfo(3, 1, 1, 0, 0x0500);

@@ -2,6 +2,7 @@
 
 #include "QtPrinters.h"
 #include "ToolTestNetwork.h"
+#include "app/HexArguments.h"
 #include "app/RdmCommandMode.h"
 
 using namespace lumora;
@@ -30,7 +31,8 @@ TEST(RdmCommand, SendsOneRequestToTheNodeForPortZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pid);
         ToolTestNetwork net;
-        runRDMCommand("10.0.0.5", c.set, "7a70:ffffff00", c.pid, c.data, net.env());
+        EXPECT_TRUE(runRDMCommand("10.0.0.5", c.set, "7a70:ffffff00", c.pid, c.data, net.env()));
+        EXPECT_EQ(net.sharing.at(6454), PortSharing::exclusive);
         ASSERT_EQ(net.sent.size(), 1u);
         EXPECT_EQ(net.sent[0].host, "10.0.0.5");
         EXPECT_EQ(net.sent[0].port, 6454);
@@ -64,28 +66,43 @@ TEST(RdmCommand, WordsThatDoNotReadGiveTheUsageLineAndSendNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.uid) + " " + c.pid + " " + c.data);
         ToolTestNetwork net;
-        runRDMCommand("10.0.0.5", true, c.uid, c.pid, c.data, net.env());
+        EXPECT_FALSE(runRDMCommand("10.0.0.5", true, c.uid, c.pid, c.data, net.env()));
         EXPECT_EQ(net.printed, QStringList{usage});
         EXPECT_TRUE(net.sent.empty());
         EXPECT_TRUE(net.sleeps.empty());
     }
 }
 
-TEST(RdmCommand, PrintsTheAnswersTypeReasonAndData) {
+TEST(RdmCommand, NodeThatIsNotAnIPv4AddressIsRefusedAtOnce) {
+    for (const char* node : {"node.local", "10.0.0", "10.0.0.256", "10..0.1", "010.0.0.1", "10.0.0.1 ", "", "::1"}) {
+        SCOPED_TRACE(node);
+        ToolTestNetwork net;
+        EXPECT_FALSE(runRDMCommand(node, false, "7a70:1", "60", "", net.env()));
+        EXPECT_EQ(net.printed, (QStringList{QString("not an IPv4 address: ") + node, usage}));
+        EXPECT_TRUE(net.sent.empty());
+        EXPECT_TRUE(net.sleeps.empty()) << "no wait for an answer that cannot come";
+    }
+    for (const char* node : {"0.0.0.0", "255.255.255.255", "192.168.1.10"}) EXPECT_TRUE(isDottedQuad(node)) << node;
+}
+
+TEST(RdmCommand, PrintsWhatWasSentAndTheAnswersTypeReasonAndData) {
     struct Case {
         uint8_t type;
         Bytes data;
         const char* line;
+        bool set = false;
     } cases[] = {
-        {0x00, {0x01, 0x00, 0x0A}, "ack  data: 01 00 0A"},
-        {0x00, {}, "ack  data: "},
-        {0x01, {0x00, 0x05}, "ackTimer  data: 00 05"},
-        {0x02, {0x00, 0x06}, "nackReason — value out of range  data: 00 06"},
-        {0x02, {0x00, 0x0B}, "nackReason — error 0xb  data: 00 0B"},
-        {0x02, {0x05}, "nackReason  data: 05"},
-        {0x03, {0xFF}, "ackOverflow  data: FF"},
-        {0x07, {}, "0x7  data: "},
-        {0xFF, {0x00}, "0xff  data: 00"},
+        {0x00, {0x01, 0x00, 0x0A}, "GET ack  data: 01 00 0A"},
+        {0x00, {}, "GET ack  data: "},
+        {0x00, {}, "SET ack  data: ", true},
+        {0x01, {0x00, 0x05}, "GET ackTimer  data: 00 05"},
+        {0x02, {0x00, 0x06}, "GET nackReason — value out of range  data: 00 06"},
+        {0x02, {0x00, 0x06}, "SET nackReason — value out of range  data: 00 06", true},
+        {0x02, {0x00, 0x0B}, "GET nackReason — error 0xb  data: 00 0B"},
+        {0x02, {0x05}, "GET nackReason  data: 05"},
+        {0x03, {0xFF}, "GET ackOverflow  data: FF"},
+        {0x07, {}, "GET 0x7  data: "},
+        {0xFF, {0x00}, "GET 0xff  data: 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -93,7 +110,7 @@ TEST(RdmCommand, PrintsTheAnswersTypeReasonAndData) {
         net.peer = [&](const ToolTestNetwork::Sent& s) {
             net.deliver(6454, test::rdmResponse(*test::rdmRequestIn(s.datagram), c.type, c.data), "10.0.0.5");
         };
-        runRDMCommand("10.0.0.5", false, "7a70:1", "60", "", net.env());
+        runRDMCommand("10.0.0.5", c.set, "7a70:1", "60", "", net.env());
         EXPECT_EQ(net.printed, QStringList{c.line});
         EXPECT_LT(net.time - 100, 0.05) << "the answer is printed as soon as it is there";
     }
@@ -128,10 +145,10 @@ TEST(RdmCommand, AnswersFromElsewhereAreNotTakenForTheReply) {
     }
 }
 
-TEST(RdmCommand, SocketThatCannotOpenSaysSoWithoutSending) {
+TEST(RdmCommand, SocketThatCannotOpenSaysWhyWithoutSending) {
     ToolTestNetwork net;
-    net.refusedPorts[6454] = "bind 6454: Address already in use";
-    runRDMCommand("10.0.0.5", false, "7a70:1", "60", "", net.env());
-    EXPECT_EQ(net.printed, QStringList{"can't open UDP 6454"});
+    net.refusedPorts[6454] = portHeldText(6454);
+    EXPECT_FALSE(runRDMCommand("10.0.0.5", false, "7a70:1", "60", "", net.env()));
+    EXPECT_EQ(net.printed, QStringList{"can't open UDP 6454: " + portHeldText(6454)});
     EXPECT_TRUE(net.sent.empty());
 }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -42,12 +44,44 @@ TEST(Sniff, ReportsOncePerSecondUntilTheDeadline) {
     }
 }
 
-TEST(Sniff, JoinsTheGroupsOfUniversesOneToSixteen) {
+TEST(Sniff, OpensArtNetAloneAndSacnShared) {
     ToolTestNetwork net;
-    runSniff(0, net.env());
-    ASSERT_EQ(net.joinedGroups.size(), 16u);
-    EXPECT_EQ(net.joinedGroups.front(), "239.255.0.1");
-    EXPECT_EQ(net.joinedGroups.back(), "239.255.0.16");
+    EXPECT_TRUE(runSniff(0, net.env()));
+    EXPECT_EQ(net.sharing, (std::map<uint16_t, PortSharing>{{6454, PortSharing::exclusive}, {5568, PortSharing::shared}}));
+}
+
+TEST(Sniff, JoinsTheGroupsOfUniversesOneToSixteenOnEveryInterface) {
+    const std::vector<NetworkInterface> two{{"eth0", "10.0.0.2", "255.0.0.0", QString("10.255.255.255")},
+                                            {"wlan0", "192.168.1.4", "255.255.255.0", QString("192.168.1.255")}};
+    const QString listening = "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 0 s…";
+    const QString none = "no network let this computer join the sACN multicast groups: only sACN sent straight to it "
+                         "is heard";
+    struct Case {
+        const char* what;
+        std::vector<NetworkInterface> interfaces;
+        std::set<QString> refusing;
+        std::vector<QString> joinedOn;  // per group, in order
+        QStringList printed;
+    } cases[] = {
+        {"two interfaces", two, {}, {"10.0.0.2", "192.168.1.4"}, {listening}},
+        // No default route: the any-address is refused, each interface still takes the groups.
+        {"one refuses", two, {"0.0.0.0", "192.168.1.4"}, {"10.0.0.2"}, {listening}},
+        {"no interface listed", {}, {}, {"0.0.0.0"}, {listening}},
+        {"every join refused", two, {"10.0.0.2", "192.168.1.4"}, {}, {listening, none}},
+        {"no interface, refused", {}, {"0.0.0.0"}, {}, {listening, none}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolTestNetwork net;
+        net.interfaces = c.interfaces;
+        net.joinsFailOn = c.refusing;
+        EXPECT_TRUE(runSniff(0, net.env()));
+        std::vector<std::pair<QString, QString>> expected;
+        for (int u = 1; u <= 16; ++u)
+            for (const QString& address : c.joinedOn) expected.emplace_back(QString("239.255.0.%1").arg(u), address);
+        EXPECT_EQ(net.joinedGroups, expected);
+        EXPECT_EQ(net.printed, c.printed);
+    }
 }
 
 TEST(Sniff, CountsPerUniverseAndKeepsQuietUniversesListed) {
@@ -97,7 +131,7 @@ TEST(Sniff, PrintsNodesAsTheyAnswerAndIgnoresOtherPackets) {
     ToolTestNetwork net;
     net.whileSleeping = [&](double) {
         test::PollReply reply;
-        reply.ip = "2.0.0.7";
+        reply.ip = "2.0.0.99";  // what it claims; where it sent from is what counts
         reply.shortName = "Truss \x1b[31mDL";
         reply.longName = "Downstage left";
         reply.outputUniverses = {1, 2};
@@ -116,6 +150,20 @@ TEST(Sniff, PrintsNodesAsTheyAnswerAndIgnoresOtherPackets) {
                                "node: 2.0.0.7 Truss \uFFFD[31mDL — Downstage left outputs []",
                                "…nothing yet",
                            }));
+}
+
+TEST(Sniff, DropsSacnOutsideTheUniversesAndPrioritiesE131Allows) {
+    SniffTally tally;
+    for (int universe : {0, 64000, 65535}) tally.hearSacn(sacn(universe, "Odd", 100, 1, Bytes{1}), "10.0.0.1");
+    Bytes loud = sacn(5, "Loud", 100, 1, Bytes{1});
+    loud[108] = 255;
+    tally.hearSacn(loud, "10.0.0.1");
+    Bytes stretched = sacn(6, "Long", 100, 1, Bytes{1});
+    stretched.push_back(0);
+    tally.hearSacn(stretched, "10.0.0.1");
+    EXPECT_EQ(tally.takeReport(), QStringList{"…nothing yet"});
+    tally.hearSacn(sacn(63999, "Top", 200, 1, Bytes{1}), "10.0.0.1");
+    EXPECT_EQ(tally.takeReport(), QStringList{"sACN 63999  1 pkt/s  from Top @ 10.0.0.1  prio 200 seq 1  1=1"});
 }
 
 TEST(Sniff, SourceNamesReachTheTerminalWithoutControlCharacters) {
@@ -148,9 +196,9 @@ TEST(Sniff, SocketThatCannotOpenEndsTheRunWithOneLine) {
     for (uint16_t port : {6454, 5568}) {
         SCOPED_TRACE(port);
         ToolTestNetwork net;
-        net.refusedPorts[port] = QString("bind %1: Address already in use").arg(port);
-        runSniff(5, net.env());
-        EXPECT_EQ(net.printed, QStringList{QString("can't listen: bind %1: Address already in use").arg(port)});
+        net.refusedPorts[port] = portHeldText(port);
+        EXPECT_FALSE(runSniff(5, net.env()));
+        EXPECT_EQ(net.printed, QStringList{"can't listen: " + portHeldText(port)});
         EXPECT_TRUE(net.sleeps.empty());
         EXPECT_EQ(net.openSockets, 0);
     }

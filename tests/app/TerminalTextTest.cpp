@@ -17,6 +17,14 @@ TEST(TerminalText, ReplacesEveryControlCharacterAndKeepsTheRest) {
         {QString("a\nb\rc\td"), "a" + fffd + "b" + fffd + "c" + fffd + "d"},
         {QString("x") + QChar(0x7F) + QChar(0x9B) + "31m", "x" + fffd + fffd + "31m"},
         {QString("nul") + QChar(0) + "end", "nul" + fffd + "end"},
+        // Bidirectional controls: an override that makes "exe.txt" read as "txt.exe", isolates, marks.
+        {QString::fromUtf8("a\u202Etxt.exe\u202C"), "a" + fffd + "txt.exe" + fffd},
+        {QString::fromUtf8("\u2066x\u2069\u200E\u200F\u061C"), fffd + "x" + fffd + fffd + fffd + fffd},
+        {QString::fromUtf8("zero\u200Bwidth\uFEFF"), "zero" + fffd + "width" + fffd},
+        {QString::fromUtf8("line\u2028para\u2029end"), "line" + fffd + "para" + fffd + "end"},
+        // A format character beyond the first plane is one replacement, not two.
+        {QString::fromUtf8("tag\U000E0041"), "tag" + fffd},
+        {QString::fromUtf8("emoji \U0001F56F stays"), QString::fromUtf8("emoji \U0001F56F stays")},
         {"", ""},
     };
     for (const auto& c : cases) {

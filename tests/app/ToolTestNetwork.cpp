@@ -18,8 +18,9 @@ public:
         if (net.peer) net.peer(s);
         return 0;
     }
-    bool joinGroup(const QString& group) override {
-        net.joinedGroups.push_back(group);
+    bool joinGroup(const QString& group, const QString& interfaceAddress) override {
+        if (net.joinsFailOn.count(interfaceAddress)) return false;
+        net.joinedGroups.emplace_back(group, interfaceAddress);
         return true;
     }
     void close() override {
@@ -43,9 +44,10 @@ private:
 
 CLI::ToolEnvironment ToolTestNetwork::env() {
     CLI::ToolEnvironment e;
-    e.openSocket = [this](uint16_t port, bool) -> std::unique_ptr<CLI::ToolSocket> {
+    e.openSocket = [this](uint16_t port, bool, PortSharing how) -> std::unique_ptr<CLI::ToolSocket> {
         if (const auto refused = refusedPorts.find(port); refused != refusedPorts.end())
             throw CLI::ToolSocketError(refused->second.toStdString());
+        sharing[port] = how;
         return std::make_unique<Socket>(*this, port);
     };
     e.interfaces = [this] { return interfaces; };

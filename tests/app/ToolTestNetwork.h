@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -39,7 +40,9 @@ public:
     std::vector<double> sleeps;
     std::vector<Sent> sent;
     QStringList printed;
-    std::vector<QString> joinedGroups;
+    std::vector<std::pair<QString, QString>> joinedGroups;  // group, interface address
+    std::set<QString> joinsFailOn;                          // interface addresses that refuse joins
+    std::map<uint16_t, PortSharing> sharing;                // how each port was opened
     int openSockets = 0;
 
     CLI::ToolEnvironment env();

@@ -222,7 +222,8 @@ TEST_F(Output, FallsBackToTheGlobalBroadcastWithoutTheNamedInterface) {
     EXPECT_EQ(ofKind(sent, ArtNet::Kind::dmx).at(0).host, "255.255.255.255");
     EXPECT_EQ(ofKind(sent, ArtNet::Kind::poll).at(0).host, "255.255.255.255");
     EXPECT_FALSE(out->status().interfaceAddress);
-    EXPECT_EQ(net.joins.at(0).second, "0.0.0.0");
+    // The listener still hears every network.
+    EXPECT_EQ(net.joins.at(0).second, "10.0.0.2");
 }
 
 TEST_F(Output, RenewsOnlyTheSacnSocketWhenTheInterfaceChanges) {
@@ -272,6 +273,44 @@ TEST_F(Output, JoinsEachSacnGroupOnceAndRetriesFailedJoins) {
     out->openSockets(settingsWith({a, c}));
     EXPECT_EQ(net.joins.back().first, "239.255.1.44");
     EXPECT_EQ(net.joins.size(), 2u);
+}
+
+TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
+    net.interfaceList.push_back({"eth1", "192.168.5.3", "255.255.255.0", QString("192.168.5.255")});
+    UniverseRoute a = route(1, false, true);
+    UniverseRoute b = route(2, false, true);
+    b.sacnUniverse = 9;
+    using Joins = std::vector<std::pair<QString, QString>>;
+
+    // A network without a default route refuses joins on the any-address; each interface is asked.
+    net.joinsFailOn = {"0.0.0.0", "10.0.0.2"};
+    out->openSockets(settingsWith({a, b}));
+    EXPECT_EQ(net.joins, (Joins{{"239.255.0.1", "192.168.5.3"}, {"239.255.0.9", "192.168.5.3"}}));
+    EXPECT_FALSE(out->status().lastError);
+
+    net.joins.clear();
+    net.joinsFailOn = {"0.0.0.0", "10.0.0.2", "192.168.5.3"};
+    UniverseRoute c = route(3, false, true);
+    c.sacnUniverse = 40;
+    UniverseRoute d = route(4, false, true);
+    d.sacnUniverse = 41;
+    out->openSockets(settingsWith({a, c, d}));
+    EXPECT_TRUE(net.joins.empty());
+    EXPECT_EQ(out->status().lastError,
+              "Other sACN senders can't be noticed on universes 40, 41: no network let Lumora join their multicast group");
+
+    net.joinsFailOn.clear();
+    out->openSockets(settingsWith({a, c, d}));
+    EXPECT_EQ(net.joins.size(), 5u) << "universe 1 was joined on eth1 already";
+    EXPECT_FALSE(out->status().lastError);
+
+    // No interface listed at all: the system's choice.
+    net.interfaceList.clear();
+    net.joins.clear();
+    UniverseRoute e = route(5, false, true);
+    e.sacnUniverse = 50;
+    out->openSockets(settingsWith({e}));
+    EXPECT_EQ(net.joins, (Joins{{"239.255.0.50", "0.0.0.0"}}));
 }
 
 TEST_F(Output, StopEndsStreamsClosesSocketsAndATakeUpSendsAgain) {

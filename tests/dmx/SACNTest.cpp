@@ -33,6 +33,16 @@ Bytes packetWith(size_t index, uint8_t value) {
     return b;
 }
 
+// The three layers' flags and lengths written for the packet's size, as a sender does.
+Bytes withLayerLengths(Bytes b) {
+    for (size_t at : {16, 38, 115}) {
+        const size_t length = b.size() - at;
+        b[at] = uint8_t(0x70 | (length >> 8));
+        b[at + 1] = uint8_t(length);
+    }
+    return b;
+}
+
 }  // namespace
 
 TEST(SACNBuild, WritesADataPacketByteForByte) {
@@ -122,7 +132,7 @@ TEST(SACNParse, RefusesMalformedPackets) {
         std::copy(kThreeSlots.begin(), kThreeSlots.begin() + 126, b.begin());
         b[123] = uint8_t(count >> 8);
         b[124] = uint8_t(count);
-        return b;
+        return withLayerLengths(b);
     };
     struct Case { const char* what; Bytes data; } cases[] = {
         {"125 bytes", Bytes(kThreeSlots.begin(), kThreeSlots.begin() + 125)},
@@ -142,6 +152,40 @@ TEST(SACNParse, RefusesMalformedPackets) {
     }
     EXPECT_EQ(SACN::DataPacket::fromBytes(withCount(513, 512))->slotValues.size(), 512u);
     EXPECT_TRUE(SACN::DataPacket::fromBytes(withCount(1, 0))->slotValues.empty());
+}
+
+TEST(SACNParse, RefusesWhatNoE131SenderMayPut) {
+    Bytes trailing = kThreeSlots;
+    trailing.push_back(0x0D);
+    const auto onUniverse = [](uint16_t universe) {
+        Bytes b = packetWith(113, uint8_t(universe >> 8));
+        b[114] = uint8_t(universe);
+        return b;
+    };
+    struct Case { const char* what; Bytes data; } cases[] = {
+        {"universe 0", onUniverse(0)},
+        {"universe 64000", onUniverse(64000)},
+        {"universe 65535", onUniverse(65535)},
+        {"priority 201", packetWith(108, 201)},
+        {"priority 255", packetWith(108, 255)},
+        {"root length one short", packetWith(17, 0x70)},
+        {"framing length one long", packetWith(39, 0x5C)},
+        {"DMP length 0", packetWith(116, 0x00)},
+        {"root flags not 7", packetWith(16, 0x30)},
+        {"a byte after the slots", trailing},
+        {"a byte after the slots, lengths counting it", withLayerLengths(trailing)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(SACN::DataPacket::fromBytes(c.data));
+    }
+    struct Edge { int universe; uint8_t priority; } edges[] = {{1, 0}, {63999, 200}};
+    for (const auto& e : edges) {
+        const auto p = SACN::DataPacket::fromBytes(SACN::dataPacket({}, e.universe, 0, kCid, "", e.priority, 0));
+        ASSERT_TRUE(p) << e.universe;
+        EXPECT_EQ(p->universe, e.universe);
+        EXPECT_EQ(p->priority, e.priority);
+    }
 }
 
 TEST(SACNParse, TakesANameWithoutNulWhole) {

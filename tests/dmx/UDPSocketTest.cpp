@@ -150,6 +150,15 @@ TEST(NetworkInterface, PrefersArtNetRangesThenBroadcastThenTheFirst) {
         {"first with broadcast", {iface("en0", "192.168.1.5", false), iface("en1", "172.16.0.3", true)}, "en1"},
         {"Linux names", {iface("wlan0", "192.168.1.5", false), iface("enp3s0", "172.16.0.3", true)}, "enp3s0"},
         {"none with broadcast", {iface("utun0", "100.64.0.1", false)}, "utun0"},
+        {"wired before wireless", {iface("wlan0", "192.168.1.5", true), iface("enp3s0", "172.16.0.3", true)}, "enp3s0"},
+        {"eth before wireless", {iface("wlp2s0", "192.168.1.5", true), iface("eth0", "172.16.0.3", true)}, "eth0"},
+        {"docker on 10.x after wired", {iface("docker0", "10.17.0.1", true), iface("eno1", "192.168.0.9", true)}, "eno1"},
+        {"bridges and links after wired",
+         {iface("virbr0", "192.168.122.1", true), iface("br-4f2a", "172.18.0.1", true), iface("veth12ab", "169.254.1.1", true),
+          iface("lo", "127.0.0.1", true), iface("enx00e04c", "192.168.0.9", true)}, "enx00e04c"},
+        {"wireless before docker", {iface("docker0", "172.17.0.1", true), iface("wlan0", "192.168.1.5", true)}, "wlan0"},
+        {"wired without broadcast before docker", {iface("docker0", "172.17.0.1", true), iface("enp1s0", "192.168.1.5", false)}, "enp1s0"},
+        {"only virtual links", {iface("veth1", "169.254.1.1", false), iface("docker0", "172.17.0.1", true)}, "docker0"},
         {"empty", {}, std::nullopt},
     };
     for (const auto& c : cases) {
