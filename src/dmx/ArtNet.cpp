@@ -15,17 +15,19 @@ namespace {
 
 constexpr uint8_t kID[8] = {'A', 'r', 't', '-', 'N', 'e', 't', 0};
 
+// The one table of the opcodes this console speaks, both ways.
+struct OpCode {
+    Kind kind;
+    uint16_t code;
+};
+constexpr OpCode kOpCodes[] = {
+    {Kind::poll, 0x2000},       {Kind::pollReply, 0x2100},  {Kind::dmx, 0x5000}, {Kind::todRequest, 0x8000},
+    {Kind::todData, 0x8100},    {Kind::todControl, 0x8200}, {Kind::rdm, 0x8300},
+};
+
 uint16_t opCode(Kind kind) {
-    switch (kind) {
-    case Kind::poll: return 0x2000;
-    case Kind::pollReply: return 0x2100;
-    case Kind::dmx: return 0x5000;
-    case Kind::todRequest: return 0x8000;
-    case Kind::todData: return 0x8100;
-    case Kind::todControl: return 0x8200;
-    case Kind::rdm: return 0x8300;
-    case Kind::other: break;
-    }
+    for (const auto& op : kOpCodes)
+        if (op.kind == kind) return op.code;
     return 0;
 }
 
@@ -144,16 +146,10 @@ Bytes makeArtRdm(ByteView message, uint16_t address) {
 
 Kind artNetKind(ByteView d) {
     if (d.size() < 10 || std::memcmp(d.data(), kID, 8) != 0) return Kind::other;
-    switch (uint16_t(d[9] << 8 | d[8])) {
-    case 0x2000: return Kind::poll;
-    case 0x2100: return Kind::pollReply;
-    case 0x5000: return Kind::dmx;
-    case 0x8000: return Kind::todRequest;
-    case 0x8100: return Kind::todData;
-    case 0x8200: return Kind::todControl;
-    case 0x8300: return Kind::rdm;
-    default: return Kind::other;
-    }
+    const uint16_t code = uint16_t(d[9] << 8 | d[8]);
+    for (const auto& op : kOpCodes)
+        if (op.code == code) return op.kind;
+    return Kind::other;
 }
 
 QString fixedText(ByteView d, size_t start, size_t length) {
