@@ -6,6 +6,7 @@
 
 #include "dmx/DMXOutput.h"
 #include "dmx/SACN.h"
+#include "dmx/UDPSocket.h"
 #include "dmx/UptimeClock.h"
 #include "dmx/WireText.h"
 
