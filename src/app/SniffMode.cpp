@@ -39,10 +39,7 @@ std::vector<QString> sniffedGroups() {
 
 bool joinOnEveryInterface(ToolSocket& socket, const std::vector<QString>& groups,
                           const std::vector<NetworkInterface>& interfaces) {
-    std::vector<QString> addresses;
-    for (const auto& i : interfaces)
-        if (std::find(addresses.begin(), addresses.end(), i.address) == addresses.end()) addresses.push_back(i.address);
-    if (addresses.empty()) addresses.push_back(QStringLiteral("0.0.0.0"));  // nothing listed: the system's choice
+    const std::vector<QString> addresses = NetworkInterface::joinAddresses(interfaces);
     bool any = false;
     for (const QString& group : groups) {
         for (const QString& address : addresses) any = socket.joinGroup(group, address) || any;

@@ -54,9 +54,8 @@ QString sniffListeningLine(double seconds);
 // The sACN groups of universes 1 to 16.
 std::vector<QString> sniffedGroups();
 
-// Joins each group on each interface, or with the any-address when there is none: a join with
-// the any-address fails on a network without a default route, as static lighting networks are.
-// False when no join succeeded.
+// Joins each group on each interface (NetworkInterface::joinAddresses). False when no join
+// succeeded.
 bool joinOnEveryInterface(ToolSocket& socket, const std::vector<QString>& groups,
                           const std::vector<NetworkInterface>& interfaces);
 

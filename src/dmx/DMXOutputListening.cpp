@@ -12,10 +12,6 @@
 
 namespace lumora {
 
-namespace {
-const QString kNoInterface = QStringLiteral("0.0.0.0");
-}  // namespace
-
 
 DMXOutput::RDMIncoming DMXOutput::RDMIncoming::todFrom(ArtNet::TodData data, QString sender) {
     RDMIncoming in;
@@ -93,14 +89,10 @@ void DMXOutput::handleSACN(ByteView datagram, const QString& from, uint16_t) {
     noteConflict(QStringLiteral("sACN %1 from %2, priority %3").arg(packet->universe).arg(source).arg(packet->priority));
 }
 
-// Every group on every interface: a join with the any-address fails on a network without a
-// default route (ENODEV), which is how static lighting networks are set up.
+// Every group on every interface, so that other sources are heard on whichever network they are.
 void DMXOutput::joinSacnGroups() {
     if (!sacnListener) return;
-    std::vector<QString> addresses;
-    for (const auto& i : network.interfaces())
-        if (std::find(addresses.begin(), addresses.end(), i.address) == addresses.end()) addresses.push_back(i.address);
-    if (addresses.empty()) addresses.push_back(kNoInterface);  // nothing listed: let the system choose
+    const std::vector<QString> addresses = NetworkInterface::joinAddresses(network.interfaces());
 
     std::vector<int> unheard;
     for (const auto& route : current.universes) {
@@ -122,11 +114,14 @@ void DMXOutput::joinSacnGroups() {
     for (int u : unheard) universes << QString::number(u);
     static const QString kUnheard = QStringLiteral("Other sACN senders can't be noticed on ");
     std::lock_guard guard(lock);
-    if (!unheard.empty())
+    const bool ours = status_.lastError && status_.lastError->startsWith(kUnheard);
+    // The Art-Net port message, or a send error, is not overwritten: it stays until it is mended.
+    if (!unheard.empty() && (!status_.lastError || ours))
         status_.lastError = kUnheard + (unheard.size() == 1 ? QStringLiteral("universe ") : QStringLiteral("universes ")) +
                             universes.join(QStringLiteral(", ")) +
-                            QStringLiteral(": no network let Lumora join their multicast group");
-    else if (status_.lastError && status_.lastError->startsWith(kUnheard))
+                            (unheard.size() == 1 ? QStringLiteral(": no network let Lumora join its multicast group")
+                                                 : QStringLiteral(": no network let Lumora join their multicast groups"));
+    else if (unheard.empty() && ours)
         status_.lastError.reset();
 }
 

@@ -5,6 +5,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace lumora {
@@ -67,6 +69,14 @@ std::optional<NetworkInterface> NetworkInterface::preferred(const std::vector<Ne
     if (auto i = first([](const auto& i) { return !i.isVirtual(); })) return i;
     if (auto i = first([](const auto& i) { return i.broadcast.has_value(); })) return i;
     return list.front();
+}
+
+std::vector<QString> NetworkInterface::joinAddresses(const std::vector<NetworkInterface>& list) {
+    std::vector<QString> addresses;
+    for (const auto& i : list)
+        if (std::find(addresses.begin(), addresses.end(), i.address) == addresses.end()) addresses.push_back(i.address);
+    if (addresses.empty()) addresses.push_back(QStringLiteral("0.0.0.0"));
+    return addresses;
 }
 
 std::optional<uint32_t> NetworkInterface::octets(const QString& text) {

@@ -28,6 +28,10 @@ struct NetworkInterface {
     // 2.x or 10.x (the Art-Net ranges), then wired with a broadcast address, then any other with a
     // broadcast address; virtual links only when nothing else is there.
     static std::optional<NetworkInterface> preferred(const std::vector<NetworkInterface>& list);
+    // The addresses to join a multicast group on: each interface's once, or "0.0.0.0" (the
+    // system's choice) when there is none. A join with the any-address alone fails on a network
+    // without a default route (ENODEV), as static lighting networks are.
+    static std::vector<QString> joinAddresses(const std::vector<NetworkInterface>& list);
     // A dotted quad as a 32-bit address, first number in the top byte.
     static std::optional<uint32_t> octets(const QString& text);
 };

@@ -297,12 +297,25 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     out->openSockets(settingsWith({a, c, d}));
     EXPECT_TRUE(net.joins.empty());
     EXPECT_EQ(out->status().lastError,
-              "Other sACN senders can't be noticed on universes 40, 41: no network let Lumora join their multicast group");
+              "Other sACN senders can't be noticed on universes 40, 41: no network let Lumora join their multicast groups");
 
     net.joinsFailOn.clear();
     out->openSockets(settingsWith({a, c, d}));
     EXPECT_EQ(net.joins.size(), 5u) << "universe 1 was joined on eth1 already";
     EXPECT_FALSE(out->status().lastError);
+
+    // The Art-Net port message is worth more and stays.
+    net.joinsFailOn = {"10.0.0.2", "192.168.1.4", "192.168.5.3"};
+    net.portsInUse.insert(6454);
+    out->stop();
+    UniverseRoute f = route(6, true, true);
+    f.sacnUniverse = 60;
+    out->openSockets(settingsWith({f}));
+    EXPECT_EQ(out->status().lastError,
+              QStringLiteral("Art-Net port 6454 is in use by another app \u2014 sending anyway, but nodes can't be found"));
+    net.portsInUse.clear();
+    out->stop();
+    net.joinsFailOn.clear();
 
     // No interface listed at all: the system's choice.
     net.interfaceList.clear();
