@@ -49,9 +49,9 @@ def tod_data():
     return bytes(b)
 
 
-def rdm_reply(message, data):
+def rdm_reply(message, data, response_type=0x00):
     dest, src = message[2:8], message[8:14]
-    body = bytearray(b"\x01\x00" + src + dest + message[14:15] + b"\x00" + b"\x00\x00\x00")
+    body = bytearray(b"\x01\x00" + src + dest + message[14:15] + bytes([response_type]) + b"\x00\x00\x00")
     body.append(message[19] + 1)  # the response class of the request's command class
     body += message[20:22] + bytes([len(data)]) + data
     body[1] = len(body) + 1  # the length counts the start code, which ArtRdm leaves out
@@ -99,6 +99,9 @@ def main():
                 log.write("%s %04X:%08X 0x%04X\n" % (command, manufacturer, device, pid))
                 if (manufacturer, device) == DEVICE and pid == 0x0060:
                     s.sendto(rdm_reply(message, device_info()), (sender[0], PORT))
+                elif (manufacturer, device) == DEVICE:
+                    # NACK_REASON, unknown PID: the run goes on at once.
+                    s.sendto(rdm_reply(message, b"\x00\x00", 0x02), (sender[0], PORT))
 
 
 if __name__ == "__main__":
