@@ -1,8 +1,6 @@
 #include "app/DiscoverReport.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <set>
 
 #include "dmx/RDMManager.h"
@@ -122,12 +120,6 @@ void DeviceTally::add(const ArtNet::TodData& tod, const QString& node) {
         seen.insert(uid);
         found.push_back({uid, node, tod.address});
     }
-}
-
-std::vector<FoundDevice> deviceList(const std::vector<HeardTod>& tables) {
-    DeviceTally tally(SIZE_MAX);
-    for (const auto& heard : tables) tally.add(heard.tod, heard.node);
-    return tally.devices();
 }
 
 void reportDevice(const FoundDevice& device, const ParameterGetter& get,

@@ -48,12 +48,6 @@ QString todRequestLine(const std::vector<ArtNet::PortAddress>& ports);
 // One ArtTodRequest per net of the ports, each listing that net's ports in order.
 std::vector<Bytes> todRequests(const std::vector<ArtNet::PortAddress>& ports);
 
-// A table of devices as it arrived, with the address of the node that sent it.
-struct HeardTod {
-    ArtNet::TodData tod;
-    QString node;
-};
-
 // An RDM device to report on, reached through the node that listed it.
 struct FoundDevice {
     RDMUID uid;
@@ -83,9 +77,6 @@ private:
     std::set<RDMUID> seen;
     bool over = false;
 };
-
-// In the order first reported, each UID once (the first node that listed it wins).
-std::vector<FoundDevice> deviceList(const std::vector<HeardTod>& tables);
 
 // One RDM GET by the sending rules: the ACK reply, or nothing.
 using ParameterGetter = std::function<std::optional<RDMPacket>(RDM::PID pid, const Bytes& data)>;

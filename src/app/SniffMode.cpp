@@ -1,6 +1,5 @@
 #include "app/SniffMode.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>

@@ -132,10 +132,11 @@ TEST(DiscoverReport, ANetWithMorePortsThanOneRequestHoldsListsThemAllButAsksForT
 
 TEST(DiscoverReport, EachDeviceIsReportedOnceViaTheFirstNodeThatListedIt) {
     const RDMUID a{0x7A70, 1}, b{0x7A70, 2}, c{0x0102, 3};
-    const auto devices = deviceList({{{{0x0001}, 2, {a, b}}, "10.0.0.5"},
-                                     {{{0x0002}, 0, {}}, "10.0.0.5"},
-                                     {{{0x0003}, 2, {b, c}}, "10.0.0.6"}});
-    EXPECT_EQ(devices, (std::vector<FoundDevice>{{a, "10.0.0.5", {0x0001}},
+    DeviceTally tally(100);
+    tally.add({{0x0001}, 2, {a, b}}, "10.0.0.5");
+    tally.add({{0x0002}, 0, {}}, "10.0.0.5");
+    tally.add({{0x0003}, 2, {b, c}}, "10.0.0.6");
+    EXPECT_EQ(tally.devices(), (std::vector<FoundDevice>{{a, "10.0.0.5", {0x0001}},
                                                  {b, "10.0.0.5", {0x0001}},
                                                  {c, "10.0.0.6", {0x0003}}}));
 }
