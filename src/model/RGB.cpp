@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 
+#include "model/Blanks.h"
 #include "model/Json.h"
 #include "model/Numbers.h"
 
@@ -16,11 +17,7 @@ QString RGB::hex() const {
 }
 
 std::optional<RGB> RGB::fromHex(const QString& text) {
-    qsizetype start = 0, end = text.size();
-    auto blank = [&](qsizetype i) { return text[i] == u' ' || text[i] == u'\t'; };
-    while (start < end && blank(start)) ++start;
-    while (end > start && blank(end - 1)) --end;
-    QStringView rest = QStringView(text).mid(start, end - start);
+    QStringView rest = trimBlanks(text);
     if (rest.startsWith(u'#')) rest = rest.mid(1);
     if (rest.size() != 6) return std::nullopt;
     for (QChar c : rest)
@@ -42,6 +39,8 @@ RGB RGB::fromKelvin(double kelvin) {
 }
 
 RGB RGB::fromHSV(double h, double s, double v) {
+    // A hue that is not a number (or is infinite) has no place on the wheel: it reads as red.
+    if (!std::isfinite(h)) h = 0;
     const double hp = (h - std::floor(h)) * 6;
     const double c = s * v;
     const double x = c * (1 - std::abs(std::fmod(hp, 2.0) - 1));

@@ -24,11 +24,11 @@ struct RGB {
 
     // "#rrggbb" in lower case, each channel clamped and rounded.
     QString hex() const;
-    // Accepts "#rrggbb" or "rrggbb" with spaces or tabs around it; nothing otherwise.
+    // Accepts "#rrggbb" or "rrggbb" with blanks (not line breaks) around it; nothing otherwise.
     static std::optional<RGB> fromHex(const QString& text);
     // The colour of a white light of that temperature (black-body curve fit).
     static RGB fromKelvin(double kelvin);
-    // Hue in turns, saturation and brightness 0 to 1.
+    // Hue in turns, saturation and brightness 0 to 1; a hue that is not finite counts as 0.
     static RGB fromHSV(double hue, double saturation, double brightness);
     HSV hsv() const;
 };

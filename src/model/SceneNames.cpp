@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "model/Blanks.h"
+
 namespace lumora::SceneNames {
 
 QString normalized(const QString& name) { return name.trimmed().toLower(); }
@@ -28,10 +30,7 @@ QString baseName(const QString& name) {
     QStringView rest(name);
     const qsizetype cut = rest.indexOf(QLatin1String(" - ["));
     if (cut >= 0) rest = rest.left(cut);
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!rest.isEmpty() && blank(rest.front())) rest = rest.mid(1);
-    while (!rest.isEmpty() && blank(rest.back())) rest.chop(1);
-    return rest.toString().toLower();
+    return trimBlanks(rest).toString().toLower();
 }
 
 }  // namespace lumora::SceneNames

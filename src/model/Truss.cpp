@@ -5,14 +5,14 @@
 #include <QHashFunctions>
 #include <QJsonObject>
 
+#include "model/Blanks.h"
+
 namespace lumora {
 namespace {
 
 constexpr double metersPerInch = 0.0254;
 constexpr double degrees = 180.0 / M_PI;
 constexpr double maxSlots = 100'000;
-
-bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 }  // namespace
 

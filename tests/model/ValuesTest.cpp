@@ -54,6 +54,15 @@ TEST(RgbHsv, WrapsHueAndRoundTrips) {
     test::expectNear(RGB::fromHSV(h.hue, h.saturation, h.value), c, 1e-12);
 }
 
+TEST(RgbHsv, AHueThatIsNotFiniteReadsAsRed) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double hue : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+        SCOPED_TRACE(hue);
+        EXPECT_EQ(RGB::fromHSV(hue, 1, 1), (RGB{1, 0, 0}));
+        EXPECT_EQ(RGB::fromHSV(hue, 0.5, 0.8), RGB::fromHSV(0, 0.5, 0.8));
+    }
+}
+
 TEST(Vec3Maths, PerpendicularAndRotation) {
     struct Case { Vec3 v, perp; } cases[] = {{{0, 0, 0}, {0, -1, 0}}, {{1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, 0, -1}}};
     for (const auto& c : cases) {
