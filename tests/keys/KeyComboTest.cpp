@@ -1,16 +1,14 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include "KeysTestSupport.h"
+
 #include "keys/KeyCombo.h"
 
 using namespace lumora;
+using namespace lumora::keys_test;
 
 namespace {
-
-constexpr KeyModifiers kCmd = KeyModifiers::command();
-constexpr KeyModifiers kCtl = KeyModifiers::control();
-constexpr KeyModifiers kOpt = KeyModifiers::option();
-constexpr KeyModifiers kShf = KeyModifiers::shift();
 
 std::optional<KeyCombo> press(int key, Qt::KeyboardModifiers mods, const QString& text = {},
                               QEvent::Type type = QEvent::KeyPress) {
