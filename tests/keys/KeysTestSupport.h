@@ -11,3 +11,39 @@ inline constexpr KeyModifiers kOpt = KeyModifiers::option();
 inline constexpr KeyModifiers kShf = KeyModifiers::shift();
 
 }  // namespace lumora::keys_test
+
+#include <memory>
+#include <vector>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "keys/KeyShortcutStore.h"
+#include "keys/LumoraShortcut.h"
+#include "model/SettingsStore.h"
+
+namespace lumora::keys_test {
+
+inline const QString kStorageKey = QStringLiteral("keyboardShortcuts");
+
+inline QString id(LumoraShortcut s) { return rawValue(s); }
+
+inline std::vector<KeyCombo> combos(std::initializer_list<KeyCombo> list) { return list; }
+
+// The console's store over settings kept in memory; `reopen` starts a new run on the same settings.
+struct ConsoleKeys {
+    InMemorySettingsStore settings;
+    std::unique_ptr<KeyShortcutStore> store = open();
+
+    std::unique_ptr<KeyShortcutStore> open() {
+        return std::make_unique<KeyShortcutStore>(lumora_shortcuts::catalog(), &settings, kStorageKey);
+    }
+    void reopen() { store = open(); }
+    void storeText(const QByteArray& json) { settings.setValue(kStorageKey, QString::fromUtf8(json)); }
+    QJsonObject stored() const {
+        return QJsonDocument::fromJson(settings.value(kStorageKey).toByteArray()).object();
+    }
+    QJsonObject storedKeys() const { return stored().value("keys").toObject(); }
+};
+
+}  // namespace lumora::keys_test
