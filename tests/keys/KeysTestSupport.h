@@ -1,6 +1,18 @@
 #pragma once
 
+#include <ostream>
+
+#include <QString>
+
+#include "keys/KeyCombo.h"
 #include "keys/KeyModifiers.h"
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace lumora {
+inline void PrintTo(const KeyCombo& combo, std::ostream* os) { *os << combo.fileString().toStdString(); }
+}  // namespace lumora
 
 namespace lumora::keys_test {
 
