@@ -59,3 +59,45 @@ struct ConsoleKeys {
 };
 
 }  // namespace lumora::keys_test
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace lumora::keys_test {
+
+// A control that counts the key presses that reach it.
+class KeySink : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+// A shown top-level window whose sink has the keyboard.
+struct TestWindow {
+    QWidget window;
+    KeySink* sink = new KeySink(&window);
+
+    TestWindow() {
+        sink->setFocusPolicy(Qt::StrongFocus);
+        window.resize(200, 100);
+        window.show();
+        sink->setFocus();
+    }
+};
+
+// A key press as the platform delivers it: to the top-level window first.
+inline bool pressKey(QWidget& window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {},
+                     bool autoRepeat = false) {
+    QKeyEvent event(QEvent::KeyPress, key, mods, text, autoRepeat);
+    return QApplication::sendEvent(window.windowHandle(), &event);
+}
+
+}  // namespace lumora::keys_test
