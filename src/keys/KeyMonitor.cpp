@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +20,7 @@ bool isEditableText(const QWidget* focus) {
     if (const auto* text = qobject_cast<const QTextEdit*>(focus)) return !text->isReadOnly();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus)) return !plain->isReadOnly();
     if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focus)) return !spin->isReadOnly();
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus)) return combo->isEditable();
     return false;
 }
 

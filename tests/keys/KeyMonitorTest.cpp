@@ -1,4 +1,6 @@
+#include <QComboBox>
 #include <QDialog>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,6 +91,14 @@ TEST(KeyMonitor, EditableTextFields) {
     QTextEdit rich;
     QPlainTextEdit plain;
     QPushButton button;
+    QSpinBox spin;
+    QComboBox choice;
+    EXPECT_FALSE(isEditableText(&choice));
+    choice.setEditable(true);
+    EXPECT_TRUE(isEditableText(&choice));
+    EXPECT_TRUE(isEditableText(&spin));
+    spin.setReadOnly(true);
+    EXPECT_FALSE(isEditableText(&spin));
     EXPECT_TRUE(isEditableText(&line));
     EXPECT_TRUE(isEditableText(&rich));
     EXPECT_TRUE(isEditableText(&plain));
