@@ -108,7 +108,9 @@ TEST(LumoraShortcut, KeyRulesOfTheConsole) {
         SCOPED_TRACE(c.what);
         const QString scope = scopeOf(c.action);
         EXPECT_EQ(console().check(c.combo, scope), c.refusal);
-        if (!c.refusal) EXPECT_EQ(console().warnings(c.combo, scope), c.warnings);
+        if (!c.refusal) {
+            EXPECT_EQ(console().warnings(c.combo, scope), c.warnings);
+        }
     }
     // The walking rule names PgUp in words.
     EXPECT_EQ(console().check(KeyCombo("escape"), "walk").value_or("").left(4), "Esc ");
