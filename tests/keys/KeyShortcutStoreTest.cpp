@@ -1,4 +1,5 @@
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "KeysTestSupport.h"
@@ -289,4 +290,23 @@ TEST(KeyShortcutStore, ObserversHearOnlyChanges) {
     EXPECT_EQ(window, 1);
     keys.store->setRecordingWindow(nullptr);
     EXPECT_EQ(window, 2);
+}
+
+// The keys go through the real settings file (INI) and come back the same in the next run.
+TEST(KeyShortcutStore, KeysSurviveARestartThroughTheSettingsFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("settings.ini");
+    {
+        QSettingsStore settings(path);
+        KeyShortcutStore store(lumora_shortcuts::catalog(), &settings, kStorageKey);
+        store.setKey(KeyCombo("\"", kCmd), id(S::tapTempo));
+        store.setKey(KeyCombo("=", kOpt | kCmd), id(S::find), KeyCombo("f", kCmd));
+        store.removeKey(KeyCombo("escape"), id(S::stageDeselect));
+    }
+    QSettingsStore settings(path);
+    KeyShortcutStore store(lumora_shortcuts::catalog(), &settings, kStorageKey);
+    EXPECT_EQ(store.keys(id(S::tapTempo)), combos({KeyCombo("t", kCmd), KeyCombo("\"", kCmd)}));
+    EXPECT_EQ(store.keys(id(S::find)), combos({KeyCombo("=", kOpt | kCmd)}));
+    EXPECT_TRUE(store.keys(id(S::stageDeselect)).empty());
+    EXPECT_EQ(store.ownKeysCount(), 3);
 }
