@@ -1,5 +1,6 @@
 // The key monitor and recorder filter a widget application's events, so this program runs under a
-// QApplication rather than the shared QGuiApplication main; the sandbox is the same.
+// QApplication rather than the shared QGuiApplication main; the sandbox is the same. With main defined
+// here, the linker leaves the shared one in lumora_testsupport out.
 #include <cstdlib>
 
 #include <QApplication>
