@@ -37,7 +37,11 @@ QString KeyImportError::sentence(Kind kind, const QStringList& items) {
     case Kind::notKeys:
         return "In that file, these aren’t lists of keys: " + items.join(QStringLiteral(", ")) + ".";
     case Kind::refused:
-        return "That file has keys that can’t be used: " + items.join(QStringLiteral("; ")) + ".";
+    {
+        // Each refusal ends in its own full stop; a second one would read as a typo.
+        QString text = "That file has keys that can’t be used: " + items.join(QStringLiteral("; "));
+        return text.endsWith(u'.') ? text : text + u'.';
+    }
     case Kind::clashes:
         return "That file gives one key to two actions that can be up at once: " + items.join(QStringLiteral("; ")) +
                ".";

@@ -59,13 +59,13 @@ TEST(KeyImport, RefusedFilesSayWhy) {
         {"refused keys", keysFile(R"("vazari.tapTempo":["t"],"walk.up":["shift+w","q"])"), K::refused,
          "That file has keys that can’t be used: T for Tap Tempo: " + typing +
              "; Shift+W for Up: A walking key walks with Shift held too (Shift is for adding to the selection), "
-             "so it can’t have it.."},
+             "so it can’t have it."},
         {"clashes", keysFile(R"("vazari.blackout":["cmd+j"],"vazari.tapTempo":["cmd+j","cmd+t"],"stage.next":["cmd+t"])"),
          K::clashes,
          "That file gives one key to two actions that can be up at once: Ctrl+J: Tap Tempo (Vazari) and Blackout "
          "(Vazari); Ctrl+T: Tap Tempo (Vazari) and Next Fixture (On the Stage)."},
     };
-    // The lines keep each refusal's own full stop, and the sentence adds its own.
+    // The lines keep each refusal's own full stop, and the sentence adds none after it.
     ConsoleKeys keys;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
