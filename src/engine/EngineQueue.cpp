@@ -22,7 +22,7 @@ void EngineQueue::shutdown() {
     {
         std::lock_guard lock(mutex);
         stopping = true;
-        armed = false;
+        order.disarm();
     }
     wake.notify_one();
     if (worker.joinable()) worker.join();
@@ -35,6 +35,7 @@ bool EngineQueue::enqueue(std::function<void()> task) {
         std::lock_guard lock(mutex);
         if (stopping) return false;
         tasks.push_back(std::move(task));
+        order.posted();
     }
     wake.notify_one();
     return true;
@@ -70,9 +71,7 @@ void EngineQueue::startTimer(Clock::duration every, std::function<void()> fire) 
     {
         std::lock_guard lock(mutex);
         handler = std::make_shared<const std::function<void()>>(std::move(fire));
-        interval = every;
-        deadline = Clock::now();
-        armed = !stopping;
+        if (!stopping) order.arm(Clock::now(), every);
         ++schedules;
     }
     wake.notify_one();
@@ -81,9 +80,8 @@ void EngineQueue::startTimer(Clock::duration every, std::function<void()> fire) 
 void EngineQueue::rescheduleTimer(Clock::duration every) {
     {
         std::lock_guard lock(mutex);
-        if (!armed) return;
-        interval = every;
-        deadline = Clock::now();
+        if (!order.armed()) return;
+        order.arm(Clock::now(), every);
         ++schedules;
     }
     wake.notify_one();
@@ -91,17 +89,17 @@ void EngineQueue::rescheduleTimer(Clock::duration every) {
 
 void EngineQueue::cancelTimer() {
     std::lock_guard lock(mutex);
-    armed = false;
+    order.disarm();
 }
 
 bool EngineQueue::timerRunning() const {
     std::lock_guard lock(mutex);
-    return armed;
+    return order.armed();
 }
 
 std::optional<EngineQueue::Clock::duration> EngineQueue::timerInterval() const {
     std::lock_guard lock(mutex);
-    return armed ? std::optional(interval) : std::nullopt;
+    return order.armed() ? std::optional(order.interval()) : std::nullopt;
 }
 
 uint64_t EngineQueue::timerSchedules() const {
@@ -126,31 +124,37 @@ void EngineQueue::run() {
     std::unique_lock lock(mutex);
     for (;;) {
         const auto now = Clock::now();
-        if (armed && now >= deadline) {
-            const auto due = deadline;
-            deadline = due + interval;
-            if (deadline <= now && interval > Clock::duration::zero())
-                deadline = due + interval * ((now - due) / interval + 1);
+        const DispatchOrder::Step step = order.next(now);
+        switch (step.kind) {
+        case DispatchOrder::Step::Kind::fire: {
             const auto fire = handler;
             const auto watch = observer;
             lock.unlock();
-            if (watch) (*watch)(due, now);
+            if (watch) (*watch)(step.at, now);
             (*fire)();
             lock.lock();
-            continue;
+            order.fireEnded();
+            break;
         }
-        if (!tasks.empty()) {
+        case DispatchOrder::Step::Kind::task: {
             auto task = std::move(tasks.front());
             tasks.pop_front();
+            order.ran();
             lock.unlock();
             task();
             task = nullptr;
             lock.lock();
-            continue;
+            break;
         }
-        if (stopping) return;
-        if (armed) wake.wait_until(lock, deadline);
-        else wake.wait(lock);
+        case DispatchOrder::Step::Kind::wait:
+            if (stopping) return;
+            wake.wait_until(lock, step.at);
+            break;
+        case DispatchOrder::Step::Kind::idle:
+            if (stopping) return;
+            wake.wait(lock);
+            break;
+        }
     }
 }
 

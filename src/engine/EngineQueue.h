@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "dmx/TaskQueue.h"
+#include "engine/DispatchOrder.h"
 
 namespace lumora {
 
@@ -19,7 +20,7 @@ namespace lumora {
 // absolute deadlines on the monotonic clock (first one at once, then every interval), so frames
 // do not drift and a slow frame does not shift the ones after it; when the thread falls more than
 // a whole interval behind, the missed deadlines collapse into one fire. A due fire goes before
-// waiting tasks.
+// waiting tasks, except those posted before the last fire ended (DispatchOrder).
 class EngineQueue : public TaskQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -67,9 +68,7 @@ private:
     std::deque<std::function<void()>> tasks;
     bool stopping = false;
 
-    bool armed = false;
-    Clock::duration interval{};
-    Clock::time_point deadline{};
+    DispatchOrder order;
     uint64_t schedules = 0;
     // Shared so a fire copies a pointer, not the function, and a handler replaced meanwhile lives
     // until the fire that holds it ends.

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -9,6 +10,7 @@
 
 #include "support/Eventually.h"
 
+#include "engine/DispatchOrder.h"
 #include "engine/EngineQueue.h"
 
 using namespace lumora;
@@ -98,6 +100,81 @@ TEST(EngineQueue, ReschedulingCountsAndStartsAfresh) {
     EXPECT_EQ(queue.timerInterval(), std::chrono::duration_cast<Clock::duration>(2s));
     queue.cancelTimer();
     EXPECT_FALSE(queue.timerInterval().has_value());
+}
+
+// Frames of 26 ms at a 25 ms interval, with a task posted before every fire: the timer is always
+// overdue, yet each task runs before the fire after the one it was posted before.
+TEST(DispatchOrder, AnOverlongFrameDoesNotStarveTasksPostedBeforeIt) {
+    DispatchOrder order;
+    auto now = Clock::time_point{} + 1h;
+    order.arm(now, 25ms);
+    int fires = 0;
+    std::deque<int> waiting;           // fire count when each waiting task was posted
+    std::vector<int> delays;           // fires between posting and running, per task
+    for (int step = 0; step < 400 && fires < 80; ++step) {
+        const DispatchOrder::Step next = order.next(now);
+        if (next.kind == DispatchOrder::Step::Kind::fire) {
+            order.posted();            // posted from another thread just as the frame begins
+            waiting.push_back(fires);
+            ++fires;
+            now += 26ms;
+            order.fireEnded();
+        } else if (next.kind == DispatchOrder::Step::Kind::task) {
+            ASSERT_FALSE(waiting.empty());
+            delays.push_back(fires - waiting.front());
+            waiting.pop_front();
+            order.ran();
+        } else {
+            FAIL() << "the thread never waits while it is behind";
+        }
+    }
+    EXPECT_EQ(fires, 80);
+    ASSERT_GE(delays.size(), 79u);
+    for (int d : delays) EXPECT_EQ(d, 1);
+}
+
+TEST(DispatchOrder, ADueFireGoesBeforeTasksPostedSinceTheLastFireEnded) {
+    DispatchOrder order;
+    const auto start = Clock::time_point{} + 1h;
+    order.arm(start, 25ms);
+    EXPECT_EQ(order.next(start).kind, DispatchOrder::Step::Kind::fire);
+    order.fireEnded();
+    order.posted();
+    // Not due: the task runs at once.
+    EXPECT_EQ(order.next(start + 1ms).kind, DispatchOrder::Step::Kind::task);
+    order.ran();
+    const auto wait = order.next(start + 2ms);
+    EXPECT_EQ(wait.kind, DispatchOrder::Step::Kind::wait);
+    EXPECT_EQ(wait.at, start + 25ms);
+    // Posted after the fire ended and found waiting when the next one is due: the frame keeps its time.
+    order.posted();
+    const auto fire = order.next(start + 25ms);
+    EXPECT_EQ(fire.kind, DispatchOrder::Step::Kind::fire);
+    EXPECT_EQ(fire.at, start + 25ms);
+    // Missed deadlines collapse into one fire on the grid.
+    order.fireEnded();
+    EXPECT_EQ(order.next(start + 101ms).kind, DispatchOrder::Step::Kind::task);
+    order.ran();
+    EXPECT_EQ(order.next(start + 101ms).at, start + 50ms);
+    EXPECT_EQ(order.next(start + 101ms).kind, DispatchOrder::Step::Kind::wait);
+    EXPECT_EQ(order.next(start + 101ms).at, start + 125ms);
+    order.disarm();
+    EXPECT_EQ(order.next(start + 200ms).kind, DispatchOrder::Step::Kind::idle);
+}
+
+// The real thread with an interval so short that every fire is overdue: a task posted during a
+// fire still runs before the next one.
+TEST(EngineQueue, TasksPostedDuringAFrameRunBeforeTheNextFrameWhenFramesOverrun) {
+    EngineQueue queue("test");
+    std::atomic<int> fires = 0;
+    std::atomic<int> ranAfterFire = -1;
+    queue.startTimer(Clock::duration(1), [&] {
+        const int n = ++fires;
+        if (n == 3) queue.post([&] { ranAfterFire = fires.load(); });
+    });
+    ASSERT_TRUE(eventually([&] { return ranAfterFire >= 0; }));
+    queue.cancelTimer();
+    EXPECT_EQ(ranAfterFire, 3);
 }
 
 }  // namespace
