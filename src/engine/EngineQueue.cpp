@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
+
+#include "engine/RealtimePriority.h"
 
 namespace lumora {
 
-EngineQueue::EngineQueue(std::string name) : label(std::move(name)) {
+EngineQueue::EngineQueue(std::string name, RealtimeService* service) : label(std::move(name)), realtime(service) {
     worker = std::thread([this] { run(); });
     // Linux thread names are at most 15 characters.
     pthread_setname_np(worker.native_handle(), "lumora.engine");
@@ -113,14 +113,10 @@ void EngineQueue::setFireObserver(FireObserver watch) {
 }
 
 void EngineQueue::run() {
-    // The default 50 µs of timer slack would be most of the timer's error.
-    prctl(PR_SET_TIMERSLACK, 1000UL, 0, 0, 0);
-    // Frames are the live output, so the thread asks for a (low) real-time priority. Ordinary users
-    // are refused it unless the system grants them one; the thread then stays at normal priority,
-    // which only loosens the timer while other programs load the machine.
-    sched_param priority{};
-    priority.sched_priority = 10;
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    // Frames are the live output, so the thread asks for a (low) real-time priority. Where it is
+    // refused the thread stays at normal priority, which only loosens the timer while other
+    // programs load the machine.
+    makeThisThreadRealtime(10, realtime);
     std::unique_lock lock(mutex);
     for (;;) {
         const auto now = Clock::now();

@@ -21,6 +21,8 @@ namespace lumora {
 // do not drift and a slow frame does not shift the ones after it; when the thread falls more than
 // a whole interval behind, the missed deadlines collapse into one fire. A due fire goes before
 // waiting tasks, except those posted before the last fire ended (DispatchOrder).
+class RealtimeService;
+
 class EngineQueue : public TaskQueue {
 public:
     using Clock = std::chrono::steady_clock;
@@ -28,7 +30,8 @@ public:
     // began; for measuring the timer.
     using FireObserver = std::function<void(Clock::time_point deadline, Clock::time_point started)>;
 
-    explicit EngineQueue(std::string name);
+    // The thread asks for real-time priority, through `realtime` where it is refused directly.
+    explicit EngineQueue(std::string name, RealtimeService* realtime = nullptr);
     // Stops the timer, runs the tasks already posted, then ends the thread.
     ~EngineQueue() override;
     EngineQueue(const EngineQueue&) = delete;
@@ -63,6 +66,7 @@ private:
     void run();
 
     std::string label;
+    RealtimeService* realtime;
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::function<void()>> tasks;

@@ -1,10 +1,15 @@
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <thread>
 #include <mutex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -283,4 +288,32 @@ TEST(UDPSocket, AFilterThatCannotBeBuiltIsRefused) {
     UDPSocket::OwnPackets tooMany{std::vector<uint32_t>(65, 0x0A000001), 8, {0x00, 0x50}};
     EXPECT_FALSE(socket->ignoreOwnPackets(tooMany));
     EXPECT_FALSE(socket->ignoreOwnPackets({{0x7F000001}, 8, {}}));
+}
+
+// However it was started (the engine's real-time thread opens the first sockets), the thread that
+// watches sockets has its own name and normal priority.
+TEST(UDPSocket, TheSocketThreadHasItsOwnNameAndNormalPriority) {
+    SerialQueue queue("test.udp");
+    auto socket = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    std::thread starter([&] {
+        sched_param fifo{};
+        fifo.sched_priority = 5;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo);  // refused to ordinary users: fine
+        socket->startReceiving(queue, [](ByteView, const QString&, uint16_t) {});
+    });
+    starter.join();
+    std::optional<int> policy;
+    lumora::test::eventually([&] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(entry.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name == "lumora.sockets") {
+                policy = sched_getscheduler(std::stoi(entry.path().filename().string()));
+                return policy == SCHED_OTHER;
+            }
+        }
+        return false;
+    });
+    EXPECT_EQ(policy, SCHED_OTHER);
 }

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +14,7 @@
 
 #include "engine/DispatchOrder.h"
 #include "engine/EngineQueue.h"
+#include "engine/RealtimePriority.h"
 
 using namespace lumora;
 
@@ -175,6 +178,34 @@ TEST(EngineQueue, TasksPostedDuringAFrameRunBeforeTheNextFrameWhenFramesOverrun)
     ASSERT_TRUE(eventually([&] { return ranAfterFire >= 0; }));
     queue.cancelTimer();
     EXPECT_EQ(ranAfterFire, 3);
+}
+
+TEST(RealtimePriority, AsksTheServiceOnlyWhenRefusedAndSaysSoOnceWhenNeitherWorks) {
+    struct Case {
+        bool direct;
+        std::optional<bool> service;  // nothing: there is no service
+        RealtimeGrant grant;
+        bool serviceAsked;
+    } cases[] = {
+        {true, true, RealtimeGrant::direct, false},
+        {false, true, RealtimeGrant::service, true},
+        {false, false, RealtimeGrant::refused, true},
+        {false, std::nullopt, RealtimeGrant::refused, false},
+    };
+    for (const auto& c : cases) {
+        std::atomic<bool> told{false};
+        int said = 0;
+        bool asked = false;
+        const std::function<bool()> service = c.service ? std::function<bool()>([&] {
+            asked = true;
+            return *c.service;
+        })
+                                                        : nullptr;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(takeRealtime([&] { return c.direct; }, service, told, [&] { ++said; }), c.grant);
+        EXPECT_EQ(asked, c.serviceAsked);
+        EXPECT_EQ(said, c.grant == RealtimeGrant::refused ? 1 : 0);
+    }
 }
 
 }  // namespace
