@@ -81,7 +81,8 @@ void EngineThreadAt44Hz(benchmark::State& run) {
     ports.sacn = freePort();
     ports.sacnDestination = sink->localPort();
     LightingEngine engine(120, clock, network, ports);
-    bench::takeShow(engine, show, false, clock.uptime());
+    // Argument 0: no fixtures, so the cost is the wire's alone (64 dark universes).
+    if (run.range(0)) bench::takeShow(engine, show, false, clock.uptime());
     OutputSettings settings;
     settings.enabled = true;
     settings.frameRate = 44;
@@ -142,6 +143,6 @@ void EngineThreadAt44Hz(benchmark::State& run) {
 
 }  // namespace
 
-BENCHMARK(EngineThreadAt44Hz)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(EngineThreadAt44Hz)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();
