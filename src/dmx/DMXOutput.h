@@ -155,7 +155,7 @@ private:
     std::set<QString> ownAddresses;
     std::vector<NetworkInterface> interfaces;
     std::optional<NetworkInterface> chosen;
-    QString broadcast;  // of the chosen interface, or everyone
+    QString broadcast = QStringLiteral("255.255.255.255");  // of the chosen interface, or everyone
     std::optional<double> interfacesAt;
     uint64_t interfacesSeen = 0;
     // One frame's packets of one socket, kept between frames so that sending allocates nothing once warm.
