@@ -12,7 +12,7 @@
 
 #include "support/Eventually.h"
 
-#include "engine/DispatchOrder.h"
+#include "dmx/DispatchOrder.h"
 #include "engine/EngineQueue.h"
 #include "engine/RealtimePriority.h"
 
