@@ -35,6 +35,16 @@ public:
     std::vector<NetworkInterface> interfaces() override { return {{"eth0", "10.0.0.2", "255.0.0.0", QString("10.255.255.255")}}; }
 };
 
+// The system's sockets, but only loopback on offer: the output's polls and broadcasts stay on
+// this machine.
+class LoopbackNetwork : public UDPNetwork {
+public:
+    std::unique_ptr<UDPSocket> open(uint16_t port, bool broadcast, PortSharing sharing) override {
+        return PosixNetwork::shared().open(port, broadcast, sharing);
+    }
+    std::vector<NetworkInterface> interfaces() override { return {{"lo", "127.0.0.1", "255.0.0.0", QString("127.255.255.255")}}; }
+};
+
 OutputSettings sixtyFourUniverses(const std::optional<QString>& unicast) {
     OutputSettings s;
     s.enabled = true;
@@ -83,7 +93,8 @@ void SendFrameOverLoopback(benchmark::State& state) {
     const DMXPorts ports{artProbe->localPort(), sacnProbe->localPort()};
     artProbe.reset();
     sacnProbe.reset();
-    auto output = std::make_unique<DMXOutput>(queue, PosixNetwork::shared(), clock, ports);
+    LoopbackNetwork network;
+    auto output = std::make_unique<DMXOutput>(queue, network, clock, ports);
     queue.sync([&] { output->openSockets(sixtyFourUniverses(QString("127.0.0.1"))); });
     const auto universes = frame(2);
     for (auto _ : state) queue.sync([&] { output->send(universes, clock.uptime()); });

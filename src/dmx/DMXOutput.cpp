@@ -37,16 +37,49 @@ DMXOutput::~DMXOutput() {
         if (*socket) (*socket)->close();
 }
 
-std::optional<NetworkInterface> DMXOutput::chosenInterface() const {
-    const auto list = network.interfaces();
-    if (!current.interface) return NetworkInterface::preferred(list);
-    for (const auto& i : list)
-        if (i.name == *current.interface) return i;
-    return std::nullopt;
+void DMXOutput::refreshInterfaces(double now, bool force) {
+    // Read before the list, so a change while it is read is seen next time.
+    const uint64_t generation = network.interfacesGeneration();
+    if (!force && interfacesAt && generation == interfacesSeen && now - *interfacesAt < kInterfaceRefresh &&
+        now >= *interfacesAt)
+        return;
+    interfacesSeen = generation;
+    interfacesAt = now;
+    auto list = network.interfaces();
+    std::optional<NetworkInterface> pick;
+    if (!current.interface) {
+        pick = NetworkInterface::preferred(list);
+    } else {
+        for (const auto& i : list)
+            if (i.name == *current.interface) {
+                pick = i;
+                break;
+            }
+    }
+    std::set<QString> own;
+    for (const auto& i : list) own.insert(i.address);
+    const bool ownChanged = own != ownAddresses;
+    interfaces = std::move(list);
+    chosen = std::move(pick);
+    broadcast = chosen && chosen->broadcast ? *chosen->broadcast : kEveryone;
+    ownAddresses = std::move(own);
+    if (ownChanged || force) filterOwnArtDmx();
+    const std::optional<QString> address = chosen ? std::optional(chosen->address) : std::nullopt;
+    std::lock_guard guard(lock);
+    status_.interfaceAddress = address;
 }
 
-QString DMXOutput::broadcastAddress(const std::optional<NetworkInterface>& chosen) const {
-    return chosen && chosen->broadcast ? *chosen->broadcast : kEveryone;
+// Broadcast ArtDmx comes back to this machine's own Art-Net socket; the system drops it there,
+// so a frame wakes no thread to throw it away.
+void DMXOutput::filterOwnArtDmx() {
+    if (!artSocket) return;
+    UDPSocket::OwnPackets own;
+    own.offset = 8;  // the opcode, low byte first
+    own.bytes = {0x00, 0x50};
+    own.sources.push_back(0x7F000001);
+    for (const QString& address : ownAddresses)
+        if (const auto value = NetworkInterface::octets(address)) own.sources.push_back(*value);
+    artSocket->ignoreOwnPackets(own);
 }
 
 void DMXOutput::openSockets(const OutputSettings& settings) {
@@ -59,18 +92,14 @@ void DMXOutput::openSockets(const OutputSettings& settings) {
     for (const auto& route : current.universes)
         sacnTargets.push_back(route.sacnUnicast.value_or(SACN::multicastGroup(route.sacnUniverse)));
 
-    ownAddresses.clear();
-    for (const auto& i : network.interfaces()) ownAddresses.insert(i.address);
-    const auto chosen = chosenInterface();
-    const QString multicastInterface = chosen ? chosen->address : kAnyAddress;
     {
         std::lock_guard guard(lock);
         status_.enabled = settings.enabled;
-        status_.interfaceAddress = chosen ? std::optional(chosen->address) : std::nullopt;
     }
-
     // A closed socket counts as missing, so output taken up again after stop() sends again.
     if (!artSocket || !artSocket->isOpen()) openArtNetSocket();
+    refreshInterfaces(clock.uptime(), true);
+    const QString multicastInterface = chosen ? chosen->address : kAnyAddress;
 
     if (!sacnSocket || !sacnSocket->isOpen() || !sameInterface) {
         if (sacnSocket) sacnSocket->close();
@@ -95,6 +124,13 @@ void DMXOutput::openSockets(const OutputSettings& settings) {
         } catch (const SocketError&) {
             // Conflicts on sACN go unnoticed; the next settings change tries again.
         }
+    }
+
+    if (sacnListener) {
+        // Multicast loopback stays on for other programs on this machine; this listener has the
+        // system drop the console's own streams, recognised by its CID.
+        const QByteArray cid = current.cid.toRfc4122();
+        sacnListener->ignoreOwnPackets({{}, 22, Bytes(cid.begin(), cid.end())});
     }
 
     joinSacnGroups();
@@ -152,32 +188,54 @@ const Bytes& DMXOutput::frameFor(const std::map<int, Bytes>& universes, int univ
     return it == universes.end() ? dark : it->second;
 }
 
+Bytes& DMXOutput::Batch::next() {
+    if (datagrams.size() == packets.size()) packets.emplace_back();
+    return packets[datagrams.size()];
+}
+
 void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
     keepFrames(lastFrames, universes);
     if (!current.enabled) {
         sweep();
         return;
     }
-    const QString broadcast = broadcastAddress(chosenInterface());
-    int sent = 0;
-    std::optional<int> frameError;
-    const auto count = [&](std::optional<int> error) {
-        if (error) frameError = error;
-        else ++sent;
-    };
+    refreshInterfaces(clock.uptime());
+    artBatch.datagrams.clear();
+    sacnBatch.datagrams.clear();
     bool anyArtNet = false;
     for (size_t r = 0; r < current.universes.size(); ++r) {
         const UniverseRoute& route = current.universes[r];
         anyArtNet = anyArtNet || route.artNet;
         const Bytes& values = frameFor(universes, route.universe);
         if (route.artNet && artSocket) {
-            ArtNet::writeArtDmx(packet, values, route.artNetAddress & 0x7FFF, nextArtSequence(route.universe), 0);
-            count(artSocket->send(packet, route.artNetUnicast ? *route.artNetUnicast : broadcast, ports.artNetTo()));
+            Bytes& bytes = artBatch.next();
+            ArtNet::writeArtDmx(bytes, values, route.artNetAddress & 0x7FFF, nextArtSequence(route.universe), 0);
+            artBatch.datagrams.push_back({bytes, route.artNetUnicast ? &*route.artNetUnicast : &broadcast, ports.artNetTo()});
         }
         if (route.sacn && sacnSocket) {
-            writeSacnPacket(route, values, nextSacnSequence(route.universe), 0);
-            count(sacnSocket->send(packet, sacnTarget(r), ports.sacnTo()));
+            Bytes& bytes = sacnBatch.next();
+            const int priority = std::clamp(route.sacnPriority, 0, int(SACN::kMaxPriority));
+            SACN::writeDataPacket(bytes, values, route.sacnUniverse, nextSacnSequence(route.universe), sacnSource,
+                                  uint8_t(priority), 0);
+            sacnBatch.datagrams.push_back({bytes, &sacnTargets[r], ports.sacnTo()});
         }
+    }
+    for (auto [batch, socket] : {std::pair{&artBatch, artSocket.get()}, std::pair{&sacnBatch, sacnSocket.get()}}) {
+        batch->errors.assign(batch->datagrams.size(), std::nullopt);
+        if (!batch->datagrams.empty()) socket->sendMany(batch->datagrams, batch->errors);
+    }
+    // Counted in route order, so the frame's error is that of its last failed send.
+    int sent = 0;
+    std::optional<int> frameError;
+    size_t art = 0;
+    size_t sacn = 0;
+    const auto count = [&](const std::optional<int>& error) {
+        if (error) frameError = error;
+        else ++sent;
+    };
+    for (const UniverseRoute& route : current.universes) {
+        if (route.artNet && artSocket) count(artBatch.errors[art++]);
+        if (route.sacn && sacnSocket) count(sacnBatch.errors[sacn++]);
     }
     if (t - lastPoll > kPollInterval && anyArtNet) poll(t);
     sweep();
@@ -188,7 +246,16 @@ void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
 void DMXOutput::poll(double t) {
     lastPoll = t;
     if (!artSocket) return;
-    artSocket->send(ArtNet::makeArtPoll(), broadcastAddress(chosenInterface()), ports.artNetTo());
+    refreshInterfaces(clock.uptime());
+    sendPoll();
+}
+
+void DMXOutput::sendPoll() {
+    // Nodes are found only through the poll, so its failure is the operator's business too.
+    if (const auto error = artSocket->send(ArtNet::makeArtPoll(), broadcast, ports.artNetTo())) {
+        std::lock_guard guard(lock);
+        status_.recordPollError(*error, clock.uptime());
+    }
 }
 
 void DMXOutput::terminateStreams() {
@@ -212,9 +279,10 @@ void DMXOutput::stop() {
 
 void DMXOutput::sendArtNet(ByteView packet, const std::optional<QString>& ip) {
     if (!artSocket) return;
+    refreshInterfaces(clock.uptime());
     if (ip) {
         const auto node = NetworkInterface::octets(*ip);
-        for (const auto& i : network.interfaces()) {
+        for (const auto& i : interfaces) {
             const auto address = NetworkInterface::octets(i.address);
             const auto mask = NetworkInterface::octets(i.netmask);
             if (node && address && mask && (*node & *mask) == (*address & *mask)) {
@@ -223,7 +291,7 @@ void DMXOutput::sendArtNet(ByteView packet, const std::optional<QString>& ip) {
             }
         }
     }
-    artSocket->send(packet, broadcastAddress(chosenInterface()), ports.artNetTo());
+    artSocket->send(packet, broadcast, ports.artNetTo());
 }
 
 DMXOutput::Status DMXOutput::status() const {

@@ -16,13 +16,12 @@
 #include "dmx/NetworkInterface.h"
 #include "dmx/RDMPacket.h"
 #include "dmx/SACN.h"
+#include "dmx/UDPSocket.h"
 #include "model/OutputSettings.h"
 
 namespace lumora {
 
 class TaskQueue;
-class UDPNetwork;
-class UDPSocket;
 class UptimeClock;
 
 // The UDP ports the output binds and sends to; tests choose free ones. Packets go to the port it
@@ -59,6 +58,8 @@ public:
 
         // One frame's outcome: `sent` packets went out; `error` is the errno of its last failed send.
         void recordFrame(int sent, std::optional<int> error, double now);
+        // An ArtPoll that could not be sent: nodes cannot be found.
+        void recordPollError(int error, double now);
     };
 
     // What the listener hands the RDM side.
@@ -83,6 +84,9 @@ public:
     static constexpr double kConflictLife = 5;
     static constexpr double kNodeLife = 30;
     static constexpr double kErrorLife = 5;
+    // The interfaces are looked up again when the system reports a change, and at least this
+    // often where it cannot.
+    static constexpr double kInterfaceRefresh = 5;
 
     DMXOutput(TaskQueue& queue, UDPNetwork& network, const UptimeClock& clock, DMXPorts ports = {});
     ~DMXOutput();
@@ -110,10 +114,14 @@ public:
     void sweep();
 
     const OutputSettings& settings() const { return current; }
-    std::optional<NetworkInterface> chosenInterface() const;
+    // As of the last look at the interfaces.
+    const std::optional<NetworkInterface>& chosenInterface() const { return chosen; }
 
 private:
-    QString broadcastAddress(const std::optional<NetworkInterface>& chosen) const;
+    // Looks at the interfaces again when forced, when the system reported a change, or when the
+    // last look is kInterfaceRefresh old.
+    void refreshInterfaces(double now, bool force = false);
+    void filterOwnArtDmx();
     void openArtNetSocket();
     void terminateStreams();
     void publishNodes();
@@ -122,6 +130,7 @@ private:
     void writeSacnPacket(const UniverseRoute& route, ByteView values, uint8_t sequence, uint8_t options);
     const QString& sacnTarget(size_t route) const { return sacnTargets[route]; }
     const Bytes& frameFor(const std::map<int, Bytes>& universes, int universe) const;
+    void sendPoll();
     void noteConflict(const QString& text);
     void joinSacnGroups();
 
@@ -145,6 +154,20 @@ private:
     SACN::Source sacnSource;
     std::vector<QString> sacnTargets;  // per route of `current`: its unicast address or its group
     std::set<QString> ownAddresses;
+    std::vector<NetworkInterface> interfaces;
+    std::optional<NetworkInterface> chosen;
+    QString broadcast = QStringLiteral("255.255.255.255");  // of the chosen interface, or everyone
+    std::optional<double> interfacesAt;
+    uint64_t interfacesSeen = 0;
+    // One frame's packets of one socket, kept between frames so that sending allocates nothing once warm.
+    struct Batch {
+        std::vector<Bytes> packets;
+        std::vector<UDPSocket::Outgoing> datagrams;
+        std::vector<std::optional<int>> errors;
+        Bytes& next();
+    };
+    Batch artBatch;
+    Batch sacnBatch;
     std::map<QString, double> foreign;  // conflict text → uptime last heard
     struct HeardNode {
         ArtNet::Node node;

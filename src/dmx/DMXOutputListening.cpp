@@ -92,7 +92,7 @@ void DMXOutput::handleSACN(ByteView datagram, const QString& from, uint16_t) {
 // Every group on every interface, so that other sources are heard on whichever network they are.
 void DMXOutput::joinSacnGroups() {
     if (!sacnListener) return;
-    const std::vector<QString> addresses = NetworkInterface::joinAddresses(network.interfaces());
+    const std::vector<QString> addresses = NetworkInterface::joinAddresses(interfaces);
 
     std::vector<int> unheard;
     for (const auto& route : current.universes) {
@@ -154,16 +154,27 @@ void DMXOutput::publishNodes() {
     status_.nodes = std::move(list);
 }
 
+namespace {
+QString sendErrorText(int error) {
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EPERM || error == EHOSTUNREACH)
+        text += QStringLiteral(" \u2014 check that the firewall lets Lumora use the local network");
+    return text;
+}
+}  // namespace
+
 void DMXOutput::Status::recordFrame(int sent, std::optional<int> error, double now) {
     packetsSent += sent;
     if (!error) {
         if (sent >= 1 && lastErrorAt && now - *lastErrorAt > kErrorLife) lastError.reset();
         return;
     }
-    QString text = QString::fromLocal8Bit(std::strerror(*error));
-    if (*error == EPERM || *error == EHOSTUNREACH)
-        text += QStringLiteral(" \u2014 check that the firewall lets Lumora use the local network");
-    lastError = text;
+    lastError = sendErrorText(*error);
+    lastErrorAt = now;
+}
+
+void DMXOutput::Status::recordPollError(int error, double now) {
+    lastError = QStringLiteral("Can't look for Art-Net nodes: ") + sendErrorText(error);
     lastErrorAt = now;
 }
 

@@ -23,7 +23,11 @@ public:
     ~FakeNetwork() override;
 
     std::unique_ptr<UDPSocket> open(uint16_t port, bool broadcast, PortSharing sharing) override;
-    std::vector<NetworkInterface> interfaces() override { return interfaceList; }
+    std::vector<NetworkInterface> interfaces() override {
+        ++interfaceLookups;
+        return interfaceList;
+    }
+    uint64_t interfacesGeneration() override { return interfaceChanges; }
 
     // Posts the datagram to the queue of the open socket bound to `port`; false when none listens.
     bool deliver(uint16_t port, ByteView data, const QString& fromHost, uint16_t fromPort = 6454);
@@ -33,6 +37,8 @@ public:
     std::vector<Datagram> takeSent() { return std::exchange(sent, {}); }
 
     std::vector<NetworkInterface> interfaceList;
+    uint64_t interfaceChanges = 0;  // bump to report a change of interfaceList
+    int interfaceLookups = 0;
     std::set<uint16_t> portsInUse;     // held by another program: binding them fails
     bool failSocketCreation = false;
     bool failJoins = false;
@@ -60,8 +66,13 @@ public:
     uint16_t localPort() const override { return port; }
     bool setMulticastInterface(const QString& address) override;
     bool joinGroup(const QString& group, const QString& interfaceAddress) override;
+    bool ignoreOwnPackets(const OwnPackets& own) override {
+        ownPackets = own;
+        return true;
+    }
 
     const bool broadcast;
+    std::optional<OwnPackets> ownPackets;
     const PortSharing sharing;
     QString multicastInterface;
 

@@ -10,8 +10,14 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
+#include <sys/prctl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -94,6 +100,12 @@ private:
     }
 
     void loop() {
+        // It may be started from the engine's thread: it takes neither that thread's name nor its
+        // real-time priority, since all it does is hand readable sockets on.
+        pthread_setname_np(pthread_self(), "lumora.sockets");
+        sched_param normal{};
+        pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
+        prctl(PR_SET_TIMERSLACK, 0UL, 0, 0, 0);  // back to the default
         std::array<epoll_event, 32> events;
         while (!stopping) {
             const int n = epoll_wait(epollFd, events.data(), int(events.size()), -1);
@@ -123,6 +135,99 @@ bool toAddress(const QString& text, in_addr& out) {
     return inet_pton(AF_INET, latin.constData(), &out) == 1;
 }
 
+// A classic BPF program for a UDP socket, where offset 0 is the UDP header and negative offsets
+// from SKF_NET_OFF reach the IP header: drop (return 0) a datagram whose payload holds the bytes
+// and whose source is one of the addresses; keep everything else whole. Empty when it cannot be
+// built (jumps reach at most 255 instructions ahead).
+std::vector<sock_filter> ownPacketFilter(const UDPSocket::OwnPackets& own) {
+    constexpr uint32_t kUdpHeader = 8;
+    constexpr size_t kMaxSources = 64;
+    if (own.bytes.empty() || own.sources.size() > kMaxSources) return {};
+    std::vector<sock_filter> code;
+    // Jumps to "keep" are patched once its place is known.
+    std::vector<size_t> toKeep;
+    const auto jumpUnlessEqual = [&](uint32_t value) {
+        code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 0));
+        toKeep.push_back(code.size() - 1);
+    };
+    const uint32_t start = kUdpHeader + uint32_t(own.offset);
+    // Too short to hold the bytes: keep it (a load beyond the end would drop it).
+    code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0));
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, start + uint32_t(own.bytes.size()), 1, 0));
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF));
+    size_t at = 0;
+    while (at < own.bytes.size()) {
+        const size_t left = own.bytes.size() - at;
+        const size_t width = left >= 4 ? 4 : left >= 2 ? 2 : 1;
+        uint32_t value = 0;
+        for (size_t k = 0; k < width; ++k) value = value << 8 | own.bytes[at + k];
+        const uint16_t size = width == 4 ? BPF_W : width == 2 ? BPF_H : BPF_B;
+        code.push_back(BPF_STMT(BPF_LD | size | BPF_ABS, start + uint32_t(at)));
+        jumpUnlessEqual(value);
+        at += width;
+    }
+    if (!own.sources.empty()) {
+        code.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, uint32_t(SKF_NET_OFF + 12)));
+        // Equal: on to "drop" past the remaining comparisons and "keep".
+        for (size_t k = 0; k < own.sources.size(); ++k) {
+            const size_t jump = own.sources.size() - 1 - k + 1;
+            code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, own.sources[k], uint8_t(jump), 0));
+        }
+    } else {
+        code.push_back(BPF_STMT(BPF_JMP | BPF_JA, 1));
+    }
+    const size_t keep = code.size();
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFF));
+    code.push_back(BPF_STMT(BPF_RET | BPF_K, 0));
+    for (const size_t j : toKeep) {
+        const size_t distance = keep - j - 1;
+        if (distance > 255) return {};
+        code[j].jf = uint8_t(distance);
+    }
+    return code;
+}
+
+// Counts the system's reports of changed links and addresses, read from a netlink socket whenever
+// someone asks: no thread of its own, one non-blocking read per question.
+class InterfaceChanges {
+public:
+    InterfaceChanges() {
+        fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+        if (fd < 0) return;
+        sockaddr_nl local{};
+        local.nl_family = AF_NETLINK;
+        local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~InterfaceChanges() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    uint64_t generation() {
+        std::lock_guard guard(mutex);
+        if (fd < 0) return count;
+        std::array<char, 8192> buffer;
+        for (;;) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+            // A full socket buffer (ENOBUFS) lost reports: that is a change too.
+            if (n > 0 || (n < 0 && errno == ENOBUFS)) {
+                ++count;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return count;
+        }
+    }
+
+private:
+    int fd = -1;
+    std::mutex mutex;
+    uint64_t count = 0;
+};
+
 class PosixUDPSocket : public UDPSocket {
 public:
     explicit PosixUDPSocket(int descriptor) : fd(descriptor) {}
@@ -137,6 +242,72 @@ public:
         const ssize_t n = ::sendto(fd, data.data(), data.size(), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
         if (n < 0) return errno;
         return std::nullopt;
+    }
+
+    void sendMany(std::span<const Outgoing> datagrams, std::span<std::optional<int>> errors) override {
+        if (fd < 0) {
+            for (size_t i = 0; i < datagrams.size(); ++i) errors[i] = EBADF;
+            return;
+        }
+        // One batch on the stack; a frame of 64 universes is one system call.
+        constexpr size_t kBatch = 64;
+        std::array<mmsghdr, kBatch> messages;
+        std::array<iovec, kBatch> pieces;
+        std::array<sockaddr_in, kBatch> targets;
+        std::array<size_t, kBatch> index;
+        const QString* lastHost = nullptr;
+        in_addr lastAddress{};
+        bool lastValid = false;
+        size_t i = 0;
+        while (i < datagrams.size()) {
+            size_t n = 0;
+            for (; i < datagrams.size() && n < kBatch; ++i) {
+                const Outgoing& d = datagrams[i];
+                // Routes share their destination text, so most frames parse it once.
+                if (d.host != lastHost && (!lastHost || *d.host != *lastHost)) {
+                    lastValid = toAddress(*d.host, lastAddress);
+                    lastHost = d.host;
+                }
+                if (!lastValid) {
+                    errors[i] = EINVAL;
+                    continue;
+                }
+                sockaddr_in& to = targets[n];
+                to = {};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(d.port);
+                to.sin_addr = lastAddress;
+                pieces[n] = {const_cast<uint8_t*>(d.data.data()), d.data.size()};
+                messages[n] = {};
+                messages[n].msg_hdr.msg_name = &to;
+                messages[n].msg_hdr.msg_namelen = sizeof to;
+                messages[n].msg_hdr.msg_iov = &pieces[n];
+                messages[n].msg_hdr.msg_iovlen = 1;
+                index[n] = i;
+                ++n;
+            }
+            // The system stops at the first failure; that one is sent alone to learn its error.
+            size_t done = 0;
+            while (done < n) {
+                const int r = ::sendmmsg(fd, &messages[done], unsigned(n - done), MSG_NOSIGNAL);
+                if (r < 0) {
+                    if (errno == EINTR) continue;
+                    errors[index[done]] = errno;
+                    ++done;
+                    continue;
+                }
+                for (int k = 0; k < r; ++k) errors[index[done + size_t(k)]] = std::nullopt;
+                done += size_t(r);
+            }
+        }
+    }
+
+    bool ignoreOwnPackets(const OwnPackets& own) override {
+        if (fd < 0) return false;
+        const auto program = ownPacketFilter(own);
+        if (program.empty()) return false;
+        sock_fprog filter{uint16_t(program.size()), const_cast<sock_filter*>(program.data())};
+        return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) == 0;
     }
 
     void startReceiving(TaskQueue& queue, Handler handler) override {
@@ -248,6 +419,11 @@ std::unique_ptr<UDPSocket> PosixNetwork::open(uint16_t port, bool broadcast, Por
 }
 
 std::vector<NetworkInterface> PosixNetwork::interfaces() { return NetworkInterface::all(); }
+
+uint64_t PosixNetwork::interfacesGeneration() {
+    static InterfaceChanges changes;
+    return changes.generation();
+}
 
 PosixNetwork& PosixNetwork::shared() {
     static PosixNetwork network;

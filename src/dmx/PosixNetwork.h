@@ -9,6 +9,7 @@ class PosixNetwork : public UDPNetwork {
 public:
     std::unique_ptr<UDPSocket> open(uint16_t port, bool broadcast, PortSharing sharing) override;
     std::vector<NetworkInterface> interfaces() override;
+    uint64_t interfacesGeneration() override;
 
     static PosixNetwork& shared();
 };

@@ -144,25 +144,45 @@ void RDMManager::conclude(const std::shared_ptr<Discovery>& run) {
         if (!device.info) run->toRead.push_back(uid);
     }
     if (!found.empty()) {
-        setStatus(QStringLiteral("%1 device%2 on %3 node%4")
-                      .arg(found.size())
-                      .arg(found.size() == 1 ? "" : "s")
-                      .arg(nodes.size())
-                      .arg(nodes.size() == 1 ? "" : "s"));
+        run->found = QStringLiteral("%1 device%2 on %3 node%4")
+                         .arg(found.size())
+                         .arg(found.size() == 1 ? "" : "s")
+                         .arg(nodes.size())
+                         .arg(nodes.size() == 1 ? "" : "s");
+        setStatus(run->found);
     } else {
         setStatus(nodeAdvice(transport.heardNodes(), tables_, run->asked));
     }
     readNext(run);
 }
 
-void RDMManager::readNext(const std::shared_ptr<Discovery>& run) {
-    if (run->ended) return;
-    if (run->nextRead >= run->toRead.size()) {
-        end(run);
+// Walks the devices in a loop: a read that ends at once (refused, or the device is gone) asks for
+// the next one from inside this loop, which only notes it, so the stack stays flat however many
+// devices there are.
+void RDMManager::readNext(std::shared_ptr<Discovery> run) {
+    if (run->walking) {
+        run->again = true;
         return;
     }
-    const RDMUID uid = run->toRead[run->nextRead++];
-    readDetailsFor(uid, run->generation, [this, run] { readNext(run); });
+    run->walking = true;
+    do {
+        run->again = false;
+        if (run->ended) break;
+        if (run->nextRead >= run->toRead.size()) {
+            if (run->notSent > 0)
+                setStatus(QStringLiteral("%1 \u2014 the reads of %2 weren't sent: too many RDM requests were waiting")
+                              .arg(run->found)
+                              .arg(run->notSent));
+            end(run);
+            break;
+        }
+        const RDMUID uid = run->toRead[run->nextRead++];
+        readDetailsFor(uid, run->generation, [this, run](bool sent) {
+            if (!sent) ++run->notSent;
+            readNext(run);
+        });
+    } while (run->again);
+    run->walking = false;
 }
 
 void RDMManager::end(const std::shared_ptr<Discovery>& run) {

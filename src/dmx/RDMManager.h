@@ -131,24 +131,33 @@ private:
         bool ended = false;
         std::vector<RDMUID> toRead;
         size_t nextRead = 0;
+        size_t notSent = 0;    // detail reads the manager refused itself: its queue was full
+        QString found;         // the status line of what it found
+        bool walking = false;  // readNext is on the stack
+        bool again = false;    // a read ended while readNext was on the stack
     };
     struct DetailsRead;
 
+    // Refused (false) when too many requests wait; `done` is then not called.
     bool enqueue(Request request);
     void pump();
     void attempt(Request request, int tries);
     void timedOut(uint64_t attemptID);
     void finish(Request request, std::optional<RDMPacket> reply);
-    void getFor(RDMUID uid, RDM::PID pid, Bytes data, uint64_t discovery, std::function<void(std::optional<RDMPacket>)> done);
+    // False when refused; `done` is then not called.
+    bool getFor(RDMUID uid, RDM::PID pid, Bytes data, uint64_t discovery, std::function<void(std::optional<RDMPacket>)> done);
 
     void askForTables(const std::shared_ptr<Discovery>& run);
     void conclude(const std::shared_ptr<Discovery>& run);
-    void readNext(const std::shared_ptr<Discovery>& run);
+    void readNext(std::shared_ptr<Discovery> run);
     void end(const std::shared_ptr<Discovery>& run);
     bool wanted(uint64_t discovery) const;
     void takeTable(const ArtNet::TodData& tod, const QString& from);
 
-    void readDetailsFor(RDMUID uid, uint64_t discovery, std::function<void()> finished);
+    // `finished` is told whether every read of the device was sent.
+    void readDetailsFor(RDMUID uid, uint64_t discovery, std::function<void(bool sent)> finished);
+    void readRefused(const std::shared_ptr<DetailsRead>& read);
+    static QString tooManyWaiting();
     void readDeviceInfo(const std::shared_ptr<DetailsRead>& read, const std::optional<RDMPacket>& reply);
     void readPersonality(const std::shared_ptr<DetailsRead>& read, int number);
     void readLabel(const std::shared_ptr<DetailsRead>& read, size_t index);

@@ -8,21 +8,33 @@ namespace lumora {
 struct RDMManager::DetailsRead {
     RDMUID uid;
     uint64_t discovery = 0;
-    std::function<void()> finished;
+    std::function<void(bool sent)> finished;
     int personalities = 0;
 };
 
-void RDMManager::readDetails(RDMUID uid, std::function<void()> finished) { readDetailsFor(uid, 0, std::move(finished)); }
-
-void RDMManager::readDetailsFor(RDMUID uid, uint64_t discovery, std::function<void()> finished) {
-    if (!devices_.count(uid)) {
+void RDMManager::readDetails(RDMUID uid, std::function<void()> finished) {
+    readDetailsFor(uid, 0, [finished = std::move(finished)](bool) {
         if (finished) finished();
+    });
+}
+
+void RDMManager::readDetailsFor(RDMUID uid, uint64_t discovery, std::function<void(bool sent)> finished) {
+    if (!devices_.count(uid)) {
+        if (finished) finished(true);
         return;
     }
     auto read = std::make_shared<DetailsRead>(DetailsRead{uid, discovery, std::move(finished)});
-    getFor(uid, RDM::PID::deviceInfo, {}, discovery, [this, read](std::optional<RDMPacket> reply) {
+    const bool queued = getFor(uid, RDM::PID::deviceInfo, {}, discovery, [this, read](std::optional<RDMPacket> reply) {
         if (wanted(read->discovery)) readDeviceInfo(read, reply);
     });
+    if (!queued) readRefused(read);
+}
+
+// The manager's own queue was full: nothing went to the device, so it is not blamed for silence,
+// and its other reads are not tried (they would be refused the same way).
+void RDMManager::readRefused(const std::shared_ptr<DetailsRead>& read) {
+    setProblem(read->uid, tooManyWaiting());
+    if (read->finished) read->finished(false);
 }
 
 void RDMManager::readDeviceInfo(const std::shared_ptr<DetailsRead>& read, const std::optional<RDMPacket>& reply) {
@@ -46,7 +58,7 @@ void RDMManager::readPersonality(const std::shared_ptr<DetailsRead>& read, int n
         readLabel(read, 0);
         return;
     }
-    getFor(read->uid, RDM::PID::dmxPersonalityDescription, {uint8_t(number)}, read->discovery,
+    const bool queued = getFor(read->uid, RDM::PID::dmxPersonalityDescription, {uint8_t(number)}, read->discovery,
            [this, read, number](std::optional<RDMPacket> reply) {
                if (!wanted(read->discovery)) return;
                if (reply && reply->data.size() > 2) {
@@ -57,16 +69,17 @@ void RDMManager::readPersonality(const std::shared_ptr<DetailsRead>& read, int n
                }
                readPersonality(read, number + 1);
            });
+    if (!queued) readRefused(read);
 }
 
 void RDMManager::readLabel(const std::shared_ptr<DetailsRead>& read, size_t index) {
     static constexpr std::array<RDM::PID, 4> labels{RDM::PID::manufacturerLabel, RDM::PID::deviceModelDescription,
                                                     RDM::PID::deviceLabel, RDM::PID::softwareVersionLabel};
     if (index == labels.size()) {
-        if (read->finished) read->finished();
+        if (read->finished) read->finished(true);
         return;
     }
-    getFor(read->uid, labels[index], {}, read->discovery, [this, read, index](std::optional<RDMPacket> reply) {
+    const bool queued = getFor(read->uid, labels[index], {}, read->discovery, [this, read, index](std::optional<RDMPacket> reply) {
         if (!wanted(read->discovery)) return;
         if (reply) {
             const QString text = RDMPacket::labelText(reply->data);
@@ -77,6 +90,7 @@ void RDMManager::readLabel(const std::shared_ptr<DetailsRead>& read, size_t inde
         }
         readLabel(read, index + 1);
     });
+    if (!queued) readRefused(read);
 }
 
 }  // namespace lumora

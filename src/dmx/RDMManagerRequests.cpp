@@ -6,6 +6,10 @@
 
 namespace lumora {
 
+QString RDMManager::tooManyWaiting() {
+    return QStringLiteral("Too many RDM requests are waiting \u2014 try again in a moment");
+}
+
 bool RDMManager::enqueue(Request request) {
     if (waiting.size() >= kMaxWaitingRequests) return false;
     waiting.push_back(std::move(request));
@@ -63,17 +67,18 @@ void RDMManager::finish(Request request, std::optional<RDMPacket> reply) {
     pump();
 }
 
-void RDMManager::getFor(RDMUID uid, RDM::PID pid, Bytes data, uint64_t discovery,
+bool RDMManager::getFor(RDMUID uid, RDM::PID pid, Bytes data, uint64_t discovery,
                         std::function<void(std::optional<RDMPacket>)> done) {
     auto acked = [done](std::optional<RDMPacket> reply) {
         if (reply && reply->responseType() == RDM::ResponseType::ack) done(std::move(reply));
         else done(std::nullopt);
     };
-    if (!enqueue(Request{uid, RDM::CommandClass::get, pid, std::move(data), discovery, std::move(acked)})) done(std::nullopt);
+    return enqueue(Request{uid, RDM::CommandClass::get, pid, std::move(data), discovery, std::move(acked)});
 }
 
 void RDMManager::get(RDMUID uid, RDM::PID pid, Bytes data, std::function<void(std::optional<RDMPacket>)> done) {
-    getFor(uid, pid, std::move(data), 0, std::move(done));
+    // A refused get answers nothing, as an unanswered one does.
+    if (!getFor(uid, pid, std::move(data), 0, done)) done(std::nullopt);
 }
 
 void RDMManager::set(RDMUID uid, RDM::PID pid, Bytes data, std::function<void(bool)> done) {
@@ -92,7 +97,7 @@ void RDMManager::set(RDMUID uid, RDM::PID pid, Bytes data, std::function<void(bo
         if (done) done(!problem);
     };
     if (!enqueue(Request{uid, RDM::CommandClass::set, pid, std::move(data), 0, std::move(outcome)})) {
-        setProblem(uid, QStringLiteral("Too many RDM requests are waiting \u2014 try again in a moment"));
+        setProblem(uid, tooManyWaiting());
         if (done) done(false);
     }
 }

@@ -1,82 +1,19 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 
-#include "dmx/TaskQueue.h"
+#include "dmx/SerialQueue.h"
 
 namespace lumora {
 
-// The lighting engine's one thread: a serial task queue and a frame timer. The timer fires at
-// absolute deadlines on the monotonic clock (first one at once, then every interval), so frames
-// do not drift and a slow frame does not shift the ones after it; when the thread falls more than
-// a whole interval behind, the missed deadlines collapse into one fire. A due fire goes before
-// waiting tasks.
-class EngineQueue : public TaskQueue {
+class RealtimeService;
+
+// The lighting engine's one thread: a serial queue whose timer fires the frames, on a thread
+// named lumora.engine that asks for real-time priority.
+class EngineQueue : public SerialQueue {
 public:
-    using Clock = std::chrono::steady_clock;
-    // Told, on the queue's thread just before each fire, which deadline it fires for and when it
-    // began; for measuring the timer.
-    using FireObserver = std::function<void(Clock::time_point deadline, Clock::time_point started)>;
-
-    explicit EngineQueue(std::string name);
-    // Stops the timer, runs the tasks already posted, then ends the thread.
-    ~EngineQueue() override;
-    EngineQueue(const EngineQueue&) = delete;
-    EngineQueue& operator=(const EngineQueue&) = delete;
-
-    // Tasks posted after shutdown() are dropped.
-    void post(std::function<void()> task) override;
-    // Runs the task on the queue and waits for it; an exception it throws comes back here. On the
-    // queue's own thread it runs at once; after shutdown() it throws std::logic_error.
-    void sync(const std::function<void()>& task);
-    bool isCurrent() const { return std::this_thread::get_id() == worker.get_id(); }
-    const std::string& name() const { return label; }
-
-    // Arms the timer with its handler: first fire now, then every `interval`.
-    void startTimer(Clock::duration interval, std::function<void()> handler);
-    // New interval, first deadline now; the handler stays. Does nothing while the timer is off.
-    void rescheduleTimer(Clock::duration interval);
-    // No fire starts after this returns; one already running finishes.
-    void cancelTimer();
-    bool timerRunning() const;
-    std::optional<Clock::duration> timerInterval() const;
-    // How many times the timer was armed or rescheduled since the queue was made.
-    uint64_t timerSchedules() const;
-    void setFireObserver(FireObserver observer);
-
-    // Stops the timer, runs the tasks already posted and joins the thread. Idempotent; must not be
-    // called on the queue's own thread.
-    void shutdown();
-
-private:
-    bool enqueue(std::function<void()> task);
-    void run();
-
-    std::string label;
-    mutable std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;
-    bool stopping = false;
-
-    bool armed = false;
-    Clock::duration interval{};
-    Clock::time_point deadline{};
-    uint64_t schedules = 0;
-    // Shared so a fire copies a pointer, not the function, and a handler replaced meanwhile lives
-    // until the fire that holds it ends.
-    std::shared_ptr<const std::function<void()>> handler;
-    std::shared_ptr<const FireObserver> observer;
-
-    std::thread worker;
+    // Where real-time priority is refused directly, the thread asks `realtime` for it.
+    explicit EngineQueue(std::string name, RealtimeService* realtime = nullptr);
 };
 
 }  // namespace lumora

@@ -8,6 +8,7 @@
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineRigData.h"
+#include "engine/RealtimePriority.h"
 #include "model/Numbers.h"
 
 namespace lumora {
@@ -29,7 +30,7 @@ const char* hazeModeName(HazeMode mode) {
 LightingEngine::LightingEngine(double bpm, const UptimeClock& uptimeClock, UDPNetwork& network, DMXPorts ports)
     : screenSource(std::make_shared<NoScreenColors>()),
       layerBuilder(std::make_shared<NoScreenLayers>()),
-      queue_("com.orvane.lumora.engine"),
+      queue_("com.orvane.lumora.engine", &RtkitService::shared()),
       uptime(uptimeClock),
       rigData(RigData::make({})),
       work(std::make_unique<FrameWork>()),

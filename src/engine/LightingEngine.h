@@ -23,6 +23,7 @@
 #include "model/FixtureProfile.h"
 #include "model/FixtureState.h"
 #include "model/LookState.h"
+#include "model/Numbers.h"
 #include "model/OutputSettings.h"
 #include "model/PanTiltBox.h"
 #include "model/PatchedFixture.h"
@@ -86,15 +87,14 @@ public:
         }
         // The smoothstep of the progress.
         double eased(double t) const {
-            const double p = progress(t);
-            return (3 - 2 * p) * p * p;
+            return num::smoothstep(progress(t));
         }
         // The blend fraction of a group fade at t along the fade's own curve; none once it is over.
         std::optional<double> fraction(double t) const {
             if (t < start) return 0.0;
             if (duration > 0) {
                 const double x = (t - start) / duration;
-                if (x < 1) return retarget ? 1 - (1 - x) * (1 - x) : (3 - 2 * x) * x * x;
+                if (x < 1) return retarget ? 1 - (1 - x) * (1 - x) : num::smoothstep(x);
             }
             return std::nullopt;
         }

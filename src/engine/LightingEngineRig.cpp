@@ -16,8 +16,6 @@ FixtureState defaultWithHome(const PatchedFixture& fixture) {
     return s;
 }
 
-double smoothstep(double x) { return (3 - 2 * x) * x * x; }
-
 }  // namespace
 
 std::shared_ptr<const LightingEngine::RigData> LightingEngine::RigData::make(Rig rig) {
@@ -105,7 +103,7 @@ double LightingEngine::disablingLevel(const QUuid& id, double intensity, double 
     const Fade& fade = it->second;
     double x = 0;
     if (now >= fade.start) x = fade.duration > 0 ? std::clamp((now - fade.start) / fade.duration, 0.0, 1.0) : 1;
-    return intensity * (1 - smoothstep(x));
+    return intensity * (1 - num::smoothstep(x));
 }
 
 const LightingEngine::Rig& LightingEngine::rig() const { return rigData->rig; }

@@ -56,4 +56,7 @@ inline double fraction(double v) {
     return f < 1 ? f : 0;
 }
 
+// The smoothstep (3 − 2x)·x² of x in [0, 1]: the fades' and the effect blends' ease in and out.
+inline double smoothstep(double x) { return (3 - 2 * x) * x * x; }
+
 }  // namespace lumora::num

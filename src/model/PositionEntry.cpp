@@ -39,7 +39,7 @@ PositionEntry PositionEntry::fitted(const LightEffect& effect, const std::vector
 
 double PositionEntry::weight(double beatCount, double cycleBeats) const {
     const double s = std::abs(beatCount - beats) / (2 * effectCycleBeats(cycleBeats));
-    return s < 1 ? 1 - (3 - 2 * s) * s * s : 0;
+    return s < 1 ? 1 - num::smoothstep(s) : 0;
 }
 
 }  // namespace lumora

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,62 @@ TEST_F(Output, ReportsSendErrorsInTheStatus) {
     EXPECT_EQ(out->status().lastError, QString::fromLocal8Bit(std::strerror(EINVAL)));
     EXPECT_EQ(out->status().lastErrorAt, 100);
     EXPECT_EQ(out->status().packetsSent, 0);
+}
+
+TEST_F(Output, LooksAtTheInterfacesWhenTheyChangeOrOnASlowTimerNotEveryFrame) {
+    out->openSockets(settingsWith({route(1, true, false)}));
+    const int lookups = net.interfaceLookups;
+    double t = 100;
+    for (int i = 0; i < 100; ++i) frame({}, t += 0.025);
+    EXPECT_EQ(net.interfaceLookups, lookups);
+
+    // A change the system reports is taken at the next frame.
+    net.interfaceList = {{"eth0", "2.0.0.7", "255.0.0.0", QString("2.255.255.255")}};
+    ++net.interfaceChanges;
+    EXPECT_EQ(ofKind(frame({}, t += 0.025), ArtNet::Kind::dmx).at(0).host, "2.255.255.255");
+    EXPECT_EQ(out->status().interfaceAddress, "2.0.0.7");
+    EXPECT_EQ(net.interfaceLookups, lookups + 1);
+
+    // One it does not report is taken once the slow timer runs out.
+    net.interfaceList = {{"eth0", "10.0.0.2", "255.0.0.0", QString("10.255.255.255")}};
+    clock.advance(DMXOutput::kInterfaceRefresh / 2);
+    EXPECT_EQ(ofKind(frame({}, t += 0.025), ArtNet::Kind::dmx).at(0).host, "2.255.255.255");
+    clock.advance(DMXOutput::kInterfaceRefresh / 2);
+    EXPECT_EQ(ofKind(frame({}, t += 0.025), ArtNet::Kind::dmx).at(0).host, "10.255.255.255");
+    EXPECT_EQ(net.interfaceLookups, lookups + 2);
+}
+
+TEST_F(Output, HasTheSystemDropItsOwnArtDmxAndSacn) {
+    net.interfaceList.push_back({"eth1", "192.168.5.3", "255.255.255.0", QString("192.168.5.255")});
+    out->openSockets(settingsWith({route(1, true, true)}));
+    const auto* art = net.socketOn(6454);
+    ASSERT_TRUE(art && art->ownPackets);
+    EXPECT_EQ(art->ownPackets->offset, 8u);
+    EXPECT_EQ(art->ownPackets->bytes, Bytes({0x00, 0x50}));
+    std::set<uint32_t> sources(art->ownPackets->sources.begin(), art->ownPackets->sources.end());
+    EXPECT_EQ(sources, (std::set<uint32_t>{0x7F000001, 0x0A000002, 0xC0A80503}));
+    const auto* sacn = net.socketOn(5568);
+    ASSERT_TRUE(sacn && sacn->ownPackets);
+    EXPECT_TRUE(sacn->ownPackets->sources.empty());
+    EXPECT_EQ(sacn->ownPackets->offset, 22u);
+    const QByteArray cid = kCid.toRfc4122();
+    EXPECT_EQ(sacn->ownPackets->bytes, Bytes(cid.begin(), cid.end()));
+
+    // A new address of this machine joins the filter.
+    net.interfaceList.pop_back();
+    ++net.interfaceChanges;
+    frame({}, 100);
+    sources = {art->ownPackets->sources.begin(), art->ownPackets->sources.end()};
+    EXPECT_EQ(sources, (std::set<uint32_t>{0x7F000001, 0x0A000002}));
+}
+
+TEST_F(Output, AFailedPollShowsInTheStatus) {
+    out->openSockets(settingsWith({route(1, true, false)}));
+    net.sendError = ENETUNREACH;
+    out->poll(100);
+    EXPECT_EQ(out->status().lastError,
+              QStringLiteral("Can't look for Art-Net nodes: ") + QString::fromLocal8Bit(std::strerror(ENETUNREACH)));
+    EXPECT_EQ(out->status().lastErrorAt, 100);
 }
 
 TEST(OutputStatus, RecordsFramesAndTheirErrors) {

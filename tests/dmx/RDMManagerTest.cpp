@@ -492,6 +492,35 @@ TEST_F(RdmManager, RefusesRequestsBeyondTheQueueLimit) {
     EXPECT_FALSE(*got);
 }
 
+// Detail reads the manager's own full queue refused: one after another in a loop, not one inside
+// the other, and reported as not sent rather than as devices that did not answer.
+TEST_F(RdmManager, DetailReadsRefusedByAFullQueueAreReportedAsNotSent) {
+    net.add(silent(kSpot));
+    std::vector<RDMUID> uids{kSpot};
+    for (uint32_t i = 0; uids.size() < RDMManager::kMaxDevices; ++i) uids.push_back({0x7A71, i});
+    bool finished = false;
+    manager.discover({artNetRoute(1)}, false, [&] { finished = true; });
+    manager.handle(Incoming::todFrom({{1}, int(uids.size()), uids}, "10.0.0.5"));
+    // One request in flight and the queue full behind it.
+    for (size_t i = 0; i <= RDMManager::kMaxWaitingRequests; ++i) manager.identify(kSpot, true);
+    scheduler.advance(RDMManager::kTableWait);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(manager.status(), QStringLiteral("4096 devices on 1 node \u2014 the reads of 4096 weren't sent: too many RDM "
+                                               "requests were waiting"));
+    for (const RDMPacket& request : net.requests) EXPECT_NE(request.pid, uint16_t(RDM::PID::deviceInfo));
+    for (const auto& [uid, device] : manager.devices())
+        EXPECT_EQ(device.problem, QStringLiteral("Too many RDM requests are waiting \u2014 try again in a moment"));
+
+    // Once the queue has drained, the device is asked again.
+    for (int i = 0; i < 1000 && (manager.requestInFlight() || manager.requestsWaiting()); ++i) scheduler.advance(0.5);
+    ASSERT_FALSE(manager.requestInFlight());
+    bool read = false;
+    manager.readDetails(kSpot, [&] { read = true; });
+    runUntil(read);
+    const auto asked = pidsAskedOf(kSpot);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), uint16_t(RDM::PID::deviceInfo)), asked.end());
+}
+
 TEST_F(RdmManager, ANewDiscoveryDropsTheDetailReadsOfTheOldOne) {
     for (const RDMUID& uid : {kSpot, kWash, kDimmer}) net.add(silent(uid));
     bool firstDone = false;

@@ -1,15 +1,22 @@
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <thread>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "WireBytes.h"
+#include "support/Eventually.h"
 #include "dmx/PosixNetwork.h"
 #include "dmx/SerialQueue.h"
 
@@ -173,4 +180,149 @@ TEST(NetworkInterface, ReadsDottedQuads) {
         {"10.0.0.1", 0x0A000001}, {"10..0.0.1", 0x0A000001}, {"255.255.255.0", 0xFFFFFF00},
         {"10.0.0", std::nullopt}, {"10.0.0.1.5", std::nullopt}, {"10.0.0.x", std::nullopt}, {"", std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(NetworkInterface::octets(c.text), c.value) << c.text;
+}
+
+namespace {
+
+// Everything a socket hears, in order, until the test ends.
+struct Heard {
+    std::mutex mutex;
+    std::vector<Received> datagrams;
+
+    void listen(UDPSocket& socket, TaskQueue& queue) {
+        socket.startReceiving(queue, [this](ByteView d, const QString& host, uint16_t port) {
+            std::lock_guard guard(mutex);
+            datagrams.push_back({Bytes(d.begin(), d.end()), host, port});
+        });
+    }
+    // The payloads heard once one equal to `last` arrived (bounded wait); empty if it never did.
+    std::vector<Bytes> until(const Bytes& last) {
+        std::vector<Bytes> payloads;
+        lumora::test::eventually([&] {
+            std::lock_guard guard(mutex);
+            payloads.clear();
+            for (const auto& d : datagrams) payloads.push_back(d.data);
+            return !payloads.empty() && payloads.back() == last;
+        });
+        if (payloads.empty() || payloads.back() != last) return {};
+        return payloads;
+    }
+};
+
+Bytes artNetOf(uint8_t opLow, uint8_t opHigh, size_t size = 20) {
+    Bytes b(size, 0);
+    const char id[] = "Art-Net";
+    std::copy(id, id + 8, b.begin());
+    b[8] = opLow;
+    b[9] = opHigh;
+    return b;
+}
+
+}  // namespace
+
+TEST(UDPSocket, SendsABatchInOrderAndReportsEachDatagramsError) {
+    SerialQueue queue("test.udp");
+    auto receiver = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    auto sender = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    Heard heard;
+    heard.listen(*receiver, queue);
+    const QString loopback = "127.0.0.1";
+    const QString bad = "not.an.address";
+    std::vector<Bytes> payloads;
+    for (int i = 0; i < 150; ++i) payloads.push_back(Bytes(size_t(10 + i), uint8_t(i)));
+    std::vector<UDPSocket::Outgoing> batch;
+    for (size_t i = 0; i < payloads.size(); ++i)
+        batch.push_back({payloads[i], i % 50 == 7 ? &bad : &loopback, receiver->localPort()});
+    std::vector<std::optional<int>> errors(batch.size(), 0);
+    sender->sendMany(batch, errors);
+
+    std::vector<Bytes> expected;
+    for (size_t i = 0; i < payloads.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i % 50 == 7) {
+            EXPECT_EQ(errors[i], EINVAL);
+        } else {
+            EXPECT_EQ(errors[i], std::nullopt);
+            expected.push_back(payloads[i]);
+        }
+    }
+    EXPECT_EQ(heard.until(expected.back()), expected);
+
+    sender->close();
+    sender->sendMany(batch, errors);
+    for (const auto& e : errors) EXPECT_EQ(e, EBADF);
+}
+
+// Art-Net's opcode is little-endian at byte 8; sACN's CID is 16 bytes at byte 22.
+TEST(UDPSocket, TheSystemDropsOwnPacketsBeforeTheyWakeAnyone) {
+    SerialQueue queue("test.udp");
+    const Bytes cid{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Bytes sacnOwn(126, 0);
+    std::copy(cid.begin(), cid.end(), sacnOwn.begin() + 22);
+    Bytes sacnOther = sacnOwn;
+    sacnOther[37] = 99;
+    const Bytes marker{0xEE};
+    struct Case {
+        const char* name;
+        UDPSocket::OwnPackets own;
+        std::vector<Bytes> sent;
+        std::vector<Bytes> heard;
+    } cases[] = {
+        {"ArtDmx from an own address",
+         {{0x0A000001, 0x7F000001}, 8, {0x00, 0x50}},
+         {artNetOf(0x00, 0x50), artNetOf(0x00, 0x21), Bytes(9, 0), artNetOf(0x00, 0x50, 530), marker},
+         {artNetOf(0x00, 0x21), Bytes(9, 0), marker}},
+        {"ArtDmx from another address",
+         {{0x0A000001}, 8, {0x00, 0x50}},
+         {artNetOf(0x00, 0x50), marker},
+         {artNetOf(0x00, 0x50), marker}},
+        {"own CID from any address", {{}, 22, cid}, {sacnOwn, sacnOther, marker}, {sacnOther, marker}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto receiver = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+        auto sender = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+        ASSERT_TRUE(receiver->ignoreOwnPackets(c.own));
+        Heard heard;
+        heard.listen(*receiver, queue);
+        for (const Bytes& d : c.sent) ASSERT_EQ(sender->send(d, "127.0.0.1", receiver->localPort()), std::nullopt);
+        EXPECT_EQ(heard.until(marker), c.heard);
+        receiver->close();
+        queue.sync([] {});
+    }
+}
+
+TEST(UDPSocket, AFilterThatCannotBeBuiltIsRefused) {
+    auto socket = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    UDPSocket::OwnPackets tooMany{std::vector<uint32_t>(65, 0x0A000001), 8, {0x00, 0x50}};
+    EXPECT_FALSE(socket->ignoreOwnPackets(tooMany));
+    EXPECT_FALSE(socket->ignoreOwnPackets({{0x7F000001}, 8, {}}));
+}
+
+// However it was started (the engine's real-time thread opens the first sockets), the thread that
+// watches sockets has its own name and normal priority.
+TEST(UDPSocket, TheSocketThreadHasItsOwnNameAndNormalPriority) {
+    SerialQueue queue("test.udp");
+    auto socket = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    std::thread starter([&] {
+        sched_param fifo{};
+        fifo.sched_priority = 5;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo);  // refused to ordinary users: fine
+        socket->startReceiving(queue, [](ByteView, const QString&, uint16_t) {});
+    });
+    starter.join();
+    std::optional<int> policy;
+    lumora::test::eventually([&] {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(entry.path() / "comm");
+            std::string name;
+            std::getline(comm, name);
+            if (name == "lumora.sockets") {
+                policy = sched_getscheduler(std::stoi(entry.path().filename().string()));
+                return policy == SCHED_OTHER;
+            }
+        }
+        return false;
+    });
+    EXPECT_EQ(policy, SCHED_OTHER);
 }

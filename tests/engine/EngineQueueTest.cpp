@@ -1,5 +1,8 @@
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -9,7 +12,9 @@
 
 #include "support/Eventually.h"
 
+#include "dmx/DispatchOrder.h"
 #include "engine/EngineQueue.h"
+#include "engine/RealtimePriority.h"
 
 using namespace lumora;
 
@@ -98,6 +103,109 @@ TEST(EngineQueue, ReschedulingCountsAndStartsAfresh) {
     EXPECT_EQ(queue.timerInterval(), std::chrono::duration_cast<Clock::duration>(2s));
     queue.cancelTimer();
     EXPECT_FALSE(queue.timerInterval().has_value());
+}
+
+// Frames of 26 ms at a 25 ms interval, with a task posted before every fire: the timer is always
+// overdue, yet each task runs before the fire after the one it was posted before.
+TEST(DispatchOrder, AnOverlongFrameDoesNotStarveTasksPostedBeforeIt) {
+    DispatchOrder order;
+    auto now = Clock::time_point{} + 1h;
+    order.arm(now, 25ms);
+    int fires = 0;
+    std::deque<int> waiting;           // fire count when each waiting task was posted
+    std::vector<int> delays;           // fires between posting and running, per task
+    for (int step = 0; step < 400 && fires < 80; ++step) {
+        const DispatchOrder::Step next = order.next(now);
+        if (next.kind == DispatchOrder::Step::Kind::fire) {
+            order.posted();            // posted from another thread just as the frame begins
+            waiting.push_back(fires);
+            ++fires;
+            now += 26ms;
+            order.fireEnded();
+        } else if (next.kind == DispatchOrder::Step::Kind::task) {
+            ASSERT_FALSE(waiting.empty());
+            delays.push_back(fires - waiting.front());
+            waiting.pop_front();
+            order.ran();
+        } else {
+            FAIL() << "the thread never waits while it is behind";
+        }
+    }
+    EXPECT_EQ(fires, 80);
+    ASSERT_GE(delays.size(), 79u);
+    for (int d : delays) EXPECT_EQ(d, 1);
+}
+
+TEST(DispatchOrder, ADueFireGoesBeforeTasksPostedSinceTheLastFireEnded) {
+    DispatchOrder order;
+    const auto start = Clock::time_point{} + 1h;
+    order.arm(start, 25ms);
+    EXPECT_EQ(order.next(start).kind, DispatchOrder::Step::Kind::fire);
+    order.fireEnded();
+    order.posted();
+    // Not due: the task runs at once.
+    EXPECT_EQ(order.next(start + 1ms).kind, DispatchOrder::Step::Kind::task);
+    order.ran();
+    const auto wait = order.next(start + 2ms);
+    EXPECT_EQ(wait.kind, DispatchOrder::Step::Kind::wait);
+    EXPECT_EQ(wait.at, start + 25ms);
+    // Posted after the fire ended and found waiting when the next one is due: the frame keeps its time.
+    order.posted();
+    const auto fire = order.next(start + 25ms);
+    EXPECT_EQ(fire.kind, DispatchOrder::Step::Kind::fire);
+    EXPECT_EQ(fire.at, start + 25ms);
+    // Missed deadlines collapse into one fire on the grid.
+    order.fireEnded();
+    EXPECT_EQ(order.next(start + 101ms).kind, DispatchOrder::Step::Kind::task);
+    order.ran();
+    EXPECT_EQ(order.next(start + 101ms).at, start + 50ms);
+    EXPECT_EQ(order.next(start + 101ms).kind, DispatchOrder::Step::Kind::wait);
+    EXPECT_EQ(order.next(start + 101ms).at, start + 125ms);
+    order.disarm();
+    EXPECT_EQ(order.next(start + 200ms).kind, DispatchOrder::Step::Kind::idle);
+}
+
+// The real thread with an interval so short that every fire is overdue: a task posted during a
+// fire still runs before the next one.
+TEST(EngineQueue, TasksPostedDuringAFrameRunBeforeTheNextFrameWhenFramesOverrun) {
+    EngineQueue queue("test");
+    std::atomic<int> fires = 0;
+    std::atomic<int> ranAfterFire = -1;
+    queue.startTimer(Clock::duration(1), [&] {
+        const int n = ++fires;
+        if (n == 3) queue.post([&] { ranAfterFire = fires.load(); });
+    });
+    ASSERT_TRUE(eventually([&] { return ranAfterFire >= 0; }));
+    queue.cancelTimer();
+    EXPECT_EQ(ranAfterFire, 3);
+}
+
+TEST(RealtimePriority, AsksTheServiceOnlyWhenRefusedAndSaysSoOnceWhenNeitherWorks) {
+    struct Case {
+        bool direct;
+        std::optional<bool> service;  // nothing: there is no service
+        RealtimeGrant grant;
+        bool serviceAsked;
+    } cases[] = {
+        {true, true, RealtimeGrant::direct, false},
+        {false, true, RealtimeGrant::service, true},
+        {false, false, RealtimeGrant::refused, true},
+        {false, std::nullopt, RealtimeGrant::refused, false},
+    };
+    for (const auto& c : cases) {
+        std::atomic<bool> told{false};
+        int said = 0;
+        bool asked = false;
+        const std::function<bool()> service = c.service ? std::function<bool()>([&] {
+            asked = true;
+            return *c.service;
+        })
+                                                        : nullptr;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(takeRealtime([&] { return c.direct; }, service, told, [&] { ++said; }), c.grant);
+        EXPECT_EQ(asked, c.serviceAsked);
+        EXPECT_EQ(said, c.grant == RealtimeGrant::refused ? 1 : 0);
+    }
 }
 
 }  // namespace

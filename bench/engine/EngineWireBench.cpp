@@ -1,0 +1,148 @@
+// The engine's whole cost on its own thread at 44 frames a second: the show-sized rig rendered and
+// sent, each of its 64 universes as ArtDmx by broadcast and as sACN by unicast, through the
+// system's sockets. Traffic stays on this machine: the only interface the output sees is loopback
+// (broadcast 127.255.255.255), so broadcasts come back to the console's own Art-Net socket as they
+// do on a lighting network. CPU time is read from the threads' own clocks, kernel time included.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <benchmark/benchmark.h>
+
+#include "GeneratedRig.h"
+#include "dmx/PosixNetwork.h"
+#include "dmx/UptimeClock.h"
+
+using namespace lumora;
+
+namespace {
+
+// The system's sockets and its interface lookups (their cost is part of the road), but only
+// loopback is offered, so nothing leaves the machine.
+class LoopbackOnly : public UDPNetwork {
+public:
+    std::unique_ptr<UDPSocket> open(uint16_t port, bool broadcast, PortSharing sharing) override {
+        return PosixNetwork::shared().open(port, broadcast, sharing);
+    }
+    std::vector<NetworkInterface> interfaces() override {
+        benchmark::DoNotOptimize(PosixNetwork::shared().interfaces());
+        return {{"lo", "127.0.0.1", "255.0.0.0", QString("127.255.255.255")}};
+    }
+    // Where the output can ask whether interfaces changed, the system answers.
+    uint64_t interfacesGeneration() { return PosixNetwork::shared().interfacesGeneration(); }
+};
+
+double threadSeconds(pthread_t thread) {
+    clockid_t id{};
+    if (pthread_getcpuclockid(thread, &id) != 0) return 0;
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of this process's threads with the given name (from the scheduler's own count).
+double namedThreadsSeconds(const std::string& name) {
+    double total = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string n;
+        std::getline(comm, n);
+        if (n != name) continue;
+        std::ifstream stat(task.path() / "schedstat");
+        double ns = 0;
+        stat >> ns;
+        total += ns * 1e-9;
+    }
+    return total;
+}
+
+uint16_t freePort() {
+    return PosixNetwork::shared().open(0, false, PortSharing::exclusive)->localPort();
+}
+
+void EngineThreadAt44Hz(benchmark::State& run) {
+    constexpr size_t kFrames = 176;  // four seconds
+    const bench::GeneratedShow show = bench::generatedShow(false);
+    SystemUptimeClock clock;
+    LoopbackOnly network;
+    // A port nobody reads takes the sACN; the Art-Net socket's own port takes the broadcasts.
+    auto sink = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    DMXPorts ports;
+    ports.artNet = freePort();
+    ports.sacn = freePort();
+    ports.sacnDestination = sink->localPort();
+    LightingEngine engine(120, clock, network, ports);
+    // Argument 0: no fixtures, so the cost is the wire's alone (64 dark universes).
+    if (run.range(0)) bench::takeShow(engine, show, false, clock.uptime());
+    OutputSettings settings;
+    settings.enabled = true;
+    settings.frameRate = 44;
+    settings.universes.clear();
+    for (int u = 1; u <= 64; ++u) {
+        UniverseRoute r(u);
+        r.artNetAddress = u - 1;
+        r.sacn = true;
+        r.sacnUniverse = u;
+        r.sacnUnicast = QString("127.0.0.1");
+        settings.universes.push_back(r);
+    }
+    pthread_t engineThread{};
+    engine.queue().sync([&] { engineThread = pthread_self(); });
+
+    for (auto _ : run) {
+        std::mutex m;
+        std::condition_variable done;
+        std::vector<double> lateness;
+        lateness.reserve(kFrames + 8);
+        engine.queue().setFireObserver([&](EngineQueue::Clock::time_point deadline, EngineQueue::Clock::time_point started) {
+            std::lock_guard guard(m);
+            if (lateness.size() >= kFrames) return;
+            lateness.push_back(std::abs(std::chrono::duration<double, std::milli>(started - deadline).count()));
+            if (lateness.size() == 8 || lateness.size() == kFrames) done.notify_one();
+        });
+        // The first frames warm the render plans and the sockets; measured from the eighth on.
+        engine.start(settings);
+        {
+            std::unique_lock lock(m);
+            done.wait(lock, [&] { return lateness.size() >= 8; });
+        }
+        const double engineBefore = threadSeconds(engineThread);
+        const double socketsBefore = namedThreadsSeconds("lumora.sockets");
+        size_t first = 0;
+        {
+            std::lock_guard guard(m);
+            first = lateness.size();
+        }
+        {
+            std::unique_lock lock(m);
+            done.wait(lock, [&] { return lateness.size() >= kFrames; });
+        }
+        const double engineCpu = threadSeconds(engineThread) - engineBefore;
+        const double socketsCpu = namedThreadsSeconds("lumora.sockets") - socketsBefore;
+        engine.stop();
+        engine.queue().setFireObserver(nullptr);
+        const double frames = double(kFrames - first);
+        std::sort(lateness.begin(), lateness.end());
+        run.counters["engine_ms_per_frame"] = engineCpu * 1000 / frames;
+        run.counters["sockets_ms_per_frame"] = socketsCpu * 1000 / frames;
+        run.counters["late_p99_ms"] = lateness[size_t(0.99 * double(lateness.size() - 1))];
+        const auto status = engine.output().status();
+        run.counters["packets_sent"] = double(status.packetsSent);
+        if (status.lastError) run.SkipWithError(status.lastError->toStdString().c_str());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(EngineThreadAt44Hz)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+BENCHMARK_MAIN();
