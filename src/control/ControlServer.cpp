@@ -93,7 +93,7 @@ private:
             }
             refusing_ = false;
             QHostAddress peer = socket->peerAddress();
-            const bool isLocal = isLocalPeer(peer.toString());
+            const bool isLocal = owner_.options_.trustLocalPeers && isLocalPeer(peer.toString());
             peer.setScopeId({});
             connections_[socket] = Connection{{}, isLocal, peer.toString(), clock_->uptime(), false};
             owner_.open_ = int(connections_.size());

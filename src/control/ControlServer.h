@@ -27,6 +27,9 @@ public:
         double idleSeconds = 10;
         const UptimeClock* clock = nullptr;  // the system's uptime when absent
         bool sweepTimer = true;              // tests call sweepIdle() themselves
+        // Peers on this machine are let through without a token; false makes every peer pair
+        // (a console whose machine other people can log in to).
+        bool trustLocalPeers = true;
     };
 
     static constexpr qint64 readChunk = 65536;
