@@ -1,4 +1,6 @@
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +261,38 @@ print(token)
               "{\"app\":\"Lumora\",\"bpm\":120}\n200");
     EXPECT_EQ(runServing(curl, curlCommon + QStringList{"-H", "Authorization: Bearer x" + token, base + "/status"}),
               QString("{\"error\":\"not paired any more — pair again from Orvane\",\"needsPairing\":true}\n401").toUtf8());
+}
+
+TEST_F(ServerTest, KeepsAnsweringManyClientsBesideASlowOne) {
+    startServer({.maxConnections = 32});
+    // The slow client sends a little of its head and then nothing more.
+    RawClient loris(port);
+    loris.send("GET /status HTTP/1.1\r\nX-Lumo");
+    constexpr int clients = 8, requestsEach = 25;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&] {
+            for (int n = 0; n < requestsEach; ++n) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                if (!socket.waitForConnected(waitMs)) continue;
+                socket.write(statusHead);
+                QByteArray reply;
+                QDeadlineTimer deadline(waitMs);
+                while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+                    socket.waitForReadyRead(int(deadline.remainingTime()));
+                    reply += socket.readAll();
+                }
+                if (reply.startsWith("HTTP/1.1 200 OK")) ++answered;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(answered, clients * requestsEach);
+    // Nothing of the answered connections is left behind; the slow one goes once idle.
+    EXPECT_TRUE(eventually([&] { return server->openConnections() == 1; }));
+    clock.advance(10);
+    server->sweepIdle();
+    EXPECT_EQ(server->openConnections(), 0);
+    EXPECT_TRUE(loris.closedByServer());
 }
