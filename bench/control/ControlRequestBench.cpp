@@ -20,18 +20,21 @@ const QByteArray statusRequest =
 
 void ParseAndRouteStatus(benchmark::State& state) {
     ManualClock clock;
-    ControlRouter router(std::make_shared<test::FakeControlTarget>(), std::make_shared<test::FakePairing>(), HostCheck(), clock);
+    auto target = std::make_shared<test::FakeControlTarget>();
+    ControlRouter router(target, std::make_shared<test::FakePairing>(), HostCheck(), clock);
     for (auto _ : state) {
         const auto request = HTTPRequest::parse(statusRequest);
-        benchmark::DoNotOptimize(router.route(*request, false, "10.0.0.5").wireBytes());
+        const ControlResponse reply = router.route(*request, false, "10.0.0.5");
+        if (reply.status != 200) state.SkipWithError("refused");
+        benchmark::DoNotOptimize(reply.wireBytes());
     }
 }
 BENCHMARK(ParseAndRouteStatus);
 
 void StatusOverLoopback(benchmark::State& state) {
     ManualClock clock;
-    auto router = std::make_shared<ControlRouter>(std::make_shared<test::FakeControlTarget>(), std::make_shared<test::FakePairing>(),
-                                                  HostCheck(), clock);
+    auto target = std::make_shared<test::FakeControlTarget>();
+    auto router = std::make_shared<ControlRouter>(target, std::make_shared<test::FakePairing>(), HostCheck(), clock);
     ControlServer server(router, {.port = 0, .address = QHostAddress::LocalHost, .clock = &clock, .sweepTimer = false});
     server.start();
     for (auto _ : state) {
@@ -45,7 +48,7 @@ void StatusOverLoopback(benchmark::State& state) {
             socket.waitForReadyRead(int(deadline.remainingTime()));
             reply += socket.readAll();
         }
-        if (!reply.startsWith("HTTP/1.1 200")) state.SkipWithError("no reply");
+        if (!reply.startsWith("HTTP/1.1 200")) state.SkipWithError(("no reply: " + reply.left(120)).constData());
     }
     state.counters["requests/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
