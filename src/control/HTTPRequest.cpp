@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QStringDecoder>
+#include <QStringList>
 
 namespace lumora {
 namespace {

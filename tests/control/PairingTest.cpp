@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "control/ControlPairing.h"
 #include "control/LumoraControlTarget.h"
