@@ -133,7 +133,9 @@ private:
             }
             if (!request->isComplete) continue;
             c.answered = true;
+            // Answering may end the connection at once, and `c` with it; later bytes are not read.
             answer(socket, *request, c.isLocal, c.peer);
+            return;
         }
     }
 

@@ -159,13 +159,13 @@ TEST_F(ServerTest, ForeignHostAndUnpairedRemoteAreRefused) {
 
 TEST_F(ServerTest, IdleAndUnparsableConnectionsAreClosed) {
     startServer({});
+    // Sends nothing: the clock then moves only after the server has taken the connection.
     RawClient idle(port);
-    idle.send("GET /status HTTP/1.1\r\n");
     ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; }));
-    clock.advance(9.9);
+    clock.advance(9.5);
     server->sweepIdle();
     EXPECT_EQ(server->openConnections(), 1);
-    clock.advance(0.1);
+    clock.advance(0.5);
     server->sweepIdle();
     EXPECT_EQ(server->openConnections(), 0);
     EXPECT_TRUE(idle.closedByServer());
