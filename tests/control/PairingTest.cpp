@@ -237,3 +237,22 @@ TEST(MainThreadHopTest, AnUnservedHopIsWithdrawnAndNeverRunsLate) {
     EXPECT_TRUE(refused);
     EXPECT_FALSE(ran);
 }
+
+TEST(ControlPairingObservers, ToldOnlyOfRealChanges) {
+    ControlPairing pairing;
+    int codeChanges = 0, clientChanges = 0;
+    QObject::connect(&pairing, &ControlPairing::codeChanged, [&] { ++codeChanges; });
+    QObject::connect(&pairing, &ControlPairing::clientsChanged, [&] { ++clientChanges; });
+    pairing.newCode(std::nullopt, t0);
+    pairing.newCode(std::nullopt, t0);  // same expiry, same digits: no change
+    EXPECT_EQ(codeChanges, 1);
+    const QString token = std::get<QString>(pairing.pair(pairing.code()->code, "a", "A", t0));
+    EXPECT_EQ(codeChanges, 2);
+    EXPECT_EQ(clientChanges, 1);
+    pairing.check(token, t0);  // lastSeen already t0
+    EXPECT_EQ(clientChanges, 1);
+    pairing.check(token, at(1));
+    EXPECT_EQ(clientChanges, 2);
+    pairing.forget("nobody");
+    EXPECT_EQ(clientChanges, 2);
+}

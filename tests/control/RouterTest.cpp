@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostInfo>
+
 #include "FakeControlTarget.h"
 #include "control/ControlRouter.h"
 #include "dmx/UptimeClock.h"
@@ -323,4 +325,22 @@ TEST(MediaHandOff, OnlyExactLookPathsWithMediaWork) {
         HTTPRequest r{c.method, c.path, {}, c.body, true};
         EXPECT_EQ(ControlRouter::asksForMediaWork(r), c.handedOff);
     }
+}
+
+TEST(HostCheckTest, ThisMachineByNameAndLoopback) {
+    const HostCheck check = HostCheck::forThisMachine();
+    const QString host = QHostInfo::localHostName();
+    if (!host.isEmpty()) {
+        EXPECT_TRUE(check.allowsHost(host.toUpper() + ":51770"));
+        EXPECT_TRUE(check.allowsHost(host.section('.', 0, 0) + ".local"));
+    }
+    EXPECT_TRUE(check.allowsHost("127.0.0.1"));
+    EXPECT_TRUE(check.allowsHost("LOCALHOST."));
+    EXPECT_TRUE(check.allowsHost("[::1]"));
+    EXPECT_FALSE(check.allowsHost("[::1]x"));
+    EXPECT_FALSE(check.allowsHost(""));
+    EXPECT_FALSE(check.allowsHost("example.com"));
+    EXPECT_TRUE(check.allowsOrigin("http://127.0.0.1:51770"));
+    EXPECT_FALSE(check.allowsOrigin("http://127.0.0.1.evil.example"));
+    EXPECT_FALSE(check.allowsOrigin("file://"));
 }

@@ -296,3 +296,25 @@ TEST_F(ServerTest, KeepsAnsweringManyClientsBesideASlowOne) {
     EXPECT_EQ(server->openConnections(), 0);
     EXPECT_TRUE(loris.closedByServer());
 }
+
+TEST_F(ServerTest, LookWithMediaWorkIsAnsweredOffTheServerThread) {
+    startServer({});
+    RawClient client(port);
+    const QByteArray body = R"({"screens":[{"media_search":"sunrise"}]})";
+    client.send("POST /look HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(replyBody(client.replyUntilClosed()), R"({"ok":true,"said":"Lights up"})");
+    EXPECT_EQ(target->lastAction, LookAction::look);
+}
+
+TEST_F(ServerTest, APortInUseLeavesTheServerWithoutAListener) {
+    startServer({});
+    ControlServer second(router, {.port = port, .address = QHostAddress::LocalHost, .clock = &clock, .sweepTimer = false});
+    second.start();
+    ASSERT_TRUE(second.lastError());
+    EXPECT_FALSE(second.lastError()->isEmpty());
+    EXPECT_EQ(second.port(), 0);
+    // The first still answers.
+    RawClient client(port);
+    client.send(statusHead);
+    EXPECT_TRUE(client.replyUntilClosed().startsWith("HTTP/1.1 200"));
+}
