@@ -133,21 +133,23 @@ bool ControlRouter::asksForMediaWork(const HTTPRequest& request) {
     return false;
 }
 
-ControlResponse ControlRouter::route(const HTTPRequest& request, bool isLocal, const QString& peerAddress) {
+ControlResponse ControlRouter::route(const HTTPRequest& request, bool isLocal, const QString& peerAddress,
+                                     const QString& localAddress) {
     try {
-        return dispatch(request, isLocal, peerAddress);
+        return dispatch(request, isLocal, peerAddress, localAddress);
     } catch (const ControlNotReady&) {
         return ControlResponse::error(503, QStringLiteral("Service Unavailable"), QStringLiteral("not ready"));
     }
 }
 
-ControlResponse ControlRouter::dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress) {
+ControlResponse ControlRouter::dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress,
+                                        const QString& localAddress) {
     const QString forbidden = QStringLiteral("Forbidden");
     // A web page can reach this port under a name of its own site that resolves here; its
     // requests carry that name, or its own origin.
-    if (const QString* host = request.header(QStringLiteral("host")); host && !hosts_.allowsHost(*host))
+    if (const QString* host = request.header(QStringLiteral("host")); host && !hosts_.allowsHost(*host, localAddress))
         return ControlResponse::error(403, forbidden, QStringLiteral("requests must be addressed to this machine"));
-    if (const QString* origin = request.header(QStringLiteral("origin")); origin && !hosts_.allowsOrigin(*origin))
+    if (const QString* origin = request.header(QStringLiteral("origin")); origin && !hosts_.allowsOrigin(*origin, localAddress))
         return ControlResponse::error(403, forbidden, QStringLiteral("requests from web pages are refused"));
     if (!request.header(QStringLiteral("x-lumora-control")))
         return ControlResponse::error(403, forbidden, QStringLiteral("missing X-Lumora-Control header"));

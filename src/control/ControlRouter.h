@@ -23,7 +23,8 @@ public:
     ControlRouter(std::weak_ptr<LumoraControlTarget> target, std::shared_ptr<PairingAuthority> pairing, HostCheck hosts,
                   const UptimeClock& clock);
 
-    ControlResponse route(const HTTPRequest& request, bool isLocal, const QString& peerAddress);
+    // `localAddress`: the address of this machine the request came in on, when known.
+    ControlResponse route(const HTTPRequest& request, bool isLocal, const QString& peerAddress, const QString& localAddress = {});
 
     static std::optional<QString> bearerToken(const QString& header);
     static std::map<QString, QString> queryItems(const QString& path);
@@ -35,7 +36,7 @@ public:
     static QString appBuild();
 
 private:
-    ControlResponse dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress);
+    ControlResponse dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress, const QString& localAddress);
     ControlResponse requestCode(const QJsonObject& body, const QString& peerAddress);
     ControlResponse pair(const QJsonObject& body, const QString& peerAddress);
     ControlResponse routeToTarget(LumoraControlTarget& target, const HTTPRequest& request, const QString& path,

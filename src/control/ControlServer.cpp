@@ -78,6 +78,7 @@ private:
         QByteArray bytes;
         bool isLocal = false;
         QString peer;
+        QString local;
         double lastHeard = 0;
         bool answered = false;
     };
@@ -95,7 +96,9 @@ private:
             QHostAddress peer = socket->peerAddress();
             const bool isLocal = owner_.options_.trustLocalPeers && isLocalPeer(peer.toString());
             peer.setScopeId({});
-            connections_[socket] = Connection{{}, isLocal, peer.toString(), clock_->uptime(), false};
+            QHostAddress local = socket->localAddress();
+            local.setScopeId({});
+            connections_[socket] = Connection{{}, isLocal, peer.toString(), local.toString(), clock_->uptime(), false};
             owner_.open_ = int(connections_.size());
             // Reads come in chunks of at most 64 KiB; the rest waits in the kernel.
             socket->setReadBufferSize(readChunk);
@@ -134,22 +137,22 @@ private:
             if (!request->isComplete) continue;
             c.answered = true;
             // Answering may end the connection at once, and `c` with it; later bytes are not read.
-            answer(socket, *request, c.isLocal, c.peer);
+            answer(socket, *request, c);
             return;
         }
     }
 
-    void answer(QTcpSocket* socket, const HTTPRequest& request, bool isLocal, const QString& peer) {
+    void answer(QTcpSocket* socket, const HTTPRequest& request, const Connection& c) {
         std::shared_ptr<ControlRouter> router = owner_.router_;
         if (!ControlRouter::asksForMediaWork(request)) {
-            send(socket, router->route(request, isLocal, peer));
+            send(socket, router->route(request, c.isLocal, c.peer, c.local));
             return;
         }
         // A look that waits on a media search must not hold up the other connections.
         std::shared_ptr<Mailbox> mailbox = owner_.mailbox_;
         QPointer<QTcpSocket> target(socket);
-        QThreadPool::globalInstance()->start([router, mailbox, target, request, isLocal, peer, this] {
-            ControlResponse response = router->route(request, isLocal, peer);
+        QThreadPool::globalInstance()->start([router, mailbox, target, request, isLocal = c.isLocal, peer = c.peer, local = c.local, this] {
+            ControlResponse response = router->route(request, isLocal, peer, local);
             mailbox->post([this, target, response] {
                 if (target) send(target, response);
             });

@@ -94,7 +94,7 @@ HostCheck HostCheck::forThisMachine() {
     return HostCheck(names);
 }
 
-bool HostCheck::allowsName(QString name) const {
+bool HostCheck::allowsName(QString name, const QString& localAddress) const {
     name = name.toLower();
     if (name.endsWith(u'.')) name.chop(1);
     if (name.isEmpty()) return false;
@@ -103,28 +103,31 @@ bool HostCheck::allowsName(QString name) const {
     if (address.setAddress(name)) {
         if (address.isLoopback()) return true;
         address.setScopeId({});
+        QHostAddress local(localAddress);
+        local.setScopeId({});
+        if (!local.isNull() && (local == address || local.toString() == address.toString())) return true;
         return names_.contains(address.toString());
     }
     return names_.contains(name);
 }
 
-bool HostCheck::allowsHost(const QString& hostHeader) const {
+bool HostCheck::allowsHost(const QString& hostHeader, const QString& localAddress) const {
     QString host = hostHeader.trimmed();
     if (host.startsWith(u'[')) {
         const qsizetype close = host.indexOf(u']');
         if (close < 0) return false;
         const QString rest = host.mid(close + 1);
         if (!rest.isEmpty() && !rest.startsWith(u':')) return false;
-        return allowsName(host.mid(1, close - 1));
+        return allowsName(host.mid(1, close - 1), localAddress);
     }
     if (host.count(u':') == 1) host = host.section(u':', 0, 0);
-    return allowsName(host);
+    return allowsName(host, localAddress);
 }
 
-bool HostCheck::allowsOrigin(const QString& origin) const {
+bool HostCheck::allowsOrigin(const QString& origin, const QString& localAddress) const {
     const QUrl url(origin.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return false;
-    return allowsName(url.host());
+    return allowsName(url.host(), localAddress);
 }
 
 }  // namespace lumora

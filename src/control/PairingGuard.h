@@ -53,11 +53,13 @@ public:
     explicit HostCheck(const QStringList& names = {});
     static HostCheck forThisMachine();
 
-    bool allowsHost(const QString& hostHeader) const;
-    bool allowsOrigin(const QString& origin) const;
+    // `localAddress` is the address the request came in on: the machine's own even when its
+    // addresses have changed since the check was made.
+    bool allowsHost(const QString& hostHeader, const QString& localAddress = {}) const;
+    bool allowsOrigin(const QString& origin, const QString& localAddress = {}) const;
 
 private:
-    bool allowsName(QString name) const;
+    bool allowsName(QString name, const QString& localAddress) const;
     QStringList names_;
 };
 

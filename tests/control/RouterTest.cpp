@@ -344,3 +344,13 @@ TEST(HostCheckTest, ThisMachineByNameAndLoopback) {
     EXPECT_FALSE(check.allowsOrigin("http://127.0.0.1.evil.example"));
     EXPECT_FALSE(check.allowsOrigin("file://"));
 }
+
+TEST(HostCheckTest, TheAddressARequestCameInOnIsThisMachine) {
+    // Addresses given after the check was made (a new DHCP lease) still count.
+    const HostCheck check({"console.local"});
+    EXPECT_TRUE(check.allowsHost("10.1.2.3:51770", "10.1.2.3"));
+    EXPECT_TRUE(check.allowsHost("[fe80::1]:51770", "fe80::1%eth0"));
+    EXPECT_FALSE(check.allowsHost("10.1.2.4", "10.1.2.3"));
+    EXPECT_FALSE(check.allowsHost("10.1.2.3", ""));
+    EXPECT_TRUE(check.allowsOrigin("http://10.1.2.3:8080", "10.1.2.3"));
+}
