@@ -105,7 +105,9 @@ private:
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
             QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
-                if (!connections_.contains(socket) || !connections_[socket].answered) drop(socket);
+                // An answered connection ends by itself once its reply is written or refused.
+                const auto found = connections_.find(socket);
+                if (found != connections_.end() && !found->second.answered) drop(socket);
             });
             if (socket->bytesAvailable() > 0) receive(socket);
         }
