@@ -66,14 +66,21 @@ ControlRouter::ControlRouter(std::weak_ptr<LumoraControlTarget> target, std::sha
                              HostCheck hosts, const UptimeClock& clock)
     : target_(std::move(target)), pairing_(std::move(pairing)), hosts_(std::move(hosts)), guard_(clock) {}
 
+// Read once, on first use, rather than from the application object on every request.
 QString ControlRouter::appVersion() {
-    const QString v = QCoreApplication::applicationVersion();
-    return v.isEmpty() ? QStringLiteral("?") : v;
+    static const QString version = [] {
+        const QString v = QCoreApplication::applicationVersion();
+        return v.isEmpty() ? QStringLiteral("?") : v;
+    }();
+    return version;
 }
 
 QString ControlRouter::appBuild() {
-    const QVariant v = QCoreApplication::instance() ? QCoreApplication::instance()->property("lumoraBuild") : QVariant();
-    return v.typeId() == QMetaType::QString ? v.toString() : QStringLiteral("?");
+    static const QString build = [] {
+        const QVariant v = QCoreApplication::instance() ? QCoreApplication::instance()->property("lumoraBuild") : QVariant();
+        return v.typeId() == QMetaType::QString ? v.toString() : QStringLiteral("?");
+    }();
+    return build;
 }
 
 std::optional<QString> ControlRouter::bearerToken(const QString& header) {

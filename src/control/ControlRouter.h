@@ -32,6 +32,7 @@ public:
     static std::optional<QString> percentDecoded(const QString& text);
     // A POST /look whose screens ask for a media search or name media by content hash.
     static bool asksForMediaWork(const HTTPRequest& request);
+    // The application's version, and its "lumoraBuild" property; "?" for either when it is not text.
     static QString appVersion();
     static QString appBuild();
 
