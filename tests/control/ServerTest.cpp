@@ -318,3 +318,14 @@ TEST_F(ServerTest, APortInUseLeavesTheServerWithoutAListener) {
     client.send(statusHead);
     EXPECT_TRUE(client.replyUntilClosed().startsWith("HTTP/1.1 200"));
 }
+
+TEST_F(ServerTest, APeerThatLeavesBeforeItsRequestEndsIsForgotten) {
+    startServer({});
+    {
+        RawClient leaving(port);
+        leaving.send("POST /bpm HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 40\r\n\r\n{\"bpm\":");
+        ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; }));
+    }
+    EXPECT_TRUE(eventually([&] { return server->openConnections() == 0; }));
+    EXPECT_FALSE(target->bpm);
+}
