@@ -1,0 +1,3 @@
+#include "control/ControlLog.h"
+
+Q_LOGGING_CATEGORY(lcControl, "com.orvane.lumora.Control")

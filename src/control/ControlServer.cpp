@@ -1,0 +1,242 @@
+#include "control/ControlServer.h"
+
+#include <map>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "control/ControlLog.h"
+#include "control/ControlRouter.h"
+#include "control/HTTPRequest.h"
+#include "dmx/UptimeClock.h"
+
+namespace lumora {
+
+// Lets a routing task on another thread hand its reply back to the worker only while it exists.
+struct ControlServer::Mailbox {
+    std::mutex mutex;
+    QObject* worker = nullptr;
+
+    template <class Work>
+    void post(Work&& work) {
+        std::lock_guard lock(mutex);
+        if (worker) QMetaObject::invokeMethod(worker, std::forward<Work>(work), Qt::QueuedConnection);
+    }
+};
+
+class ControlServer::Worker : public QObject {
+public:
+    Worker(ControlServer& owner) : owner_(owner), clock_(owner.options_.clock ? owner.options_.clock : &systemClock_) {}
+
+    bool listen() {
+        server_ = new QTcpServer(this);
+        server_->setMaxPendingConnections(owner_.options_.maxConnections);
+        QObject::connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });
+        if (!server_->listen(owner_.options_.address, owner_.options_.port)) {
+            error_ = server_->errorString();
+            return false;
+        }
+        if (owner_.options_.sweepTimer) {
+            auto* timer = new QTimer(this);
+            QObject::connect(timer, &QTimer::timeout, this, [this] { sweep(); });
+            timer->start(1000);
+        }
+        return true;
+    }
+    QString error() const { return error_; }
+    quint16 port() const { return server_ ? server_->serverPort() : 0; }
+
+    void sweep() {
+        const double now = clock_->uptime();
+        std::vector<QTcpSocket*> idle;
+        for (const auto& [socket, c] : connections_)
+            if (now - c.lastHeard >= owner_.options_.idleSeconds) idle.push_back(socket);
+        for (QTcpSocket* socket : idle) drop(socket);
+    }
+
+    void closeAll() {
+        std::vector<QTcpSocket*> all;
+        for (const auto& entry : connections_) all.push_back(entry.first);
+        for (QTcpSocket* socket : all) drop(socket);
+        if (server_) server_->close();
+    }
+
+    void send(QTcpSocket* socket, const ControlResponse& response) {
+        const auto found = connections_.find(socket);
+        if (found == connections_.end()) return;
+        found->second.lastHeard = clock_->uptime();
+        socket->write(response.wireBytes());
+        socket->disconnectFromHost();
+    }
+
+private:
+    struct Connection {
+        QByteArray bytes;
+        bool isLocal = false;
+        QString peer;
+        QString local;
+        double lastHeard = 0;
+        bool answered = false;
+    };
+
+    void accept() {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            if (int(connections_.size()) >= owner_.options_.maxConnections) {
+                if (!refusing_) qCWarning(lcControl, "control API refused a connection: too many open");
+                refusing_ = true;
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            refusing_ = false;
+            QHostAddress peer = socket->peerAddress();
+            const bool isLocal = owner_.options_.trustLocalPeers && isLocalPeer(peer.toString());
+            peer.setScopeId({});
+            QHostAddress local = socket->localAddress();
+            local.setScopeId({});
+            connections_[socket] = Connection{{}, isLocal, peer.toString(), local.toString(), clock_->uptime(), false};
+            owner_.open_ = int(connections_.size());
+            // Reads come in chunks of at most 64 KiB; the rest waits in the kernel.
+            socket->setReadBufferSize(readChunk);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { receive(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+            QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
+                // An answered connection ends by itself once its reply is written or refused.
+                const auto found = connections_.find(socket);
+                if (found != connections_.end() && !found->second.answered) drop(socket);
+            });
+            if (socket->bytesAvailable() > 0) receive(socket);
+        }
+    }
+
+    void receive(QTcpSocket* socket) {
+        const auto found = connections_.find(socket);
+        if (found == connections_.end()) return;
+        Connection& c = found->second;
+        while (socket->bytesAvailable() > 0) {
+            const QByteArray chunk = socket->read(readChunk);
+            if (chunk.isEmpty()) return;
+            if (c.answered) continue;  // one request per connection: anything after it is ignored
+            c.bytes += chunk;
+            c.lastHeard = clock_->uptime();
+            if (c.bytes.size() > requestCap) {
+                drop(socket);
+                return;
+            }
+            const auto request = HTTPRequest::parse(c.bytes);
+            if (!request) {
+                // A head that has ended but does not parse never will.
+                if (HTTPRequest::hasEndOfHead(c.bytes)) {
+                    drop(socket);
+                    return;
+                }
+                continue;
+            }
+            if (!request->isComplete) continue;
+            c.answered = true;
+            // Answering may end the connection at once, and `c` with it; later bytes are not read.
+            answer(socket, *request, c);
+            return;
+        }
+    }
+
+    void answer(QTcpSocket* socket, const HTTPRequest& request, const Connection& c) {
+        std::shared_ptr<ControlRouter> router = owner_.router_;
+        if (!ControlRouter::asksForMediaWork(request)) {
+            send(socket, router->route(request, c.isLocal, c.peer, c.local));
+            return;
+        }
+        // A look that waits on a media search must not hold up the other connections.
+        std::shared_ptr<Mailbox> mailbox = owner_.mailbox_;
+        QPointer<QTcpSocket> target(socket);
+        QThreadPool::globalInstance()->start([router, mailbox, target, request, isLocal = c.isLocal, peer = c.peer, local = c.local, this] {
+            ControlResponse response = router->route(request, isLocal, peer, local);
+            mailbox->post([this, target, response] {
+                if (target) send(target, response);
+            });
+        });
+    }
+
+    void drop(QTcpSocket* socket) {
+        socket->abort();
+        forget(socket);
+    }
+
+    void forget(QTcpSocket* socket) {
+        if (connections_.erase(socket) == 0) return;
+        owner_.open_ = int(connections_.size());
+        socket->deleteLater();
+    }
+
+    ControlServer& owner_;
+    SystemUptimeClock systemClock_;
+    const UptimeClock* clock_;
+    QTcpServer* server_ = nullptr;
+    QString error_;
+    std::map<QTcpSocket*, Connection> connections_;
+    bool refusing_ = false;
+};
+
+ControlServer::ControlServer(std::shared_ptr<ControlRouter> router, Options options)
+    : router_(std::move(router)), options_(options), mailbox_(std::make_shared<Mailbox>()) {
+    thread_.setObjectName(QStringLiteral("com.orvane.lumora.control"));
+}
+
+ControlServer::~ControlServer() {
+    if (!worker_) return;
+    {
+        std::lock_guard lock(mailbox_->mutex);
+        mailbox_->worker = nullptr;
+    }
+    QMetaObject::invokeMethod(worker_, [this] { worker_->closeAll(); }, Qt::BlockingQueuedConnection);
+    // Deleted by its own thread as that thread finishes.
+    worker_->deleteLater();
+    thread_.quit();
+    thread_.wait();
+}
+
+void ControlServer::start() {
+    if (worker_) return;
+    worker_ = new Worker(*this);
+    worker_->moveToThread(&thread_);
+    thread_.start();
+    bool listening = false;
+    QMetaObject::invokeMethod(worker_, [&] { listening = worker_->listen(); }, Qt::BlockingQueuedConnection);
+    std::lock_guard lock(mutex_);
+    if (!listening) {
+        lastError_ = worker_->error();
+        qCCritical(lcControl, "control API could not start: %s", qUtf8Printable(*lastError_));
+        return;
+    }
+    listening_ = worker_->port();
+    {
+        std::lock_guard box(mailbox_->mutex);
+        mailbox_->worker = worker_;
+    }
+    qCInfo(lcControl, "control API on port %hu", options_.port);
+}
+
+quint16 ControlServer::port() const {
+    std::lock_guard lock(mutex_);
+    return listening_;
+}
+
+std::optional<QString> ControlServer::lastError() const {
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+void ControlServer::sweepIdle() {
+    if (worker_) QMetaObject::invokeMethod(worker_, [this] { worker_->sweep(); }, Qt::BlockingQueuedConnection);
+}
+
+bool ControlServer::isLocalPeer(const QString& host) {
+    return host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1") || host.startsWith(QLatin1String("::1%")) ||
+           host == QLatin1String("localhost") || host.startsWith(QLatin1String("::ffff:127."));
+}
+
+}  // namespace lumora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+namespace lumora {
+
+class ControlRouter;
+class UptimeClock;
+
+// The HTTP/1.1 server of the control API: one request per connection, one reply, then the
+// connection closes. It listens and routes on a thread of its own.
+class ControlServer {
+public:
+    struct Options {
+        quint16 port = 51770;  // 0: any free port
+        bool advertise = true;
+        QHostAddress address = QHostAddress::Any;
+        int maxConnections = 64;
+        double idleSeconds = 10;
+        const UptimeClock* clock = nullptr;  // the system's uptime when absent
+        bool sweepTimer = true;              // tests call sweepIdle() themselves
+        // Peers on this machine are let through without a token; false makes every peer pair
+        // (a console whose machine other people can log in to).
+        bool trustLocalPeers = true;
+    };
+
+    static constexpr qint64 readChunk = 65536;
+    static constexpr qint64 requestCap = 262144;
+
+    ControlServer(std::shared_ptr<ControlRouter> router, Options options);
+    ~ControlServer();
+    ControlServer(const ControlServer&) = delete;
+    ControlServer& operator=(const ControlServer&) = delete;
+
+    // Listens; on failure lastError() says why and the program runs on without a control API.
+    void start();
+    // The port listened on (the system's choice when the options gave 0); 0 before start.
+    quint16 port() const;
+    std::optional<QString> lastError() const;
+    int openConnections() const { return open_.load(); }
+    // Closes every connection idle for the idle time or longer, on the server's thread.
+    void sweepIdle();
+
+    static bool isLocalPeer(const QString& host);
+
+private:
+    class Worker;
+    struct Mailbox;
+
+    std::shared_ptr<ControlRouter> router_;
+    Options options_;
+    QThread thread_;
+    std::shared_ptr<Mailbox> mailbox_;
+    Worker* worker_ = nullptr;
+    std::atomic<int> open_{0};
+    mutable std::mutex mutex_;
+    std::optional<QString> lastError_;
+    quint16 listening_ = 0;
+};
+
+}  // namespace lumora

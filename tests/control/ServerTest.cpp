@@ -1,0 +1,331 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+#include "FakeControlTarget.h"
+#include "control/ControlPairing.h"
+#include "control/ControlRouter.h"
+#include "control/ControlServer.h"
+#include "control/MainPairingAuthority.h"
+#include "dmx/UptimeClock.h"
+#include "support/Eventually.h"
+
+using namespace lumora;
+using lumora::test::eventually;
+using lumora::test::FakeControlTarget;
+using lumora::test::FakePairing;
+
+namespace {
+
+constexpr int waitMs = 5000;
+
+// A raw client on 127.0.0.1: what it sent, and everything the server wrote before closing.
+struct RawClient {
+    QTcpSocket socket;
+
+    explicit RawClient(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket.waitForConnected(waitMs));
+    }
+    void send(const QByteArray& bytes) {
+        socket.write(bytes);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(waitMs)) {
+        }
+    }
+    // Reads until the server closes the connection (or a few seconds pass).
+    QByteArray replyUntilClosed() {
+        QByteArray reply;
+        QDeadlineTimer deadline(waitMs);
+        while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            socket.waitForReadyRead(int(deadline.remainingTime()));
+            reply += socket.readAll();
+        }
+        reply += socket.readAll();
+        return reply;
+    }
+    bool closedByServer() {
+        if (socket.state() == QAbstractSocket::UnconnectedState) return true;
+        return socket.waitForDisconnected(waitMs) || socket.state() == QAbstractSocket::UnconnectedState;
+    }
+};
+
+QByteArray replyBody(const QByteArray& reply) { return reply.mid(reply.indexOf("\r\n\r\n") + 4); }
+
+class ServerTest : public ::testing::Test {
+protected:
+    void startServer(ControlServer::Options options) {
+        options.port = 0;
+        options.address = QHostAddress::LocalHost;
+        options.clock = &clock;
+        options.sweepTimer = false;
+        router = std::make_shared<ControlRouter>(target, pairing, HostCheck(), clock);
+        server = std::make_unique<ControlServer>(router, options);
+        server->start();
+        ASSERT_FALSE(server->lastError());
+        port = server->port();
+        ASSERT_NE(port, 0);
+    }
+
+    ManualClock clock{100};
+    std::shared_ptr<FakeControlTarget> target = std::make_shared<FakeControlTarget>();
+    std::shared_ptr<PairingAuthority> pairing = std::make_shared<FakePairing>();
+    std::shared_ptr<ControlRouter> router;
+    std::unique_ptr<ControlServer> server;
+    quint16 port = 0;
+};
+
+const QByteArray statusHead = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lumora-Control: 1\r\n\r\n";
+
+QByteArray lookOfTotalSize(qsizetype total) {
+    const QByteArray headStart = "POST /look HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: ";
+    // Body {"pad":"xxx"}; the length field is six digits for every size used here.
+    const qsizetype bodySize = total - headStart.size() - 6 - 4;
+    const QByteArray body = "{\"pad\":\"" + QByteArray(bodySize - 10, 'x') + "\"}";
+    QByteArray out = headStart + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    EXPECT_EQ(out.size(), total);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ServerTest, AnswersOnceAfterTheBlankLineArrivesInTwoReads) {
+    startServer({});
+    RawClient client(port);
+    client.send(statusHead.left(statusHead.size() - 2));
+    client.send(statusHead.right(2));
+    const QByteArray reply = client.replyUntilClosed();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 26\r\nConnection: close\r\n\r\n"))
+        << reply.toStdString();
+    EXPECT_EQ(replyBody(reply), R"({"app":"Lumora","bpm":120})");
+    EXPECT_EQ(reply.count("HTTP/1.1"), 1);
+}
+
+TEST_F(ServerTest, BodyInTwoPiecesIsRoutedWhole) {
+    startServer({});
+    RawClient client(port);
+    client.send("POST /blackout HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 11\r\n\r\n{\"on\":");
+    client.send("true}");
+    EXPECT_EQ(replyBody(client.replyUntilClosed()), R"({"blackout":true,"ok":true})");
+    EXPECT_EQ(target->blackout, true);
+}
+
+TEST_F(ServerTest, TheSizeCapIsExactly262144Bytes) {
+    startServer({});
+    {
+        RawClient client(port);
+        client.send(lookOfTotalSize(ControlServer::requestCap));
+        EXPECT_TRUE(client.replyUntilClosed().startsWith("HTTP/1.1 200 OK"));
+    }
+    {
+        RawClient client(port);
+        client.send(lookOfTotalSize(ControlServer::requestCap + 1));
+        EXPECT_EQ(client.replyUntilClosed(), QByteArray());
+        EXPECT_TRUE(client.closedByServer());
+    }
+    EXPECT_EQ(target->calls.count("look"), 1);
+}
+
+TEST_F(ServerTest, ForeignHostAndUnpairedRemoteAreRefused) {
+    startServer({.trustLocalPeers = false});
+    struct Case {
+        const char* name;
+        QByteArray request;
+        QByteArray statusLine;
+    };
+    const Case cases[] = {
+        {"foreign host", "GET /health HTTP/1.1\r\nHost: rebound.example\r\nX-Lumora-Control: 1\r\n\r\n", "HTTP/1.1 403 Forbidden"},
+        {"foreign origin", "GET /health HTTP/1.1\r\nOrigin: https://rebound.example\r\nX-Lumora-Control: 1\r\n\r\n",
+         "HTTP/1.1 403 Forbidden"},
+        {"bad token", "GET /status HTTP/1.1\r\nAuthorization: Bearer nope\r\nX-Lumora-Control: 1\r\n\r\n", "HTTP/1.1 401 Unauthorized"},
+        {"good token", "GET /status HTTP/1.1\r\nAuthorization: Bearer good\r\nX-Lumora-Control: 1\r\n\r\n", "HTTP/1.1 200 OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port);
+        client.send(c.request);
+        EXPECT_TRUE(client.replyUntilClosed().startsWith(c.statusLine));
+    }
+}
+
+TEST_F(ServerTest, IdleAndUnparsableConnectionsAreClosed) {
+    startServer({});
+    // Sends nothing: the clock then moves only after the server has taken the connection.
+    RawClient idle(port);
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; }));
+    clock.advance(9.5);
+    server->sweepIdle();
+    EXPECT_EQ(server->openConnections(), 1);
+    clock.advance(0.5);
+    server->sweepIdle();
+    EXPECT_EQ(server->openConnections(), 0);
+    EXPECT_TRUE(idle.closedByServer());
+
+    RawClient garbled(port);
+    garbled.send("NONSENSE\r\n\r\n");
+    EXPECT_EQ(garbled.replyUntilClosed(), QByteArray());
+    EXPECT_TRUE(garbled.closedByServer());
+}
+
+TEST_F(ServerTest, OpenConnectionsAreCapped) {
+    startServer({.maxConnections = 3});
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 3; }));
+    RawClient refused(port);
+    EXPECT_TRUE(refused.closedByServer());
+    held.front()->send(statusHead);
+    EXPECT_TRUE(held.front()->replyUntilClosed().startsWith("HTTP/1.1 200"));
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 2; }));
+    RawClient next(port);
+    next.send(statusHead);
+    EXPECT_TRUE(next.replyUntilClosed().startsWith("HTTP/1.1 200"));
+}
+
+namespace {
+
+// Runs a program to its end while this (the main) thread keeps serving the server's hops.
+QByteArray runServing(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted(waitMs));
+    QDeadlineTimer deadline(20000);
+    while (!process.waitForFinished(5) && !deadline.hasExpired()) QCoreApplication::processEvents();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
+
+TEST_F(ServerTest, CurlAndPythonPairAndCallRoutes) {
+    const QString curl = QStandardPaths::findExecutable("curl");
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (curl.isEmpty() || python.isEmpty()) GTEST_FAIL() << "curl and python3 are needed for this test";
+
+    ControlPairing pairingOnMain;
+    pairing = std::make_shared<MainPairingAuthority>(pairingOnMain, std::chrono::seconds(5));
+    startServer({.trustLocalPeers = false});
+    const QString base = QString("http://127.0.0.1:%1").arg(port);
+    const QStringList curlCommon{"-s", "-H", "X-Lumora-Control: 1", "-w", "\n%{http_code}"};
+
+    const QByteArray asked = runServing(curl, curlCommon + QStringList{"-X", "POST", "-d", R"({"name":"curl"})", base + "/pair/request"});
+    EXPECT_EQ(asked, "{\"ok\":true,\"seconds\":120,\"showing\":true}\n200");
+    ASSERT_TRUE(pairingOnMain.code());
+    EXPECT_EQ(pairingOnMain.code()->requestedBy, "curl");
+
+    const char* script = R"(
+import http.client, json, sys
+port, code = int(sys.argv[1]), sys.argv[2]
+def call(method, path, body=None, token=None, host=None):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    headers = {"X-Lumora-Control": "1", "Content-Type": "application/json"}
+    if token: headers["Authorization"] = "Bearer " + token
+    if host: headers["Host"] = host
+    c.request(method, path, body=json.dumps(body) if body is not None else None, headers=headers)
+    r = c.getresponse()
+    data = r.read()
+    assert r.getheader("Connection") == "close" and int(r.getheader("Content-Length")) == len(data)
+    return r.status, data.decode()
+status, body = call("POST", "/pair", {"code": code, "id": "py", "name": "Python"})
+token = json.loads(body)["token"]
+print(status)
+print(call("GET", "/status", token=token))
+print(call("GET", "/status", token="wrong"))
+print(call("POST", "/bpm", {"bpm": 128}, token=token))
+print(call("GET", "/health", host="rebound.example"))
+print(token)
+)";
+    const QList<QByteArray> lines = runServing(python, {"-c", script, QString::number(port), pairingOnMain.code()->code}).split('\n');
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_EQ(lines[0], "200");
+    EXPECT_EQ(lines[1], R"((200, '{"app":"Lumora","bpm":120}'))");
+    EXPECT_EQ(lines[2], R"((401, '{"error":"not paired any more — pair again from Orvane","needsPairing":true}'))");
+    EXPECT_EQ(lines[3], R"((200, '{"bpm":128,"ok":true}'))");
+    EXPECT_EQ(lines[4], R"((403, '{"error":"requests must be addressed to this machine"}'))");
+    const QString token = QString::fromUtf8(lines[5]);
+    ASSERT_EQ(pairingOnMain.clients().size(), 1u);
+    EXPECT_EQ(pairingOnMain.clients()[0].name, "Python");
+    EXPECT_EQ(target->bpm, 128);
+
+    EXPECT_EQ(runServing(curl, curlCommon + QStringList{"-H", "Authorization: Bearer " + token, base + "/status"}),
+              "{\"app\":\"Lumora\",\"bpm\":120}\n200");
+    EXPECT_EQ(runServing(curl, curlCommon + QStringList{"-H", "Authorization: Bearer x" + token, base + "/status"}),
+              QString("{\"error\":\"not paired any more — pair again from Orvane\",\"needsPairing\":true}\n401").toUtf8());
+}
+
+TEST_F(ServerTest, KeepsAnsweringManyClientsBesideASlowOne) {
+    startServer({.maxConnections = 32});
+    // The slow client sends a little of its head and then nothing more.
+    RawClient loris(port);
+    loris.send("GET /status HTTP/1.1\r\nX-Lumo");
+    constexpr int clients = 8, requestsEach = 25;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i)
+        threads.emplace_back([&] {
+            for (int n = 0; n < requestsEach; ++n) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, port);
+                if (!socket.waitForConnected(waitMs)) continue;
+                socket.write(statusHead);
+                QByteArray reply;
+                QDeadlineTimer deadline(waitMs);
+                while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+                    socket.waitForReadyRead(int(deadline.remainingTime()));
+                    reply += socket.readAll();
+                }
+                if (reply.startsWith("HTTP/1.1 200 OK")) ++answered;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(answered, clients * requestsEach);
+    // Nothing of the answered connections is left behind; the slow one goes once idle.
+    EXPECT_TRUE(eventually([&] { return server->openConnections() == 1; }));
+    clock.advance(10);
+    server->sweepIdle();
+    EXPECT_EQ(server->openConnections(), 0);
+    EXPECT_TRUE(loris.closedByServer());
+}
+
+TEST_F(ServerTest, LookWithMediaWorkIsAnsweredOffTheServerThread) {
+    startServer({});
+    RawClient client(port);
+    const QByteArray body = R"({"screens":[{"media_search":"sunrise"}]})";
+    client.send("POST /look HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(replyBody(client.replyUntilClosed()), R"({"ok":true,"said":"Lights up"})");
+    EXPECT_EQ(target->lastAction, LookAction::look);
+}
+
+TEST_F(ServerTest, APortInUseLeavesTheServerWithoutAListener) {
+    startServer({});
+    ControlServer second(router, {.port = port, .address = QHostAddress::LocalHost, .clock = &clock, .sweepTimer = false});
+    second.start();
+    ASSERT_TRUE(second.lastError());
+    EXPECT_FALSE(second.lastError()->isEmpty());
+    EXPECT_EQ(second.port(), 0);
+    // The first still answers.
+    RawClient client(port);
+    client.send(statusHead);
+    EXPECT_TRUE(client.replyUntilClosed().startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(ServerTest, APeerThatLeavesBeforeItsRequestEndsIsForgotten) {
+    startServer({});
+    {
+        RawClient leaving(port);
+        leaving.send("POST /bpm HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 40\r\n\r\n{\"bpm\":");
+        ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; }));
+    }
+    EXPECT_TRUE(eventually([&] { return server->openConnections() == 0; }));
+    EXPECT_FALSE(target->bpm);
+}
