@@ -52,7 +52,7 @@ std::vector<std::vector<uint8_t>> midi1FromUmp(std::span<const uint32_t> words) 
         const uint32_t type = w >> 28;
         if (type == 2) {
             const uint8_t status = uint8_t(w >> 16);
-            if (status >= 0x80) {
+            if (status >= 0x80 && status <= 0xEF) {
                 std::vector<uint8_t> m{status, uint8_t((w >> 8) & 0x7F)};
                 if (voiceDataBytes(status) == 2) m.push_back(uint8_t(w & 0x7F));
                 out.push_back(std::move(m));

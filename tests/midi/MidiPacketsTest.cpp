@@ -85,6 +85,11 @@ TEST(MidiPackets, WordsGoBackToTheSameBytes) {
     EXPECT_EQ(midi1FromUmp(words), messages);
 }
 
+TEST(MidiPackets, OnlyChannelVoiceStatusesBecomeVoiceBytes) {
+    // A type-2 word with a system status or with no status byte at all.
+    EXPECT_TRUE(midi1FromUmp(std::vector<uint32_t>{0x29F84949, 0x20103C64}).empty());
+}
+
 TEST(MidiPackets, ExclusiveContinuationWithoutAStartIsDropped) {
     // continue then end, with no start: nothing to deliver
     EXPECT_TRUE(midi1FromUmp(std::vector<uint32_t>{0x30260505, 0, 0x30320101, 0}).empty());
