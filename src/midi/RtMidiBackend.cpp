@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <RtMidi.h>
+#include <jack/jack.h>
 
 #include "midi/MidiLog.h"
 
@@ -17,6 +18,14 @@ struct RtMidiBackend::Input {
 
     static void deliver(double, std::vector<unsigned char>* message, void* self) {
         if (message && !message->empty()) static_cast<Input*>(self)->receive(*message);
+    }
+};
+
+// A JACK client of its own, only to ask which ports are connected to which.
+struct RtMidiBackend::JackQuery {
+    jack_client_t* client = nullptr;
+    ~JackQuery() {
+        if (client) jack_client_close(client);
     }
 };
 
@@ -62,6 +71,25 @@ int RtMidiBackend::openClient(const QString& name) {
 
 std::vector<QString> RtMidiBackend::sourcePorts() { return inProbe ? portNames(*inProbe) : std::vector<QString>{}; }
 
+bool RtMidiBackend::sendsToVirtualInput(const QString& sourcePort) {
+    if (virtualName.isEmpty() || api != int(RtMidi::UNIX_JACK)) return false;
+    if (!jack) {
+        jack = std::make_unique<JackQuery>();
+        jack->client = jack_client_open("Lumora ports", JackNoStartServer, nullptr);
+    }
+    if (!jack->client) return false;
+    jack_port_t* port = jack_port_by_name(jack->client, sourcePort.toUtf8().constData());
+    if (!port) return false;
+    const char** connections = jack_port_get_all_connections(jack->client, port);
+    bool found = false;
+    for (const char** c = connections; c && *c; ++c) {
+        const QString other = QString::fromUtf8(*c);
+        found = found || (ownPort(other) && other.section(u':', 1) == virtualName);
+    }
+    if (connections) jack_free(connections);
+    return found;
+}
+
 std::vector<QString> RtMidiBackend::destinationPorts() {
     return outProbe ? portNames(*outProbe) : std::vector<QString>{};
 }
@@ -70,12 +98,16 @@ std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive&
     std::vector<std::optional<QString>> names;
     const std::vector<QString> ports = sourcePorts();
     // A source that went away is closed, so that it is connected afresh when it comes back.
-    std::erase_if(inputs, [&](const auto& entry) { return std::find(ports.begin(), ports.end(), entry.first) == ports.end(); });
+    std::erase_if(inputs, [&](const auto& entry) {
+        return std::find(ports.begin(), ports.end(), entry.first) == ports.end() || sendsToVirtualInput(entry.first);
+    });
     for (unsigned i = 0; i < ports.size(); ++i) {
         const QString& port = ports[i];
         if (ownPort(port) || ownPort(port.section(u':', 0, 0))) continue;
         names.push_back(port);
-        if (inputs.contains(port)) continue;
+        // A program that sends to the virtual input is heard there; connecting it too would
+        // double every press and clock tick.
+        if (inputs.contains(port) || sendsToVirtualInput(port)) continue;
         try {
             auto input = std::make_unique<Input>();
             input->receive = receive;
@@ -100,6 +132,7 @@ int RtMidiBackend::openVirtualInput(const QString& name, const Receive& receive)
         input->in->setCallback(&Input::deliver, input.get());
         input->in->openVirtualPort(name.toStdString());
         virtualInput = std::move(input);
+        virtualName = name;
         return 0;
     } catch (const RtMidiError& e) {
         qCWarning(lcMidi) << "couldn't open the virtual MIDI input:" << e.what();
@@ -132,8 +165,12 @@ void RtMidiBackend::send(const QString& destinationID, const std::vector<std::ve
 }
 
 bool RtMidiBackend::setupChanged() {
-    std::vector<QString> seen = sourcePorts();
-    for (auto& d : destinationPorts()) seen.push_back(std::move(d));
+    // The console's own ports come and go with its connections; they change nothing for it.
+    std::vector<QString> seen;
+    for (auto& p : sourcePorts())
+        if (!ownPort(p)) seen.push_back(std::move(p));
+    for (auto& p : destinationPorts())
+        if (!ownPort(p)) seen.push_back(std::move(p));
     if (seen == lastSeen) return false;
     lastSeen = std::move(seen);
     // Outputs to ports that went away are reopened on the next send.

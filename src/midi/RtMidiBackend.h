@@ -28,6 +28,8 @@ public:
 
 private:
     std::vector<QString> sourcePorts();
+    // Whether a source already sends to the virtual input (then it would be heard twice).
+    bool sendsToVirtualInput(const QString& sourcePort);
     std::vector<QString> destinationPorts();
 
     QString client;
@@ -38,6 +40,9 @@ private:
     std::unique_ptr<Input> virtualInput;
     std::map<QString, std::unique_ptr<RtMidiOut>> outputs;  // by destination port name
     std::vector<QString> lastSeen;
+    QString virtualName;
+    struct JackQuery;
+    std::unique_ptr<JackQuery> jack;
 };
 
 }  // namespace lumora
