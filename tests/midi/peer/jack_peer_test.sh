@@ -41,7 +41,7 @@ awk -v b="$bpm" 'BEGIN { exit !(b >= 118 && b <= 122) }' || { echo "tempo $bpm, 
 expect "90 0C 00" "$work/recorded"
 expect "90 0B 05" "$work/recorded"
 expect "B0 5B 03" "$work/recorded"
-expect "90 58 16" "$work/recorded"  # dim green: palette entry 22
+expect "90 58 40" "$work/recorded"  # dim green: a quarter of full green is nearest palette entry 64
 [ "$(tail -1 "$work/recorded")" = "F0 00 20 29 02 0C 0E 00 F7" ] || { echo "no live mode last"; fail=1; }
 lines=$(wc -l <"$work/recorded")
 [ "$lines" -eq 85 ] || { echo "recorded $lines messages, not 81 and 4 at quit"; fail=1; }
