@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "dmx/UptimeClock.h"
@@ -104,7 +105,8 @@ public:
     void send(const QString& id, const std::vector<std::vector<uint8_t>>& messages) override {
         sent.emplace_back(id, messages);
     }
-    bool setupChanged() override { return false; }
+    bool changed = false;
+    bool setupChanged() override { return std::exchange(changed, false); }
 
     void play(std::vector<uint8_t> bytes) { fromVirtual(bytes); }
 };

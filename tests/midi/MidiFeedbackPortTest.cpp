@@ -2,6 +2,7 @@
 
 #include "FakeMidi.h"
 #include "midi/MidiFeedbackPort.h"
+#include "midi/MidiSetupWatch.h"
 
 namespace lumora {
 namespace {
@@ -68,6 +69,28 @@ TEST(FeedbackPort, ClientFailureLeavesItUnstarted) {
     port.setupChanged();
     EXPECT_TRUE(port.destinations().empty());
     EXPECT_FALSE(setup);
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST(SetupWatch, CallsTheHandlerOfTheBackendThatChanged) {
+    test::FakeBackend input, output;
+    input.changed = true;  // as things were when watching began: no change
+    MidiSetupWatch watch(60000);
+    int inputChanges = 0, outputChanges = 0;
+    watch.watch(input, [&] { ++inputChanges; });
+    watch.watch(output, [&] { ++outputChanges; });
+    watch.check();
+    EXPECT_EQ(inputChanges, 0);
+    output.changed = true;
+    watch.check();
+    watch.check();
+    EXPECT_EQ(outputChanges, 1);
+    EXPECT_EQ(inputChanges, 0);
 }
 
 }  // namespace

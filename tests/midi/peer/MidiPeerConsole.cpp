@@ -14,6 +14,7 @@
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
 #include "midi/MidiFeedbackSender.h"
+#include "midi/MidiSetupWatch.h"
 #include "midi/MidiTempoTarget.h"
 #include "midi/RtMidiBackend.h"
 
@@ -86,17 +87,18 @@ int main(int argc, char** argv) {
                            {{MidiMessage::Kind::note, 0, 88}, {{0, 1, 0}, false}},
                            {{MidiMessage::Kind::controlChange, 0, 91}, {{1, 1, 1}, true}}};
 
-    // The MIDI system tells nobody when ports come and go: look every 50 ms.
-    QTimer rescan;
-    QObject::connect(&rescan, &QTimer::timeout, [&] {
-        if (inBackend.setupChanged()) input->setupChanged();
-        if (outBackend.setupChanged()) port.setupChanged();
+    MidiSetupWatch setup(50);
+    setup.watch(inBackend, [&] { input->setupChanged(); });
+    setup.watch(outBackend, [&] { port.setupChanged(); });
+    // The show's updates, here a fixed set of lights sent to whichever Launchpad is there.
+    QTimer update;
+    QObject::connect(&update, &QTimer::timeout, [&] {
         std::vector<MidiFeedbackOutput> outputs;
         for (const QString& d : port.destinations())
             if (d.contains(u"LPX")) outputs.push_back({d, MidiFeedbackStyle::launchpadX, false});
         sender.send(outputs, lights);
     });
-    rescan.start(50);
+    update.start(50);
     QTimer::singleShot(30000, &app, [] { QCoreApplication::exit(2); });
     const int status = app.exec();
     sender.clearPads();
