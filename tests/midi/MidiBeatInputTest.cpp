@@ -1,3 +1,6 @@
+#include <chrono>
+#include <future>
+
 #include <gtest/gtest.h>
 
 #include "midi/MidiBeatInput.h"
@@ -185,6 +188,44 @@ TEST(MidiInputStart, FailuresLeaveItQuiet) {
         EXPECT_EQ(backend.connects, 2);
         EXPECT_EQ(input->sourceNames(), (std::vector<QString>{QStringLiteral("Keys"), QStringLiteral("Pads")}));
     }
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Takes the input's lock from another thread while the beat clock is being moved: it must be free,
+// because the engine's lock and the input's lock are never held together.
+class LockProbe : public MidiTempoTarget {
+public:
+    void tap(double) override { probe(); }
+    void clockTick(double) override { probe(); }
+    void restart(double) override { probe(); }
+    void probe() {
+        auto taken = std::async(std::launch::async, [this] { input->sourceNames(); });
+        free.push_back(taken.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+        // Kept, not destroyed here: a future's destructor would wait for a lock held by this thread.
+        pending.push_back(std::move(taken));
+    }
+    std::vector<std::future<void>> pending;
+    std::shared_ptr<MidiBeatInput> input;
+    std::vector<bool> free;
+};
+
+TEST(MidiInputLocks, TheBeatClockMovesWithoutTheInputsLock) {
+    ManualClock clock;
+    test::ManualScheduler main{clock};
+    test::FakeBackend backend;
+    auto probe = std::make_shared<LockProbe>();
+    auto input = MidiBeatInput::create(probe, backend, main, clock);
+    probe->input = input;
+    input->start(QStringLiteral("Lumora"));
+    input->setConfig({{test::note(36)}, true, false});
+    for (std::vector<uint8_t> m : {std::vector<uint8_t>{0x90, 36, 1}, {0xF8}, {0xFA}}) backend.play(m);
+    EXPECT_EQ(probe->free, (std::vector<bool>{true, true, true}));
+    probe->input.reset();
 }
 
 }  // namespace
