@@ -64,8 +64,17 @@ QJsonValue toJson(const MidiMessage& m) {
 
 MidiMessage midiMessageFromJson(const QJsonValue& v) {
     const QJsonObject o = json::toObject(v);
-    return {json::required(o, "kind", midiMessageKindFromJson), json::required(o, "channel", json::toInt),
-            json::required(o, "number", json::toInt)};
+    const MidiMessage m{json::required(o, "kind", midiMessageKindFromJson), json::required(o, "channel", json::toInt),
+                        json::required(o, "number", json::toInt)};
+    if (m.channel < 0 || m.channel > 15) {
+        json::KeyScope scope(QStringLiteral("channel"));
+        throw MidiRangeError(json::currentPath(), QStringLiteral("%1 is not a MIDI channel (0 to 15)").arg(m.channel));
+    }
+    if (m.number < 0 || m.number > 127) {
+        json::KeyScope scope(QStringLiteral("number"));
+        throw MidiRangeError(json::currentPath(), QStringLiteral("%1 is not a MIDI number (0 to 127)").arg(m.number));
+    }
+    return m;
 }
 
 }  // namespace lumora

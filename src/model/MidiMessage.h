@@ -6,6 +6,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "model/Json.h"
+
 namespace lumora {
 
 // One key, pad, fader or program of a MIDI controller: the key of every MIDI mapping in the show.
@@ -30,10 +32,18 @@ struct MidiMessage {
 
 size_t qHash(const MidiMessage& m, size_t seed = 0);
 
+// A channel outside 0 to 15 or a number outside 0 to 127: lists drop the element that holds it
+// (a status byte built from it would be another message on the wire).
+class MidiRangeError : public JsonError {
+public:
+    using JsonError::JsonError;
+};
+
 QJsonValue toJson(MidiMessage::Kind kind);
 MidiMessage::Kind midiMessageKindFromJson(const QJsonValue& v);
 
 QJsonValue toJson(const MidiMessage& m);
+// Throws MidiRangeError for a channel or number outside MIDI's range.
 MidiMessage midiMessageFromJson(const QJsonValue& v);
 
 }  // namespace lumora

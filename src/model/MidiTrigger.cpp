@@ -60,4 +60,19 @@ MidiTrigger midiTriggerFromJson(const QJsonValue& v) {
             json::required(o, "action", midiTriggerActionFromJson)};
 }
 
+std::vector<MidiTrigger> midiTriggersFromJson(const QJsonValue& v) {
+    const QJsonArray a = json::toArray(v);
+    std::vector<MidiTrigger> out;
+    out.reserve(size_t(a.size()));
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        json::KeyScope scope(i);
+        try {
+            out.push_back(midiTriggerFromJson(a.at(i)));
+        } catch (const MidiRangeError& e) {
+            json::noteDropped({}, QString::fromUtf8(e.what()));
+        }
+    }
+    return out;
+}
+
 }  // namespace lumora

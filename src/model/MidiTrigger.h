@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <variant>
+#include <vector>
 
 #include <QJsonValue>
 #include <QString>
@@ -64,5 +65,8 @@ MidiTrigger::Action midiTriggerActionFromJson(const QJsonValue& v);
 
 QJsonValue toJson(const MidiTrigger& t);
 MidiTrigger midiTriggerFromJson(const QJsonValue& v);
+// The show's triggers: an element whose message is out of MIDI's range is dropped and reported;
+// any other fault fails the list.
+std::vector<MidiTrigger> midiTriggersFromJson(const QJsonValue& v);
 
 }  // namespace lumora

@@ -70,7 +70,7 @@ ShowFile showFileFromJson(const QJsonValue& v) {
     s.output = strict(o, "output", e.output, outputSettingsFromJson);
     s.beat = strict(o, "beat", e.beat, beatSettingsFromJson);
     s.control = strict(o, "control", e.control, controlSettingsFromJson);
-    s.midiTriggers = strict(o, "midiTriggers", e.midiTriggers, listOf(midiTriggerFromJson));
+    s.midiTriggers = strict(o, "midiTriggers", e.midiTriggers, midiTriggersFromJson);
     s.trusses = strict(o, "trusses", e.trusses, listOf(trussFromJson));
     s.buskMappings = decodeLenientList(o, "buskMappings", buskMappingFromJson);
     s.midiFeedback = decodeLenientList(o, "midiFeedback", midiFeedbackOutputFromJson);

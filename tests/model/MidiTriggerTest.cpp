@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/Json.h"
+#include "model/ShowFile.h"
 
 #include "support/Expect.h"
 
@@ -111,4 +112,35 @@ TEST(MidiTriggerJson, EveryKeyIsRequiredAndAnyBadPartFailsTheTrigger) {
         SCOPED_TRACE(text);
         EXPECT_THROW(midiTriggerFromJson(test::jsonObject(text)), JsonError);
     }
+}
+
+TEST(MidiTriggerJson, TheShowDropsMessagesOutsideMidisRange) {
+    const char* text = R"({
+      "midiTriggers": [
+        {"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "note", "channel": 15, "number": 127},
+         "action": {"tap": {}}},
+        {"id": "1F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "note", "channel": 16, "number": 1},
+         "action": {"tap": {}}},
+        {"id": "2F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "controlChange", "channel": 0, "number": 128},
+         "action": {"blackout": {}}},
+        {"id": "3F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "programChange", "channel": -1, "number": 0},
+         "action": {"blackout": {}}}],
+      "buskMappings": [
+        {"id": "4F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "note", "channel": 0, "number": -3},
+         "action": {"flash": {}}, "target": {"all": {}}}]})";
+    const ShowRead read = readShow(QByteArray(text));
+    ASSERT_EQ(read.show.midiTriggers.size(), 1u);
+    EXPECT_EQ(read.show.midiTriggers[0].message, (MidiMessage{MidiMessage::Kind::note, 15, 127}));
+    EXPECT_TRUE(read.show.buskMappings.empty());
+    std::vector<QString> paths;
+    for (const auto& d : read.dropped) paths.push_back(d.path);
+    EXPECT_EQ(paths, (std::vector<QString>{"midiTriggers[1]", "midiTriggers[2]", "midiTriggers[3]", "buskMappings[0]"}));
+    EXPECT_TRUE(read.dropped[0].reason.contains(u"16 is not a MIDI channel (0 to 15)")) << read.dropped[0].reason.toStdString();
+}
+
+TEST(MidiTriggerJson, OtherFaultsInATriggerStillFailTheShow) {
+    const char* text = R"({"midiTriggers": [
+        {"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "message": {"kind": "note", "channel": 0, "number": 1},
+         "action": {"tap": {}, "blackout": {}}}]})";
+    EXPECT_THROW(readShow(QByteArray(text)), JsonError);
 }

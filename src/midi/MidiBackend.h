@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <QString>
+
+namespace lumora {
+
+// One MIDI client of the machine's MIDI system: its sources and destinations, an input that hears
+// every source, a virtual input others can send to, and sending to a destination. Statuses are 0
+// for success. `receive` callbacks run on the backend's own thread, one whole MIDI 1.0 message at
+// a time. Nothing here notices changes by itself: the owner rescans on a timer.
+class MidiBackend {
+public:
+    using Receive = std::function<void(std::span<const uint8_t>)>;
+
+    struct Destination {
+        QString id;                          // how send() finds it again
+        std::optional<QString> name;         // for showing; none when it cannot be read
+        std::optional<bool> offline;         // none when unknown
+        std::optional<QString> driverOwner;  // none when unknown
+    };
+
+    virtual ~MidiBackend() = default;
+
+    virtual int openClient(const QString& name) = 0;
+    // Connects every source not yet connected to `receive`; the display names of the sources now,
+    // none for one whose name cannot be read.
+    virtual std::vector<std::optional<QString>> connectSources(const Receive& receive) = 0;
+    virtual int openVirtualInput(const QString& name, const Receive& receive) = 0;
+
+    virtual std::vector<Destination> destinations() = 0;
+    // One event list: the messages go out in order.
+    virtual void send(const QString& destinationID, const std::vector<std::vector<uint8_t>>& messages) = 0;
+
+    // Whether the machine's sources or destinations changed since the last call.
+    virtual bool setupChanged() = 0;
+};
+
+}  // namespace lumora

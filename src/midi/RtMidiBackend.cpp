@@ -1,0 +1,181 @@
+#include "midi/RtMidiBackend.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <RtMidi.h>
+#include <jack/jack.h>
+
+#include "midi/MidiLog.h"
+
+namespace lumora {
+
+// One RtMidi input and the callback it calls; RtMidi keeps only a pointer to it.
+struct RtMidiBackend::Input {
+    std::unique_ptr<RtMidiIn> in;
+    Receive receive;
+
+    static void deliver(double, std::vector<unsigned char>* message, void* self) {
+        if (message && !message->empty()) static_cast<Input*>(self)->receive(*message);
+    }
+};
+
+// A JACK client of its own, only to ask which ports are connected to which.
+struct RtMidiBackend::JackQuery {
+    jack_client_t* client = nullptr;
+    ~JackQuery() {
+        if (client) jack_client_close(client);
+    }
+};
+
+namespace {
+
+RtMidi::Api chosenApi() {
+    // The sequencer's device node is there exactly when the kernel has ALSA MIDI.
+    return ::access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+}
+
+// The console's own ports are never sources: its feedback output would otherwise feed its input.
+bool ownPort(const QString& name) { return name.startsWith(u"Lumora"); }
+
+template <class Port>
+std::vector<QString> portNames(Port& port) {
+    std::vector<QString> names;
+    try {
+        const unsigned count = port.getPortCount();
+        for (unsigned i = 0; i < count; ++i) names.push_back(QString::fromStdString(port.getPortName(i)));
+    } catch (const RtMidiError& e) {
+        qCWarning(lcMidi) << "couldn't list MIDI ports:" << e.what();
+    }
+    return names;
+}
+
+}  // namespace
+
+RtMidiBackend::RtMidiBackend() = default;
+RtMidiBackend::~RtMidiBackend() = default;
+
+int RtMidiBackend::openClient(const QString& name) {
+    try {
+        api = int(chosenApi());
+        client = name;
+        inProbe = std::make_unique<RtMidiIn>(RtMidi::Api(api), name.toStdString());
+        outProbe = std::make_unique<RtMidiOut>(RtMidi::Api(api), name.toStdString());
+        return 0;
+    } catch (const RtMidiError& e) {
+        qCWarning(lcMidi) << "couldn't open MIDI:" << e.what();
+        return int(e.getType()) + 1;
+    }
+}
+
+std::vector<QString> RtMidiBackend::sourcePorts() { return inProbe ? portNames(*inProbe) : std::vector<QString>{}; }
+
+bool RtMidiBackend::sendsToVirtualInput(const QString& sourcePort) {
+    if (virtualName.isEmpty() || api != int(RtMidi::UNIX_JACK)) return false;
+    if (!jack) {
+        jack = std::make_unique<JackQuery>();
+        jack->client = jack_client_open("Lumora ports", JackNoStartServer, nullptr);
+    }
+    if (!jack->client) return false;
+    jack_port_t* port = jack_port_by_name(jack->client, sourcePort.toUtf8().constData());
+    if (!port) return false;
+    const char** connections = jack_port_get_all_connections(jack->client, port);
+    bool found = false;
+    for (const char** c = connections; c && *c; ++c) {
+        const QString other = QString::fromUtf8(*c);
+        found = found || (ownPort(other) && other.section(u':', 1) == virtualName);
+    }
+    if (connections) jack_free(connections);
+    return found;
+}
+
+std::vector<QString> RtMidiBackend::destinationPorts() {
+    return outProbe ? portNames(*outProbe) : std::vector<QString>{};
+}
+
+std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive& receive) {
+    std::vector<std::optional<QString>> names;
+    const std::vector<QString> ports = sourcePorts();
+    // A source that went away is closed, so that it is connected afresh when it comes back.
+    std::erase_if(inputs, [&](const auto& entry) {
+        return std::find(ports.begin(), ports.end(), entry.first) == ports.end() || sendsToVirtualInput(entry.first);
+    });
+    for (unsigned i = 0; i < ports.size(); ++i) {
+        const QString& port = ports[i];
+        if (ownPort(port) || ownPort(port.section(u':', 0, 0))) continue;
+        names.push_back(port);
+        // A program that sends to the virtual input is heard there; connecting it too would
+        // double every press and clock tick.
+        if (inputs.contains(port) || sendsToVirtualInput(port)) continue;
+        try {
+            auto input = std::make_unique<Input>();
+            input->receive = receive;
+            input->in = std::make_unique<RtMidiIn>(RtMidi::Api(api), client.toStdString());
+            input->in->ignoreTypes(true, false, true);  // system exclusive and active sensing are never read
+            input->in->setCallback(&Input::deliver, input.get());
+            input->in->openPort(i, "In");
+            inputs.emplace(port, std::move(input));
+        } catch (const RtMidiError& e) {
+            qCWarning(lcMidi) << "couldn't connect a MIDI source:" << e.what();
+        }
+    }
+    return names;
+}
+
+int RtMidiBackend::openVirtualInput(const QString& name, const Receive& receive) {
+    try {
+        auto input = std::make_unique<Input>();
+        input->receive = receive;
+        input->in = std::make_unique<RtMidiIn>(RtMidi::Api(api), client.toStdString());
+        input->in->ignoreTypes(true, false, true);
+        input->in->setCallback(&Input::deliver, input.get());
+        input->in->openVirtualPort(name.toStdString());
+        virtualInput = std::move(input);
+        virtualName = name;
+        return 0;
+    } catch (const RtMidiError& e) {
+        qCWarning(lcMidi) << "couldn't open the virtual MIDI input:" << e.what();
+        return int(e.getType()) + 1;
+    }
+}
+
+std::vector<MidiBackend::Destination> RtMidiBackend::destinations() {
+    std::vector<Destination> out;
+    for (const QString& port : destinationPorts()) out.push_back({port, port, std::nullopt, std::nullopt});
+    return out;
+}
+
+void RtMidiBackend::send(const QString& destinationID, const std::vector<std::vector<uint8_t>>& messages) {
+    try {
+        auto it = outputs.find(destinationID);
+        if (it == outputs.end()) {
+            const std::vector<QString> ports = destinationPorts();
+            const auto at = std::find(ports.begin(), ports.end(), destinationID);
+            if (at == ports.end()) return;
+            auto out = std::make_unique<RtMidiOut>(RtMidi::Api(api), client.toStdString());
+            out->openPort(unsigned(at - ports.begin()), "Feedback");
+            it = outputs.emplace(destinationID, std::move(out)).first;
+        }
+        for (const auto& m : messages) it->second->sendMessage(m.data(), m.size());
+    } catch (const RtMidiError& e) {
+        outputs.erase(destinationID);
+        qCWarning(lcMidi) << "couldn't send MIDI:" << e.what();
+    }
+}
+
+bool RtMidiBackend::setupChanged() {
+    // The console's own ports come and go with its connections; they change nothing for it.
+    std::vector<QString> seen;
+    for (auto& p : sourcePorts())
+        if (!ownPort(p)) seen.push_back(std::move(p));
+    for (auto& p : destinationPorts())
+        if (!ownPort(p)) seen.push_back(std::move(p));
+    if (seen == lastSeen) return false;
+    lastSeen = std::move(seen);
+    // Outputs to ports that went away are reopened on the next send.
+    outputs.clear();
+    return true;
+}
+
+}  // namespace lumora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "midi/MidiBackend.h"
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace lumora {
+
+// RtMidi over the ALSA sequencer when the machine has one, JACK otherwise.
+class RtMidiBackend : public MidiBackend {
+public:
+    RtMidiBackend();
+    ~RtMidiBackend() override;
+
+    int openClient(const QString& name) override;
+    std::vector<std::optional<QString>> connectSources(const Receive& receive) override;
+    int openVirtualInput(const QString& name, const Receive& receive) override;
+    std::vector<Destination> destinations() override;
+    void send(const QString& destinationID, const std::vector<std::vector<uint8_t>>& messages) override;
+    bool setupChanged() override;
+
+    struct Input;
+
+private:
+    std::vector<QString> sourcePorts();
+    // Whether a source already sends to the virtual input (then it would be heard twice).
+    bool sendsToVirtualInput(const QString& sourcePort);
+    std::vector<QString> destinationPorts();
+
+    QString client;
+    int api = 0;
+    std::unique_ptr<RtMidiIn> inProbe;
+    std::unique_ptr<RtMidiOut> outProbe;
+    std::map<QString, std::unique_ptr<Input>> inputs;  // by source port name
+    std::unique_ptr<Input> virtualInput;
+    std::map<QString, std::unique_ptr<RtMidiOut>> outputs;  // by destination port name
+    std::vector<QString> lastSeen;
+    QString virtualName;
+    struct JackQuery;
+    std::unique_ptr<JackQuery> jack;
+};
+
+}  // namespace lumora
