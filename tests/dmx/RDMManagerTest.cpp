@@ -4,9 +4,9 @@
 #include "FakeRDMTransport.h"
 #include "WireBytes.h"
 #include "dmx/RDMManager.h"
-#include "dmx/Scheduler.h"
-#include "dmx/UptimeClock.h"
 #include "model/UniverseRoute.h"
+#include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
 
 using namespace lumora;
 using test::FakeRDMDevice;
