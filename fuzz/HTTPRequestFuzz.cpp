@@ -10,6 +10,7 @@
 #include "control/LumoraControlTarget.h"
 #include "control/PairingAuthority.h"
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 
 using namespace lumora;
 

@@ -10,6 +10,7 @@
 
 #include "Check.h"
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiBeatInput.h"

@@ -9,6 +9,7 @@
 #include "control/ControlRouter.h"
 #include "control/ControlServer.h"
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 
 using namespace lumora;
 

@@ -5,8 +5,8 @@
 #include "dmx/PosixNetwork.h"
 #include "dmx/SACN.h"
 #include "dmx/SerialQueue.h"
-#include "dmx/TaskQueue.h"
-#include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
+#include "support/ManualQueue.h"
 
 using namespace lumora;
 

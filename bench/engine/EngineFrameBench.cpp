@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include "GeneratedRig.h"
-#include "dmx/FakeNetwork.h"
-#include "dmx/UptimeClock.h"
+#include "support/FakeNetwork.h"
+#include "support/ManualClock.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "GeneratedRig.h"
-#include "dmx/FakeNetwork.h"
 #include "dmx/UptimeClock.h"
+#include "support/FakeNetwork.h"
 
 using namespace lumora;
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 #include "engine/BeatClock.h"
 #include "midi/FakeMidi.h"
 #include "midi/MidiBeatInput.h"

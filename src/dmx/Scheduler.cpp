@@ -4,7 +4,6 @@
 
 #include <QTimer>
 
-#include "dmx/UptimeClock.h"
 #include "model/Numbers.h"
 
 namespace lumora {
@@ -12,21 +11,6 @@ namespace lumora {
 void QtScheduler::after(double seconds, std::function<void()> task) {
     const auto ms = std::chrono::milliseconds(num::clampToInt(seconds * 1000, 0, 24 * 3600 * 1000));
     QTimer::singleShot(ms, context, std::move(task));
-}
-
-void ManualScheduler::after(double seconds, std::function<void()> task) {
-    const double delay = num::clamp(seconds, 0, 1e9);
-    tasks.emplace(std::make_pair(clock.uptime() + delay, order++), std::move(task));
-}
-
-void ManualScheduler::advance(double seconds) {
-    const double target = clock.uptime() + seconds;
-    while (!tasks.empty() && tasks.begin()->first.first <= target) {
-        auto node = tasks.extract(tasks.begin());
-        clock.set(node.key().first);
-        node.mapped()();
-    }
-    clock.set(target);
 }
 
 }  // namespace lumora

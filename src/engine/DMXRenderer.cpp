@@ -42,7 +42,8 @@ public:
           cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), bytes(scratch.values.data()) {}
 
     void run() {
-        std::memcpy(bytes, plan.restBytes.data(), plan.restBytes.size());
+        // A profile without channels has no rest bytes, and memcpy must not see its null data.
+        std::copy(plan.restBytes.begin(), plan.restBytes.end(), bytes);
         light();
         others();
         for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/DarkMoves.h"
 #include "engine/EngineFrameWork.h"
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineLog.h"
@@ -18,8 +19,6 @@ namespace {
 
 using RigData = LightingEngine::RigData;
 using FrameWork = LightingEngine::FrameWork;
-
-const FixtureState darkState{};
 
 bool keyBefore(int a, int b) { return a < b; }
 bool keyBefore(const QUuid& a, const QUuid& b) { return idBefore(a, b); }

@@ -11,7 +11,7 @@ namespace lumora {
 using Action = MidiTrigger::Action;
 
 namespace {
-constexpr const char* kActionCases[] = {"scene", "tap", "blackout", "nextScene", "previousScene"};
+constexpr const char* kTriggerActionCases[] = {"scene", "tap", "blackout", "nextScene", "previousScene"};
 }  // namespace
 
 QString Action::labelNaming(const QString* sceneName) const {
@@ -34,11 +34,11 @@ size_t qHash(const Action& a, size_t seed) {
 QJsonValue toJson(const Action& a) {
     QJsonObject payload;
     if (const auto* scene = std::get_if<Action::Scene>(&a.value)) payload.insert("_0", json::fromUuid(scene->id));
-    return json::writeCase(kActionCases[a.value.index()], payload);
+    return json::writeCase(kTriggerActionCases[a.value.index()], payload);
 }
 
 Action midiTriggerActionFromJson(const QJsonValue& v) {
-    return json::readCase(v, kActionCases,
+    return json::readCase(v, kTriggerActionCases,
                           [](int index, const QJsonObject& payload) -> Action {
                               switch (index) {
                               case 0: return {Action::Scene{json::required(payload, "_0", json::toUuid)}};

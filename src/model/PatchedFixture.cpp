@@ -8,7 +8,7 @@
 namespace lumora {
 namespace {
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double radiansOf(double degrees) { return degrees * std::numbers::pi / 180; }
 
 // Walks the follow links from `start`; `find` gives the first fixture of the patch with an id.
 template <class Find>
@@ -50,8 +50,8 @@ std::optional<FixtureState> heldFromJson(const QJsonObject& o) {
 }  // namespace
 
 PatchedFixture::Basis PatchedFixture::basis() const {
-    const double theta = radians(yaw);
-    const double rho = radians(roll);
+    const double theta = radiansOf(yaw);
+    const double rho = radiansOf(roll);
     if (liesFlat.value_or(false)) {
         const double phi = rho - theta;
         return {{std::cos(phi), 0, std::sin(phi)},

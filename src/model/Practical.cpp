@@ -5,7 +5,7 @@
 namespace lumora {
 namespace {
 
-constexpr std::array<json::EnumName<Practical>, 5> kNames{{
+constexpr std::array<json::EnumName<Practical>, 5> kPracticalNames{{
     {Practical::tree, "tree"},
     {Practical::wreath, "wreath"},
     {Practical::tableLamp, "tableLamp"},
@@ -35,8 +35,8 @@ bool standsOnFloor(Practical p) { return facts(p).standsOnFloor; }
 double overallHeight(Practical p) { return facts(p).height; }
 double haloHeight(Practical p) { return facts(p).halo; }
 
-QJsonValue toJson(Practical p) { return json::enumToJson(p, kNames); }
+QJsonValue toJson(Practical p) { return json::enumToJson(p, kPracticalNames); }
 
-Practical practicalFromJson(const QJsonValue& v) { return json::enumFromJson(v, kNames); }
+Practical practicalFromJson(const QJsonValue& v) { return json::enumFromJson(v, kPracticalNames); }
 
 }  // namespace lumora

@@ -19,7 +19,7 @@ const T* firstWithId(const std::vector<T>& list, const QString& id) {
     return it == list.end() ? nullptr : &*it;
 }
 
-QJsonValue text(const QString& s) { return s; }
+QJsonValue layoutText(const QString& s) { return s; }
 QJsonValue rect(const ScreenRect& r) { return toJson(r); }
 
 QJsonValue centerJson(const Vec3& c) { return QJsonArray{c.x, c.y, c.z}; }
@@ -32,7 +32,7 @@ Vec3 centerFromJson(const QJsonValue& v) {
     return {n[0], n[1], n[2]};
 }
 
-QStringList textList(const QJsonValue& v) {
+QStringList layoutTextList(const QJsonValue& v) {
     const auto items = json::list(v, json::toString);
     return QStringList(items.begin(), items.end());
 }
@@ -117,7 +117,7 @@ QJsonValue toJson(const ScreenCanvas& c) {
 
 QJsonValue toJson(const ScreenDevice& d) {
     QJsonObject o{{"kind", json::enumToJson(d.kind, screenDeviceKindNames)}};
-    json::putOptional(o, "name", d.name, text);
+    json::putOptional(o, "name", d.name, layoutText);
     json::putOptional(o, "port", d.port, [](qint64 p) { return QJsonValue(p); });
     return o;
 }
@@ -194,7 +194,7 @@ ScreenArea screenAreaFromJson(const QJsonValue& v) {
     a.rect = json::forgiving(o, "rect", a.rect, screenRectFromJson);
     a.content = json::forgivingEnum(o, "content", screenAreaContentNames, ScreenArea::Content::allowed);
     a.fit = json::forgivingEnum(o, "fit", screenFitNames, ScreenFit::fit);
-    a.uses = json::forgiving(o, "uses", a.uses, textList);
+    a.uses = json::forgiving(o, "uses", a.uses, layoutTextList);
     a.placement = json::optionalForgiving(o, "placement", screenAreaPlacementFromJson);
     return a;
 }

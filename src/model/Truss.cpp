@@ -11,7 +11,7 @@ namespace lumora {
 namespace {
 
 constexpr double metersPerInch = 0.0254;
-constexpr double degrees = 180.0 / M_PI;
+constexpr double kDegreesPerRadian = 180.0 / M_PI;
 constexpr double maxSlots = 100'000;
 
 }  // namespace
@@ -103,7 +103,7 @@ Vec3 Truss::direction() const {
 std::optional<double> Truss::planAngle() const {
     const double dx = end.x - start.x, dz = end.z - start.z;
     if (isVertical() || !(std::hypot(dx, dz) > 1e-6)) return std::nullopt;
-    const double a = std::atan2(-dz, dx) * degrees;
+    const double a = std::atan2(-dz, dx) * kDegreesPerRadian;
     const double d = std::fmod(std::fmod(a, 180) + 180, 180);
     return 180 - d < 1e-9 ? 0 : d;
 }
@@ -127,7 +127,7 @@ double Truss::distance(const Vec3& p) const {
 Vec3 Truss::rotatePoint(const Vec3& p, double angle) const {
     const double cx = start.x + (end.x - start.x) / 2, cz = start.z + (end.z - start.z) / 2;
     const double gx = p.x - cx, gz = p.z - cz;
-    const double c = std::cos(angle / degrees), s = std::sin(angle / degrees);
+    const double c = std::cos(angle / kDegreesPerRadian), s = std::sin(angle / kDegreesPerRadian);
     const auto micro = [](double v) { return std::round(v * 1'000'000) / 1'000'000; };
     return {micro(cx + gx * c + gz * s), p.y, micro(cz - gx * s + gz * c)};
 }
@@ -135,7 +135,7 @@ Vec3 Truss::rotatePoint(const Vec3& p, double angle) const {
 double Truss::planTurn(const Truss& to) const {
     if (isVertical() || to.isVertical() || !(length() > 1e-6) || !(to.length() > 1e-6)) return 0;
     const Vec3 a = direction(), b = to.direction();
-    double t = std::fmod(std::atan2(b.x, b.z) * degrees - std::atan2(a.x, a.z) * degrees, 360);
+    double t = std::fmod(std::atan2(b.x, b.z) * kDegreesPerRadian - std::atan2(a.x, a.z) * kDegreesPerRadian, 360);
     if (t > 180) t -= 360;
     else if (t <= -180) t += 360;
     if (t > 90) t -= 180;

@@ -48,8 +48,8 @@ std::optional<SceneType> sceneTypeOf(const QJsonObject& o) {
     return type;
 }
 
-std::vector<BackdropTarget> targetsFromJson(const QJsonValue& v) { return json::list(v, backdropTargetFromJson); }
-std::vector<QString> textsFromJson(const QJsonValue& v) { return json::list(v, json::toString); }
+std::vector<BackdropTarget> iceneTargetsFromJson(const QJsonValue& v) { return json::list(v, backdropTargetFromJson); }
+std::vector<QString> iceneTextsFromJson(const QJsonValue& v) { return json::list(v, json::toString); }
 
 }  // namespace
 
@@ -60,13 +60,13 @@ VazarIcene vazarIceneFromJson(const QJsonValue& v) {
     s.name = json::strict(o, "name", s.name, json::toString);
     s.look = json::strict(o, "look", LookState{}, lookStateFromJson);
     s.fadeSeconds = json::strict(o, "fadeSeconds", s.fadeSeconds, json::toDouble);
-    s.links = json::strict(o, "links", std::vector<QString>{}, textsFromJson);
+    s.links = json::strict(o, "links", std::vector<QString>{}, iceneTextsFromJson);
     s.bpm = json::optional(o, "bpm", json::toDouble);
     s.parentID = json::optional(o, "parentID", json::toUuid);
     s.moveInBlack = json::strict(o, "moveInBlack", s.moveInBlack, json::toBool);
     s.owned = json::optionalForgiving(o, "owned", ownedAttributesFromJson);
     s.ownsEffects = json::strict(o, "ownsEffects", s.ownsEffects, json::toBool);
-    s.ownedBackdrops = json::forgiving(o, "ownedBackdrops", std::vector<BackdropTarget>{}, targetsFromJson);
+    s.ownedBackdrops = json::forgiving(o, "ownedBackdrops", std::vector<BackdropTarget>{}, iceneTargetsFromJson);
     s.haze = json::optionalForgiving(o, "haze", sceneHazeFromJson);
     s.sourceID = json::optionalForgiving(o, "sourceID", json::toString);
     s.sceneType = sceneTypeOf(o);

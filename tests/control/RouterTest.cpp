@@ -7,6 +7,7 @@
 #include "FakeControlTarget.h"
 #include "control/ControlRouter.h"
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 
 using namespace lumora;
 using lumora::test::FakeControlTarget;

@@ -18,6 +18,7 @@
 #include "control/ControlServer.h"
 #include "control/MainPairingAuthority.h"
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 #include "support/Eventually.h"
 
 using namespace lumora;

@@ -3,10 +3,10 @@
 #include "NodeReplies.h"
 #include "WireBytes.h"
 #include "dmx/DMXOutput.h"
-#include "dmx/FakeNetwork.h"
 #include "dmx/SACN.h"
-#include "dmx/TaskQueue.h"
-#include "dmx/UptimeClock.h"
+#include "support/FakeNetwork.h"
+#include "support/ManualClock.h"
+#include "support/ManualQueue.h"
 
 using namespace lumora;
 using lumora::test::PollReplyFields;

@@ -4,9 +4,9 @@
 #include "FakeRDMTransport.h"
 #include "WireBytes.h"
 #include "dmx/RDMManager.h"
-#include "dmx/Scheduler.h"
-#include "dmx/UptimeClock.h"
 #include "model/UniverseRoute.h"
+#include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
 
 using namespace lumora;
 using test::FakeRDMDevice;
@@ -557,12 +557,23 @@ TEST_F(RdmManager, DropsMessagesThatArriveAfterItIsGone) {
     {
         RDMManager shortLived(transport, scheduler, kController);
         shortLived.discover({artNetRoute(1)}, false);
-        transport.receiver(Incoming::todFrom({{1}, 1, {kSpot}}, "10.0.0.5"));
+        // A device whose DEVICE_INFO the discovery's end would ask for.
+        shortLived.handle(Incoming::todFrom({{1}, 1, {kSpot}}, "10.0.0.5"));
+        ASSERT_EQ(shortLived.devices().size(), 1u);
+        // Queued for the main thread when the manager goes.
+        transport.receiver(Incoming::todFrom({{1}, 1, {kWash}}, "10.0.0.5"));
     }
+    ASSERT_GT(scheduler.pending(), 0u) << "its discovery left timers running";
+    const size_t sent = transport.sent.size();
+    const int polls = transport.polls;
+
     transport.receiver(Incoming::todFrom({{1}, 1, {kSpot}}, "10.0.0.5"));
     QCoreApplication::processEvents();
     scheduler.advance(5);
-    SUCCEED();
+    EXPECT_EQ(transport.sent.size(), sent) << "a manager that is gone sent a request";
+    EXPECT_TRUE(transport.requests.empty());
+    EXPECT_EQ(transport.polls, polls);
+    EXPECT_EQ(scheduler.pending(), 0u);
 }
 
 TEST(RdmDevice, TitlesAndComparesDevices) {

@@ -4,12 +4,12 @@
 #include "FakeRDMTransport.h"
 #include "NodeReplies.h"
 #include "dmx/DMXOutput.h"
-#include "dmx/FakeNetwork.h"
 #include "dmx/RDMManager.h"
 #include "dmx/RDMTransport.h"
-#include "dmx/Scheduler.h"
-#include "dmx/TaskQueue.h"
-#include "dmx/UptimeClock.h"
+#include "support/FakeNetwork.h"
+#include "support/ManualClock.h"
+#include "support/ManualQueue.h"
+#include "support/ManualScheduler.h"
 
 using namespace lumora;
 

@@ -10,7 +10,7 @@ using lumora::test::hex;
 
 namespace {
 
-const QUuid kCid = QUuid::fromString(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}"));
+const QUuid kSourceCid = QUuid::fromString(QStringLiteral("{00112233-4455-6677-8899-aabbccddeeff}"));
 
 Bytes name64(std::string_view name) {
     Bytes b = ascii(name);
@@ -46,19 +46,19 @@ Bytes withLayerLengths(Bytes b) {
 }  // namespace
 
 TEST(SACNBuild, WritesADataPacketByteForByte) {
-    EXPECT_EQ(SACN::dataPacket(hex("0A 0B 0C"), 1, 7, kCid, "Lumora", 100, 0), kThreeSlots);
+    EXPECT_EQ(SACN::dataPacket(hex("0A 0B 0C"), 1, 7, kSourceCid, "Lumora", 100, 0), kThreeSlots);
 }
 
 TEST(SACNBuild, WritingOverAnOldPacketGivesTheSameBytes) {
     // A long packet under a long name first: a shorter name and fewer slots must leave none of it.
-    const auto longName = SACN::Source::of(kCid, QString(70, QChar('n')));
+    const auto longName = SACN::Source::of(kSourceCid, QString(70, QChar('n')));
     Bytes reused;
     SACN::writeDataPacket(reused, Bytes(512, 0xEE), 9, 200, longName, 200, SACN::kStreamTerminated);
-    const auto source = SACN::Source::of(kCid, QStringLiteral("Lumora"));
+    const auto source = SACN::Source::of(kSourceCid, QStringLiteral("Lumora"));
     SACN::writeDataPacket(reused, hex("0A 0B 0C"), 1, 7, source, 100, 0);
     EXPECT_EQ(reused, kThreeSlots);
     SACN::writeDataPacket(reused, Bytes(512, 3), 64000, 1, source, 150, 0);
-    EXPECT_EQ(reused, SACN::dataPacket(Bytes(512, 3), 64000, 1, kCid, QStringLiteral("Lumora"), 150, 0));
+    EXPECT_EQ(reused, SACN::dataPacket(Bytes(512, 3), 64000, 1, kSourceCid, QStringLiteral("Lumora"), 150, 0));
 }
 
 TEST(SACNBuild, ComputesTheThreeLengthsFromTheSlots) {
@@ -69,7 +69,7 @@ TEST(SACNBuild, ComputesTheThreeLengthsFromTheSlots) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        const Bytes p = SACN::dataPacket(Bytes(c.count, 9), 1, 0, kCid, "x", 100, 0);
+        const Bytes p = SACN::dataPacket(Bytes(c.count, 9), 1, 0, kSourceCid, "x", 100, 0);
         ASSERT_EQ(p.size(), c.size);
         EXPECT_EQ(Bytes(p.begin() + 16, p.begin() + 18), hex(c.root));
         EXPECT_EQ(Bytes(p.begin() + 38, p.begin() + 40), hex(c.framing));
@@ -83,7 +83,7 @@ TEST(SACNBuild, ClampsUniverseAndPriority) {
         {-5, 0, "00 00", 0}, {70000, 200, "FF FF", 200}, {63999, 201, "F9 FF", 200}, {256, 255, "01 00", 200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.universe);
-        const Bytes p = SACN::dataPacket({}, c.universe, 0, kCid, "", c.priority, 0);
+        const Bytes p = SACN::dataPacket({}, c.universe, 0, kSourceCid, "", c.priority, 0);
         EXPECT_EQ(Bytes(p.begin() + 113, p.begin() + 115), hex(c.universeBytes));
         EXPECT_EQ(p[108], c.wirePriority);
     }
@@ -98,7 +98,7 @@ TEST(SACNBuild, CutsTheSourceNameTo63BytesAtACharacterBoundary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes p = SACN::dataPacket({}, 1, 0, kCid, c.name, 100, 0);
+        const Bytes p = SACN::dataPacket({}, 1, 0, kSourceCid, c.name, 100, 0);
         Bytes expected = c.field;
         expected.resize(64, 0);
         EXPECT_EQ(Bytes(p.begin() + 44, p.begin() + 108), expected);
@@ -111,7 +111,7 @@ TEST(SACNBuild, CutsTheSourceNameTo63BytesAtACharacterBoundary) {
 TEST(SACNParse, ReadsEveryField) {
     const auto p = SACN::DataPacket::fromBytes(kThreeSlots);
     ASSERT_TRUE(p);
-    const SACN::DataPacket expected{1, 7, 100, 0, "Lumora", kCid, hex("0A 0B 0C")};
+    const SACN::DataPacket expected{1, 7, 100, 0, "Lumora", kSourceCid, hex("0A 0B 0C")};
     EXPECT_EQ(*p, expected);
     EXPECT_EQ(SACN::DataPacket::fromBytes(packetWith(112, 0x40))->options, 0x40);
 }
@@ -120,9 +120,9 @@ TEST(SACNParse, RoundTripsWhatItBuilds) {
     Bytes values(512);
     for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 7);
     const QString name = QStringLiteral("Kirche \u2013 Haupt");
-    const auto p = SACN::DataPacket::fromBytes(SACN::dataPacket(values, 63999, 255, kCid, name, 150, 0x40));
+    const auto p = SACN::DataPacket::fromBytes(SACN::dataPacket(values, 63999, 255, kSourceCid, name, 150, 0x40));
     ASSERT_TRUE(p);
-    const SACN::DataPacket expected{63999, 255, 150, 0x40, name, kCid, values};
+    const SACN::DataPacket expected{63999, 255, 150, 0x40, name, kSourceCid, values};
     EXPECT_EQ(*p, expected);
 }
 
@@ -181,7 +181,7 @@ TEST(SACNParse, RefusesWhatNoE131SenderMayPut) {
     }
     struct Edge { int universe; uint8_t priority; } edges[] = {{1, 0}, {63999, 200}};
     for (const auto& e : edges) {
-        const auto p = SACN::DataPacket::fromBytes(SACN::dataPacket({}, e.universe, 0, kCid, "", e.priority, 0));
+        const auto p = SACN::DataPacket::fromBytes(SACN::dataPacket({}, e.universe, 0, kSourceCid, "", e.priority, 0));
         ASSERT_TRUE(p) << e.universe;
         EXPECT_EQ(p->universe, e.universe);
         EXPECT_EQ(p->priority, e.priority);

@@ -25,7 +25,7 @@ FixtureState with(const std::function<void(FixtureState&)>& change) {
     return s;
 }
 
-FixtureState lit(double intensity, RGB color) {
+FixtureState litState(double intensity, RGB color) {
     return with([&](FixtureState& s) {
         s.intensity = intensity;
         s.color = color;
@@ -83,18 +83,18 @@ TEST(DMXRendererChannelValues, RenderTable) {
         std::optional<DMXRenderer::Haze> haze;
         std::vector<uint8_t> values;
     } cases[] = {
-        {"profile without modes", FixtureProfile{}, lit(1, {1, 1, 1}), plain, {}, {}},
+        {"profile without modes", FixtureProfile{}, litState(1, {1, 1, 1}), plain, {}, {}},
         {"nameless slot stays 0 whatever raw says",
          profileOf({channel("red", F::red)}, {{std::nullopt, slot("red")}}),
          with([](FixtureState& s) { s.intensity = 1; s.raw[""] = 200; }), plain, {}, {0, 255}},
         {"slot naming no channel stays 0", profileOf({channel("red", F::red)}, {{slot("ghost"), slot("red")}}),
          with([](FixtureState& s) { s.intensity = 1; s.raw["ghost"] = 9; }), plain, {}, {0, 255}},
-        {"rgb without dimmer", rgbFine, lit(0.5, {1, 0.5, 0}), plain, {}, {128, 0, 64, 0}},
-        {"rgb with dimmer", dimmerRgbFine, lit(0.5, {1, 0.5, 0}), plain, {}, {128, 255, 255, 128, 0}},
-        {"rgbw takes white out of the colour", rgbw, lit(1, {1, 1, 1}), plain, {}, {0, 0, 0, 255}},
+        {"rgb without dimmer", rgbFine, litState(0.5, {1, 0.5, 0}), plain, {}, {128, 0, 64, 0}},
+        {"rgb with dimmer", dimmerRgbFine, litState(0.5, {1, 0.5, 0}), plain, {}, {128, 255, 255, 128, 0}},
+        {"rgbw takes white out of the colour", rgbw, litState(1, {1, 1, 1}), plain, {}, {0, 0, 0, 255}},
         {"rgbw with white set keeps the colour",
          rgbw, with([](FixtureState& s) { s.intensity = 1; s.white = 0.3; }), plain, {}, {255, 255, 255, 76}},
-        {"warm and cool follow the colour's warmth", warmCool, lit(1, {1, 0.8, 0.6}), plain, {}, {255, 109}},
+        {"warm and cool follow the colour's warmth", warmCool, litState(1, {1, 0.8, 0.6}), plain, {}, {255, 109}},
         {"warm and cool ignore white",
          warmCool, with([](FixtureState& s) { s.intensity = 1; s.color = {1, 0.8, 0.6}; s.white = 0.1; }), plain, {},
          {255, 109}},
@@ -138,7 +138,7 @@ TEST(DMXRendererChannelValues, RenderTable) {
          dimmerTwoCells,
          with([](FixtureState& s) { s.intensity = 0.5; s.color = {1, 0, 0}; s.cells[1] = {0.5, RGB{0, 1, 0}}; }),
          plain, {}, {128, 0, 128, 0, 255, 0, 0}},
-        {"cells dark with the fixture", dimmerTwoCells, lit(0, {1, 0, 0}), plain, {}, {0, 0, 0, 0, 0, 0, 0}},
+        {"cells dark with the fixture", dimmerTwoCells, litState(0, {1, 0, 0}), plain, {}, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,7 +157,7 @@ TEST(DMXRendererChannelValues, FineChannels) {
 
 TEST(DMXRendererChannelValues, WarmPathMatchesTheOneOffRender) {
     DMXRenderer renderer;
-    FixtureState s = lit(0.7, {0.2, 0.9, 0.4});
+    FixtureState s = litState(0.7, {0.2, 0.9, 0.4});
     s.cells[2] = {0.3, RGB{1, 0, 1}};
     for (const FixtureProfile* p : {&rgbFine, &dimmerRgbFine, &rgbw, &cctRgb, &dimmerTwoCells, &pan540}) {
         const auto plan = renderer.plan(*p, QStringLiteral("Standard"));
@@ -177,7 +177,7 @@ TEST(DMXRendererPlans, SameProfileSharesAPlanAndAChangedOneRecompiles) {
     changed.channels["white"].function = F::amber;
     const auto second = renderer.plan(changed, QStringLiteral("Standard"));
     EXPECT_NE(second, first);
-    FixtureState s = lit(1, {1, 1, 1});
+    FixtureState s = litState(1, {1, 1, 1});
     s.amber = 1;
     DMXRenderer::Emission e;
     const auto values = renderer.render(*second, s, {}, {}, e);

@@ -8,12 +8,12 @@
 #include <QString>
 #include <QUuid>
 
-#include "dmx/FakeNetwork.h"
-#include "dmx/UptimeClock.h"
 #include "engine/EngineLayerBuilder.h"
 #include "engine/LightingEngine.h"
 #include "model/Backdrop.h"
 #include "model/ScreenLayout.h"
+#include "support/FakeNetwork.h"
+#include "support/ManualClock.h"
 
 // An engine on a substitute network and a hand-driven clock. Frames run on the engine's thread
 // through tick(); the network is only touched there, so the tests read it inside sync().

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiTempoTarget.h"

@@ -7,19 +7,19 @@
 #include "model/BuskPaint.h"
 
 using namespace lumora;
-using A = BuskAction;
+using BuskAct = BuskAction;
 
 TEST(BuskPaint, IsTheColourWhiteOrGradientOfAnActionWithoutItsValue) {
     const GradientFill fill;
     struct Case {
-        A action;
+        BuskAct action;
         std::optional<BuskPaint> paint;
     } cases[] = {
-        {{A::Color{{1, 0, 0}, "Red", BuskValue::mix}}, BuskPaint{BuskPaint::Color{{1, 0, 0}, "Red"}}},
-        {{A::White{3200, std::nullopt}}, BuskPaint{BuskPaint::White{3200}}},
-        {{A::Gradient{fill, BuskValue::sweep}}, BuskPaint{BuskPaint::Gradient{fill}}},
-        {{A::Intensity{0.5}}, std::nullopt},
-        {{A::Flash{}}, std::nullopt},
+        {{BuskAct::Color{{1, 0, 0}, "Red", BuskValue::mix}}, BuskPaint{BuskPaint::Color{{1, 0, 0}, "Red"}}},
+        {{BuskAct::White{3200, std::nullopt}}, BuskPaint{BuskPaint::White{3200}}},
+        {{BuskAct::Gradient{fill, BuskValue::sweep}}, BuskPaint{BuskPaint::Gradient{fill}}},
+        {{BuskAct::Intensity{0.5}}, std::nullopt},
+        {{BuskAct::Flash{}}, std::nullopt},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -41,8 +41,8 @@ TEST(BuskLearning, OptionalLearningsDifferByCaseAndPayload) {
     EXPECT_NE((BuskLearning{BuskLearning::Colors{warm, all}}), (BuskLearning{BuskLearning::Colors{changed, all}}));
     EXPECT_NE(qHash(warm), qHash(changed));
 
-    const BuskLearning one{BuskLearning::One{{A::Flash{}}, all, std::nullopt}};
-    EXPECT_NE(one, (BuskLearning{BuskLearning::One{{A::Flash{}}, all, QUuid::createUuid()}}));
+    const BuskLearning one{BuskLearning::One{{BuskAct::Flash{}}, all, std::nullopt}};
+    EXPECT_NE(one, (BuskLearning{BuskLearning::One{{BuskAct::Flash{}}, all, QUuid::createUuid()}}));
     EXPECT_NE((BuskLearning{BuskLearning::Rgb{BuskSpread::channels, true, all}}),
               (BuskLearning{BuskLearning::Rgb{BuskSpread::controllers, true, all}}));
 }

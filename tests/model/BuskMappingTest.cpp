@@ -11,7 +11,7 @@
 #include "support/Expect.h"
 
 using namespace lumora;
-using A = BuskAction;
+using BuskAct = BuskAction;
 
 namespace {
 
@@ -24,27 +24,27 @@ GradientFill sampleFill() {
 
 TEST(BuskActionJson, WritesEachCaseAsOneKeyedObjectAndReadsItBack) {
     struct Case {
-        A action;
+        BuskAct action;
         const char* json;
     } cases[] = {
-        {{A::Color{{1, 0, 0}, "Red", BuskValue::level}},
+        {{BuskAct::Color{{1, 0, 0}, "Red", BuskValue::level}},
          R"({"color": {"_0": {"r": 1, "g": 0, "b": 0}, "name": "Red", "value": "level"}})"},
-        {{A::Color{{1, 0, 0}, "Red", std::nullopt}}, R"({"color": {"_0": {"r": 1, "g": 0, "b": 0}, "name": "Red"}})"},
-        {{A::White{3200, BuskValue::mix}}, R"({"white": {"kelvin": 3200, "value": "mix"}})"},
-        {{A::White{5600, std::nullopt}}, R"({"white": {"kelvin": 5600}})"},
-        {{A::Gradient{sampleFill(), BuskValue::sweep}},
+        {{BuskAct::Color{{1, 0, 0}, "Red", std::nullopt}}, R"({"color": {"_0": {"r": 1, "g": 0, "b": 0}, "name": "Red"}})"},
+        {{BuskAct::White{3200, BuskValue::mix}}, R"({"white": {"kelvin": 3200, "value": "mix"}})"},
+        {{BuskAct::White{5600, std::nullopt}}, R"({"white": {"kelvin": 5600}})"},
+        {{BuskAct::Gradient{sampleFill(), BuskValue::sweep}},
          R"({"gradient": {"_0": {"stops": [{"r": 1, "g": 0, "b": 0}, {"r": 0, "g": 0, "b": 1}],
              "direction": "centerOut", "style": "bands"}, "value": "sweep"}})"},
-        {{A::Intensity{0.5}}, R"({"intensity": {"level": 0.5}})"},
-        {{A::Intensity{std::nullopt}}, R"({"intensity": {}})"},
-        {{A::Flash{}}, R"({"flash": {}})"},
-        {{A::Strobe{0.5}}, R"({"strobe": {"rate": 0.5}})"},
-        {{A::Pick{"builtin/spot", "Gobo", 24, "Stars"}},
+        {{BuskAct::Intensity{0.5}}, R"({"intensity": {"level": 0.5}})"},
+        {{BuskAct::Intensity{std::nullopt}}, R"({"intensity": {}})"},
+        {{BuskAct::Flash{}}, R"({"flash": {}})"},
+        {{BuskAct::Strobe{0.5}}, R"({"strobe": {"rate": 0.5}})"},
+        {{BuskAct::Pick{"builtin/spot", "Gobo", 24, "Stars"}},
          R"({"pick": {"profileID": "builtin/spot", "channel": "Gobo", "value": 24, "label": "Stars"}})"},
-        {{A::Select{}}, R"({"select": {}})"},
-        {{A::Effect{LightEffect::Kind::rainbow}}, R"({"effect": {"_0": "rainbow"}})"},
-        {{A::LiveChangeTime{}}, R"({"liveChangeTime": {}})"},
-        {{A::GrandMaster{}}, R"({"grandMaster": {}})"},
+        {{BuskAct::Select{}}, R"({"select": {}})"},
+        {{BuskAct::Effect{LightEffect::Kind::rainbow}}, R"({"effect": {"_0": "rainbow"}})"},
+        {{BuskAct::LiveChangeTime{}}, R"({"liveChangeTime": {}})"},
+        {{BuskAct::GrandMaster{}}, R"({"grandMaster": {}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -54,10 +54,10 @@ TEST(BuskActionJson, WritesEachCaseAsOneKeyedObjectAndReadsItBack) {
 }
 
 TEST(BuskActionJson, AnAbsentLevelIsNotLevelZero) {
-    const A byVelocity = buskActionFromJson(test::jsonObject(R"({"intensity": {}})"));
-    const A zero = buskActionFromJson(test::jsonObject(R"({"intensity": {"level": 0}})"));
-    EXPECT_EQ(byVelocity, A{A::Intensity{std::nullopt}});
-    EXPECT_EQ(zero, A{A::Intensity{0.0}});
+    const BuskAct byVelocity = buskActionFromJson(test::jsonObject(R"({"intensity": {}})"));
+    const BuskAct zero = buskActionFromJson(test::jsonObject(R"({"intensity": {"level": 0}})"));
+    EXPECT_EQ(byVelocity, BuskAct{BuskAct::Intensity{std::nullopt}});
+    EXPECT_EQ(zero, BuskAct{BuskAct::Intensity{0.0}});
     EXPECT_NE(byVelocity, zero);
     EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"intensity": {"level": null}})")), byVelocity);
 }
@@ -72,8 +72,8 @@ TEST(BuskActionJson, NeedsExactlyOneCaseKey) {
             EXPECT_EQ(e.reason, "Invalid number of keys found, expected one.");
         }
     }
-    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"flash": {}, "wiggle": 3})")), A{A::Flash{}});
-    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"strobe": {"rate": 1, "extra": "x"}})")), A{A::Strobe{1}});
+    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"flash": {}, "wiggle": 3})")), BuskAct{BuskAct::Flash{}});
+    EXPECT_EQ(buskActionFromJson(test::jsonObject(R"({"strobe": {"rate": 1, "extra": "x"}})")), BuskAct{BuskAct::Strobe{1}});
 }
 
 TEST(BuskActionJson, RefusesMissingPayloadKeysAndUnknownWords) {
@@ -127,7 +127,7 @@ TEST(BuskTargetJson, WritesEachCaseAndComparesIds) {
 TEST(BuskMappingJson, RoundTripsAndNeedsEveryKey) {
     const BuskMapping m{QUuid::createUuid(),
                         {MidiMessage::Kind::note, 0, 36},
-                        {A::Color{{0, 1, 0}, "Green", std::nullopt}},
+                        {BuskAct::Color{{0, 1, 0}, "Green", std::nullopt}},
                         {BuskTarget::Group{kId}}};
     const QJsonObject o = toJson(m).toObject();
     EXPECT_EQ(o.keys(), (QStringList{"action", "id", "message", "target"}));
@@ -152,8 +152,8 @@ TEST(BuskMappingJson, TheShowKeepsTheMappingsThatRead) {
     json::ReadReport report;
     const auto mappings = decodeLenientList(show, "buskMappings", buskMappingFromJson);
     ASSERT_EQ(mappings.size(), 2u);
-    EXPECT_EQ(mappings[0].action, A{A::Flash{}});
-    EXPECT_EQ(mappings[1].action, A{A::GrandMaster{}});
+    EXPECT_EQ(mappings[0].action, BuskAct{BuskAct::Flash{}});
+    EXPECT_EQ(mappings[1].action, BuskAct{BuskAct::GrandMaster{}});
     ASSERT_EQ(report.dropped().size(), 1u);
     EXPECT_EQ(report.dropped()[0].path, "buskMappings[1]");
 }

@@ -7,14 +7,14 @@ using namespace lumora;
 using EffectKind = LightEffect::Kind;
 
 namespace {
-QJsonObject parse(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
+QJsonObject effectObject(const QString& text) { return QJsonDocument::fromJson(text.toUtf8()).object(); }
 
 const char* minimal = R"({"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "kind": "dimmer",
     "fixtureIDs": ["7C9E6679-7425-40DE-944B-E07FC1F90AE7"], "beats": 2, "spread": 0.5, "depth": 1,
     "waveform": "sine", "colors": [], "enabled": true})";
 
 QJsonObject minimalWith(const char* key, const QJsonValue& value) {
-    QJsonObject o = parse(minimal);
+    QJsonObject o = effectObject(minimal);
     if (value.isUndefined()) o.remove(key);
     else o.insert(key, value);
     return o;
@@ -51,7 +51,7 @@ TEST(LightEffectKind, LabelsAndPredicates) {
 }
 
 TEST(LightEffectJson, RequiredKeysAndExactNames) {
-    const LightEffect e = lightEffectFromJson(parse(minimal));
+    const LightEffect e = lightEffectFromJson(effectObject(minimal));
     EXPECT_EQ(e.kind, EffectKind::dimmer);
     EXPECT_EQ(e.fixtureIDs.size(), 1u);
     EXPECT_TRUE(e.colors.empty());
@@ -81,9 +81,9 @@ TEST(LightEffectJson, RequiredKeysAndExactNames) {
 }
 
 TEST(LightEffectJson, RoundTripLeavesOutAbsentOptionalsAndTheEntry) {
-    LightEffect e = lightEffectFromJson(parse(minimal));
+    LightEffect e = lightEffectFromJson(effectObject(minimal));
     QJsonObject written = toJson(e).toObject();
-    EXPECT_EQ(written, parse(minimal));
+    EXPECT_EQ(written, effectObject(minimal));
     EXPECT_EQ(written.value("colors"), QJsonArray{});
 
     const QUuid fixture = e.fixtureIDs[0];
@@ -104,7 +104,7 @@ TEST(LightEffectJson, RoundTripLeavesOutAbsentOptionalsAndTheEntry) {
 }
 
 TEST(LightEffectEquality, EntryIsIgnoredButAbsentIsNotFalse) {
-    const LightEffect e = lightEffectFromJson(parse(minimal));
+    const LightEffect e = lightEffectFromJson(effectObject(minimal));
     LightEffect fitted = e;
     fitted.entry = PositionEntry{1, {}};
     EXPECT_EQ(fitted, e);

@@ -11,8 +11,8 @@ using namespace lumora;
 
 namespace {
 
-const QUuid kFixture = QUuid::fromString(QStringLiteral("8d2f0a4e-1c3b-4e5f-9a6b-7c8d9e0f1a2b"));
-const QUuid kId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
+const QUuid kPresetFixture = QUuid::fromString(QStringLiteral("8d2f0a4e-1c3b-4e5f-9a6b-7c8d9e0f1a2b"));
+const QUuid kPresetId = QUuid::fromString(QStringLiteral("11111111-2222-3333-4444-555555555555"));
 
 }  // namespace
 
@@ -29,11 +29,11 @@ TEST(LightPresetJson, AnEmptyObjectIsAPresetWithDefaults) {
 
 TEST(LightPresetJson, WritesEveryFieldAndReadsItBack) {
     LightPreset p;
-    p.id = kId;
+    p.id = kPresetId;
     p.name = "Sunday base";
-    p.look.states[kFixture].intensity = 0.6;
+    p.look.states[kPresetFixture].intensity = 0.6;
     p.parentID = QUuid::createUuid();
-    p.owned = OwnedAttributes{{kFixture, {FixtureAttribute::color}}};
+    p.owned = OwnedAttributes{{kPresetFixture, {FixtureAttribute::color}}};
     p.ownsEffects = true;
     p.ownedBackdrops = {{"output:left", std::nullopt}};
     p.types = {SceneType::video, SceneType::worship};
@@ -45,7 +45,7 @@ TEST(LightPresetJson, WritesEveryFieldAndReadsItBack) {
     EXPECT_EQ(lightPresetFromJson(o), p);
 
     LightPreset bare;
-    bare.id = kId;
+    bare.id = kPresetId;
     EXPECT_EQ(toJson(bare).toObject().keys(),
               (QStringList{"fadeSeconds", "id", "look", "name", "ownedBackdrops", "ownsEffects", "types"}));
 }
@@ -74,8 +74,8 @@ TEST(LightPresetJson, OnlyIdNameAndLookFailThePreset) {
         SCOPED_TRACE(c.key);
         json::ReadReport report;
         LightPreset expected;
-        expected.id = kId;
-        EXPECT_EQ(lightPresetFromJson(QJsonObject{{"id", json::uuidText(kId)}, {c.key, c.bad}}), expected);
+        expected.id = kPresetId;
+        EXPECT_EQ(lightPresetFromJson(QJsonObject{{"id", json::uuidText(kPresetId)}, {c.key, c.bad}}), expected);
         ASSERT_EQ(report.dropped().size(), 1u);
         EXPECT_EQ(report.dropped()[0].path, QString::fromLatin1(c.key));
     }

@@ -13,10 +13,10 @@ using namespace lumora;
 
 namespace {
 
-constexpr double eps = 1e-9;
+constexpr double kEpsilon = 1e-9;
 
 
-void expectOutline(const std::vector<Vec3>& got, const std::vector<Vec3>& want, double tolerance = eps) {
+void expectOutline(const std::vector<Vec3>& got, const std::vector<Vec3>& want, double tolerance = kEpsilon) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t k = 0; k < got.size(); ++k) {
         SCOPED_TRACE(k);
@@ -71,7 +71,7 @@ TEST(StageGeometry, RectangleDeckAndBoxRoom) {
 
     s.roomWidth = 18;
     EXPECT_EQ(halfRoomWidth(s), 9);
-    test::expectNear(roomCorners(s)[2], {9, 0, 15}, eps);
+    test::expectNear(roomCorners(s)[2], {9, 0, 15}, kEpsilon);
 }
 
 TEST(StageGeometry, BackOfHouseStaysAMetreBeyondTheDeck) {
@@ -126,18 +126,18 @@ TEST(StageGeometry, RoundedFrontArc) {
         s.frontCurve = c.frontCurve;
         const std::vector<Vec3> arc = roundedFront(s);
         ASSERT_EQ(arc.size(), 25u);
-        test::expectNear(arc.front(), {5, 0, c.endsAt}, eps);
-        test::expectNear(arc.back(), {-5, 0, c.endsAt}, eps);
-        test::expectNear(arc[12], {0, 0, 3 + c.bulge}, eps);
-        EXPECT_NEAR(arc[1].x, 5 - 10.0 / 24, eps);
+        test::expectNear(arc.front(), {5, 0, c.endsAt}, kEpsilon);
+        test::expectNear(arc.back(), {-5, 0, c.endsAt}, kEpsilon);
+        test::expectNear(arc[12], {0, 0, 3 + c.bulge}, kEpsilon);
+        EXPECT_NEAR(arc[1].x, 5 - 10.0 / 24, kEpsilon);
         for (const Vec3& p : arc) EXPECT_FALSE(std::isnan(p.z));
         EXPECT_EQ(downstageEdge(s), c.downstage);
 
         const std::vector<Vec3> deck = deckOutline(s);
         ASSERT_EQ(deck.size(), 27u);
-        test::expectNear(deck[0], {-5, 0, -3}, eps);
-        test::expectNear(deck[1], {5, 0, -3}, eps);
-        test::expectNear(deck[14], arc[12], eps);
+        test::expectNear(deck[0], {-5, 0, -3}, kEpsilon);
+        test::expectNear(deck[1], {5, 0, -3}, kEpsilon);
+        test::expectNear(deck[14], arc[12], kEpsilon);
     }
 }
 
@@ -147,12 +147,12 @@ TEST(StageGeometry, DrawnRoomIsPlacedOnTheDeck) {
     const auto maps = drawingMaps(s);
     ASSERT_TRUE(maps);
     // 0.2 m per unit both ways; the scaled deck spans x −2 … 6 and z 2 … 10 before placing.
-    EXPECT_NEAR(maps->sx, 0.2, eps);
-    EXPECT_NEAR(maps->sy, 0.2, eps);
-    test::expectNear(maps->room({0, 0}), {-12, 0, -6}, eps);
-    test::expectNear(maps->room({100, 200}), {8, 0, 34}, eps);
-    test::expectNear(maps->deck({40, 10}), {-6, 0, -4}, eps);
-    test::expectNear(maps->deck({80, 50}), {6, 0, 4}, eps);
+    EXPECT_NEAR(maps->sx, 0.2, kEpsilon);
+    EXPECT_NEAR(maps->sy, 0.2, kEpsilon);
+    test::expectNear(maps->room({0, 0}), {-12, 0, -6}, kEpsilon);
+    test::expectNear(maps->room({100, 200}), {8, 0, 34}, kEpsilon);
+    test::expectNear(maps->deck({40, 10}), {-6, 0, -4}, kEpsilon);
+    test::expectNear(maps->deck({80, 50}), {6, 0, 4}, kEpsilon);
 
     const auto outlines = drawnOutlines(s);
     ASSERT_TRUE(outlines);
@@ -162,15 +162,15 @@ TEST(StageGeometry, DrawnRoomIsPlacedOnTheDeck) {
     expectOutline(roomCorners(s), outlines->room);
 
     EXPECT_EQ(downstageEdge(s), 4);  // the thrust shape does not apply to a drawn deck
-    EXPECT_NEAR(halfRoomWidth(s), 12, eps);
-    EXPECT_NEAR(backOfHouse(s), 34, eps);
+    EXPECT_NEAR(halfRoomWidth(s), 12, kEpsilon);
+    EXPECT_NEAR(backOfHouse(s), 34, kEpsilon);
 }
 
 TEST(StageGeometry, DrawnBackOfHouseStaysHalfAMetreBeyondTheDeck) {
     Stage s = drawn();
     s.roomLength = 5;  // the room drawing ends level with the deck's front
     s.deckDrawing = {{40, 0}, {80, 0}, {80, 200}, {40, 200}};
-    EXPECT_NEAR(backOfHouse(s), 4.5, eps);
+    EXPECT_NEAR(backOfHouse(s), 4.5, kEpsilon);
 }
 
 TEST(StageGeometry, UnusableDrawingFallsBackToTheNumbers) {
@@ -233,11 +233,11 @@ TEST(StageGeometry, WallNormalsPointIntoTheRoomForEitherWinding) {
         for (size_t k = 0; k < walls.size(); ++k) {
             SCOPED_TRACE(k);
             const Wall& w = walls[k];
-            test::expectNear(w.start, corners[k], eps);
-            test::expectNear(w.end, corners[(k + 1) % corners.size()], eps);
-            EXPECT_NEAR(w.normal.length(), 1, eps);
+            test::expectNear(w.start, corners[k], kEpsilon);
+            test::expectNear(w.end, corners[(k + 1) % corners.size()], kEpsilon);
+            EXPECT_NEAR(w.normal.length(), 1, kEpsilon);
             EXPECT_EQ(w.normal.y, 0);
-            EXPECT_NEAR(w.normal.dot(w.end - w.start), 0, eps);
+            EXPECT_NEAR(w.normal.dot(w.end - w.start), 0, kEpsilon);
             const Vec3 inward = (w.start + w.end) * 0.5 + w.normal * 0.1;
             EXPECT_TRUE(polygonContains(corners, inward.x, inward.z));
         }
@@ -253,10 +253,10 @@ TEST(StageGeometry, BoxRoomWalls) {
     const Vec3 normals[] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}};
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        test::expectNear(walls[k].normal, normals[k], eps);
+        test::expectNear(walls[k].normal, normals[k], kEpsilon);
     }
-    test::expectNear(walls[3].start, {-5, 0, 15}, eps);
-    test::expectNear(walls[3].end, {-5, 0, -3}, eps);
+    test::expectNear(walls[3].start, {-5, 0, 15}, kEpsilon);
+    test::expectNear(walls[3].end, {-5, 0, -3}, kEpsilon);
 }
 
 TEST(StageGeometry, ZeroLengthWallPointsDown) {
@@ -265,7 +265,7 @@ TEST(StageGeometry, ZeroLengthWallPointsDown) {
     const std::vector<Wall> walls = roomWalls(s);
     ASSERT_EQ(walls.size(), 5u);
     EXPECT_EQ(walls[1].normal, (Vec3{0, -1, 0}));
-    test::expectNear(walls[2].normal, {-1, 0, 0}, eps);
+    test::expectNear(walls[2].normal, {-1, 0, 0}, kEpsilon);
 }
 
 TEST(StageGeometry, OutlineWinding) {
@@ -462,8 +462,8 @@ TEST(StageGeometry, OutlineSpans) {
         const std::vector<Span> spans = outlineSpans(*c.outline, c.z);
         ASSERT_EQ(spans.size(), c.spans.size());
         for (size_t k = 0; k < spans.size(); ++k) {
-            EXPECT_NEAR(spans[k].first, c.spans[k].first, eps);
-            EXPECT_NEAR(spans[k].second, c.spans[k].second, eps);
+            EXPECT_NEAR(spans[k].first, c.spans[k].first, kEpsilon);
+            EXPECT_NEAR(spans[k].second, c.spans[k].second, kEpsilon);
         }
     }
     EXPECT_TRUE(outlineSpans({}, 0).empty());

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "GeneratedRig.h"
-#include "dmx/FakeNetwork.h"
-#include "dmx/UptimeClock.h"
+#include "support/FakeNetwork.h"
+#include "support/ManualClock.h"
 
 using namespace lumora;
 

@@ -11,7 +11,7 @@
 #include "dmx/PosixNetwork.h"
 #include "dmx/RDMPacket.h"
 #include "dmx/SerialQueue.h"
-#include "dmx/UptimeClock.h"
+#include "support/ManualClock.h"
 
 using namespace lumora;
 

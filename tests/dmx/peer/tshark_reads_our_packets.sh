@@ -32,12 +32,13 @@ trap cleanup EXIT
 expected=21
 timeout 60 tshark -i va -f 'udp port 6454 or udp port 5568' -c "$expected" -w "$work/capture.pcapng" 2>"$work/tshark.log" &
 tshark_pid=$!
+# "Capturing on" comes before the capture is live; on a busy machine the packets would go unseen.
 for _ in $(seq 1 600); do
-  grep -q "Capturing on" "$work/tshark.log" && break
+  grep -q "Capture started" "$work/tshark.log" && break
   kill -0 "$tshark_pid" 2>/dev/null || { cat "$work/tshark.log"; echo "FAIL: tshark did not start"; exit 1; }
   sleep 0.05
 done
-grep -q "Capturing on" "$work/tshark.log" || { echo "FAIL: tshark never started capturing"; exit 1; }
+grep -q "Capture started" "$work/tshark.log" || { echo "FAIL: tshark never started capturing"; exit 1; }
 
 "$sender" 10.7.7.2
 

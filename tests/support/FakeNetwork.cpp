@@ -1,4 +1,4 @@
-#include "dmx/FakeNetwork.h"
+#include "support/FakeNetwork.h"
 
 #include <algorithm>
 #include <cerrno>
