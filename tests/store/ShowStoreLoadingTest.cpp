@@ -171,6 +171,42 @@ TEST(ShowStoreLoading, StaleBuiltInProfilesAreReplacedAndMissingOnesAreNotAdded)
     h.open(file);
     EXPECT_EQ(h.store->show().profiles.size(), 1u);
     EXPECT_EQ(h.store->show().profiles.at(current.id), current);
+    std::lock_guard guard(h.store->engine().lock);
+    EXPECT_EQ(h.store->engine().rig().profiles.at(current.id), current) << "refreshed before the rig went out";
+}
+
+TEST(ShowStoreLoading, TheControllersListIsMirroredLastOnceTheEngineHasTheShowsLook) {
+    struct Orvane : OrvaneListService {
+        Restored restoreOrvaneList(const SettingsStore& defaults) const override {
+            return {SharedSceneList{defaults.value("orvaneSceneList").toByteArray()}, Date{5}};
+        }
+        void firstMirror(ShowStore& store, const SharedSceneList& list, Date) override {
+            mirrored = list;
+            followed = store.followsOrvane();
+            std::lock_guard guard(store.engine().lock);
+            lookInEngine = store.engine().target().states;
+        }
+        std::optional<SharedSceneList> mirrored;
+        bool followed = true;
+        std::map<QUuid, FixtureState> lookInEngine;
+    };
+    StoreHarness h;
+    auto orvane = std::make_shared<Orvane>();
+    h.services.orvane = orvane;
+    h.settings.setValue("orvaneSceneList", QByteArray("[]"));
+    h.settings.setValue("followOrvaneScenes", false);
+
+    h.open(std::nullopt);
+    EXPECT_FALSE(orvane->mirrored) << "without a show file nothing is restored";
+
+    const ShowFile saved = showWithOneFixture();
+    putFile(h.path("show.json"), writeShow(saved));
+    h.open(h.path("show.json"));
+    ASSERT_TRUE(orvane->mirrored);
+    EXPECT_EQ(orvane->mirrored->json, "[]");
+    EXPECT_EQ(h.store->orvaneListAt(), Date{5});
+    EXPECT_FALSE(orvane->followed);
+    EXPECT_EQ(orvane->lookInEngine, saved.live.states);
 }
 
 TEST(ShowStoreLoading, TheApplicationSupportFolderLiesInTheUsersDataFolderAndIsMadeWhenAskedFor) {
