@@ -140,6 +140,7 @@ TEST(StoreFiles, AFileThatMayNotBeReadOpensEmptyWithSavingOffAndIsNotWrittenOver
                                 ? run("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", helper, "open", file})
                                 : run(helper, {"open", file});
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (out.isEmpty() && geteuid() == 0) GTEST_SKIP() << "the helper could not run as nobody (a build folder only root may enter?)";
     ASSERT_GE(out.size(), 3) << out.join('\n').toStdString();
     EXPECT_EQ(out[0], "saving off");
     EXPECT_EQ(out[1], "problem: Lumora couldn’t read show.json (Permission denied), so it opened an empty show and "
