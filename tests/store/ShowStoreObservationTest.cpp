@@ -23,6 +23,12 @@ LookState lookWith(double intensity) {
     return l;
 }
 
+ShowStore::Cue cueNamed(const QString& name) {
+    ShowStore::Cue c;
+    c.name = name;
+    return c;
+}
+
 PatchedFixture fixtureNumbered(int number) {
     PatchedFixture f;
     f.id = QUuid::createUuid();
@@ -55,10 +61,10 @@ TEST(ShowStoreObservation, AWriteNotifiesOnlyWhenTheValueChangesByTheFieldsCompa
         {"naming truss", Field::namingTruss, [id](ShowStore& s) { s.setNamingTruss(id); }, 1, 0},
         {"selection", Field::selection, [id](ShowStore& s) { s.setSelection({id}); }, 1, 0},
         {"next snapshot", Field::nextSnapshot, [](ShowStore& s) { s.setNextSnapshot(4); }, 1, 0},
-        {"cue", Field::lastCue, [](ShowStore& s) { s.setLastCue(ShowStore::Cue{"Welcome"}); }, 1, 0},
+        {"cue", Field::lastCue, [](ShowStore& s) { s.setLastCue(cueNamed("Welcome")); }, 1, 0},
         {"cue with a NaN tempo", Field::lastCue,
          [](ShowStore& s) {
-             ShowStore::Cue c{"Welcome"};
+             ShowStore::Cue c = cueNamed("Welcome");
              c.bpm = notANumber;
              s.setLastCue(c);
          },
