@@ -9,13 +9,6 @@ namespace lumora {
 
 namespace {
 
-FixtureState defaultWithHome(const PatchedFixture& fixture) {
-    FixtureState s;
-    if (fixture.home)
-        for (FixtureAttribute group : fixture.home->attributes) copy(group, fixture.home->state, s);
-    return s;
-}
-
 double smoothstep(double x) { return (3 - 2 * x) * x * x; }
 
 }  // namespace
@@ -37,7 +30,7 @@ std::shared_ptr<const LightingEngine::RigData> LightingEngine::RigData::make(Rig
         if (!firstIndex.emplace(f.id, i).second) continue;
         data->firstOfID[i] = 1;
         data->fixturesByID.emplace(f.id, &f);
-        data->defaults.emplace(f.id, defaultWithHome(f));
+        data->defaults.emplace(f.id, f.restingState());
     }
     for (const auto& [id, index] : firstIndex) data->byID.push_back(index);
 
