@@ -1,6 +1,6 @@
 #include "app/AppFolders.h"
 
-#include "fixtures/AppSupportFolder.h"
+#include "store/AppSupportFolder.h"
 
 namespace lumora {
 

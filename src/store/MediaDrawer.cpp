@@ -1,0 +1,33 @@
+#include <cmath>
+
+#include "model/SettingsStore.h"
+#include "store/StoreServices.h"
+
+namespace lumora {
+
+MediaDrawer MediaDrawer::loadState(SettingsStore* defaults) {
+    MediaDrawer drawer;
+    drawer.defaults = defaults;
+    if (defaults) {
+        if (const QVariant shown = defaults->value(QStringLiteral("mediaDrawerShown")); shown.isValid())
+            drawer.shown_ = shown.toBool();
+        if (const QVariant height = defaults->value(QStringLiteral("mediaDrawerHeight")); height.isValid()) {
+            bool ok = false;
+            const double h = height.toDouble(&ok);
+            if (ok && std::isfinite(h) && h > 0) drawer.height_ = h;
+        }
+    }
+    return drawer;
+}
+
+void MediaDrawer::setShown(bool shown) {
+    shown_ = shown;
+    if (defaults) defaults->setValue(QStringLiteral("mediaDrawerShown"), shown);
+}
+
+void MediaDrawer::setHeight(double height) {
+    height_ = height;
+    if (defaults) defaults->setValue(QStringLiteral("mediaDrawerHeight"), height);
+}
+
+}  // namespace lumora

@@ -1,0 +1,359 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include "model/Atmosphere.h"
+#include "model/Backdrop.h"
+#include "model/CellRef.h"
+#include "model/Date.h"
+#include "model/GradientFill.h"
+#include "model/MidiTrigger.h"
+#include "model/ShowFile.h"
+#include "model/TracingImage.h"
+#include "store/StoreRecords.h"
+#include "store/StoreServices.h"
+#include "store/StoreTasks.h"
+
+namespace lumora {
+
+class FixtureLibrary;
+class LightingEngine;
+class SettingsStore;
+class ShowWriter;
+class UDPNetwork;
+class UptimeClock;
+
+// What a store is built from; every part may be left out.
+struct ShowStoreOptions {
+    std::optional<QString> fileURL;  // none: the show lives in memory, nothing is read or written
+    std::unique_ptr<FixtureLibrary> library;
+    std::unique_ptr<LightingEngine> engine;
+    std::optional<QString> mediaFolder;
+
+    ShowStoreOptions();
+    ~ShowStoreOptions();
+    ShowStoreOptions(ShowStoreOptions&&) noexcept;
+    ShowStoreOptions& operator=(ShowStoreOptions&&) noexcept;
+};
+
+// The world around the store; an empty slot gets the real thing (or the missing service).
+struct StoreEnvironment {
+    SettingsStore* settings = nullptr;    // user defaults; none: the real QSettings file
+    const UptimeClock* uptime = nullptr;  // none: the system uptime
+    TaskScheduler* tasks = nullptr;       // none: Qt timers on the main thread
+    UDPNetwork* network = nullptr;        // for an engine the store makes; none: the real network
+    std::function<double()> unixNow;      // wall clock, seconds since 1970; none: the system's
+    StoreServices services;
+};
+
+// An observed field: a reader, a writer that tells observers only when the value changes by its
+// type's equality (NaN never equals itself), and the stored value. Fields with a side effect
+// declare their writer by hand.
+#define LUMORA_OBSERVED(Type, name, setter)                          \
+public:                                                               \
+    const Type& name() const { return name##_; }                      \
+    void setter(Type value) { write(Field::name, name##_, std::move(value)); } \
+                                                                      \
+private:                                                              \
+    Type name##_
+
+// The single observable owner of the open show, used on the main thread only. Observers connect
+// to fieldWillChange / fieldChanged; a write announces the change before the value is stored and
+// again after, and only when the value differs (the show itself: every write).
+class ShowStore final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Field {
+        show, selection, cellSelection, pickedTruss, namingTruss, pickedScreen, screenSelected, lastCue,
+        heldByHand, recallingForOrvane, pickedOrvaneSceneID, copiesCleared, drawingTrace, orvaneList,
+        orvaneListAt, orvaneHeardAt, orvaneTiming, orvaneLive, followsOrvane, blackout, learning, lastMidi,
+        midiConfigChanged, grandMaster, liveFadeSeconds, fadeOverride, blind, blindSceneID, blindPresetID,
+        forcedLive, lastLookChange, paletteRequest, locked, keys, mediaSearch, hotMedia, saveTask, snapshots,
+        nextSnapshot, tempoTask, gradient, copied, lastPaste, pasteRequest, pickedPaste, lookNotice,
+        // What went wrong with show.json, for the windows: a sentence, and what a lossy read dropped.
+        fileProblem, lossReport,
+    };
+    Q_ENUM(Field)
+
+    // The answer to one cue of the controller app.
+    struct Cue {
+        QString name;
+        std::optional<double> bpm;
+        std::optional<QString> matched;
+        Date at;
+        std::optional<QString> id;
+        std::optional<QString> parentName;
+        std::optional<QString> parentID;
+        std::optional<QUuid> matchedID;
+        bool ownMatch = false;
+        bool held = false;
+        std::optional<SceneType> type;
+        std::optional<QUuid> presetID;
+        std::optional<QString> orvaneSceneID;
+        std::optional<QString> orvaneSceneName;
+        std::optional<QUuid> keptByHand;
+        bool operator==(const Cue&) const = default;
+    };
+
+    // A remembered Blind state, to put Blind back after an undo or a recall.
+    struct BlindMemo {
+        std::optional<LookState> look;
+        std::optional<QUuid> scene;
+        std::optional<QUuid> preset;
+        bool operator==(const BlindMemo&) const = default;
+    };
+
+    // An undo snapshot kept for the control API.
+    struct Snapshot {
+        QString id;
+        LookState look;
+        std::optional<QUuid> scene;
+        std::optional<QUuid> preset;
+        AtmosphereSettings atmosphere;
+        HazeMode haze = HazeMode::off;
+        bool operator==(const Snapshot&) const = default;
+    };
+
+    struct LastMidi {
+        MidiMessage message;
+        QString did;
+        Date at;
+    };
+
+    using MidiConfigCallback = std::function<void(const std::set<MidiMessage>&, bool followsClock, bool learning)>;
+
+    using Options = ShowStoreOptions;
+    using Environment = StoreEnvironment;
+
+    explicit ShowStore(Options options = Options(), Environment environment = Environment(), QObject* parent = nullptr);
+    ~ShowStore() override;
+
+    // $XDG_DATA_HOME/com.orvane.lumora, created with its parents on every call.
+    static QString appSupportFolder();
+
+    // The show. Edits go through changeShow, which tells observers once for the whole edit.
+    const ShowFile& show() const { return *show_; }
+    void setShow(ShowFile show);
+    template <class Edit>
+    void changeShow(Edit&& edit) {
+        emit fieldWillChange(Field::show);
+        edit(mutableShow());
+        emit fieldChanged(Field::show);
+    }
+
+    FixtureLibrary& library() { return *library_; }
+    LightingEngine& engine() { return *engine_; }
+    const std::optional<QString>& fileURL() const { return fileURL_; }
+    const QString& mediaFolder() const { return mediaFolder_; }
+    MediaDrawer& drawer() { return drawer_; }
+    ScreenSender& screenSender() { return *services.screenSender; }
+    BuskingSession& busking() { return *services.busking; }
+    SettingsStore& settings() { return *settings_; }
+    const UptimeClock& uptime() const { return *uptime_; }
+    TaskScheduler& tasks() { return *tasks_; }
+    double unixNow() const { return unixNow_(); }
+
+    // Saving (ShowStoreSaving.cpp).
+    void scheduleSave();
+    // Hands a snapshot of the show to the writer; never waits.
+    void save();
+    // The quit-time save: writes now and waits for it. The sentence says why it failed.
+    std::optional<QString> saveAndWait();
+    // Waits for the writes handed over so far and takes in their outcome.
+    void waitForSaves();
+    bool savingEnabled() const { return savingEnabled_; }
+    int savesWritten() const { return savesWritten_; }
+
+    // Engine feed (ShowStoreEngineFeed.cpp).
+    void pushRig();
+    void startOutput();
+    // One step of the tempo loop: offers the beat clock's tempo to the screens.
+    void offerTempo();
+
+    // Direct writes (ShowStoreDirectWrites.cpp).
+    void setMidiFeedback(std::vector<MidiFeedbackOutput> outputs);
+    void setTrusses(std::vector<Truss> trusses);
+    void replaceFixture(const PatchedFixture& fixture);
+
+    // Service hooks of later parts.
+    LookState resolveFollowingBackdrops(LookState look) const;
+    void pushScreens();
+    void sendLook(double fade);
+    void schedulePreload();
+    void followNewerVersions();
+    void announceMidiConfig();
+
+    // Runs after every write of the selection: keeps the picking order and the picked cells.
+    void selectionChanged();
+    const std::vector<QUuid>& selectionOrder() const { return selectionOrder_; }
+
+    // Writers with side effects (ShowStoreObservation.cpp).
+    const std::set<QUuid>& selection() const { return selection_; }
+    void setSelection(std::set<QUuid> ids);
+    bool followsOrvane() const { return followsOrvane_; }
+    void setFollowsOrvane(bool follows);
+    bool blackout() const { return blackout_; }
+    void setBlackout(bool on);
+    double grandMaster() const { return grandMaster_; }
+    void setGrandMaster(double level);
+    double liveFadeSeconds() const { return liveFadeSeconds_; }
+    void setLiveFadeSeconds(double seconds);
+    bool locked() const { return locked_; }
+    void setLocked(bool locked);
+    const MidiConfigCallback& midiConfigChanged() const { return midiConfigChanged_; }
+    void setMidiConfigChanged(MidiConfigCallback callback);
+    const std::shared_ptr<MediaSearchService>& mediaSearch() const { return mediaSearch_; }
+    void setMediaSearch(std::shared_ptr<MediaSearchService> search);
+    const std::shared_ptr<HotMediaService>& hotMedia() const { return hotMedia_; }
+    void setHotMedia(std::shared_ptr<HotMediaService> hot);
+    const std::shared_ptr<KeyShortcuts>& keys() const { return keys_; }
+    void setKeys(std::shared_ptr<KeyShortcuts> keys);
+    const std::optional<TracingImage>& drawingTrace() const { return drawingTrace_; }
+    void setDrawingTrace(std::optional<TracingImage> trace);
+    const std::optional<CopiedLook>& copied() const { return copied_; }
+    void setCopied(std::optional<CopiedLook> copied);
+    const std::optional<LastMidi>& lastMidi() const { return lastMidi_; }
+    void setLastMidi(std::optional<LastMidi> last);
+    const std::vector<Snapshot>& snapshots() const { return snapshots_; }
+    void setSnapshots(std::vector<Snapshot> snapshots);
+    const StoreTaskHandle& saveTask() const { return saveTask_; }
+    const StoreTaskHandle& tempoTask() const { return tempoTask_; }
+    const std::optional<QString>& fileProblem() const { return fileProblem_; }
+    const QStringList& lossReport() const { return lossReport_; }
+
+signals:
+    void fieldWillChange(lumora::ShowStore::Field field);
+    void fieldChanged(lumora::ShowStore::Field field);
+
+private:
+    // The write rule: equal values are stored silently; the caller runs any side effect after.
+    template <class T, class Same = std::equal_to<T>>
+    bool write(Field field, T& slot, T value, Same same = {}) {
+        if (same(slot, value)) {
+            slot = std::move(value);
+            return false;
+        }
+        emit fieldWillChange(field);
+        slot = std::move(value);
+        emit fieldChanged(field);
+        return true;
+    }
+    // Every write tells the observers.
+    template <class T>
+    void writeAlways(Field field, T& slot, T value) {
+        emit fieldWillChange(field);
+        slot = std::move(value);
+        emit fieldChanged(field);
+    }
+
+    ShowFile& mutableShow();
+    void setSaveTask(StoreTaskHandle task);
+    void setTempoTask(StoreTaskHandle task);
+    void setFileProblem(std::optional<QString> sentence);
+
+    // Loading (ShowStoreLoading.cpp).
+    void load();
+    void refreshBuiltInProfiles();
+    void pushFirstLook();
+
+    // Saving (ShowStoreSaving.cpp).
+    void takeSaveOutcomes();
+    void keepOriginalBeforeFirstSave();
+
+    std::shared_ptr<ShowFile> show_;
+    std::unique_ptr<FixtureLibrary> library_;
+    std::unique_ptr<LightingEngine> engine_;
+
+    LUMORA_OBSERVED(std::set<CellRef>, cellSelection, setCellSelection);
+    LUMORA_OBSERVED(std::optional<QUuid>, pickedTruss, setPickedTruss);
+    LUMORA_OBSERVED(std::optional<QUuid>, namingTruss, setNamingTruss);
+    LUMORA_OBSERVED(std::optional<BackdropTarget>, pickedScreen, setPickedScreen);
+    LUMORA_OBSERVED(bool, screenSelected, setScreenSelected) = false;
+    LUMORA_OBSERVED(std::optional<Cue>, lastCue, setLastCue);
+    LUMORA_OBSERVED(std::optional<HandHold>, heldByHand, setHeldByHand);
+    LUMORA_OBSERVED(bool, recallingForOrvane, setRecallingForOrvane) = false;
+    LUMORA_OBSERVED(std::optional<QString>, pickedOrvaneSceneID, setPickedOrvaneSceneID);
+    LUMORA_OBSERVED(std::optional<CopiesCleared>, copiesCleared, setCopiesCleared);
+    LUMORA_OBSERVED(std::optional<SharedSceneList>, orvaneList, setOrvaneList);
+    LUMORA_OBSERVED(std::optional<Date>, orvaneListAt, setOrvaneListAt);
+    LUMORA_OBSERVED(std::optional<Date>, orvaneHeardAt, setOrvaneHeardAt);
+    LUMORA_OBSERVED(std::optional<SharedShowTiming>, orvaneTiming, setOrvaneTiming);
+    LUMORA_OBSERVED(std::optional<SharedSceneLive>, orvaneLive, setOrvaneLive);
+    LUMORA_OBSERVED(std::optional<MidiTrigger::Action>, learning, setLearning);
+    LUMORA_OBSERVED(std::optional<double>, fadeOverride, setFadeOverride);
+    LUMORA_OBSERVED(std::optional<LookState>, blind, setBlind);
+    LUMORA_OBSERVED(std::optional<QUuid>, blindSceneID, setBlindSceneID);
+    LUMORA_OBSERVED(std::optional<QUuid>, blindPresetID, setBlindPresetID);
+    LUMORA_OBSERVED(bool, forcedLive, setForcedLive) = false;
+    LUMORA_OBSERVED(std::optional<LookChange>, lastLookChange, setLastLookChange);
+    LUMORA_OBSERVED(std::optional<PaletteRequest>, paletteRequest, setPaletteRequest);
+    LUMORA_OBSERVED(int, nextSnapshot, setNextSnapshot) = 1;
+    LUMORA_OBSERVED(GradientFill, gradient, setGradient);
+    LUMORA_OBSERVED(std::optional<LookChange>, lastPaste, setLastPaste);
+    LUMORA_OBSERVED(std::optional<PasteRequest>, pasteRequest, setPasteRequest);
+    LUMORA_OBSERVED(std::optional<PastePart>, pickedPaste, setPickedPaste);
+    LUMORA_OBSERVED(std::optional<LookNotice>, lookNotice, setLookNotice);
+
+    // Written by their own writers above.
+    std::set<QUuid> selection_;
+    std::vector<QUuid> selectionOrder_;
+    bool followsOrvane_ = true;
+    bool blackout_ = false;
+    double grandMaster_ = 1.0;
+    double liveFadeSeconds_ = 0;
+    bool locked_ = false;
+    MidiConfigCallback midiConfigChanged_;
+    std::shared_ptr<MediaSearchService> mediaSearch_;
+    std::shared_ptr<HotMediaService> hotMedia_;
+    std::shared_ptr<KeyShortcuts> keys_;
+    std::optional<TracingImage> drawingTrace_;
+    std::optional<CopiedLook> copied_;
+    std::optional<LastMidi> lastMidi_;
+    std::vector<Snapshot> snapshots_;
+    StoreTaskHandle saveTask_;
+    StoreTaskHandle tempoTask_;
+    std::optional<QString> fileProblem_;
+    QStringList lossReport_;
+
+    // Plain fields.
+    MediaDrawer drawer_;
+    std::optional<QString> fileURL_;
+    QString mediaFolder_;
+    std::weak_ptr<ScreensVistrelReporting> vistrelReporter;
+    StoreTaskHandle preloadTask;
+    std::set<QString> followingMedia;
+    std::set<QString> mediaToForget;
+    std::shared_ptr<MidiFeedbackSender> midiFeedbackSender;
+    bool midiFeedbackPending = false;
+
+    // The world around the store.
+    StoreServices services;
+    std::unique_ptr<SettingsStore> ownSettings;
+    SettingsStore* settings_ = nullptr;
+    std::unique_ptr<UptimeClock> ownUptime;
+    const UptimeClock* uptime_ = nullptr;
+    std::unique_ptr<TaskScheduler> ownTasks;
+    TaskScheduler* tasks_ = nullptr;
+    std::function<double()> unixNow_;
+
+    // The show file's state for this run.
+    bool savingEnabled_ = true;
+    // A lossy read: the path the original goes to before the first save over it; none once kept.
+    std::optional<QString> keepOriginalAs;
+    std::unique_ptr<ShowWriter> writer;
+    quint64 saveGeneration = 0;
+    int savesWritten_ = 0;
+};
+
+
+}  // namespace lumora

@@ -1,0 +1,140 @@
+#include "store/ShowStore.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "dmx/UptimeClock.h"
+#include "engine/LightingEngine.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "store/ShowWriter.h"
+#include "store/StoreLog.h"
+
+namespace lumora {
+
+namespace {
+
+// What reading show.json gave: the bytes, or that it is not there, or why it could not be read.
+struct ShowFileBytes {
+    std::optional<QByteArray> bytes;
+    bool missing = false;
+    QString error;
+};
+
+ShowFileBytes readShowFileBytes(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // Only a file that is not there is a new show; anything else may hide the operator's show.
+        if (error == ENOENT) return {std::nullopt, true, {}};
+        return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
+    }
+    QByteArray bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(qsizetype(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            bytes.append(chunk, n);
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        const int error = errno;
+        ::close(fd);
+        return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
+    }
+    ::close(fd);
+    return {std::move(bytes), false, {}};
+}
+
+// show.json -> show.<word>-<seconds>.json beside it; a name already taken gets "-2", "-3", ...
+QString siblingCopyName(const QString& path, const QString& word, qint64 seconds) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    const QString base = stem + QLatin1Char('.') + word + QLatin1Char('-') + QString::number(seconds);
+    QString candidate = base + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json");
+    return candidate;
+}
+
+QString lossSentence(const json::Dropped& d) {
+    const QString where = d.path.isEmpty() ? QStringLiteral("the show") : d.path;
+    return QStringLiteral("%1 %2.").arg(where, d.reason);
+}
+
+}  // namespace
+
+void ShowStore::load() {
+    const QString path = *fileURL_;
+    const QString fileName = QFileInfo(path).fileName();
+    ShowFileBytes read = readShowFileBytes(path);
+    if (read.missing) return;
+    if (!read.bytes) {
+        savingEnabled_ = false;
+        fileProblem_ = QStringLiteral("Lumora couldn’t read %1 (%2), so it opened an empty show and won’t save over "
+                                      "the file. Fix the problem and restart Lumora.")
+                           .arg(fileName, read.error);
+        qCCritical(lcStoreShow).noquote() << "couldn't read" << fileName << "(" + read.error + ");"
+                                          << "starting empty with saving off";
+        return;
+    }
+    try {
+        ShowRead shown = readShow(*read.bytes);
+        *show_ = std::move(shown.show);
+        if (!shown.dropped.empty()) {
+            for (const json::Dropped& d : shown.dropped) lossReport_.append(lossSentence(d));
+            keepOriginalAs = siblingCopyName(path, QStringLiteral("before-repair"), qint64(unixNow()));
+            qCWarning(lcStoreShow).noquote() << fileName << "read with" << shown.dropped.size()
+                                             << "values dropped; the original is kept before the first save";
+        }
+    } catch (const JsonError& e) {
+        const QString why = QString::fromUtf8(e.what());
+        const QString copy = siblingCopyName(path, QStringLiteral("unreadable"), qint64(std::trunc(unixNow())));
+        try {
+            copyFileVerified(path, copy);
+            qCCritical(lcStoreShow).noquote() << QStringLiteral("%1 unreadable (%2); kept a copy, starting empty").arg(fileName, why);
+            // Not a problem that blocks saving, so it goes with what the reading lost.
+            lossReport_.append(QStringLiteral("%1 couldn’t be read (%2), so Lumora started an empty show. The file is "
+                                              "kept as “%3”.")
+                                   .arg(fileName, why, QFileInfo(copy).fileName()));
+        } catch (const std::runtime_error& copyError) {
+            // Without a checked copy the next save would destroy the only original.
+            savingEnabled_ = false;
+            const QString copyWhy = QString::fromUtf8(copyError.what());
+            qCCritical(lcStoreShow).noquote()
+                << QStringLiteral("%1 unreadable (%2); couldn't keep a copy (%3), starting empty with saving off")
+                       .arg(fileName, why, copyWhy);
+            fileProblem_ = QStringLiteral("%1 couldn’t be read (%2), and Lumora couldn’t keep a copy of it (%3), so it "
+                                          "opened an empty show and won’t save over the file. Move the file somewhere "
+                                          "safe and restart Lumora.")
+                               .arg(fileName, why, copyWhy);
+        }
+    }
+}
+
+void ShowStore::refreshBuiltInProfiles() {
+    // Replace stale copies of the built-ins the show uses; add none it does not.
+    for (const FixtureProfile& builtIn : builtInProfiles())
+        if (auto it = show_->profiles.find(builtIn.id); it != show_->profiles.end()) it->second = builtIn;
+}
+
+void ShowStore::pushFirstLook() {
+    LookState look = resolveFollowingBackdrops(show_->live);
+    const double now = uptime_->uptime();
+    std::lock_guard guard(engine_->lock);
+    engine_->setLook(false, std::move(look), 0, now);
+}
+
+}  // namespace lumora

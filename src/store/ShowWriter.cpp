@@ -1,0 +1,138 @@
+#include "store/ShowWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "model/ShowFile.h"
+
+namespace lumora {
+
+namespace {
+
+std::runtime_error fileFailure(const QString& what) { return std::runtime_error(what.toStdString()); }
+
+QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+void syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw fileFailure(errnoText(errno));
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    if (result != 0 && error != EINVAL && error != EROFS) throw fileFailure(errnoText(error));
+}
+
+}  // namespace
+
+void writeFileDurably(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw fileFailure(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw fileFailure(why);
+    }
+    if (::fsync(file.handle()) != 0) {
+        const QString why = errnoText(errno);
+        file.cancelWriting();
+        throw fileFailure(why);
+    }
+    if (!file.commit()) throw fileFailure(file.errorString());
+    syncFolderOf(path);
+}
+
+void copyFileVerified(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) throw fileFailure(source.errorString());
+    const QByteArray original = source.readAll();
+    if (source.error() != QFileDevice::NoError) throw fileFailure(source.errorString());
+    if (QFile::exists(to)) throw fileFailure(QStringLiteral("%1 already exists").arg(QFileInfo(to).fileName()));
+    writeFileDurably(to, original);
+    QFile copy(to);
+    if (!copy.open(QIODevice::ReadOnly)) throw fileFailure(copy.errorString());
+    if (copy.size() != original.size() || copy.readAll() != original)
+        throw fileFailure(QStringLiteral("the copy does not match the original"));
+}
+
+ShowWriter::ShowWriter() : thread([this] { run(); }) {}
+
+ShowWriter::~ShowWriter() {
+    {
+        std::lock_guard guard(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    thread.join();
+}
+
+void ShowWriter::submit(Job job) {
+    {
+        std::lock_guard guard(mutex);
+        // A copy still owed to a dropped job goes with the newer one.
+        if (waiting && waiting->keepOriginalAs && !job.keepOriginalAs) job.keepOriginalAs = waiting->keepOriginalAs;
+        waiting = std::move(job);
+    }
+    wake.notify_all();
+}
+
+void ShowWriter::waitIdle() {
+    std::unique_lock guard(mutex);
+    idle.wait(guard, [&] { return !waiting && !busy; });
+}
+
+std::vector<ShowWriter::Outcome> ShowWriter::takeOutcomes() {
+    std::lock_guard guard(mutex);
+    return std::exchange(outcomes, {});
+}
+
+void ShowWriter::run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock guard(mutex);
+            wake.wait(guard, [&] { return waiting || stopping; });
+            if (!waiting) return;  // stopping with nothing left
+            job = std::move(*waiting);
+            waiting.reset();
+            busy = true;
+        }
+        Outcome outcome;
+        outcome.generation = job.generation;
+        try {
+            if (job.keepOriginalAs) {
+                try {
+                    copyFileVerified(job.path, *job.keepOriginalAs);
+                    outcome.keptOriginal = true;
+                } catch (const std::runtime_error& e) {
+                    outcome.keepFailed = true;
+                    throw;
+                }
+            }
+            writeFileDurably(job.path, writeShow(*job.show));
+        } catch (const std::runtime_error& e) {
+            // JsonError (a number JSON cannot hold) is a runtime_error too: the file stays as it was.
+            outcome.error = QString::fromUtf8(e.what());
+        }
+        job.show.reset();  // before the main thread hears, so its next edit need not copy
+        std::function<void()> ready;
+        {
+            std::lock_guard guard(mutex);
+            outcomes.push_back(std::move(outcome));
+            busy = false;
+            ready = notify;
+        }
+        idle.notify_all();
+        if (ready) ready();
+    }
+}
+
+}  // namespace lumora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumora {
+
+struct ShowFile;
+
+// Writes show.json on a thread of its own, so the main thread never waits for a save. Saves run
+// in the order handed over; a save still waiting when a newer one arrives is dropped (the newer
+// holds everything it held).
+class ShowWriter {
+public:
+    struct Job {
+        QString path;
+        std::shared_ptr<const ShowFile> show;
+        uint64_t generation = 0;
+        // Before writing, copy the file as it is to this path and check the copy; a failed copy
+        // writes nothing.
+        std::optional<QString> keepOriginalAs;
+    };
+    struct Outcome {
+        uint64_t generation = 0;
+        std::optional<QString> error;  // the reason, as a phrase; none when written
+        bool keptOriginal = false;
+        bool keepFailed = false;
+    };
+
+    ShowWriter();
+    // Finishes the write under way and the one waiting.
+    ~ShowWriter();
+    ShowWriter(const ShowWriter&) = delete;
+    ShowWriter& operator=(const ShowWriter&) = delete;
+
+    // Called on the writer's thread after each job; the store posts it to the main thread.
+    void onOutcome(std::function<void()> ready) { notify = std::move(ready); }
+
+    void submit(Job job);
+    // Returns once nothing is waiting or being written.
+    void waitIdle();
+    std::vector<Outcome> takeOutcomes();
+
+private:
+    void run();
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::optional<Job> waiting;
+    bool busy = false;
+    bool stopping = false;
+    std::vector<Outcome> outcomes;
+    std::function<void()> notify;
+    std::thread thread;
+};
+
+// Writes the bytes in place of the file at `path` so that a crash or power loss at any moment
+// leaves the old file or the new one: a temporary file, flushed and synced, renamed over it, and
+// the folder synced. Throws std::runtime_error with the reason.
+void writeFileDurably(const QString& path, const QByteArray& bytes);
+
+// Copies `from` to `to` (replacing nothing) and checks size and bytes. Throws std::runtime_error
+// with the reason.
+void copyFileVerified(const QString& from, const QString& to);
+
+}  // namespace lumora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QUuid>
+
+#include "model/Date.h"
+#include "model/LookState.h"
+
+// Records the store holds for the look side, the scenes logic and the controller app. Each keeps
+// what the store needs today and grows with the code that fills it.
+namespace lumora {
+
+// A scene recalled by hand that the controller's cues must not replace.
+struct HandHold {
+    QUuid sceneID;
+    std::optional<QString> orvaneSceneID;
+    bool operator==(const HandHold&) const = default;
+};
+
+// What the last clearing of mirror copies removed, for its undo.
+struct CopiesCleared {
+    std::vector<QUuid> presetIDs;
+    bool operator==(const CopiesCleared&) const = default;
+};
+
+// The controller app's scene list, service timing and live state as last mirrored.
+struct SharedSceneList {
+    QByteArray json;  // as the controller sent it
+    bool operator==(const SharedSceneList&) const = default;
+};
+struct SharedShowTiming {
+    QByteArray json;
+    bool operator==(const SharedShowTiming&) const = default;
+};
+struct SharedSceneLive {
+    QByteArray json;
+    bool operator==(const SharedSceneLive&) const = default;
+};
+
+// One look change with what undoes it.
+struct LookChange {
+    QUuid id;
+    QString name;
+    LookState before;
+    LookState after;
+    bool operator==(const LookChange&) const = default;
+};
+
+// A pending request to colour the vazari from a palette.
+struct PaletteRequest {
+    QUuid id;
+    QString name;
+    bool operator==(const PaletteRequest&) const = default;
+};
+
+// A look copied from fixtures, and the paste that goes with it.
+struct CopiedLook {
+    std::map<QUuid, FixtureState> states;
+};
+struct PastePart {
+    QString name;
+    bool operator==(const PastePart&) const = default;
+};
+struct PasteRequest {
+    QUuid id;
+    std::vector<QUuid> targets;
+    bool operator==(const PasteRequest&) const = default;
+};
+struct LookNotice {
+    QString text;
+    Date at;
+    bool operator==(const LookNotice&) const = default;
+};
+
+}  // namespace lumora

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QUuid>
+
+#include "engine/ScreenColorSource.h"
+#include "model/Date.h"
+#include "model/FixtureProfile.h"
+#include "model/LookState.h"
+#include "model/MediaItem.h"
+#include "model/PatchedFixture.h"
+#include "model/ScreenLayout.h"
+#include "store/StoreRecords.h"
+
+// The services of later parts of the console that the store calls. Each is a small interface
+// whose base class does what the console does while that service is missing; the part that
+// brings the service overrides it.
+namespace lumora {
+
+class SettingsStore;
+class ShowStore;
+
+// The tempo offered to the screens app: beats a minute and the wall-clock time (seconds since
+// 1970) at which the current beat began.
+struct ScreenTempo {
+    double bpm = 120;
+    double beatAt = 0;
+    bool operator==(const ScreenTempo&) const = default;
+};
+
+// The debounced sender to the screens app. Without a screens link there is no sink and nothing
+// is sent.
+class ScreenSender {
+public:
+    virtual ~ScreenSender() = default;
+    virtual bool hasSink() const { return false; }
+    virtual void sendTempo(const ScreenTempo&) {}
+};
+
+// Where each fixture (and each cell) samples the screens.
+struct EnginePoints {
+    std::map<QUuid, ScreenSamplePoint> byFixture;
+    std::map<QUuid, std::map<int, ScreenSamplePoint>> byCell;
+};
+
+// Backdrops, show media and the screens link as the store drives them. Without them no backdrop
+// follows the vazari, nothing reaches the screens, and no fixture samples a screen.
+class ShowMediaService {
+public:
+    virtual ~ShowMediaService() = default;
+    virtual LookState resolveFollowingBackdrops(const ShowStore&, LookState look) const { return look; }
+    virtual EnginePoints enginePoints(const std::vector<ScreenCanvas>&, const std::vector<PatchedFixture>&,
+                                      const std::map<QString, FixtureProfile>&) const {
+        return {};
+    }
+    virtual void pushScreens(ShowStore&) {}
+    virtual void sendLook(ShowStore&, double /*fade*/) {}
+    virtual void schedulePreload(ShowStore&) {}
+    virtual void followNewerVersions(ShowStore&) {}
+};
+
+// The media search over the media index.
+class MediaSearchService {
+public:
+    virtual ~MediaSearchService() = default;
+    virtual void setLibraryFolder(const QString& folder, const std::vector<MediaItem>& media) = 0;
+};
+
+// The local copies of media kept from network shares.
+class HotMediaService {
+public:
+    virtual ~HotMediaService() = default;
+    std::function<void()> onChange;
+};
+
+// The keyboard shortcuts in force. The store's first one holds the catalogue's defaults and
+// stores nothing; the application replaces it with one kept in the user defaults.
+class KeyShortcuts {
+public:
+    virtual ~KeyShortcuts() = default;
+    virtual QString storageKey() const { return QStringLiteral("keyboardShortcuts"); }
+};
+
+// The busking window's state: learning a MIDI message, flashes and amounts.
+class BuskingSession {
+public:
+    virtual ~BuskingSession() = default;
+    virtual bool isLearning() const { return false; }
+};
+
+// The pad-light sender to MIDI controllers.
+class MidiFeedbackSender {
+public:
+    virtual ~MidiFeedbackSender() = default;
+};
+
+// What the screens link hears from the store; held weakly.
+class ScreensVistrelReporting {
+public:
+    virtual ~ScreensVistrelReporting() = default;
+};
+
+// The controller app's list as the scenes logic restores and mirrors it. Without it nothing is
+// restored, so nothing is mirrored.
+class OrvaneListService {
+public:
+    virtual ~OrvaneListService() = default;
+    struct Restored {
+        std::optional<SharedSceneList> list;
+        std::optional<Date> at;
+    };
+    virtual Restored restoreOrvaneList(const SettingsStore&) const { return {}; }
+    virtual void firstMirror(ShowStore&, const SharedSceneList&, Date) {}
+};
+
+// The media drawer's shown state and height, kept in the user defaults when it is given some.
+class MediaDrawer {
+public:
+    static MediaDrawer loadState(SettingsStore* defaults);
+
+    bool shown() const { return shown_; }
+    double height() const { return height_; }
+    bool keepsDefaults() const { return defaults != nullptr; }
+    void setShown(bool shown);
+    void setHeight(double height);
+
+private:
+    SettingsStore* defaults = nullptr;
+    bool shown_ = false;
+    double height_ = 260;
+};
+
+// Everything above in one bundle; an empty slot gets the base class.
+struct StoreServices {
+    std::shared_ptr<ScreenSender> screenSender;
+    std::shared_ptr<ShowMediaService> media;
+    std::shared_ptr<OrvaneListService> orvane;
+    std::shared_ptr<KeyShortcuts> keys;
+    std::shared_ptr<BuskingSession> busking;
+};
+
+}  // namespace lumora
