@@ -1,5 +1,6 @@
 #include "store/ShowStore.h"
 
+#include <atomic>
 #include <chrono>
 
 #include <QDir>
@@ -123,16 +124,16 @@ ShowStore::~ShowStore() {
 
 ShowFile& ShowStore::mutableShow() {
     // The writer may still be encoding the show it was handed: edit a copy of our own then.
-    if (show_.use_count() > 1) show_ = std::make_shared<ShowFile>(*show_);
+    if (show_.use_count() > 1)
+        show_ = std::make_shared<ShowFile>(*show_);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire);  // after the writer's last read of it
     return *show_;
 }
 
 void ShowStore::setShow(ShowFile show) {
     emit fieldWillChange(Field::show);
-    if (show_.use_count() > 1)
-        show_ = std::make_shared<ShowFile>(std::move(show));
-    else
-        *show_ = std::move(show);
+    show_ = std::make_shared<ShowFile>(std::move(show));
     emit fieldChanged(Field::show);
 }
 

@@ -144,7 +144,9 @@ public:
     // $XDG_DATA_HOME/com.orvane.lumora, created with its parents on every call.
     static QString appSupportFolder();
 
-    // The show. Edits go through changeShow, which tells observers once for the whole edit.
+    // The show. Edits go through changeShow, which tells observers once for the whole edit. A
+    // reference from show() lasts until the next edit: an edit while a save is encoding the show
+    // moves the store to a copy of its own.
     const ShowFile& show() const { return *show_; }
     void setShow(ShowFile show);
     template <class Edit>

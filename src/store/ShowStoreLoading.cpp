@@ -100,7 +100,8 @@ void ShowStore::load() {
                                              << "values dropped; the original is kept before the first save";
         }
     } catch (const JsonError& e) {
-        const QString why = QString::fromUtf8(e.what());
+        QString why = QString::fromUtf8(e.what());
+        if (why.endsWith(QLatin1Char('.'))) why.chop(1);  // it sits inside a sentence of ours
         const QString copy = siblingCopyName(path, QStringLiteral("unreadable"), qint64(std::trunc(unixNow())));
         try {
             copyFileVerified(path, copy);

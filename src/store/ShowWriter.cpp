@@ -74,6 +74,11 @@ ShowWriter::~ShowWriter() {
     thread.join();
 }
 
+void ShowWriter::onOutcome(std::function<void()> ready) {
+    std::lock_guard guard(mutex);
+    notify = std::move(ready);
+}
+
 void ShowWriter::submit(Job job) {
     {
         std::lock_guard guard(mutex);

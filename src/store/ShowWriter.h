@@ -42,7 +42,7 @@ public:
     ShowWriter& operator=(const ShowWriter&) = delete;
 
     // Called on the writer's thread after each job; the store posts it to the main thread.
-    void onOutcome(std::function<void()> ready) { notify = std::move(ready); }
+    void onOutcome(std::function<void()> ready);
 
     void submit(Job job);
     // Returns once nothing is waiting or being written.

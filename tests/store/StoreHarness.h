@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -20,6 +21,23 @@
 #include "support/TestMain.h"
 
 namespace lumora::test {
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The default show; its sACN source id is made afresh for every new show.
+inline bool isNewShow(const ShowFile& show) {
+    ShowFile fresh = ShowFile::empty();
+    fresh.output.cid = show.output.cid;
+    return show == fresh;
+}
+
+inline void putFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
 
 // Timed store work on the hand-driven clock: nothing runs until advance() passes its time.
 class ManualScheduler final : public TaskScheduler {

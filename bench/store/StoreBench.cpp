@@ -1,0 +1,153 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "dmx/FakeNetwork.h"
+#include "dmx/UptimeClock.h"
+#include "fixtures/FixtureLibrary.h"
+#include "model/SettingsStore.h"
+#include "store/ShowStore.h"
+#include "store/ShowWriter.h"
+#include "support/SampleShow.h"
+
+using namespace lumora;
+
+namespace {
+
+// The benchmark show of the show-file benchmark (2,000 fixtures, 200 full scenes), or a typical
+// large church show: 300 fixtures and 100 scenes that each own a quarter of the states.
+ShowFile benchShow(int which) {
+    if (which == 0) return test::sampleShow(2000, 200);
+    ShowFile show = test::sampleShow(300, 100);
+    for (size_t i = 0; i < show.scenes.size(); ++i) {
+        VazarIcene& scene = show.scenes[i];
+        OwnedAttributes owned;
+        std::map<QUuid, FixtureState> kept;
+        size_t k = 0;
+        for (const auto& [id, state] : scene.look.states)
+            if ((k++ + i) % 4 == 0) {
+                kept.emplace(id, state);
+                owned[id] = {FixtureAttribute::intensity, FixtureAttribute::color};
+            }
+        scene.look.states = std::move(kept);
+        scene.owned = std::move(owned);
+    }
+    return show;
+}
+
+const char* showName(int which) { return which == 0 ? "bench show" : "church show"; }
+
+class NoTasks final : public TaskScheduler {
+public:
+    StoreTaskHandle after(double, std::function<void()>) override { return nullptr; }
+    StoreTaskHandle every(double, std::function<void()>) override { return nullptr; }
+};
+
+struct BenchStore {
+    explicit BenchStore(std::optional<QString> file) {
+        ShowStore::Options options;
+        options.fileURL = std::move(file);
+        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-bench-profiles");
+        ShowStore::Environment env;
+        env.settings = &settings;
+        env.uptime = &clock;
+        env.tasks = &tasks;
+        env.network = &network;
+        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
+    }
+    InMemorySettingsStore settings;
+    ManualClock clock{1000};
+    NoTasks tasks;
+    FakeNetwork network;
+    std::unique_ptr<ShowStore> store;
+};
+
+}  // namespace
+
+// Encoding, writing and syncing show.json, as the writer thread does for every save.
+static void BM_SaveShow(benchmark::State& state) {
+    const ShowFile show = benchShow(int(state.range(0)));
+    QTemporaryDir dir;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const QByteArray encoded = writeShow(show);
+        writeFileDurably(dir.path() + "/show.json", encoded);
+        bytes = size_t(encoded.size());
+    }
+    state.SetLabel(showName(int(state.range(0))));
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_SaveShow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening a store on show.json: read, decode, refresh the built-ins, first push to the engine.
+static void BM_OpenShow(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/show.json";
+    writeFileDurably(file, writeShow(benchShow(int(state.range(0)))));
+    for (auto _ : state) {
+        BenchStore opened(file);
+        benchmark::DoNotOptimize(opened.store->show().fixtures.data());
+    }
+    state.SetLabel(showName(int(state.range(0))));
+}
+BENCHMARK(BM_OpenShow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The main thread's share of a save: handing the show to the writer.
+static void BM_MainThreadSave(benchmark::State& state) {
+    QTemporaryDir dir;
+    BenchStore b(dir.path() + "/show.json");
+    b.store->setShow(benchShow(int(state.range(0))));
+    for (auto _ : state) {
+        b.store->save();
+        state.PauseTiming();
+        b.store->waitForSaves();
+        state.ResumeTiming();
+    }
+    state.SetLabel(showName(int(state.range(0))));
+}
+BENCHMARK(BM_MainThreadSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
+// An edit that lands while the writer still encodes the show it was handed: the main thread
+// copies the show once (an edit after the write has finished copies nothing).
+static void BM_EditDuringSave(benchmark::State& state) {
+    QTemporaryDir dir;
+    BenchStore b(dir.path() + "/show.json");
+    b.store->setShow(benchShow(int(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.store->save();
+        state.ResumeTiming();
+        b.store->changeShow([](ShowFile& s) { s.beat.bpm += 1; });
+        state.PauseTiming();
+        b.store->waitForSaves();
+        state.ResumeTiming();
+    }
+    state.SetLabel(showName(int(state.range(0))));
+}
+BENCHMARK(BM_EditDuringSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A batch edit of 2,000 fixtures: observers hear of it once.
+static void BM_BatchEditNotifications(benchmark::State& state) {
+    BenchStore b(std::nullopt);
+    b.store->setShow(test::sampleShow(2000, 0));
+    int told = 0;
+    QObject::connect(b.store.get(), &ShowStore::fieldChanged, [&](ShowStore::Field) { ++told; });
+    for (auto _ : state) {
+        b.store->changeShow([](ShowFile& s) {
+            for (PatchedFixture& f : s.fixtures) f.yaw += 1;
+        });
+    }
+    state.counters["notifications/edit"] = double(told) / double(state.iterations());
+}
+BENCHMARK(BM_BatchEditNotifications)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

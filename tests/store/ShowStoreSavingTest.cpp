@@ -1,0 +1,162 @@
+#include <limits>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "store/ShowStore.h"
+#include "store/ShowWriter.h"
+#include "StoreHarness.h"
+
+using namespace lumora;
+using lumora::test::FieldLog;
+using lumora::test::StoreHarness;
+using lumora::test::fileBytes;
+using lumora::test::putFile;
+
+namespace {
+
+// A store on show.json in its own folder, with a way to tell whether and when the file was written.
+struct SavingStore : StoreHarness {
+    SavingStore() { open(path("show.json")); }
+    QString file() const { return path("show.json"); }
+    void edit(int n) {
+        Truss t;
+        t.name = QStringLiteral("Truss %1").arg(n);
+        store->setTrusses({t});
+        store->scheduleSave();
+    }
+    // Steps the clock and takes in the writes the timers started.
+    void step(double seconds) {
+        tasks.advance(seconds);
+        store->waitForSaves();
+    }
+};
+
+}  // namespace
+
+TEST(ShowStoreSaving, ABurstOfEditsIsWrittenOnceFourTenthsOfASecondAfterTheLast) {
+    SavingStore h;
+    for (int i = 0; i < 10; ++i) {
+        h.edit(i);
+        h.step(0.1);
+    }
+    EXPECT_EQ(h.store->savesWritten(), 0);
+    EXPECT_FALSE(QFile::exists(h.file()));
+    h.step(0.29);
+    EXPECT_EQ(h.store->savesWritten(), 0);
+    h.step(0.02);
+    EXPECT_EQ(h.store->savesWritten(), 1);
+    EXPECT_EQ(readShow(fileBytes(h.file())).show, h.store->show());
+    h.step(5);
+    EXPECT_EQ(h.store->savesWritten(), 1);
+}
+
+TEST(ShowStoreSaving, EachEditReplacesThePendingTaskAndObserversHearOfEachNewOne) {
+    SavingStore h;
+    FieldLog log(*h.store);
+    h.edit(1);
+    const StoreTaskHandle first = h.store->saveTask();
+    h.edit(2);
+    EXPECT_NE(h.store->saveTask(), first);
+    EXPECT_TRUE(first->isCancelled());
+    EXPECT_EQ(log.count(ShowStore::Field::saveTask), 2);
+    h.step(1);
+    EXPECT_NE(h.store->saveTask(), nullptr) << "a task that has run stays until the next edit";
+}
+
+TEST(ShowStoreSaving, QuitSavesAtOnceAndAPendingAutosaveWritesTheSameBytes) {
+    SavingStore h;
+    h.edit(1);
+    EXPECT_EQ(h.store->saveAndWait(), std::nullopt);
+    EXPECT_EQ(h.store->savesWritten(), 1);
+    const QByteArray atQuit = fileBytes(h.file());
+    EXPECT_EQ(readShow(atQuit).show, h.store->show());
+    h.step(0.4);
+    EXPECT_EQ(fileBytes(h.file()), atQuit);
+}
+
+TEST(ShowStoreSaving, TheFileIsSortedPrettyJsonThatReadsBackAsTheShow) {
+    SavingStore h;
+    h.edit(7);
+    h.store->saveAndWait();
+    const QByteArray bytes = fileBytes(h.file());
+    EXPECT_EQ(bytes, writeShow(h.store->show()));
+    EXPECT_TRUE(bytes.contains("\n    \""));
+}
+
+TEST(ShowStoreSaving, AFailedSaveSaysSoKeepsTheShowAndTheNextEditTriesAgain) {
+    SavingStore h;
+    h.edit(1);
+    h.store->saveAndWait();
+    const QByteArray good = fileBytes(h.file());
+    // The folder goes away under the running store.
+    QDir(h.folder.path()).removeRecursively();
+    FieldLog log(*h.store);
+    h.edit(2);
+    const ShowFile inMemory = h.store->show();
+    h.step(0.4);
+    ASSERT_TRUE(h.store->fileProblem());
+    EXPECT_TRUE(h.store->fileProblem()->startsWith("Lumora couldn’t save the show (")) << h.store->fileProblem()->toStdString();
+    EXPECT_TRUE(h.store->fileProblem()->endsWith("It will try again at your next change."));
+    EXPECT_EQ(log.count(ShowStore::Field::fileProblem), 1);
+    EXPECT_EQ(h.store->show(), inMemory);
+    EXPECT_EQ(h.store->saveAndWait(), h.store->fileProblem()) << "quit hears that the last save failed";
+
+    QDir().mkpath(h.folder.path());
+    h.edit(3);
+    h.step(0.4);
+    EXPECT_EQ(h.store->fileProblem(), std::nullopt);
+    EXPECT_EQ(log.count(ShowStore::Field::fileProblem), 2);
+    EXPECT_EQ(readShow(fileBytes(h.file())).show, h.store->show());
+    EXPECT_NE(fileBytes(h.file()), good);
+}
+
+TEST(ShowStoreSaving, AShowThatCannotBeEncodedLeavesTheFileAsItWas) {
+    SavingStore h;
+    h.edit(1);
+    h.store->saveAndWait();
+    const QByteArray good = fileBytes(h.file());
+    h.store->changeShow([](ShowFile& s) { s.beat.bpm = std::numeric_limits<double>::quiet_NaN(); });
+    EXPECT_TRUE(h.store->saveAndWait());
+    EXPECT_EQ(fileBytes(h.file()), good);
+}
+
+TEST(ShowStoreSaving, AnEditWhileTheWriterHoldsTheShowChangesOnlyTheStoresCopy) {
+    SavingStore h;
+    h.edit(1);
+    h.store->save();  // the writer may still be encoding this show while the next edit lands
+    h.edit(2);
+    const ShowFile second = h.store->show();
+    h.store->waitForSaves();
+    const ShowFile written = readShow(fileBytes(h.file())).show;
+    EXPECT_EQ(written.trusses.front().name, "Truss 1");
+    EXPECT_EQ(h.store->show(), second);
+}
+
+TEST(ShowWriter, SavesRunInOrderAndAWaitingSaveIsReplacedByANewerOne) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/show.json";
+    ShowWriter writer;
+    for (int i = 1; i <= 20; ++i) {
+        auto show = std::make_shared<ShowFile>(ShowFile::empty());
+        show->beat.bpm = 60 + i;
+        writer.submit({file, show, uint64_t(i), std::nullopt});
+    }
+    writer.waitIdle();
+    const auto outcomes = writer.takeOutcomes();
+    ASSERT_FALSE(outcomes.empty());
+    for (size_t i = 1; i < outcomes.size(); ++i) EXPECT_LT(outcomes[i - 1].generation, outcomes[i].generation);
+    EXPECT_EQ(outcomes.back().generation, 20u);
+    EXPECT_EQ(readShow(fileBytes(file)).show.beat.bpm, 80);
+}
+
+TEST(ShowWriter, ADurableWriteLeavesNoTemporaryFileBehind) {
+    QTemporaryDir dir;
+    writeFileDurably(dir.path() + "/a.json", "{}");
+    writeFileDurably(dir.path() + "/a.json", "[]");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
+    EXPECT_EQ(fileBytes(dir.path() + "/a.json"), "[]");
+}
