@@ -331,6 +331,8 @@ private:
     void pushLiveLook(double fade);
     // Blind's resolved look (or none) as the engine's preview.
     void pushPreview();
+    // The resolved live look as the engine's target, under the engine's lock and no longer.
+    void handOver(LookState look, double fade, double now);
     // --- end of look editing ---
 
     // The write rule: equal values are stored silently; the caller runs any side effect after.

@@ -46,11 +46,7 @@ void ShowStore::applyBlind() {
     // The live change time, whatever override a caller has in force.
     const double fade = fades::liveFade(liveFadeSeconds_);
     LookState resolved = resolveFollowingBackdrops(std::move(look));
-    const double now = uptime().uptime();
-    {
-        std::lock_guard guard(engine().lock);
-        engine().setLook(true, std::move(resolved), fade, now);
-    }
+    handOver(std::move(resolved), fade, uptime().uptime());
     sendLook(fade);
     scheduleSave();
 }
@@ -59,8 +55,7 @@ void ShowStore::discardBlind() {
     setBlind(std::nullopt);
     setBlindSceneID(std::nullopt);
     setBlindPresetID(std::nullopt);
-    std::lock_guard guard(engine().lock);
-    engine().preview.reset();
+    pushPreview();
 }
 
 ShowStore::BlindMemo ShowStore::blindMemo() const { return BlindMemo{blind_, blindSceneID_, blindPresetID_}; }

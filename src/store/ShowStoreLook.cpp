@@ -41,18 +41,25 @@ void ShowStore::lookChanged(bool rig, bool look, bool outputs) {
 void ShowStore::pushLiveLook(double fade) {
     LookState resolved = resolveFollowingBackdrops(show().live);
     const double now = uptime().uptime();
+    handOver(std::move(resolved), fade, now);
+    sendLook(fade);
+}
+
+void ShowStore::handOver(LookState look, double fade, double now) {
+    // What the engine hands back, and the preview it drops, are freed after the lock is released:
+    // a whole rig's states take a while to free, and the frame waits on the lock.
+    LightingEngine::States shown;
     {
         std::lock_guard guard(engine().lock);
-        engine().setLook(true, std::move(resolved), fade, now);
+        shown = engine().setLook(true, std::move(look), fade, now);
     }
-    sendLook(fade);
 }
 
 void ShowStore::pushPreview() {
     std::optional<LookState> resolved;
     if (blind_) resolved = resolveFollowingBackdrops(*blind_);
     std::lock_guard guard(engine().lock);
-    engine().preview = std::move(resolved);
+    resolved = std::exchange(engine().preview, std::move(resolved));
 }
 
 void ShowStore::setOutputSettings(OutputSettings settings) {
