@@ -74,17 +74,25 @@ void ShowStore::deleteGroup(const QUuid& id) {
 }
 
 void ShowStore::updateFixtures(const std::vector<PatchedFixture>& fixtures) {
-    bool replaced = false;
+    // The first patched fixture of each id, found once for the whole batch.
+    std::map<QUuid, size_t> firstOf;
+    for (size_t i = 0; i < show().fixtures.size(); ++i) firstOf.try_emplace(show().fixtures[i].id, i);
+    // Replacements in the order given; a later one of the same id sees the earlier.
+    std::map<size_t, PatchedFixture> replaced;
     for (const PatchedFixture& edited : fixtures) {
-        const auto stored = std::find_if(show().fixtures.begin(), show().fixtures.end(),
-                                         [&](const PatchedFixture& f) { return f.id == edited.id; });
-        if (stored == show().fixtures.end() || *stored == edited) continue;
-        const size_t index = size_t(stored - show().fixtures.begin());
-        PatchedFixture honest = keepMountHonest(*stored, edited);
-        changeShow([&](ShowFile& show) { show.fixtures[index] = std::move(honest); });
-        replaced = true;
+        const auto found = firstOf.find(edited.id);
+        if (found == firstOf.end()) continue;
+        const auto pending = replaced.find(found->second);
+        const PatchedFixture& stored = pending != replaced.end() ? pending->second : show().fixtures[found->second];
+        if (stored == edited) continue;
+        PatchedFixture honest = keepMountHonest(stored, edited);
+        replaced.insert_or_assign(found->second, std::move(honest));
     }
-    if (!replaced) return;
+    if (replaced.empty()) return;
+    // One change of the show for the whole batch.
+    changeShow([&](ShowFile& show) {
+        for (auto& [index, fixture] : replaced) show.fixtures[index] = std::move(fixture);
+    });
     syncFollowerAddresses();
     pushRig();
     pushScreens();

@@ -239,9 +239,15 @@ TEST(ShowStoreSelection, UpdatingFixturesPushesOnlyWhenOneWasReplaced) {
 
     PatchedFixture moved = h.store().show().fixtures[1];
     moved.position = Vec3{5, 5, 5};
-    h.store().updateFixtures({moved, stranger});
+    PatchedFixture renamed = h.store().show().fixtures[0];
+    renamed.name = "Left";
+    PatchedFixture renamedAgain = renamed;
+    renamedAgain.name = "Far left";
+    h.store().updateFixtures({renamed, moved, stranger, renamedAgain});
     EXPECT_EQ(h.store().show().fixtures[1], moved);
+    EXPECT_EQ(h.store().show().fixtures[0], renamedAgain);
     EXPECT_EQ(h.store().show().fixtures.size(), 2u);
+    EXPECT_EQ(log.count(ShowStore::Field::show), 1) << "one change for the whole batch";
     EXPECT_EQ(h.media->screensPushed, 1);
     EXPECT_EQ(h.harness.tasks.pending(), 1u);
     std::lock_guard guard(h.engine().lock);
