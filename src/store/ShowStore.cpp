@@ -120,6 +120,8 @@ ShowStore::~ShowStore() {
     // Outstanding writes finish before the store goes; their outcome has nobody left to hear it.
     if (writer) writer->onOutcome({});
     writer.reset();
+    // The engine reads the uptime clock the store may own: it goes first.
+    engine_.reset();
 }
 
 ShowFile& ShowStore::mutableShow() {

@@ -69,9 +69,12 @@ QString siblingCopyName(const QString& path, const QString& word, qint64 seconds
     return candidate;
 }
 
+// "houseZones should be a list but is a number." Some reasons already begin with their key path.
 QString lossSentence(const json::Dropped& d) {
-    const QString where = d.path.isEmpty() ? QStringLiteral("the show") : d.path;
-    return QStringLiteral("%1 %2.").arg(where, d.reason);
+    QString sentence = d.reason;
+    if (!d.path.isEmpty() && !sentence.startsWith(d.path)) sentence = d.path + QLatin1Char(' ') + sentence;
+    if (!sentence.endsWith(QLatin1Char('.'))) sentence += QLatin1Char('.');
+    return sentence;
 }
 
 }  // namespace

@@ -215,3 +215,12 @@ TEST(ShowStoreLoading, TheApplicationSupportFolderLiesInTheUsersDataFolderAndIsM
     EXPECT_EQ(ShowStore::appSupportFolder(), expected);
     EXPECT_TRUE(QDir(expected).exists());
 }
+
+TEST(ShowStoreLoading, AStoreMadeWithNothingGivenStandsOnTheRealWorldAndGoesAwayCleanly) {
+    auto store = std::make_unique<ShowStore>();
+    EXPECT_TRUE(lumora::test::isNewShow(store->show()));
+    EXPECT_GT(store->uptime().uptime(), 0);
+    store->setLiveFadeSeconds(1.5);
+    store.reset();
+    EXPECT_EQ(ShowStore().liveFadeSeconds(), 1.5) << "the user defaults outlive the store";
+}

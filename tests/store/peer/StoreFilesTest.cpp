@@ -158,10 +158,25 @@ TEST(StoreFiles, ALossyFileIsKeptAsItWasBeforeItsFirstSave) {
     const QStringList out = run(helper, {"open", file});
     ASSERT_EQ(out.size(), 3) << out.join('\n').toStdString();
     EXPECT_EQ(out[0], "saving on");
-    EXPECT_TRUE(out[1].startsWith("loss: houseZones ")) << out[1].toStdString();
+    EXPECT_EQ(out[1], "loss: houseZones should be a list but is a number.");
     EXPECT_EQ(out[2], "saved");
     const QStringList copies = QDir(dir.path()).entryList({"show.before-repair-*.json"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(readAll(dir.path() + "/" + copies[0]), bytes);
     EXPECT_TRUE(readShow(readAll(file)).dropped.empty());
+}
+
+TEST(StoreFiles, ALossyFileWhoseOriginalCannotBeKeptIsNotWrittenOver) {
+    if (!canMakeMountNamespaces()) GTEST_SKIP() << "needs root and unshare for a read-only bind mount";
+    QTemporaryDir dir(test::sandboxFolder() + "/lossy-readonly-XXXXXX");
+    QByteArray bytes = writeShow(test::sampleShow(3, 1));
+    bytes.replace("\"houseZones\": [\n    ]", "\"houseZones\": 7");
+    writeAll(dir.path() + "/show.json", bytes);
+    const QStringList out = inPrivateMounts(
+        QStringLiteral("mount --bind '%1' '%1'; mount -o remount,bind,ro '%1'; '%2' open '%1/show.json'").arg(dir.path(), helper));
+    ASSERT_EQ(out.size(), 3) << out.join('\n').toStdString();
+    EXPECT_EQ(out[0], "saving on");
+    EXPECT_TRUE(out[2].startsWith("save failed: Lumora couldn’t keep a copy of show.json as it was before its repairs ("))
+        << out[2].toStdString();
+    EXPECT_EQ(readAll(dir.path() + "/show.json"), bytes);
 }
