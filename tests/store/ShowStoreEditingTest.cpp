@@ -47,7 +47,9 @@ TEST(ShowStoreAddresses, TheFirstFreeStartSkipsUsedSlotsAndNeverRunsPast512) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ShowStore::firstFreeStart(1, c.footprint, usedUpTo(1, c.usedUpTo)), c.start);
         // A universe without a list has every slot free.
-        if (c.footprint <= 512) EXPECT_EQ(ShowStore::firstFreeStart(2, c.footprint, usedUpTo(1, c.usedUpTo)), 1);
+        if (c.footprint <= 512) {
+            EXPECT_EQ(ShowStore::firstFreeStart(2, c.footprint, usedUpTo(1, c.usedUpTo)), 1);
+        }
     }
     // A gap too small is stepped over.
     ShowStore::UsedSlots used = usedUpTo(1, 10);
