@@ -1,3 +1,6 @@
+#include <chrono>
+#include <thread>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -101,33 +104,33 @@ static void BM_MainThreadSave(benchmark::State& state) {
     BenchStore b(dir.path() + "/show.json");
     b.store->setShow(benchShow(int(state.range(0))));
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         b.store->save();
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         b.store->waitForSaves();
-        state.ResumeTiming();
     }
     state.SetLabel(showName(int(state.range(0))));
 }
-BENCHMARK(BM_MainThreadSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(BM_MainThreadSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(3)->UseManualTime();
 
-// An edit that lands while the writer still encodes the show it was handed: the main thread
-// copies the show once (an edit after the write has finished copies nothing).
+// An edit that lands while the writer still encodes the show it was handed, at once or a while
+// (second argument, ms) after the save began. At once the main thread copies the show; once the
+// writer's own copy is ready it takes that; after the write has finished it copies nothing.
 static void BM_EditDuringSave(benchmark::State& state) {
     QTemporaryDir dir;
     BenchStore b(dir.path() + "/show.json");
     b.store->setShow(benchShow(int(state.range(0))));
     for (auto _ : state) {
-        state.PauseTiming();
         b.store->save();
-        state.ResumeTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
+        const auto start = std::chrono::steady_clock::now();
         b.store->changeShow([](ShowFile& s) { s.beat.bpm += 1; });
-        state.PauseTiming();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         b.store->waitForSaves();
-        state.ResumeTiming();
     }
     state.SetLabel(showName(int(state.range(0))));
 }
-BENCHMARK(BM_EditDuringSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditDuringSave)->Args({0, 0})->Args({0, 2000})->Args({1, 0})->Args({1, 100})->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // A batch edit of 2,000 fixtures: observers hear of it once.
 static void BM_BatchEditNotifications(benchmark::State& state) {

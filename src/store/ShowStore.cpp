@@ -125,11 +125,14 @@ ShowStore::~ShowStore() {
 }
 
 ShowFile& ShowStore::mutableShow() {
-    // The writer may still be encoding the show it was handed: edit a copy of our own then.
-    if (show_.use_count() > 1)
-        show_ = std::make_shared<ShowFile>(*show_);
-    else
+    // The writer may still be encoding the show it was handed: edit a copy of our own then, the
+    // one the writer made meanwhile if it is ready.
+    if (show_.use_count() > 1) {
+        std::shared_ptr<ShowFile> spare = writer ? writer->takeSpare(show_.get()) : nullptr;
+        show_ = spare ? std::move(spare) : std::make_shared<ShowFile>(*show_);
+    } else {
         std::atomic_thread_fence(std::memory_order_acquire);  // after the writer's last read of it
+    }
     return *show_;
 }
 

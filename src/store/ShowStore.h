@@ -152,8 +152,12 @@ public:
     template <class Edit>
     void changeShow(Edit&& edit) {
         emit fieldWillChange(Field::show);
+        // Observers hear that it changed whatever the edit did, a throw included.
+        struct Announce {
+            ShowStore* store;
+            ~Announce() { emit store->fieldChanged(Field::show); }
+        } announce{this};
         edit(mutableShow());
-        emit fieldChanged(Field::show);
     }
 
     FixtureLibrary& library() { return *library_; }

@@ -94,6 +94,13 @@ void ShowWriter::waitIdle() {
     idle.wait(guard, [&] { return !waiting && !busy; });
 }
 
+std::shared_ptr<ShowFile> ShowWriter::takeSpare(const ShowFile* show) {
+    std::lock_guard guard(mutex);
+    if (!spare || spareOf != show) return nullptr;
+    spareOf = nullptr;
+    return std::move(spare);
+}
+
 std::vector<ShowWriter::Outcome> ShowWriter::takeOutcomes() {
     std::lock_guard guard(mutex);
     return std::exchange(outcomes, {});
@@ -109,6 +116,13 @@ void ShowWriter::run() {
             job = std::move(*waiting);
             waiting.reset();
             busy = true;
+        }
+        // Both this copy and the encoding only read the show, as the main thread does while we hold it.
+        auto copy = std::make_shared<ShowFile>(*job.show);
+        {
+            std::lock_guard guard(mutex);
+            spare = std::move(copy);
+            spareOf = job.show.get();
         }
         Outcome outcome;
         outcome.generation = job.generation;
@@ -127,6 +141,13 @@ void ShowWriter::run() {
             // JsonError (a number JSON cannot hold) is a runtime_error too: the file stays as it was.
             outcome.error = QString::fromUtf8(e.what());
         }
+        std::shared_ptr<ShowFile> unused;
+        {
+            std::lock_guard guard(mutex);
+            unused = std::move(spare);
+            spareOf = nullptr;
+        }
+        unused.reset();
         job.show.reset();  // before the main thread hears, so its next edit need not copy
         std::function<void()> ready;
         {

@@ -48,6 +48,10 @@ public:
     // Returns once nothing is waiting or being written.
     void waitIdle();
     std::vector<Outcome> takeOutcomes();
+    // A copy of `show`, made on the writer's thread while it writes that show, so that an edit
+    // arriving meanwhile need not copy the show on the main thread; none when there is no such
+    // copy (yet). Each copy is given out once.
+    std::shared_ptr<ShowFile> takeSpare(const ShowFile* show);
 
 private:
     void run();
@@ -60,6 +64,8 @@ private:
     bool stopping = false;
     std::vector<Outcome> outcomes;
     std::function<void()> notify;
+    std::shared_ptr<ShowFile> spare;
+    const ShowFile* spareOf = nullptr;
     std::thread thread;
 };
 

@@ -201,3 +201,15 @@ TEST(ShowStoreObservation, NewServicesAreWiredInWhenSet) {
     h.store->scheduleSave();
     EXPECT_EQ(media->preloads, 3);
 }
+
+TEST(ShowStoreObservation, AnEditOfTheShowThatThrowsStillTellsObserversItEnded) {
+    StoreHarness h;
+    FieldLog log(*h.store);
+    EXPECT_THROW(h.store->changeShow([](ShowFile& s) {
+        s.beat.bpm = 90;
+        throw std::runtime_error("refused half way");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(log.count(Field::show), 1);
+    EXPECT_TRUE(log.paired());
+}
