@@ -1,6 +1,8 @@
 #pragma once
 
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -15,13 +17,37 @@ namespace lumora::test {
 
 class RecordingMedia final : public ShowMediaService {
 public:
-    void pushScreens(ShowStore&) override { ++screensPushed; }
-    void sendLook(ShowStore&, double fade) override { sentFades.push_back(fade); }
+    LookState resolveFollowingBackdrops(const ShowStore& store, LookState look) const override {
+        noteLock(store);
+        return look;
+    }
+    void pushScreens(ShowStore& store) override {
+        noteLock(store);
+        ++screensPushed;
+    }
+    void sendLook(ShowStore& store, double fade) override {
+        noteLock(store);
+        sentFades.push_back(fade);
+    }
     void schedulePreload(ShowStore&) override { ++preloads; }
 
     std::vector<double> sentFades;
     int screensPushed = 0;
     int preloads = 0;
+    // Calls made while someone held the engine's lock: the screens side must never run under it.
+    mutable int underLock = 0;
+
+private:
+    // Asked from another thread: a thread may not try a mutex it holds itself.
+    void noteLock(const ShowStore& store) const {
+        std::mutex& lock = const_cast<ShowStore&>(store).engine().lock;
+        const bool free = std::async(std::launch::async, [&] {
+                              if (!lock.try_lock()) return false;
+                              lock.unlock();
+                              return true;
+                          }).get();
+        if (!free) ++underLock;
+    }
 };
 
 struct LookHarness {

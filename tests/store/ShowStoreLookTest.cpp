@@ -215,3 +215,23 @@ TEST(ShowStoreLook, OutputSettingsReachTheEngineAndTheSaveWithoutTheLookRoad) {
     EXPECT_TRUE(h.media->sentFades.empty());
     EXPECT_TRUE(h.store().saveTask());
 }
+
+TEST(ShowStoreLook, BackdropsAndScreensAreWorkedOutsideTheEnginesLockOnEveryRoad) {
+    LookHarness h;
+    h.patchHeads(2);
+    h.edit(1, 0.5);
+    const QString snapshot = h.store().pushSnapshot();
+    h.store().lookChanged(true, false, false);
+    h.store().enterBlind();
+    h.edit(2, 0.5);
+    const ShowStore::BlindMemo memo = h.store().blindMemo();
+    h.store().applyBlind();
+    h.store().restoreBlind(memo);
+    h.store().discardBlind();
+    h.store().restoreSnapshot(snapshot, 1);
+    h.store().setSelection({idOf(1)});
+    h.store().groupSelection("One");
+    EXPECT_GE(h.media->sentFades.size(), 3u);
+    EXPECT_GE(h.media->screensPushed, 2);
+    EXPECT_EQ(h.media->underLock, 0);
+}
