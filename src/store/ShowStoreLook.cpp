@@ -1,6 +1,7 @@
 #include "store/ShowStore.h"
 
 #include <mutex>
+#include <utility>
 
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
@@ -46,8 +47,8 @@ void ShowStore::pushLiveLook(double fade) {
 }
 
 void ShowStore::handOver(LookState look, double fade, double now) {
-    // What the engine hands back, and the preview it drops, are freed after the lock is released:
-    // a whole rig's states take a while to free, and the frame waits on the lock.
+    // What the engine hands back is freed after the lock is released: a whole rig's states take a
+    // while to free, and the frame waits on the lock.
     LightingEngine::States shown;
     {
         std::lock_guard guard(engine().lock);
@@ -59,6 +60,7 @@ void ShowStore::pushPreview() {
     std::optional<LookState> resolved;
     if (blind_) resolved = resolveFollowingBackdrops(*blind_);
     std::lock_guard guard(engine().lock);
+    // The preview dropped is freed after the guard has released the lock.
     resolved = std::exchange(engine().preview, std::move(resolved));
 }
 
