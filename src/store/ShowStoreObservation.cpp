@@ -13,8 +13,15 @@
 namespace lumora {
 
 void ShowStore::setSelection(std::set<QUuid> ids) {
-    write(Field::selection, selection_, std::move(ids));
+    if (ids == selection_) {
+        selectionChanged();
+        return;
+    }
+    // Observers are told after the picking order and picked cells are in step: Qt tells them at once.
+    emit fieldWillChange(Field::selection);
+    selection_ = std::move(ids);
     selectionChanged();
+    emit fieldChanged(Field::selection);
 }
 
 void ShowStore::selectionChanged() {

@@ -160,8 +160,13 @@ TEST(ShowStoreObservation, TheSelectionKeepsItsPickingOrderAndDropsCellsOfFixtur
     s.setCellSelection({{f7.id, 1}, {f12.id, 2}});
     s.setSelection({f12.id, f3.id, f7.id, f5.id});
     EXPECT_EQ(s.selectionOrder(), (std::vector<QUuid>{f3.id, f7.id, f12.id, f5.id}));
+    std::vector<QUuid> orderSeen;
+    QObject::connect(&s, &ShowStore::fieldChanged, [&](ShowStore::Field f) {
+        if (f == Field::selection) orderSeen = s.selectionOrder();
+    });
     s.setSelection({f12.id, f3.id, f5.id});
     EXPECT_EQ(s.selectionOrder(), (std::vector<QUuid>{f3.id, f12.id, f5.id}));
+    EXPECT_EQ(orderSeen, s.selectionOrder()) << "observers find the picking order already in step";
     EXPECT_EQ(s.cellSelection(), (std::set<CellRef>{{f12.id, 2}}));
 }
 

@@ -9,6 +9,7 @@
 #include "store/ShowStore.h"
 #include "store/ShowWriter.h"
 #include "StoreHarness.h"
+#include "support/SampleShow.h"
 
 using namespace lumora;
 using lumora::test::FieldLog;
@@ -159,4 +160,22 @@ TEST(ShowWriter, ADurableWriteLeavesNoTemporaryFileBehind) {
     writeFileDurably(dir.path() + "/a.json", "[]");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.json"});
     EXPECT_EQ(fileBytes(dir.path() + "/a.json"), "[]");
+}
+
+TEST(ShowWriter, WhileItWritesAShowItHasACopyOfItReadyOnceForTheNextEdit) {
+    QTemporaryDir dir;
+    auto show = std::make_shared<ShowFile>(test::sampleShow(300, 10));
+    ShowWriter writer;
+    writer.submit({dir.path() + "/show.json", show, 1, std::nullopt});
+    std::shared_ptr<ShowFile> spare;
+    // The copy exists only while the write runs: ask until it is there or the write is over.
+    for (int tries = 0; !spare && tries < 1'000'000; ++tries) {
+        spare = writer.takeSpare(show.get());
+        if (!spare && !writer.takeOutcomes().empty()) break;
+    }
+    writer.waitIdle();
+    if (!spare) GTEST_SKIP() << "the write ended before the copy was asked for";
+    EXPECT_NE(spare.get(), show.get());
+    EXPECT_TRUE(*spare == *show);
+    EXPECT_EQ(writer.takeSpare(show.get()), nullptr) << "given out once";
 }
