@@ -3,20 +3,10 @@
 #include <algorithm>
 
 #include "engine/EngineRigData.h"
+#include "model/Numbers.h"
 #include "model/StageGeometry.h"
 
 namespace lumora {
-
-namespace {
-
-FixtureState defaultWithHome(const PatchedFixture& fixture) {
-    FixtureState s;
-    if (fixture.home)
-        for (FixtureAttribute group : fixture.home->attributes) copy(group, fixture.home->state, s);
-    return s;
-}
-
-}  // namespace
 
 std::shared_ptr<const LightingEngine::RigData> LightingEngine::RigData::make(Rig rig) {
     auto data = std::make_shared<RigData>();
@@ -35,7 +25,7 @@ std::shared_ptr<const LightingEngine::RigData> LightingEngine::RigData::make(Rig
         if (!firstIndex.emplace(f.id, i).second) continue;
         data->firstOfID[i] = 1;
         data->fixturesByID.emplace(f.id, &f);
-        data->defaults.emplace(f.id, defaultWithHome(f));
+        data->defaults.emplace(f.id, f.restingState());
     }
     for (const auto& [id, index] : firstIndex) data->byID.push_back(index);
 

@@ -49,6 +49,13 @@ std::optional<FixtureState> heldFromJson(const QJsonObject& o) {
 
 }  // namespace
 
+FixtureState PatchedFixture::restingState() const {
+    FixtureState s;
+    if (home)
+        for (FixtureAttribute group : home->attributes) copy(group, home->state, s);
+    return s;
+}
+
 PatchedFixture::Basis PatchedFixture::basis() const {
     const double theta = radiansOf(yaw);
     const double rho = radiansOf(roll);

@@ -65,6 +65,9 @@ struct PatchedFixture {
     bool operator==(const PatchedFixture&) const = default;
 
     Basis basis() const;
+    // The dark default state with the groups the home keeps copied in from the home's state:
+    // what the fixture does when a look leaves it out.
+    FixtureState restingState() const;
     bool isHeld() const { return held.has_value(); }
 
     // The fixture at the root of this one's follow links, found in `patch`; null when it follows

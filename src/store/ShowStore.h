@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,11 +13,13 @@
 #include <QUuid>
 
 #include "model/Atmosphere.h"
+#include "model/AtmosphereRun.h"
 #include "model/Backdrop.h"
 #include "model/CellRef.h"
 #include "model/Date.h"
 #include "model/GradientFill.h"
 #include "model/MidiTrigger.h"
+#include "model/PanTiltBox.h"
 #include "model/ShowFile.h"
 #include "model/TracingImage.h"
 #include "store/StoreRecords.h"
@@ -237,11 +240,105 @@ public:
     const std::optional<QString>& fileProblem() const { return fileProblem_; }
     const QStringList& lossReport() const { return lossReport_; }
 
+    // --- Look editing, Blind, snapshots, selection and groups -------------------------------------
+    // The road of a look edit (ShowStoreLook.cpp): read currentLook() or state(id), build the new
+    // look, setLook(), then lookChanged(false, true, false).
+    // The look edits go to: Blind's while Blind is open and edits are not forced live, else the live look.
+    const LookState& currentLook() const;
+    void setLook(LookState look);
+    // Pushes what changed to the engine (the live look, or only Blind's preview) and the screens,
+    // then schedules the autosave.
+    void lookChanged(bool rig, bool look, bool outputs);
+    void setOutputSettings(OutputSettings settings);
+    // The fade of a live push: the override while one is set, else the live change time; bounded.
+    double livePushFade() const;
+    // What the fixture does in the look being edited, else its resting state.
+    FixtureState state(const QUuid& id) const;
+    // Null when the show keeps no such profile or fixture; valid until the show is next written.
+    const FixtureProfile* profile(const PatchedFixture& fixture) const;
+    const PatchedFixture* fixture(const QUuid& id) const;
+    // Where each fixture points now: the last frame's pan and tilt, else its state's. No ids: the patch.
+    std::map<QUuid, PanTilt> stageStates(const std::optional<std::vector<QUuid>>& ids = std::nullopt) const;
+
+    // Blind (ShowStoreBlind.cpp): prepare a look off air, then take it live or drop it.
+    void enterBlind();
+    void applyBlind();
+    void discardBlind();
+    BlindMemo blindMemo() const;
+    void restoreBlind(const BlindMemo& memo);
+    // The first scene of the show with the id; null when none.
+    const VazarIcene* scene(const QUuid& id) const;
+    // The hold for a scene taken by hand, with the controller scene on air then.
+    HandHold holdByHand(const QUuid& sceneID) const;
+
+    // Undo snapshots for the control API (ShowStoreSnapshots.cpp); only the last ones are kept.
+    static constexpr int keptSnapshots = 100;
+    QString pushSnapshot();
+    // False, changing nothing, when no kept snapshot has the id.
+    bool restoreSnapshot(const QString& id, double fade);
+
+    // Haze as snapshots need it (ShowStoreHaze.cpp).
+    std::vector<PatchedFixture> hazers() const;
+    // The haze programme now; a programme past its time stops here.
+    AtmosphereStatus atmosphereStatus();
+    void setHazeMode(HazeMode mode);
+    void pushHazers();
+
+    // Selection and groups (ShowStoreSelection.cpp).
+    // The selected patched fixtures by fixture number.
+    std::vector<PatchedFixture> selectedFixtures() const;
+    // Picked cell numbers by fixture, ascending; no empty lists.
+    std::map<QUuid, std::vector<int>> pickedCells() const;
+    // " · 3 pixels", or empty with no picked cell.
+    QString pickedCellsLabel() const;
+    // The fixture's state with its lowest picked cell's own intensity and colour.
+    FixtureState inspectedState(const QUuid& id) const;
+    void selectAll();
+    void selectGroup(const FixtureGroup& group, bool adding);
+    // Saves the selection as a new group at its fixtures' centre; nothing without a selection.
+    void groupSelection(const QString& name);
+    void deleteGroup(const QUuid& id);
+    // Replaces the patched fixtures with these ids where they differ; then one rig push.
+    void updateFixtures(const std::vector<PatchedFixture>& fixtures);
+    // Selects (or adds) the fixture `step` places on in fixture-number order, clamped to the ends.
+    void stepSelection(int step, bool extending);
+
+    // Rig hooks these use (ShowStoreRigHooks.cpp).
+    // Followers take their leader's universe and address; whether anything changed.
+    bool syncFollowerAddresses();
+    // Where a group's marker stands: its own position, else above its fixtures.
+    Vec3 groupCenter(const FixtureGroup& group) const;
+    PatchedFixture keepMountHonest(const PatchedFixture& stored, const PatchedFixture& edited) const;
+
+    // Small edits (ShowStoreEditing.cpp, ShowStoreAddresses.cpp).
+    // A value sets the channel's pick, none removes it.
+    static void applyPick(FixtureState& state, const QString& channel, std::optional<int> value);
+    // Used slots by universe: 513 flags indexed by address (index 0 unused). A plan: (universe, start).
+    using UsedSlots = std::map<int, std::vector<bool>>;
+    using AddressPlan = std::vector<std::pair<int, int>>;
+    static constexpr int dmxSlots = 512;
+    // The lowest start in the universe with `footprint` free slots that fit; none when none fits.
+    static std::optional<int> firstFreeStart(int universe, int footprint, const UsedSlots& used);
+    // Records the block in the plan and marks its slots used (up to slot 512). A start below 1 or
+    // a footprint below 1 is refused: false, nothing recorded.
+    static bool claimBlock(int universe, int start, AddressPlan& plan, int footprint, UsedSlots& used);
+    // --- end of look editing ---------------------------------------------------------------------
+
 signals:
     void fieldWillChange(lumora::ShowStore::Field field);
     void fieldChanged(lumora::ShowStore::Field field);
 
 private:
+    // --- Look editing (ShowStoreLook.cpp) ---
+    bool editsBlind() const;
+    // The live road: the resolved live look to the engine under its lock, then to the screens.
+    void pushLiveLook(double fade);
+    // Blind's resolved look (or none) as the engine's preview.
+    void pushPreview();
+    // The resolved live look as the engine's target, under the engine's lock and no longer.
+    void handOver(LookState look, double fade, double now);
+    // --- end of look editing ---
+
     // The write rule: equal values are stored silently; the caller runs any side effect after.
     template <class T, class Same = std::equal_to<T>>
     bool write(Field field, T& slot, T value, Same same = {}) {

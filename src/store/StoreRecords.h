@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -16,7 +17,8 @@ namespace lumora {
 // A scene recalled by hand that the controller's cues must not replace.
 struct HandHold {
     QUuid sceneID;
-    std::optional<QString> orvaneSceneID;
+    std::optional<QString> onAirID;    // the controller scene on air when it was taken
+    std::optional<QString> onAirName;
     bool operator==(const HandHold&) const = default;
 };
 
@@ -66,7 +68,7 @@ struct PastePart {
 };
 struct PasteRequest {
     QUuid id;
-    std::vector<QUuid> targets;
+    std::set<QUuid> targets;
     bool operator==(const PasteRequest&) const = default;
 };
 struct LookNotice {
