@@ -32,8 +32,7 @@ QColor Color::alert() { return fromHex(0xF87171); }
 QColor Color::idle() { return fromHex(0x6B7280); }
 QColor Color::live() { return fromHex(0xDC2626); }
 
-void applyDarkAppearance(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+QPalette darkPalette() {
     QPalette p;
     p.setColor(QPalette::Window, Color::panel());
     p.setColor(QPalette::WindowText, Color::textPrimary());
@@ -53,7 +52,12 @@ void applyDarkAppearance(QApplication& app) {
     p.setColor(QPalette::Dark, Color::appBackground());
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, Color::textSecondary());
-    app.setPalette(p);
+    return p;
+}
+
+void applyDarkAppearance(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setPalette(darkPalette());
 }
 
 }  // namespace lumora

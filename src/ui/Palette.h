@@ -3,6 +3,7 @@
 #include <QColor>
 
 class QApplication;
+class QPalette;
 
 namespace lumora {
 
@@ -29,6 +30,8 @@ QColor live();
 
 }  // namespace Color
 
+// The console's dark colours as a widget palette.
+QPalette darkPalette();
 // Fusion in the console's dark colours, for every widget of the application.
 void applyDarkAppearance(QApplication& app);
 
