@@ -31,7 +31,7 @@ void writeSnapshot(std::unique_ptr<QWidget> view, const QString& name, const QSt
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* content = view.release();  // the window owns it from here
     layout->addWidget(content);
-    window.setFixedSize(size);
+    window.resize(size);
     window.move(-10000, -10000);
     window.show();
 

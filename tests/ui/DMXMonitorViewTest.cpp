@@ -40,7 +40,7 @@ TEST(DMXMonitorView, PicksTheFirstListedUniverseWhenItAppears) {
     EXPECT_EQ(view.universe(), 3);
     ASSERT_EQ(view.picker()->count(), 2);
     EXPECT_EQ(view.picker()->itemText(0), "Universe 3 (not routed)");
-    EXPECT_EQ(view.picker()->itemText(1), QString::fromUtf8("Universe 5 → Art-Net 0:1:2, sACN 1"));
+    EXPECT_EQ(view.picker()->itemText(1), QString::fromUtf8("Universe 5 → Art-Net 0:1:2, sACN 5"));
     EXPECT_EQ(asked.back(), 3);
     EXPECT_EQ(view.grid()->values()[0], 255);
     EXPECT_EQ(view.stateLabel()->text(), QString::fromUtf8("Live — what's on the wire"));

@@ -92,10 +92,10 @@ TEST(Snapshot, WritesEachViewAsAPictureOfItsSize) {
     const Shot shots[] = {
         {"dmx-monitor.png", [] { return monitor(); }, 1440, 260},
         {"dmx-monitor-tall.png", [] { return monitor(); }, 900, 600},
-        {"output-paused.png", [] { return pill(false, std::nullopt, false, false); }, 420, 44},
-        {"output-sending.png", [] { return pill(true, std::nullopt, false, true); }, 420, 44},
-        {"output-error.png", [] { return pill(true, QString("Network is unreachable"), false, false); }, 420, 44},
-        {"output-locked.png", [] { return pill(true, std::nullopt, true, true); }, 420, 44},
+        {"output-paused.png", [] { return pill(false, std::nullopt, false, false); }, 640, 44},
+        {"output-sending.png", [] { return pill(true, std::nullopt, false, true); }, 640, 44},
+        {"output-error.png", [] { return pill(true, QString("Network is unreachable"), false, false); }, 640, 44},
+        {"output-locked.png", [] { return pill(true, std::nullopt, true, true); }, 640, 44},
         {"tempo.png", [] { return tempo(8.1, BeatClock::Source::manual); }, 300, 88},
         {"tempo-midi-clock.png", [] { return tempo(10.6, BeatClock::Source::midiClock); }, 300, 88},
     };
