@@ -161,11 +161,34 @@ void DMXMonitorGrid::setHover(std::optional<int> slot) {
     update();
 }
 
+const QStaticText& DMXMonitorGrid::valueText(int v) {
+    if (valueTexts_.empty()) {
+        valueTexts_.resize(256);
+        for (int i = 0; i < 256; ++i) {
+            valueTexts_[size_t(i)].setText(QString::number(i));
+            valueTexts_[size_t(i)].setTextFormat(Qt::PlainText);
+            valueTexts_[size_t(i)].prepare(QTransform(), Fonts::monospacedDigits(9, QFont::Medium));
+        }
+    }
+    return valueTexts_[size_t(std::clamp(v, 0, 255))];
+}
+
+const QStaticText& DMXMonitorGrid::slotNumberText(int slot) {
+    if (slotTexts_.empty()) {
+        slotTexts_.resize(DMXMonitorModel::kSlots);
+        for (int i = 0; i < DMXMonitorModel::kSlots; ++i) {
+            slotTexts_[size_t(i)].setText(QString::number(i + 1));
+            slotTexts_[size_t(i)].setTextFormat(Qt::PlainText);
+            slotTexts_[size_t(i)].prepare(QTransform(), Fonts::system(7));
+        }
+    }
+    return slotTexts_[size_t(std::clamp(slot, 1, DMXMonitorModel::kSlots) - 1)];
+}
+
 void DMXMonitorGrid::paintEvent(QPaintEvent*) {
     const int n = DMXMonitorModel::kSlots;
     if (int(values_.size()) < n || int(owners_.size()) < n) return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double h = height();
     const double cellHeight = h / std::max(n / columns_, 1);
@@ -173,36 +196,38 @@ void DMXMonitorGrid::paintEvent(QPaintEvent*) {
     const QFont numberFont = Fonts::system(7);
     const QFont valueFont = Fonts::monospacedDigits(9, QFont::Medium);
     const QColor gray(142, 142, 147);
+    const QColor numberColor = Color::withOpacity(Color::textSecondary(), 0.6);
+    const QColor zeroColor = Color::withOpacity(Color::textSecondary(), 0.5);
     for (int i = 0; i < n; ++i) {
         const auto r = DMXMonitorModel::cellRect(i, w, h, columns_);
         const QRectF rect(r.x, r.y, r.width, r.height);
         const auto& owner = owners_[size_t(i)];
         const int v = values_[size_t(i)];
         const QColor color = owner ? monitorColor(DMXMonitorModel::cellColor(owner->number)) : gray;
-        p.setPen(Qt::NoPen);
-        p.setBrush(owner ? Color::withOpacity(color, 0.12) : Color::withOpacity(Qt::white, 0.025));
-        p.drawRect(rect);
+        p.fillRect(rect, owner ? Color::withOpacity(color, 0.12) : Color::withOpacity(Qt::white, 0.025));
         if (v > 0) {
             const double bar = rect.height() * v / 255.0;
-            p.setBrush(Color::withOpacity(color, 0.55));
-            p.drawRect(QRectF(rect.left(), rect.bottom() - bar, rect.width(), bar));
-        }
-        if (hover_ == i + 1) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(Color::accent(), 1.5));
-            p.drawRect(rect);
+            p.fillRect(QRectF(rect.left(), rect.bottom() - bar, rect.width(), bar), Color::withOpacity(color, 0.55));
         }
         if (numbered) {
             p.setFont(numberFont);
-            p.setPen(Color::withOpacity(Color::textSecondary(), 0.6));
-            p.drawText(QRectF(rect.left() + 2, rect.top() + 1, rect.width(), rect.height()), Qt::AlignLeft | Qt::AlignTop,
-                       QString::number(i + 1));
+            p.setPen(numberColor);
+            p.drawStaticText(QPointF(rect.left() + 2, rect.top() + 1), slotNumberText(i + 1));
         }
         if (v > 0 || owner) {
+            const QStaticText& text = valueText(v);
+            const QSizeF size = text.size();
             p.setFont(valueFont);
-            p.setPen(v > 0 ? Color::textPrimary() : Color::withOpacity(Color::textSecondary(), 0.5));
-            p.drawText(rect.translated(0, numbered ? 3 : 0), Qt::AlignCenter, QString::number(v));
+            p.setPen(v > 0 ? Color::textPrimary() : zeroColor);
+            p.drawStaticText(rect.center() + QPointF(-size.width() / 2, -size.height() / 2 + (numbered ? 3 : 0)), text);
         }
+    }
+    if (hover_ && *hover_ >= 1 && *hover_ <= n) {
+        const auto r = DMXMonitorModel::cellRect(*hover_ - 1, w, h, columns_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Color::accent(), 1.5));
+        p.drawRect(QRectF(r.x, r.y, r.width, r.height));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QStaticText>
 #include <QWidget>
 
 #include "dmx/Bytes.h"
@@ -83,10 +84,17 @@ protected:
     void leaveEvent(QEvent*) override;
 
 private:
+    // Laid-out numbers, made once: at 20 repaints a second, laying out 512 texts each time is
+    // most of the cost of a repaint.
+    const QStaticText& valueText(int v);
+    const QStaticText& slotNumberText(int slot);
+
     int columns_;
     std::optional<int> hover_;
     std::vector<std::optional<DMXMonitorModel::SlotOwner>> owners_;
     Bytes values_;
+    std::vector<QStaticText> valueTexts_;
+    std::vector<QStaticText> slotTexts_;
 };
 
 }  // namespace lumora

@@ -59,7 +59,7 @@ std::unique_ptr<QWidget> tempo(double beats, BeatClock::Source source) {
     return hosted(t, 12);
 }
 
-std::unique_ptr<QWidget> monitor() {
+std::unique_ptr<DMXMonitorView> monitor() {
     UniverseRoute one(1);
     one.sacn = true;
     ShowFile show = uitest::rigWith({uitest::patched(1, "Front wash L", 1, 1), uitest::patched(2, "Front wash R", 1, 6),
@@ -75,7 +75,13 @@ std::unique_ptr<QWidget> monitor() {
         b[199] = 64;
         return b;
     });
-    return std::unique_ptr<QWidget>(m);
+    return std::unique_ptr<DMXMonitorView>(m);
+}
+
+std::unique_ptr<QWidget> monitorPointingAt(int slot) {
+    auto m = monitor();
+    m->setHover(slot);
+    return m;
 }
 
 struct Shot {
@@ -92,6 +98,7 @@ TEST(Snapshot, WritesEachViewAsAPictureOfItsSize) {
     const Shot shots[] = {
         {"dmx-monitor.png", [] { return monitor(); }, 1440, 260},
         {"dmx-monitor-tall.png", [] { return monitor(); }, 900, 600},
+        {"dmx-monitor-hover.png", [] { return monitorPointingAt(40); }, 1440, 260},
         {"output-paused.png", [] { return pill(false, std::nullopt, false, false); }, 640, 44},
         {"output-sending.png", [] { return pill(true, std::nullopt, false, true); }, 640, 44},
         {"output-error.png", [] { return pill(true, QString("Network is unreachable"), false, false); }, 640, 44},
