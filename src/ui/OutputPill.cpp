@@ -115,7 +115,7 @@ void OutputPill::apply() {
         nodes_->setFace(OutputPillTexts::nodesFace(int(nodes.size())));
         nodes_->setToolTip(plainToolTip(OutputPillTexts::nodesHelp(nodes)));
     }
-    adjustSize();
+    updateGeometry();
 }
 
 }  // namespace lumora

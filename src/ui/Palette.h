@@ -12,7 +12,7 @@ namespace Color {
 
 // 0xRRGGBB in sRGB; bits above the lowest 24 are ignored.
 QColor fromHex(quint32 hex, double opacity = 1.0);
-// The same colour at another opacity.
+// The colour with its opacity scaled by `opacity` (a palette colour is opaque, so: at that opacity).
 QColor withOpacity(QColor c, double opacity);
 
 QColor appBackground();
