@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace lumora {
@@ -26,6 +27,10 @@ QString iconFile(const QString& symbol) {
 bool Icons::has(const QString& symbol) { return !iconFile(symbol).isEmpty() && QFile::exists(iconFile(symbol)); }
 
 QPixmap Icons::pixmap(const QString& symbol, const QColor& color, int size) {
+    // Pills repaint with their timelines; parsing the SVG each time would be most of the cost.
+    const QString cacheKey = QStringLiteral("lumora-icon:%1:%2:%3").arg(symbol, color.name(QColor::HexArgb)).arg(size);
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey, &cached)) return cached;
     const QString path = iconFile(symbol);
     QFile file(path);
     if (path.isEmpty() || size <= 0 || !file.open(QIODevice::ReadOnly)) return {};
@@ -38,6 +43,8 @@ QPixmap Icons::pixmap(const QString& symbol, const QColor& color, int size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(color.alphaF());
     renderer.render(&p, QRectF(0, 0, size, size));
+    p.end();
+    QPixmapCache::insert(cacheKey, out);
     return out;
 }
 
