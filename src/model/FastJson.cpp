@@ -1,0 +1,276 @@
+#include "model/FastJson.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <rapidjson/reader.h>
+
+namespace lumora::json {
+namespace {
+
+using Member = FastObject::Member;
+
+std::string_view textOf(const FastNode& node) { return {node.GetString(), node.GetStringLength()}; }
+
+// QJsonObject orders keys by UTF-16 code units; UTF-8 bytes order the same way except that
+// U+E000..U+FFFF (lead bytes EE, EF) come after the supplementary planes (F0..F4).
+int byteRank(unsigned char b) { return b == 0xee || b == 0xef ? b + 0x0a : b; }
+
+bool keyBefore(const Member* a, const Member* b) {
+    const std::string_view x = textOf(a->name), y = textOf(b->name);
+    const size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return byteRank((unsigned char)x[i]) < byteRank((unsigned char)y[i]);
+    return x.size() < y.size();
+}
+
+bool keyIs(const Member& m, const Key& key, std::string_view utf8) {
+    if (key.isLiteral()) {
+        const char* literal = key.literal();
+        const char* name = m.name.GetString();
+        const size_t n = m.name.GetStringLength();
+        for (size_t i = 0; i < n; ++i)
+            if (literal[i] == '\0' || literal[i] != name[i]) return false;
+        return literal[n] == '\0';
+    }
+    return textOf(m.name) == utf8;
+}
+
+QString typeText(const FastValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a truth value");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("text");
+    case QJsonValue::Array: return QStringLiteral("a list");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("missing");
+}
+
+[[noreturn]] void expectedFast(const char* what, const FastValue& v) {
+    fail(QStringLiteral("should be %1 but is %2").arg(QLatin1String(what), typeText(v)));
+}
+
+// Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
+// than Qt's limit, a number that came out as zero from digits that were not all zero (Qt refuses
+// an underflow; RapidJSON gives 0), and text holding a lone surrogate from a \u escape (Qt keeps
+// it; RapidJSON writes it as bytes no UTF-8 reader takes back).
+class ShowHandler {
+public:
+    explicit ShowHandler(rapidjson::Document& document) : document(document) {}
+    bool Null() { return document.Null(); }
+    bool Bool(bool b) { return document.Bool(b); }
+    bool Int(int i) { return document.Int(i); }
+    bool Uint(unsigned u) { return document.Uint(u); }
+    bool Int64(int64_t i) { return document.Int64(i); }
+    bool Uint64(uint64_t u) { return document.Uint64(u); }
+    bool Double(double d) { return d != 0 && document.Double(d); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.Key(s, n, copy); }
+    bool StartObject() { return ++depth <= maxDepth && document.StartObject(); }
+    bool EndObject(rapidjson::SizeType n) { return --depth, document.EndObject(n); }
+    bool StartArray() { return ++depth <= maxDepth && document.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return --depth, document.EndArray(n); }
+
+private:
+    static bool wellFormed(const char* s, rapidjson::SizeType n) {
+        // An encoded surrogate is ED followed by A0..BF; the input itself was checked as UTF-8.
+        for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '\xed', size_t(s + n - p)))); ++p)
+            if (p + 1 < s + n && (unsigned char)p[1] >= 0xa0) return false;
+        return true;
+    }
+
+    static constexpr int maxDepth = 1024;
+    rapidjson::Document& document;
+    int depth = 0;
+};
+
+}  // namespace
+
+QJsonValue::Type FastValue::type() const {
+    if (!node) return QJsonValue::Undefined;
+    switch (node->GetType()) {
+    case rapidjson::kNullType: return QJsonValue::Null;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType: return QJsonValue::Bool;
+    case rapidjson::kNumberType: return QJsonValue::Double;
+    case rapidjson::kStringType: return QJsonValue::String;
+    case rapidjson::kArrayType: return QJsonValue::Array;
+    case rapidjson::kObjectType: return QJsonValue::Object;
+    }
+    return QJsonValue::Undefined;
+}
+
+double FastValue::toDouble() const {
+    if (!isDouble()) return 0;
+    const double d = node->GetDouble();
+    return d == 0 ? 0.0 : d;  // Qt reads -0 as 0
+}
+
+QString FastValue::toString() const {
+    if (!isString()) return {};
+    return QString::fromUtf8(node->GetString(), qsizetype(node->GetStringLength()));
+}
+
+FastValue::operator QJsonValue() const {
+    if (!node) return QJsonValue(QJsonValue::Undefined);
+    switch (node->GetType()) {
+    case rapidjson::kNullType: return QJsonValue(QJsonValue::Null);
+    case rapidjson::kFalseType: return false;
+    case rapidjson::kTrueType: return true;
+    case rapidjson::kNumberType:
+        if (node->IsInt64()) return qint64(node->GetInt64());
+        return toDouble();
+    case rapidjson::kStringType: return toString();
+    case rapidjson::kArrayType: {
+        QJsonArray a;
+        for (const FastValue item : toArray()) a.append(QJsonValue(item));
+        return a;
+    }
+    case rapidjson::kObjectType: {
+        QJsonObject o;
+        for (const Member& m : node->GetObject())
+            o.insert(QString::fromUtf8(m.name.GetString(), qsizetype(m.name.GetStringLength())),
+                     QJsonValue(FastValue(&m.value)));
+        return o;
+    }
+    }
+    return {};
+}
+
+FastArray::FastArray(const FastNode* node) : first(node->Begin()), count(qsizetype(node->Size())) {}
+
+FastValue FastObject::value(const Key& key) const {
+    if (!node) return {};
+    const std::string utf8 = key.isLiteral() ? std::string() : key.toString().toStdString();
+    // The last of repeated keys counts, as in Qt.
+    for (auto m = node->MemberEnd(); m != node->MemberBegin();) {
+        --m;
+        if (keyIs(*m, key, utf8)) return FastValue(&m->value);
+    }
+    return {};
+}
+
+void FastObject::sortKeys() const {
+    if (isSorted) return;
+    isSorted = true;
+    if (!node) return;
+    sorted.reserve(node->MemberCount());
+    for (auto m = node->MemberBegin(); m != node->MemberEnd(); ++m) sorted.push_back(&*m);
+    std::stable_sort(sorted.begin(), sorted.end(), keyBefore);
+    // Of repeated keys, keep the last.
+    auto sameKey = [](const Member* a, const Member* b) { return textOf(a->name) == textOf(b->name); };
+    std::vector<const Member*> kept;
+    kept.reserve(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (i + 1 == sorted.size() || !sameKey(sorted[i], sorted[i + 1])) kept.push_back(sorted[i]);
+    sorted.swap(kept);
+}
+
+qsizetype FastObject::size() const {
+    sortKeys();
+    return qsizetype(sorted.size());
+}
+
+FastObject::iterator FastObject::begin() const {
+    sortKeys();
+    return iterator(sorted.data());
+}
+
+FastObject::iterator FastObject::end() const {
+    sortKeys();
+    return iterator(sorted.data() + sorted.size());
+}
+
+QString FastObject::iterator::key() const {
+    return QString::fromUtf8((*at)->name.GetString(), qsizetype((*at)->name.GetStringLength()));
+}
+
+bool has(const FastObject& o, const Key& key) {
+    const FastValue v = o.value(key);
+    return !v.isUndefined() && !v.isNull();
+}
+
+FastDocument::FastDocument() : document(std::make_unique<rapidjson::Document>()) {}
+FastDocument::~FastDocument() = default;
+
+bool FastDocument::parse(const QByteArray& bytes) {
+    constexpr unsigned flags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
+                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseStopWhenDoneFlag;
+    rapidjson::MemoryStream stream(bytes.constData(), size_t(bytes.size()));
+    bool parsed = false;
+    auto generate = [&](rapidjson::Document& into) {
+        ShowHandler handler(into);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<flags>(stream, handler).IsError();
+        return parsed;
+    };
+    document->Populate(generate);
+    if (!parsed) return false;
+    // Only white space may follow; RapidJSON would also stop at a NUL byte.
+    for (size_t i = stream.Tell(); i < size_t(bytes.size()); ++i)
+        if (!std::strchr(" \t\n\r", bytes[qsizetype(i)]) || bytes[qsizetype(i)] == '\0') return false;
+    return true;
+}
+
+FastValue FastDocument::root() const { return FastValue(document.get()); }
+
+// The strict readers, as for Qt values.
+
+double ToDouble::operator()(const FastValue& v) const {
+    if (!v.isDouble()) expectedFast("a number", v);
+    return v.toDouble();
+}
+
+qint64 ToInt64::operator()(const FastValue& v) const {
+    return wholeNumber(toDouble(v), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+int ToInt::operator()(const FastValue& v) const {
+    return int(wholeNumber(toDouble(v), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool ToBool::operator()(const FastValue& v) const {
+    if (!v.isBool()) expectedFast("a truth value", v);
+    return v.toBool();
+}
+
+QString ToString::operator()(const FastValue& v) const {
+    if (!v.isString()) expectedFast("text", v);
+    return v.toString();
+}
+
+QUuid ToUuid::operator()(const FastValue& v) const {
+    if (v.isString() && v.raw()->GetStringLength() == 36) {
+        // The common case without building a QString; anything unusual takes the Qt path.
+        const QUuid id = QUuid::fromString(QLatin1StringView(v.raw()->GetString(), 36));
+        if (!id.isNull()) {
+            bool ascii = true;
+            for (const char c : textOf(*v.raw())) ascii = ascii && (unsigned char)c < 0x80;
+            if (ascii) return id;
+        }
+    }
+    return uuidFromText(toString(v));
+}
+
+Date ToDate::operator()(const FastValue& v) const { return Date{toDouble(v)}; }
+
+FastObject ToObject::operator()(const FastValue& v) const {
+    if (!v.isObject()) expectedFast("an object", v);
+    return v.toObject();
+}
+
+FastArray ToArray::operator()(const FastValue& v) const {
+    if (!v.isArray()) expectedFast("a list", v);
+    return v.toArray();
+}
+
+}  // namespace lumora::json
