@@ -1,6 +1,8 @@
 #include "model/FastJson.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -29,17 +31,7 @@ bool keyBefore(const Member* a, const Member* b) {
     return x.size() < y.size();
 }
 
-bool keyIs(const Member& m, const Key& key, std::string_view utf8) {
-    if (key.isLiteral()) {
-        const char* literal = key.literal();
-        const char* name = m.name.GetString();
-        const size_t n = m.name.GetStringLength();
-        for (size_t i = 0; i < n; ++i)
-            if (literal[i] == '\0' || literal[i] != name[i]) return false;
-        return literal[n] == '\0';
-    }
-    return textOf(m.name) == utf8;
-}
+
 
 QString typeText(const FastValue& v) {
     switch (v.type()) {
@@ -58,21 +50,78 @@ QString typeText(const FastValue& v) {
     fail(QStringLiteral("should be %1 but is %2").arg(QLatin1String(what), typeText(v)));
 }
 
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool wellFormedUtf8(const char* text, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = p + n;
+    while (p != end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned char lo = 0x80, hi = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) more = 1;
+        else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            if (c == 0xe0) lo = 0xa0;
+            if (c == 0xed) hi = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            if (c == 0xf0) lo = 0x90;
+            if (c == 0xf4) hi = 0x8f;
+        } else return false;
+        if (end - p <= more) return false;
+        if (p[1] < lo || p[1] > hi) return false;
+        for (int i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xbf) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
 // Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
 // than Qt's limit, a number that came out as zero from digits that were not all zero (Qt refuses
-// an underflow; RapidJSON gives 0), and text holding a lone surrogate from a \u escape (Qt keeps
-// it; RapidJSON writes it as bytes no UTF-8 reader takes back).
+// an underflow; RapidJSON gives 0), and text that is not well-formed UTF-8 (checked here, after
+// unescaping, rather than by RapidJSON byte by byte; a lone surrogate from a \u escape, which Qt
+// keeps, ends up here too).
 class ShowHandler {
 public:
     explicit ShowHandler(rapidjson::Document& document) : document(document) {}
     bool Null() { return document.Null(); }
     bool Bool(bool b) { return document.Bool(b); }
-    bool Int(int i) { return document.Int(i); }
-    bool Uint(unsigned u) { return document.Uint(u); }
-    bool Int64(int64_t i) { return document.Int64(i); }
-    bool Uint64(uint64_t u) { return document.Uint64(u); }
-    bool Double(double d) { return d != 0 && document.Double(d); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    // Numbers come as their text (RapidJSON has checked the grammar) and are read here, correctly
+    // rounded, faster than RapidJSON's exact reading.
+    bool RawNumber(const char* text, rapidjson::SizeType n, bool) {
+        const char* const end = text + n;
+        // Up to 18 digits without a point or exponent: an integer, exactly.
+        const bool negative = *text == '-';
+        if (n - negative <= 18) {
+            int64_t whole = 0;
+            const char* p = text + negative;
+            for (; p != end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
+            if (p == end) return document.Int64(negative ? -whole : whole);
+        }
+        double d = 0;
+        const auto [ptr, ec] = std::from_chars(text, end, d);
+        // Qt refuses what overflows or underflows; any zero but a plain one is left to it.
+        if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
+        return document.Double(d);
+    }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.String(s, n, copy); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.Key(s, n, copy); }
     bool StartObject() { return ++depth <= maxDepth && document.StartObject(); }
@@ -81,12 +130,7 @@ public:
     bool EndArray(rapidjson::SizeType n) { return --depth, document.EndArray(n); }
 
 private:
-    static bool wellFormed(const char* s, rapidjson::SizeType n) {
-        // An encoded surrogate is ED followed by A0..BF; the input itself was checked as UTF-8.
-        for (const char* p = s; (p = static_cast<const char*>(std::memchr(p, '\xed', size_t(s + n - p)))); ++p)
-            if (p + 1 < s + n && (unsigned char)p[1] >= 0xa0) return false;
-        return true;
-    }
+    static bool wellFormed(const char* s, rapidjson::SizeType n) { return wellFormedUtf8(s, n); }
 
     static constexpr int maxDepth = 1024;
     rapidjson::Document& document;
@@ -150,11 +194,17 @@ FastArray::FastArray(const FastNode* node) : first(node->Begin()), count(qsizety
 
 FastValue FastObject::value(const Key& key) const {
     if (!node) return {};
-    const std::string utf8 = key.isLiteral() ? std::string() : key.toString().toStdString();
+    QByteArray utf8;
+    if (!key.isLiteral()) utf8 = key.toString().toUtf8();
+    const std::string_view wanted = key.isLiteral() ? std::string_view(key.literal(), key.literalSize())
+                                                    : std::string_view(utf8.constData(), size_t(utf8.size()));
     // The last of repeated keys counts, as in Qt.
     for (auto m = node->MemberEnd(); m != node->MemberBegin();) {
         --m;
-        if (keyIs(*m, key, utf8)) return FastValue(&m->value);
+        const char* name = m->name.GetString();
+        if (m->name.GetStringLength() == wanted.size() && (wanted.empty() || *name == wanted.front()) &&
+            std::memcmp(name, wanted.data(), wanted.size()) == 0)
+            return FastValue(&m->value);
     }
     return {};
 }
@@ -203,9 +253,14 @@ FastDocument::FastDocument() : document(std::make_unique<rapidjson::Document>())
 FastDocument::~FastDocument() = default;
 
 bool FastDocument::parse(const QByteArray& bytes) {
-    constexpr unsigned flags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
-                               rapidjson::kParseFullPrecisionFlag | rapidjson::kParseStopWhenDoneFlag;
-    rapidjson::MemoryStream stream(bytes.constData(), size_t(bytes.size()));
+    // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
+    // where they lie in a copy of the bytes, which the document keeps.
+    constexpr unsigned flags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
+    text = QByteArray(bytes.constData(), bytes.size());
+    // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
+    // check of what follows refuses.
+    rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](rapidjson::Document& into) {
         ShowHandler handler(into);

@@ -8,6 +8,12 @@
 #include <QJsonValue>
 #include <QString>
 
+// Vector scans of white space and plain text where the target has them for certain.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#elif defined(__ARM_NEON) && !defined(RAPIDJSON_NEON)
+#define RAPIDJSON_NEON
+#endif
 #include <rapidjson/document.h>
 
 #include "model/Json.h"
@@ -138,6 +144,7 @@ public:
     FastValue root() const;
 
 private:
+    QByteArray text;
     std::unique_ptr<rapidjson::Document> document;
 };
 

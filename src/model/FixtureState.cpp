@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <span>
 #include <string_view>
 
 #include <QJsonObject>
@@ -212,18 +214,21 @@ void writeJson(json::Writer& w, const FixtureState& s) {
             size_t size;
             const CellState* state;
         };
-        std::vector<Cell> cells;
-        cells.reserve(s.cells.size());
+        // Most states have a few cells or none: no allocation for those.
+        Cell few[16];
+        std::vector<Cell> many(s.cells.size() > std::size(few) ? s.cells.size() : 0);
+        Cell* const cells = many.empty() ? few : many.data();
+        size_t count = 0;
         for (const auto& [index, cell] : s.cells) {
-            Cell c{{}, 0, &cell};
+            Cell& c = cells[count++];
+            c.state = &cell;
             c.size = size_t(std::to_chars(c.text, c.text + sizeof c.text, index).ptr - c.text);
-            cells.push_back(c);
         }
-        std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+        std::sort(cells, cells + count, [](const Cell& a, const Cell& b) {
             return std::string_view(a.text, a.size) < std::string_view(b.text, b.size);
         });
         w.beginObject();
-        for (const Cell& c : cells) {
+        for (const Cell& c : std::span(cells, count)) {
             w.key(std::string_view(c.text, c.size));
             writeJson(w, *c.state);
         }

@@ -157,12 +157,13 @@ QJsonValue fromUuid(const QUuid& id) { return uuidText(id); }
 QJsonValue fromDate(Date d) { return d.seconds; }
 
 bool has(const QJsonObject& o, const Key& key) {
-    const auto it = key.isLiteral() ? o.constFind(QLatin1StringView(key.literal())) : o.constFind(key.toString());
+    const auto it = key.isLiteral() ? o.constFind(QLatin1StringView(key.literal(), qsizetype(key.literalSize())))
+                                    : o.constFind(key.toString());
     return it != o.constEnd() && !it->isNull() && !it->isUndefined();
 }
 
 QJsonValue valueOf(const QJsonObject& o, const Key& key) {
-    return key.isLiteral() ? o.value(QLatin1StringView(key.literal())) : o.value(key.toString());
+    return key.isLiteral() ? o.value(QLatin1StringView(key.literal(), qsizetype(key.literalSize()))) : o.value(key.toString());
 }
 
 }  // namespace json

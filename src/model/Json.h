@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -36,14 +37,16 @@ class FastArray;
 // An object key: a literal (ASCII, looked up without building a QString) or a text.
 class Key {
 public:
-    Key(const char* literal) : latin(literal) {}
+    Key(const char* literal) : latin(literal), latinSize(std::char_traits<char>::length(literal)) {}
     Key(const QString& text) : text(text) {}
     bool isLiteral() const { return latin != nullptr; }
     const char* literal() const { return latin; }
-    QString toString() const { return latin ? QString::fromLatin1(latin) : text; }
+    size_t literalSize() const { return latinSize; }
+    QString toString() const { return latin ? QString::fromLatin1(latin, qsizetype(latinSize)) : text; }
 
 private:
     const char* latin = nullptr;
+    size_t latinSize = 0;
     QString text;
 };
 
@@ -155,6 +158,12 @@ QString uuidText(const QUuid& id);
 bool has(const QJsonObject& o, const Key& key);
 QJsonValue valueOf(const QJsonObject& o, const Key& key);
 
+// A value counts as present unless missing or JSON null.
+template <class V>
+bool present(const V& v) {
+    return !v.isUndefined() && !v.isNull();
+}
+
 // The value type of an object (QJsonValue or FastValue) and what a reader makes of it.
 template <class Obj>
 using ValueOf = std::decay_t<decltype(valueOf(std::declval<const Obj&>(), std::declval<const Key&>()))>;
@@ -164,26 +173,29 @@ using ReadResult = std::decay_t<std::invoke_result_t<Read, const V&>>;
 // Strict key: absent gives the fallback; a value that does not read fails the read.
 template <class Obj, class T, class Read>
 T strict(const Obj& o, const Key& key, T fallback, Read read) {
-    if (!has(o, key)) return fallback;
+    const auto v = valueOf(o, key);
+    if (!present(v)) return fallback;
     KeyScope scope(key);
-    return T(read(valueOf(o, key)));
+    return T(read(v));
 }
 
 // Required key: absent or unreadable fails the read.
 template <class Obj, class Read>
 ReadResult<Read, ValueOf<Obj>> required(const Obj& o, const Key& key, Read read) {
     KeyScope scope(key);
-    if (!has(o, key)) fail(QStringLiteral("is missing"));
-    return read(valueOf(o, key));
+    const auto v = valueOf(o, key);
+    if (!present(v)) fail(QStringLiteral("is missing"));
+    return read(v);
 }
 
 // Forgiving key: absent or unreadable gives the fallback; an unreadable value is reported.
 template <class Obj, class T, class Read>
 T forgiving(const Obj& o, const Key& key, T fallback, Read read) {
-    if (!has(o, key)) return fallback;
+    const auto v = valueOf(o, key);
+    if (!present(v)) return fallback;
     try {
         KeyScope scope(key);
-        return T(read(valueOf(o, key)));
+        return T(read(v));
     } catch (const std::exception& e) {
         noteDropped(key.toString(), e);
         return fallback;
@@ -193,18 +205,20 @@ T forgiving(const Obj& o, const Key& key, T fallback, Read read) {
 // Optional key read strictly: absent or null is nothing; a value that does not read fails.
 template <class Obj, class Read>
 std::optional<ReadResult<Read, ValueOf<Obj>>> optional(const Obj& o, const Key& key, Read read) {
-    if (!has(o, key)) return std::nullopt;
+    const auto v = valueOf(o, key);
+    if (!present(v)) return std::nullopt;
     KeyScope scope(key);
-    return read(valueOf(o, key));
+    return read(v);
 }
 
 // Optional key read forgivingly: a value that does not read is nothing, and is reported.
 template <class Obj, class Read>
 std::optional<ReadResult<Read, ValueOf<Obj>>> optionalForgiving(const Obj& o, const Key& key, Read read) {
-    if (!has(o, key)) return std::nullopt;
+    const auto v = valueOf(o, key);
+    if (!present(v)) return std::nullopt;
     try {
         KeyScope scope(key);
-        return read(valueOf(o, key));
+        return read(v);
     } catch (const std::exception& e) {
         noteDropped(key.toString(), e);
         return std::nullopt;
@@ -248,9 +262,10 @@ auto listPerElement(const V& v, Read read) {
 // Forgiving per element, by key.
 template <class Obj, class Read>
 auto perElement(const Obj& o, const Key& key, Read read) -> decltype(listPerElement(valueOf(o, key), read)) {
-    if (!has(o, key)) return {};
+    const auto v = valueOf(o, key);
+    if (!present(v)) return {};
     KeyScope scope(key);
-    return listPerElement(valueOf(o, key), read);
+    return listPerElement(v, read);
 }
 
 template <class T, class Write>

@@ -46,7 +46,7 @@ int decimalWidth(int v) {
 
 }  // namespace
 
-Writer::Writer() { levels.reserve(32); }
+Writer::Writer() : formatted(size_t(1) << 10) { levels.reserve(32); }
 
 void Writer::grow(size_t n) {
     capacity = std::max({capacity * 2, used + n, size_t(4096)});
@@ -98,12 +98,21 @@ void Writer::endArray() { close(']'); }
 
 void Writer::key(std::string_view literal) {
     Level& level = levels.back();
-    put(level.count == 0 ? std::string_view() : std::string_view(",\n"));
-    indent(levels.size());
-    put('"');
-    put(literal);
-    put("\": ");
-    level.key.assign(literal);
+    const size_t spaces = levels.size() * 4;
+    char* p = room(2 + spaces + literal.size() + 4);
+    if (level.count != 0) {
+        *p++ = ',';
+        *p++ = '\n';
+    }
+    std::memset(p, ' ', spaces);
+    p += spaces;
+    *p++ = '"';
+    std::memcpy(p, literal.data(), literal.size());
+    p += literal.size();
+    std::memcpy(p, "\": ", 3);
+    p += 3;
+    used = size_t(p - buffer.data());
+    level.literal = literal;
 }
 
 void Writer::textKey(const QString& text) {
@@ -111,7 +120,8 @@ void Writer::textKey(const QString& text) {
     put(level.count == 0 ? std::string_view() : std::string_view(",\n"));
     indent(levels.size());
     quoted(text);
-    level.key = text.toStdString();
+    level.literal = {};
+    level.text = text;
     put(": ");
 }
 
@@ -143,11 +153,22 @@ void Writer::number(double v) {
 // QByteArray::number(v, 'g', QLocale::FloatingPointShortest): the shortest digits, laid out
 // plainly unless the exponent form is shorter.
 void Writer::shortest(double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Formatted& cached = formatted[(bits * 0x9e3779b97f4a7c15ull) >> 54];
+    if (cached.size == 0 || cached.bits != bits) {
+        cached.bits = bits;
+        cached.size = quint8(format(v, cached.text));
+    }
+    std::memcpy(room(cached.size), cached.text, cached.size);
+    used += cached.size;
+}
+
+size_t Writer::format(double v, char* const start) {
     const ShortestDigits d = shortestDigits(v);
     const int n = d.count;
     const int plainWidth = d.point <= 0 ? 2 - d.point + n : d.point < n ? n + 1 : d.point;
     const int exponentWidth = n + (n > 1 ? 1 : 0) + 2 + std::max(2, decimalWidth(d.point - 1));
-    char* const start = room(64);
     char* p = start;
     if (std::signbit(v)) *p++ = '-';
     if (plainWidth <= exponentWidth) {
@@ -174,7 +195,7 @@ void Writer::shortest(double v) {
         if (std::abs(exponent) < 10) *p++ = '0';
         p = std::to_chars(p, p + 8, std::abs(exponent)).ptr;
     }
-    used += size_t(p - start);
+    return size_t(p - start);
 }
 
 // As QJsonDocument escapes: quotes, backslashes and control characters; a lone surrogate as
@@ -296,7 +317,7 @@ void Writer::notFinite() {
             path += QStringLiteral("[%1]").arg(&level == &levels.back() ? level.count : level.count - 1);
         } else {
             if (!path.isEmpty()) path += u'.';
-            path += QString::fromStdString(level.key);
+            path += level.literal.data() ? QString::fromLatin1(level.literal.data(), qsizetype(level.literal.size())) : level.text;
         }
     }
     throw JsonError(path, QStringLiteral("is not a finite number"));

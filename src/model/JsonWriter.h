@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +45,16 @@ private:
     struct Level {
         bool array;
         qsizetype count = 0;
-        std::string key;  // UTF-8, for the path of an error
+        // The current key, for the path of an error: a literal, or else the text.
+        std::string_view literal;
+        QString text;
+    };
+    // Recently written doubles and their text: a show repeats the same few levels endlessly, and
+    // finding the shortest digits is the dearest part of writing.
+    struct Formatted {
+        quint64 bits = 0;
+        quint8 size = 0;
+        char text[31];
     };
 
     char* room(size_t n) {
@@ -63,6 +71,7 @@ private:
     void indent(size_t depth);
     void close(char bracket);
     void shortest(double v);
+    static size_t format(double v, char* text);
     void quoted(const QString& s);
     [[noreturn]] void notFinite();
 
@@ -70,6 +79,7 @@ private:
     size_t used = 0;
     size_t capacity = 0;
     std::vector<Level> levels;
+    std::vector<Formatted> formatted;
 };
 
 }  // namespace lumora::json

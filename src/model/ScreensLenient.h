@@ -20,11 +20,11 @@ using ScreensLenient = Lenient<T>;
 template <class Obj, class Read>
 std::vector<json::ReadResult<Read, json::ValueOf<Obj>>> decodeLenientList(const Obj& o, const json::Key& key, Read read) {
     using T = json::ReadResult<Read, json::ValueOf<Obj>>;
-    using json::has, json::valueOf;  // and the show reader's, found by argument
+    using json::valueOf;  // and the show reader's, found by argument
     std::vector<T> out;
-    if (!has(o, key)) return out;
-    json::KeyScope keyScope(key);
     const auto v = valueOf(o, key);
+    if (!json::present(v)) return out;
+    json::KeyScope keyScope(key);
     if (!v.isArray()) {
         json::noteDropped({}, QStringLiteral("is not a list"));
         return out;
