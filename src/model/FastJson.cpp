@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -11,6 +12,8 @@
 #include <QUuid>
 
 #include <rapidjson/reader.h>
+
+#include "model/LargeBuffer.h"
 
 namespace lumora::json {
 namespace {
@@ -96,7 +99,7 @@ bool wellFormedUtf8(const char* text, size_t n) {
 // keeps, ends up here too).
 class ShowHandler {
 public:
-    explicit ShowHandler(rapidjson::Document& document) : document(document) {}
+    explicit ShowHandler(FastDom& document) : document(document) {}
     bool Null() { return document.Null(); }
     bool Bool(bool b) { return document.Bool(b); }
     bool Int(int) { return false; }
@@ -133,7 +136,7 @@ private:
     static bool wellFormed(const char* s, rapidjson::SizeType n) { return wellFormedUtf8(s, n); }
 
     static constexpr int maxDepth = 1024;
-    rapidjson::Document& document;
+    FastDom& document;
     int depth = 0;
 };
 
@@ -249,7 +252,25 @@ bool has(const FastObject& o, const Key& key) {
     return !v.isUndefined() && !v.isNull();
 }
 
-FastDocument::FastDocument() : document(std::make_unique<rapidjson::Document>()) {}
+void* FastChunks::Malloc(size_t size) {
+    void* block = size ? std::malloc(size) : nullptr;
+    adviseLargeBuffer(block, size);
+    return block;
+}
+
+void* FastChunks::Realloc(void* block, size_t, size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    void* moved = std::realloc(block, newSize);
+    adviseLargeBuffer(moved, newSize);
+    return moved;
+}
+
+void FastChunks::Free(void* block) { std::free(block); }
+
+FastDocument::FastDocument() = default;
 FastDocument::~FastDocument() = default;
 
 bool FastDocument::parse(const QByteArray& bytes) {
@@ -257,12 +278,18 @@ bool FastDocument::parse(const QByteArray& bytes) {
     // where they lie in a copy of the bytes, which the document keeps.
     constexpr unsigned flags =
         rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
-    text = QByteArray(bytes.constData(), bytes.size());
+    // Chunks in proportion to the text: a large show gets a few large ones.
+    const size_t chunk = std::clamp(size_t(bytes.size()) / 4, size_t(64) << 10, size_t(64) << 20);
+    pool = std::make_unique<FastPool>(chunk);
+    document = std::make_unique<FastDom>(pool.get());
+    text = QByteArray(bytes.size(), Qt::Uninitialized);
+    adviseLargeBuffer(text.data(), size_t(text.size()));
+    std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
     // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
     // check of what follows refuses.
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
-    auto generate = [&](rapidjson::Document& into) {
+    auto generate = [&](FastDom& into) {
         ShowHandler handler(into);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
@@ -276,7 +303,7 @@ bool FastDocument::parse(const QByteArray& bytes) {
     return true;
 }
 
-FastValue FastDocument::root() const { return FastValue(document.get()); }
+FastValue FastDocument::root() const { return document ? FastValue(document.get()) : FastValue(); }
 
 // The strict readers, as for Qt values.
 

@@ -23,7 +23,16 @@
 // turn into one for the readers that only take Qt values.
 namespace lumora::json {
 
-using FastNode = rapidjson::Value;
+// Allocates the document's chunks, large ones backed by huge pages where the system has them.
+struct FastChunks {
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size);
+    void* Realloc(void* block, size_t oldSize, size_t newSize);
+    static void Free(void* block);
+};
+using FastPool = rapidjson::MemoryPoolAllocator<FastChunks>;
+using FastNode = rapidjson::GenericValue<rapidjson::UTF8<>, FastPool>;
+using FastDom = rapidjson::GenericDocument<rapidjson::UTF8<>, FastPool>;
 
 class FastValue {
 public:
@@ -93,7 +102,7 @@ private:
 // each key once in QJsonObject's (sorted) order.
 class FastObject {
 public:
-    using Member = rapidjson::GenericMember<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>>;
+    using Member = rapidjson::GenericMember<rapidjson::UTF8<>, FastPool>;
 
     class iterator {
     public:
@@ -145,7 +154,8 @@ public:
 
 private:
     QByteArray text;
-    std::unique_ptr<rapidjson::Document> document;
+    std::unique_ptr<FastPool> pool;
+    std::unique_ptr<FastDom> document;
 };
 
 inline FastArray FastValue::toArray() const { return isArray() ? FastArray(node) : FastArray(); }

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "model/Json.h"
+#include "model/LargeBuffer.h"
 
 namespace lumora::json {
 namespace {
@@ -50,7 +51,12 @@ Writer::Writer() : formatted(size_t(1) << 10) { levels.reserve(32); }
 
 void Writer::grow(size_t n) {
     capacity = std::max({capacity * 2, used + n, size_t(4096)});
-    buffer.resize(qsizetype(capacity));
+    // A fresh block, advised before anything touches it, rather than a reallocation whose copy
+    // would fault in every page of the old text one by one.
+    QByteArray larger(qsizetype(capacity), Qt::Uninitialized);
+    adviseLargeBuffer(larger.data(), capacity);
+    std::memcpy(larger.data(), buffer.constData(), used);
+    buffer.swap(larger);
 }
 
 void Writer::put(std::string_view s) {
