@@ -215,7 +215,11 @@ FastValue FastObject::value(const Key& key) const {
 void FastObject::sortKeys() const {
     if (isSorted) return;
     isSorted = true;
-    if (!node) return;
+    if (!node || node->MemberCount() == 0) return;
+    if (node->MemberCount() == 1) {
+        only = &*node->MemberBegin();
+        return;
+    }
     sorted.reserve(node->MemberCount());
     for (auto m = node->MemberBegin(); m != node->MemberEnd(); ++m) sorted.push_back(&*m);
     std::stable_sort(sorted.begin(), sorted.end(), keyBefore);
@@ -230,17 +234,17 @@ void FastObject::sortKeys() const {
 
 qsizetype FastObject::size() const {
     sortKeys();
-    return qsizetype(sorted.size());
+    return only ? 1 : qsizetype(sorted.size());
 }
 
 FastObject::iterator FastObject::begin() const {
     sortKeys();
-    return iterator(sorted.data());
+    return iterator(only ? &only : sorted.data());
 }
 
 FastObject::iterator FastObject::end() const {
     sortKeys();
-    return iterator(sorted.data() + sorted.size());
+    return iterator(only ? &only + 1 : sorted.data() + sorted.size());
 }
 
 QString FastObject::iterator::key() const {

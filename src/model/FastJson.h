@@ -133,6 +133,7 @@ private:
 
     const FastNode* node = nullptr;
     mutable std::vector<const Member*> sorted;
+    mutable const Member* only = nullptr;  // an object of one member needs no list
     mutable bool isSorted = false;
 };
 

@@ -19,10 +19,11 @@ namespace {
 
 // One step of the key path. Literal keys are kept as pointers: a show has millions of them.
 struct PathStep {
-    enum Kind { literal, text, index, named } kind;
+    enum Kind { literal, text, index, uuid } kind;
     const char* latin = nullptr;
     QString name;
     qsizetype position = 0;
+    QUuid id;
 };
 
 thread_local std::vector<PathStep> t_path;
@@ -52,7 +53,7 @@ KeyScope::KeyScope(const Key& key) {
     else t_path.push_back({PathStep::text, nullptr, key.toString(), 0});
 }
 KeyScope::KeyScope(qsizetype index) { t_path.push_back({PathStep::index, nullptr, {}, index}); }
-KeyScope::KeyScope(Named element) { t_path.push_back({PathStep::named, nullptr, std::move(element.text), 0}); }
+KeyScope::KeyScope(const QUuid& id) { t_path.push_back({PathStep::uuid, nullptr, {}, 0, id}); }
 KeyScope::~KeyScope() { t_path.pop_back(); }
 
 QString currentPath() {
@@ -65,7 +66,7 @@ QString currentPath() {
             path += step.kind == PathStep::literal ? QString::fromLatin1(step.latin) : step.name;
             break;
         case PathStep::index: path += QStringLiteral("[%1]").arg(step.position); break;
-        case PathStep::named: path += u'[' + step.name + u']'; break;
+        case PathStep::uuid: path += u'[' + uuidText(step.id) + u']'; break;
         }
     }
     return path;

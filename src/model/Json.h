@@ -53,13 +53,10 @@ private:
 // The key path of the value being read on this thread, for errors and drop reports.
 class KeyScope {
 public:
-    // An element named in brackets by its own key rather than its position ("states[<UUID>]").
-    struct Named {
-        QString text;
-    };
     explicit KeyScope(const Key& key);
     explicit KeyScope(qsizetype index);
-    explicit KeyScope(Named element);
+    // An element named by its UUID rather than its position ("states[<UUID>]").
+    explicit KeyScope(const QUuid& id);
     ~KeyScope();
     KeyScope(const KeyScope&) = delete;
     KeyScope& operator=(const KeyScope&) = delete;
@@ -293,7 +290,7 @@ auto uuidMap(const V& v, Read read) {
             KeyScope scope(i);
             id = toUuid(a.at(i));
         }
-        KeyScope scope(KeyScope::Named{uuidText(id)});
+        KeyScope scope(id);
         out.insert_or_assign(id, read(a.at(i + 1)));
     }
     return out;
