@@ -286,9 +286,12 @@ bool FastDocument::parse(const QByteArray& bytes) {
     const size_t chunk = std::clamp(size_t(bytes.size()) / 4, size_t(64) << 10, size_t(64) << 20);
     pool = std::make_unique<FastPool>(chunk);
     document = std::make_unique<FastDom>(pool.get());
-    text = QByteArray(bytes.size(), Qt::Uninitialized);
+    // RapidJSON's vector scans read whole aligned blocks, up to 15 bytes past the end: zeros.
+    constexpr qsizetype scanSlack = 16;
+    text = QByteArray(bytes.size() + scanSlack, Qt::Uninitialized);
     adviseLargeBuffer(text.data(), size_t(text.size()));
     std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    std::memset(text.data() + bytes.size(), 0, scanSlack);
     // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
     // check of what follows refuses.
     rapidjson::InsituStringStream stream(text.data());

@@ -49,10 +49,10 @@ QString typeName(const QJsonValue& v) {
 }  // namespace
 
 KeyScope::KeyScope(const Key& key) {
-    if (key.isLiteral()) t_path.push_back({PathStep::literal, key.literal(), {}, 0});
-    else t_path.push_back({PathStep::text, nullptr, key.toString(), 0});
+    if (key.isLiteral()) t_path.push_back({PathStep::literal, key.literal(), {}, 0, {}});
+    else t_path.push_back({PathStep::text, nullptr, key.toString(), 0, {}});
 }
-KeyScope::KeyScope(qsizetype index) { t_path.push_back({PathStep::index, nullptr, {}, index}); }
+KeyScope::KeyScope(qsizetype index) { t_path.push_back({PathStep::index, nullptr, {}, index, {}}); }
 KeyScope::KeyScope(const QUuid& id) { t_path.push_back({PathStep::uuid, nullptr, {}, 0, id}); }
 KeyScope::~KeyScope() { t_path.pop_back(); }
 

@@ -291,7 +291,8 @@ auto uuidMap(const V& v, Read read) {
             id = toUuid(a.at(i));
         }
         KeyScope scope(id);
-        out.insert_or_assign(id, read(a.at(i + 1)));
+        // Written in key order, so each key nearly always goes at the end.
+        out.insert_or_assign(out.end(), id, read(a.at(i + 1)));
     }
     return out;
 }

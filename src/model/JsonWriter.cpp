@@ -83,13 +83,13 @@ void Writer::element() {
 void Writer::beginObject() {
     element();
     put("{\n");
-    levels.push_back({false});
+    levels.push_back({false, 0, {}, {}});
 }
 
 void Writer::beginArray() {
     element();
     put("[\n");
-    levels.push_back({true});
+    levels.push_back({true, 0, {}, {}});
 }
 
 void Writer::close(char bracket) {
