@@ -195,12 +195,43 @@ FastValue::operator QJsonValue() const {
 
 FastArray::FastArray(const FastNode* node) : first(node->Begin()), count(qsizetype(node->Size())) {}
 
+namespace {
+
+size_t slotOf(std::string_view key, size_t slotCount) {
+    if (key.empty()) return 0;
+    return (key.size() * 31 + size_t((unsigned char)key.front()) * 7 + size_t((unsigned char)key.back())) % slotCount;
+}
+
+}  // namespace
+
+void FastObject::indexKeys() const {
+    isIndexed = true;
+    const auto* members = &*node->MemberBegin();
+    for (size_t i = 0; i < node->MemberCount(); ++i) {
+        const std::string_view key = textOf(members[i].name);
+        size_t slot = slotOf(key, indexSlots);
+        // A repeated key takes over its earlier slot: the last one counts.
+        while (keySlots[slot] != 0 && textOf(members[keySlots[slot] - 1].name) != key) slot = (slot + 1) % indexSlots;
+        keySlots[slot] = quint8(i + 1);
+    }
+}
+
 FastValue FastObject::value(const Key& key) const {
     if (!node) return {};
     QByteArray utf8;
     if (!key.isLiteral()) utf8 = key.toString().toUtf8();
     const std::string_view wanted = key.isLiteral() ? std::string_view(key.literal(), key.literalSize())
                                                     : std::string_view(utf8.constData(), size_t(utf8.size()));
+    const size_t count = node->MemberCount();
+    if (count >= indexedMin && count <= indexedMax) {
+        if (!isIndexed) indexKeys();
+        const auto* members = &*node->MemberBegin();
+        for (size_t slot = slotOf(wanted, indexSlots); keySlots[slot] != 0; slot = (slot + 1) % indexSlots) {
+            const Member& m = members[keySlots[slot] - 1];
+            if (textOf(m.name) == wanted) return FastValue(&m.value);
+        }
+        return {};
+    }
     // The last of repeated keys counts, as in Qt.
     for (auto m = node->MemberEnd(); m != node->MemberBegin();) {
         --m;

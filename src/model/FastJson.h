@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -130,8 +131,14 @@ public:
 
 private:
     void sortKeys() const;
+    void indexKeys() const;
 
     const FastNode* node = nullptr;
+    // A record's object is asked for most of its keys: a small open-addressed index over the
+    // members (their position + 1; 0 is empty) spares a scan for each.
+    static constexpr size_t indexSlots = 64, indexedMin = 8, indexedMax = 40;
+    mutable std::array<quint8, indexSlots> keySlots{};
+    mutable bool isIndexed = false;
     mutable std::vector<const Member*> sorted;
     mutable const Member* only = nullptr;  // an object of one member needs no list
     mutable bool isSorted = false;

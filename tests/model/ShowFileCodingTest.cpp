@@ -345,6 +345,8 @@ TEST(ShowFileCoding, HostileTextsAreReadAsQtReadsThem) {
         state + "1, \"cells\": {\"x\": {}}}]}}",
         state + "1, \"cells\": {\"2\": {}, \"02\": {\"intensity\": 0.5}, \"10\": {}}}]}}",
         state + "1, \"picks\": {\"\xee\x80\x80\": 1, \"\xf0\x90\x80\x80\": 2, \"b\": 3, \"b\": 4}}]}}",
+        state + "1, \"pan\": 1, \"tilt\": 2, \"zoom\": 0.5, \"focus\": 1, \"iris\": 1, \"frost\": 0, \"intensity\": 0.25}]}}",
+        state + "1, \"pan\": 1, \"tilt\": 2, \"zoom\": 0.5, \"focus\": 1, \"iris\": 1, \"frost\": 0, \"intensity\": null}]}}",
         state + "1}, \"x\"]}}",
         state + "1}, " + uuid + "]}}",
         "{\"live\": {\"effects\": [], \"states\": [\"not-a-uuid\", {}]}}",
