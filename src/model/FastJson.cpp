@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -287,8 +288,11 @@ bool has(const FastObject& o, const Key& key) {
     return !v.isUndefined() && !v.isNull();
 }
 
+// RapidJSON takes a null block for granted: out of memory is thrown instead, as new would.
 void* FastChunks::Malloc(size_t size) {
-    void* block = size ? std::malloc(size) : nullptr;
+    if (size == 0) return nullptr;
+    void* block = std::malloc(size);
+    if (!block) throw std::bad_alloc();
     adviseLargeBuffer(block, size);
     return block;
 }
@@ -299,6 +303,7 @@ void* FastChunks::Realloc(void* block, size_t, size_t newSize) {
         return nullptr;
     }
     void* moved = std::realloc(block, newSize);
+    if (!moved) throw std::bad_alloc();
     adviseLargeBuffer(moved, newSize);
     return moved;
 }

@@ -90,7 +90,7 @@ private:
 void noteDropped(const QString& key, const QString& reason);
 // Records a value dropped because reading it threw `e`. A failure further in is named relative to
 // the dropped value ("sha256 should be text"), not by its whole path again. Out of memory is no
-// loss to report: it propagates.
+// loss to report: it propagates. Called from the handler that caught `e`.
 void noteDropped(const QString& key, const std::exception& e);
 
 // Strict readers of single values: anything else throws JsonError. Each reads a Qt value or one
