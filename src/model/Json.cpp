@@ -17,16 +17,7 @@ JsonError::JsonError(QString path_, QString reason_)
 namespace json {
 namespace {
 
-// One step of the key path. Literal keys are kept as pointers: a show has millions of them.
-struct PathStep {
-    enum Kind { literal, text, index, uuid } kind;
-    const char* latin = nullptr;
-    QString name;
-    qsizetype position = 0;
-    QUuid id;
-};
-
-thread_local std::vector<PathStep> t_path;
+thread_local KeyScope* t_scope = nullptr;
 thread_local ReadReport* t_report = nullptr;
 
 QString typeName(const QJsonValue& v) {
@@ -48,25 +39,29 @@ QString typeName(const QJsonValue& v) {
 
 }  // namespace
 
-KeyScope::KeyScope(const Key& key) {
-    if (key.isLiteral()) t_path.push_back({PathStep::literal, key.literal(), {}, 0, {}});
-    else t_path.push_back({PathStep::text, nullptr, key.toString(), 0, {}});
+KeyScope::KeyScope(const Key& key)
+    : kind(key.isLiteral() ? Kind::literal : Kind::text), latin(key.literal()), outer(t_scope) {
+    if (!key.isLiteral()) text = key.toString();
+    t_scope = this;
 }
-KeyScope::KeyScope(qsizetype index) { t_path.push_back({PathStep::index, nullptr, {}, index, {}}); }
-KeyScope::KeyScope(const QUuid& id) { t_path.push_back({PathStep::uuid, nullptr, {}, 0, id}); }
-KeyScope::~KeyScope() { t_path.pop_back(); }
+KeyScope::KeyScope(qsizetype index) : kind(Kind::index), index(index), outer(t_scope) { t_scope = this; }
+KeyScope::KeyScope(const QUuid& id) : kind(Kind::uuid), id(id), outer(t_scope) { t_scope = this; }
+KeyScope::~KeyScope() { t_scope = outer; }
 
 QString currentPath() {
+    std::vector<const KeyScope*> steps;
+    for (const KeyScope* s = t_scope; s; s = s->outer) steps.push_back(s);
     QString path;
-    for (const PathStep& step : t_path) {
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        const KeyScope& step = **it;
         switch (step.kind) {
-        case PathStep::literal:
-        case PathStep::text:
+        case KeyScope::Kind::literal:
+        case KeyScope::Kind::text:
             if (!path.isEmpty()) path += u'.';
-            path += step.kind == PathStep::literal ? QString::fromLatin1(step.latin) : step.name;
+            path += step.kind == KeyScope::Kind::literal ? QString::fromLatin1(step.latin) : step.text;
             break;
-        case PathStep::index: path += QStringLiteral("[%1]").arg(step.position); break;
-        case PathStep::uuid: path += u'[' + uuidText(step.id) + u']'; break;
+        case KeyScope::Kind::index: path += QStringLiteral("[%1]").arg(step.index); break;
+        case KeyScope::Kind::uuid: path += u'[' + uuidText(step.id) + u']'; break;
         }
     }
     return path;

@@ -60,6 +60,17 @@ public:
     ~KeyScope();
     KeyScope(const KeyScope&) = delete;
     KeyScope& operator=(const KeyScope&) = delete;
+
+private:
+    friend QString currentPath();
+    // The scopes of a thread link outwards through the stack: a show has millions of them, and
+    // the path text is only made when something fails.
+    enum class Kind { literal, text, index, uuid } kind;
+    const char* latin = nullptr;
+    QString text;
+    qsizetype index = 0;
+    QUuid id;
+    KeyScope* outer;
 };
 QString currentPath();
 [[noreturn]] void fail(const QString& reason);
