@@ -73,7 +73,7 @@ QJsonObject payloadOf(const BuskAction& a) {
 BuskAction actionFromPayload(int index, const QJsonObject& p) {
     using A = BuskAction;
     switch (index) {
-    case 0: return {A::Color{json::required(p, "_0", rgbFromJson), json::required(p, "name", json::toString), optionalValue(p)}};
+    case 0: return {A::Color{json::required(p, "_0", [](const QJsonValue& c) { return rgbFromJson(c); }), json::required(p, "name", json::toString), optionalValue(p)}};
     case 1: return {A::White{json::required(p, "kelvin", json::toDouble), optionalValue(p)}};
     case 2: return {A::Gradient{json::required(p, "_0", gradientFillFromJson), optionalValue(p)}};
     case 3: return {A::Intensity{json::optional(p, "level", json::toDouble)}};

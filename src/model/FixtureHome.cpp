@@ -15,7 +15,7 @@ QJsonValue toJson(const FixtureHome& home) {
 FixtureHome fixtureHomeFromJson(const QJsonValue& v) {
     const QJsonObject o = json::toObject(v);
     FixtureHome home;
-    home.state = json::required(o, "state", fixtureStateFromJson);
+    home.state = json::required(o, "state", [](const QJsonValue& s) { return fixtureStateFromJson(s); });
     home.attributes = json::required(o, "attributes", [](const QJsonValue& a) { return json::list(a, fixtureAttributeFromJson); });
     return home;
 }

@@ -1,9 +1,17 @@
 #include "model/FixtureState.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <span>
+#include <string_view>
+
 #include <QJsonObject>
 
 #include "model/AssignKeepingStorage.h"
+#include "model/FastJson.h"
 #include "model/Json.h"
+#include "model/JsonWriter.h"
 #include "model/Lerp.h"
 
 namespace lumora {
@@ -89,9 +97,31 @@ QJsonValue toJson(const CellState& cell) {
     return o;
 }
 
-CellState cellStateFromJson(const QJsonValue& v) {
-    const QJsonObject o = json::toObject(v);
-    return {json::optional(o, "intensity", json::toDouble), json::optional(o, "color", rgbFromJson)};
+namespace {
+
+template <class V>
+CellState readCellState(const V& v) {
+    const auto o = json::toObject(v);
+    return {json::optional(o, "intensity", json::toDouble),
+            json::optional(o, "color", [](const auto& c) { return rgbFromJson(c); })};
+}
+
+}  // namespace
+
+CellState cellStateFromJson(const QJsonValue& v) { return readCellState(v); }
+CellState cellStateFromJson(const json::FastValue& v) { return readCellState(v); }
+
+void writeJson(json::Writer& w, const CellState& cell) {
+    w.beginObject();
+    if (cell.color) {
+        w.key("color");
+        writeJson(w, *cell.color);
+    }
+    if (cell.intensity) {
+        w.key("intensity");
+        w.number(*cell.intensity);
+    }
+    w.endObject();
 }
 
 QJsonValue toJson(const FixtureState& s) {
@@ -120,13 +150,16 @@ QJsonValue toJson(const FixtureState& s) {
     return o;
 }
 
-FixtureState fixtureStateFromJson(const QJsonValue& v) {
-    const QJsonObject o = json::toObject(v);
+namespace {
+
+template <class V>
+FixtureState readFixtureState(const V& v) {
+    const auto o = json::toObject(v);
     const FixtureState d;
-    auto ints = [](const QJsonValue& m) { return json::stringMap(m, json::toInt); };
+    auto ints = [](const auto& m) { return json::stringMap(m, json::toInt); };
     FixtureState s;
     s.intensity = json::strict(o, "intensity", d.intensity, json::toDouble);
-    s.color = json::strict(o, "color", d.color, rgbFromJson);
+    s.color = json::strict(o, "color", d.color, [](const auto& c) { return rgbFromJson(c); });
     s.white = json::optional(o, "white", json::toDouble);
     s.amber = json::optional(o, "amber", json::toDouble);
     s.uv = json::optional(o, "uv", json::toDouble);
@@ -142,10 +175,98 @@ FixtureState fixtureStateFromJson(const QJsonValue& v) {
     s.picks = json::strict(o, "picks", d.picks, ints);
     s.raw = json::strict(o, "raw", d.raw, ints);
     // One bad cell drops every cell override, never the state.
-    s.cells = json::forgiving(o, "cells", d.cells, [](const QJsonValue& m) { return CellMap(json::intKeyMap(m, cellStateFromJson)); });
+    s.cells = json::forgiving(o, "cells", d.cells, [](const auto& m) {
+        return CellMap(json::intKeyMap(m, [](const auto& c) { return cellStateFromJson(c); }));
+    });
     s.cct = json::optional(o, "cct", json::toDouble);
     s.gradient = json::optionalForgiving(o, "gradient", gradientLinkFromJson);
     return s;
+}
+
+void writeInts(json::Writer& w, const std::map<QString, int>& m) {
+    w.beginObject();
+    for (const auto& [key, value] : m) {
+        w.textKey(key);
+        w.integer(value);
+    }
+    w.endObject();
+}
+
+}  // namespace
+
+FixtureState fixtureStateFromJson(const QJsonValue& v) { return readFixtureState(v); }
+FixtureState fixtureStateFromJson(const json::FastValue& v) { return readFixtureState(v); }
+
+void writeJson(json::Writer& w, const FixtureState& s) {
+    auto level = [&w](const char* key, const std::optional<double>& v) {
+        if (!v) return;
+        w.key(key);
+        w.number(*v);
+    };
+    w.beginObject();
+    level("amber", s.amber);
+    level("cct", s.cct);
+    w.key("cells");
+    {
+        // Keys sort as text: "10" before "2".
+        struct Cell {
+            char text[12];
+            size_t size;
+            const CellState* state;
+        };
+        // Most states have a few cells or none: no allocation for those.
+        Cell few[16];
+        std::vector<Cell> many(s.cells.size() > std::size(few) ? s.cells.size() : 0);
+        Cell* const cells = many.empty() ? few : many.data();
+        size_t count = 0;
+        for (const auto& [index, cell] : s.cells) {
+            Cell& c = cells[count++];
+            c.state = &cell;
+            c.size = size_t(std::to_chars(c.text, c.text + sizeof c.text, index).ptr - c.text);
+        }
+        std::sort(cells, cells + count, [](const Cell& a, const Cell& b) {
+            return std::string_view(a.text, a.size) < std::string_view(b.text, b.size);
+        });
+        w.beginObject();
+        for (const Cell& c : std::span(cells, count)) {
+            w.key(std::string_view(c.text, c.size));
+            writeJson(w, *c.state);
+        }
+        w.endObject();
+    }
+    w.key("color");
+    writeJson(w, s.color);
+    w.key("focus");
+    w.number(s.focus);
+    w.key("frost");
+    w.number(s.frost);
+    w.key("goboSpin");
+    w.number(s.goboSpin);
+    if (s.gradient) {
+        w.key("gradient");
+        w.value(toJson(*s.gradient));
+    }
+    w.key("intensity");
+    w.number(s.intensity);
+    w.key("iris");
+    w.number(s.iris);
+    w.key("pan");
+    w.number(s.pan);
+    w.key("picks");
+    writeInts(w, s.picks);
+    w.key("prismSpin");
+    w.number(s.prismSpin);
+    w.key("raw");
+    writeInts(w, s.raw);
+    w.key("strobe");
+    w.number(s.strobe);
+    w.key("tilt");
+    w.number(s.tilt);
+    level("uv", s.uv);
+    level("white", s.white);
+    w.key("zoom");
+    w.number(s.zoom);
+    w.endObject();
 }
 
 }  // namespace lumora

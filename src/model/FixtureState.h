@@ -11,6 +11,10 @@
 #include "model/RGB.h"
 
 namespace lumora {
+namespace json {
+class Writer;
+class FastValue;
+}  // namespace json
 
 // One fixture's part of a look. The record clamps nothing; setters and the renderer keep values
 // in range. The member values are the dark default state.
@@ -59,10 +63,15 @@ struct FixtureState {
 
 QJsonValue toJson(const CellState& cell);
 CellState cellStateFromJson(const QJsonValue& v);
+CellState cellStateFromJson(const json::FastValue& v);
+void writeJson(json::Writer& w, const CellState& cell);
 
 QJsonValue toJson(const FixtureState& state);
 // Every key is optional. "cells" and "gradient" are forgiving; any other value that does not
 // read fails the state.
 FixtureState fixtureStateFromJson(const QJsonValue& v);
+FixtureState fixtureStateFromJson(const json::FastValue& v);
+// The same object as toJson, streamed.
+void writeJson(json::Writer& w, const FixtureState& state);
 
 }  // namespace lumora

@@ -24,7 +24,7 @@ QJsonValue toJson(const GradientFill& fill) {
 GradientFill gradientFillFromJson(const QJsonValue& v) {
     const QJsonObject o = json::toObject(v);
     GradientFill fill;
-    fill.stops = json::required(o, "stops", [](const QJsonValue& s) { return json::list(s, rgbFromJson); });
+    fill.stops = json::required(o, "stops", [](const QJsonValue& s) { return json::list(s, [](const QJsonValue& c) { return rgbFromJson(c); }); });
     fill.direction = json::required(o, "direction", gradientDirectionFromJson);
     fill.style = json::required(o, "style", gradientStyleFromJson);
     return fill;

@@ -20,12 +20,12 @@ struct Lenient {
     bool operator==(const Lenient&) const = default;
 
     // Reads the element from `v` itself (not from a member of it).
-    template <class Read>
-    static Lenient read(const QJsonValue& v, Read&& reader) {
+    template <class V, class Read>
+    static Lenient read(const V& v, Read&& reader) {
         try {
             return Lenient{T(std::forward<Read>(reader)(v))};
         } catch (const std::exception& e) {
-            json::noteDropped({}, QString::fromUtf8(e.what()));
+            json::noteDropped({}, e);
             return Lenient{};
         }
     }

@@ -105,7 +105,7 @@ LightEffect lightEffectFromJson(const QJsonValue& v) {
     e.spread = json::required(o, "spread", json::toDouble);
     e.depth = json::required(o, "depth", json::toDouble);
     e.waveform = json::required(o, "waveform", effectWaveformFromJson);
-    e.colors = json::required(o, "colors", [](const QJsonValue& a) { return json::list(a, rgbFromJson); });
+    e.colors = json::required(o, "colors", [](const QJsonValue& a) { return json::list(a, [](const QJsonValue& c) { return rgbFromJson(c); }); });
     e.enabled = json::required(o, "enabled", json::toBool);
     e.pattern = json::optional(o, "pattern", positionPatternFromJson);
     e.boxes = json::optional(o, "boxes", [](const QJsonValue& a) { return json::uuidMap(a, panTiltBoxFromJson); });

@@ -5,20 +5,24 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "model/FastJson.h"
 #include "model/Json.h"
+#include "model/JsonWriter.h"
 
 namespace lumora {
 namespace {
 
-std::vector<BackdropTarget> targetsFromJson(const QJsonValue& v) { return json::list(v, backdropTargetFromJson); }
+template <class V>
+std::vector<BackdropTarget> presetTargetsFromJson(const V& v) { return json::list(v, backdropTargetFromJson); }
 
 // Exact case names only; other texts are dropped. Anything but a list of texts gives no types.
-std::vector<SceneType> typesOf(const QJsonObject& o) {
+template <class Obj>
+std::vector<SceneType> typesOf(const Obj& o) {
     if (!json::has(o, "types")) return {};
-    json::KeyScope scope(QStringLiteral("types"));
-    const QJsonValue v = o.value("types");
-    const QJsonArray texts = v.toArray();
-    const bool allTexts = v.isArray() && std::all_of(texts.begin(), texts.end(), [](const QJsonValue& t) { return t.isString(); });
+    json::KeyScope scope("types");
+    const auto v = json::valueOf(o, "types");
+    const auto texts = v.toArray();
+    const bool allTexts = v.isArray() && std::all_of(texts.begin(), texts.end(), [](const auto& t) { return t.isString(); });
     if (!allTexts) {
         json::noteDropped({}, QStringLiteral("is not a list of texts"));
         return {};
@@ -33,6 +37,24 @@ std::vector<SceneType> typesOf(const QJsonObject& o) {
         }
     }
     return types;
+}
+
+template <class V>
+LightPreset readPreset(const V& v) {
+    using Value = json::ValueOf<std::decay_t<decltype(json::toObject(v))>>;
+    const auto o = json::toObject(v);
+    LightPreset p;
+    p.id = json::strict(o, "id", QUuid::createUuid(), json::toUuid);
+    p.name = json::strict(o, "name", p.name, json::toString);
+    p.look = json::strict(o, "look", LookState{}, [](const auto& l) { return lookStateFromJson(l); });
+    p.parentID = json::optionalForgiving(o, "parentID", json::toUuid);
+    p.owned = json::optionalForgiving(o, "owned", ownedAttributesFromJson);
+    p.ownsEffects = json::forgiving(o, "ownsEffects", p.ownsEffects, json::toBool);
+    p.ownedBackdrops = json::forgiving(o, "ownedBackdrops", std::vector<BackdropTarget>{}, presetTargetsFromJson<Value>);
+    p.types = typesOf(o);
+    p.fadeSeconds = json::forgiving(o, "fadeSeconds", p.fadeSeconds, json::toDouble);
+    p.madeFromSceneID = json::optionalForgiving(o, "madeFromSceneID", json::toUuid);
+    return p;
 }
 
 }  // namespace
@@ -53,20 +75,42 @@ QJsonValue toJson(const LightPreset& p) {
     return o;
 }
 
-LightPreset lightPresetFromJson(const QJsonValue& v) {
-    const QJsonObject o = json::toObject(v);
-    LightPreset p;
-    p.id = json::strict(o, "id", QUuid::createUuid(), json::toUuid);
-    p.name = json::strict(o, "name", p.name, json::toString);
-    p.look = json::strict(o, "look", LookState{}, lookStateFromJson);
-    p.parentID = json::optionalForgiving(o, "parentID", json::toUuid);
-    p.owned = json::optionalForgiving(o, "owned", ownedAttributesFromJson);
-    p.ownsEffects = json::forgiving(o, "ownsEffects", p.ownsEffects, json::toBool);
-    p.ownedBackdrops = json::forgiving(o, "ownedBackdrops", std::vector<BackdropTarget>{}, targetsFromJson);
-    p.types = typesOf(o);
-    p.fadeSeconds = json::forgiving(o, "fadeSeconds", p.fadeSeconds, json::toDouble);
-    p.madeFromSceneID = json::optionalForgiving(o, "madeFromSceneID", json::toUuid);
-    return p;
+LightPreset lightPresetFromJson(const QJsonValue& v) { return readPreset(v); }
+LightPreset lightPresetFromJson(const json::FastValue& v) { return readPreset(v); }
+
+void writeJson(json::Writer& w, const LightPreset& p) {
+    w.beginObject();
+    w.key("fadeSeconds");
+    w.number(p.fadeSeconds);
+    w.key("id");
+    w.uuid(p.id);
+    w.key("look");
+    writeJson(w, p.look);
+    if (p.madeFromSceneID) {
+        w.key("madeFromSceneID");
+        w.uuid(*p.madeFromSceneID);
+    }
+    w.key("name");
+    w.string(p.name);
+    if (p.owned) {
+        w.key("owned");
+        w.value(ownedAttributesToJson(*p.owned));
+    }
+    w.key("ownedBackdrops");
+    w.beginArray();
+    for (const BackdropTarget& t : p.ownedBackdrops) w.value(toJson(t));
+    w.endArray();
+    w.key("ownsEffects");
+    w.boolean(p.ownsEffects);
+    if (p.parentID) {
+        w.key("parentID");
+        w.uuid(*p.parentID);
+    }
+    w.key("types");
+    w.beginArray();
+    for (SceneType t : p.types) w.value(toJson(t));
+    w.endArray();
+    w.endObject();
 }
 
 }  // namespace lumora

@@ -13,6 +13,10 @@
 #include "model/SceneType.h"
 
 namespace lumora {
+namespace json {
+class Writer;
+class FastValue;
+}  // namespace json
 
 // A saved look that scenes build on. It carries no tempo, haze or move-in-black choice: those
 // belong to scenes.
@@ -35,5 +39,8 @@ struct LightPreset {
 QJsonValue toJson(const LightPreset& preset);
 // A missing id gets a fresh one. Only an unreadable id, name or look fails the preset.
 LightPreset lightPresetFromJson(const QJsonValue& v);
+LightPreset lightPresetFromJson(const json::FastValue& v);
+// The same object as toJson, streamed.
+void writeJson(json::Writer& w, const LightPreset& preset);
 
 }  // namespace lumora

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "model/FastJson.h"
+#include "model/JsonWriter.h"
 #include "model/ScreensLenient.h"
 
 namespace lumora {
@@ -19,13 +21,43 @@ QJsonValue toJson(const LookState& look) {
     };
 }
 
-LookState lookStateFromJson(const QJsonValue& v) {
-    const QJsonObject o = json::toObject(v);
+namespace {
+
+template <class V>
+LookState readLookState(const V& v) {
+    const auto o = json::toObject(v);
     LookState look;
-    look.states = json::required(o, "states", [](const QJsonValue& m) { return json::uuidMap(m, fixtureStateFromJson); });
-    look.effects = json::required(o, "effects", [](const QJsonValue& a) { return json::list(a, lightEffectFromJson); });
+    look.states = json::required(o, "states", [](const auto& m) {
+        return json::uuidMap(m, [](const auto& s) { return fixtureStateFromJson(s); });
+    });
+    look.effects = json::required(o, "effects", [](const auto& a) { return json::list(a, lightEffectFromJson); });
     look.backdrops = decodeLenientList(o, "backdrops", backdropFromJson);
     return look;
+}
+
+}  // namespace
+
+LookState lookStateFromJson(const QJsonValue& v) { return readLookState(v); }
+LookState lookStateFromJson(const json::FastValue& v) { return readLookState(v); }
+
+void writeJson(json::Writer& w, const LookState& look) {
+    w.beginObject();
+    w.key("backdrops");
+    w.beginArray();
+    for (const Backdrop& b : look.backdrops) w.value(toJson(b));
+    w.endArray();
+    w.key("effects");
+    w.beginArray();
+    for (const LightEffect& e : look.effects) w.value(toJson(e));
+    w.endArray();
+    w.key("states");
+    w.beginArray();
+    for (const auto& [id, state] : look.states) {
+        w.uuid(id);
+        writeJson(w, state);
+    }
+    w.endArray();
+    w.endObject();
 }
 
 }  // namespace lumora

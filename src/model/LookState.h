@@ -11,6 +11,10 @@
 #include "model/LightEffect.h"
 
 namespace lumora {
+namespace json {
+class Writer;
+class FastValue;
+}  // namespace json
 
 // A whole look: what every fixture in it does, its effects and its backdrops. A fixture without
 // an entry in `states` is not part of the look.
@@ -28,5 +32,8 @@ struct LookState {
 QJsonValue toJson(const LookState& look);
 // "states" and "effects" are required and strict; backdrops that do not read are dropped.
 LookState lookStateFromJson(const QJsonValue& v);
+LookState lookStateFromJson(const json::FastValue& v);
+// The same object as toJson, streamed.
+void writeJson(json::Writer& w, const LookState& look);
 
 }  // namespace lumora

@@ -42,7 +42,7 @@ std::optional<FixtureState> heldFromJson(const QJsonObject& o) {
         return fixtureStateFromJson(o.value("held"));
     } catch (const std::exception& e) {
         // Falling back to dark keeps a disabled fixture disabled.
-        json::noteDropped(QStringLiteral("held"), QString::fromUtf8(e.what()));
+        json::noteDropped(QStringLiteral("held"), e);
         return FixtureState{};
     }
 }

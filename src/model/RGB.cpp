@@ -6,7 +6,9 @@
 #include <QJsonObject>
 
 #include "model/Blanks.h"
+#include "model/FastJson.h"
 #include "model/Json.h"
+#include "model/JsonWriter.h"
 #include "model/Numbers.h"
 
 namespace lumora {
@@ -73,10 +75,29 @@ RGB::HSV RGB::hsv() const {
 
 QJsonValue toJson(const RGB& c) { return QJsonObject{{"r", c.r}, {"g", c.g}, {"b", c.b}}; }
 
-RGB rgbFromJson(const QJsonValue& value) {
-    const QJsonObject o = json::toObject(value);
+namespace {
+
+template <class V>
+RGB readRGB(const V& value) {
+    const auto o = json::toObject(value);
     return {json::required(o, "r", json::toDouble), json::required(o, "g", json::toDouble),
             json::required(o, "b", json::toDouble)};
+}
+
+}  // namespace
+
+RGB rgbFromJson(const QJsonValue& v) { return readRGB(v); }
+RGB rgbFromJson(const json::FastValue& v) { return readRGB(v); }
+
+void writeJson(json::Writer& w, const RGB& c) {
+    w.beginObject();
+    w.key("b");
+    w.number(c.b);
+    w.key("g");
+    w.number(c.g);
+    w.key("r");
+    w.number(c.r);
+    w.endObject();
 }
 
 }  // namespace lumora

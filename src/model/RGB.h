@@ -6,6 +6,10 @@
 #include <QString>
 
 namespace lumora {
+namespace json {
+class Writer;
+class FastValue;
+}  // namespace json
 
 // A colour as three doubles from 0 to 1. Not clamped on construction: consumers clamp.
 struct RGB {
@@ -35,5 +39,8 @@ struct RGB {
 
 QJsonValue toJson(const RGB& c);
 RGB rgbFromJson(const QJsonValue& v);
+RGB rgbFromJson(const json::FastValue& v);
+// The same object as toJson, streamed.
+void writeJson(json::Writer& w, const RGB& c);
 
 }  // namespace lumora

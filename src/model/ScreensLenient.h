@@ -17,18 +17,19 @@ using ScreensLenient = Lenient<T>;
 
 // A list member read leniently: missing, null or not a list gives an empty list; an element that
 // does not read is dropped and the others keep their order. Every loss is reported.
-template <class Read>
-std::vector<json::ReadResult<Read>> decodeLenientList(const QJsonObject& o, const QString& key, Read read) {
-    using T = json::ReadResult<Read>;
+template <class Obj, class Read>
+std::vector<json::ReadResult<Read, json::ValueOf<Obj>>> decodeLenientList(const Obj& o, const json::Key& key, Read read) {
+    using T = json::ReadResult<Read, json::ValueOf<Obj>>;
+    using json::valueOf;  // and the show reader's, found by argument
     std::vector<T> out;
-    if (!json::has(o, key)) return out;
+    const auto v = valueOf(o, key);
+    if (!json::present(v)) return out;
     json::KeyScope keyScope(key);
-    const QJsonValue v = o.value(key);
     if (!v.isArray()) {
         json::noteDropped({}, QStringLiteral("is not a list"));
         return out;
     }
-    const QJsonArray a = v.toArray();
+    const auto a = json::toArray(v);
     out.reserve(size_t(a.size()));
     for (qsizetype i = 0; i < a.size(); ++i) {
         json::KeyScope indexScope(i);

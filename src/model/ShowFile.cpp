@@ -1,12 +1,12 @@
 #include "model/ShowFile.h"
 
-#include <cmath>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include "model/FastJson.h"
+#include "model/JsonWriter.h"
 #include "model/ScreensLenient.h"
 
 namespace lumora {
@@ -45,26 +45,28 @@ QJsonValue toJson(const ShowFile& s) {
     return o;
 }
 
-ShowFile showFileFromJson(const QJsonValue& v) {
+namespace {
+
+template <class V>
+ShowFile readShowFile(const V& v) {
     using namespace json;
-    const QJsonObject o = toObject(v);
+    const auto o = toObject(v);
     const ShowFile e = ShowFile::empty();
-    auto listOf = [](auto read) { return [read](const QJsonValue& x) { return list(x, read); }; };
+    auto listOf = [](auto read) { return [read](const auto& x) { return list(x, read); }; };
     ShowFile s;
     s.version = strict(o, "version", e.version, toInt64);
     s.stage = strict(o, "stage", e.stage, stageFromJson);
-    s.profiles = strict(o, "profiles", e.profiles,
-                        [](const QJsonValue& x) { return stringMap(x, fixtureProfileFromJson); });
+    s.profiles = strict(o, "profiles", e.profiles, [](const auto& x) { return stringMap(x, fixtureProfileFromJson); });
     s.fixtures = strict(o, "fixtures", e.fixtures, listOf(patchedFixtureFromJson));
     s.groups = strict(o, "groups", e.groups, listOf(fixtureGroupFromJson));
     s.houseZones = forgiving(o, "houseZones", e.houseZones, listOf(houseZoneFromJson));
     s.housePresets = forgiving(o, "housePresets", e.housePresets, listOf(housePresetFromJson));
     s.houseFade = strict(o, "houseFade", e.houseFade, toDouble);
-    s.scenes = strict(o, "scenes", e.scenes, listOf(vazarIceneFromJson));
-    s.presets = forgiving(o, "presets", e.presets, listOf(lightPresetFromJson));
+    s.scenes = strict(o, "scenes", e.scenes, listOf([](const auto& x) { return vazarIceneFromJson(x); }));
+    s.presets = forgiving(o, "presets", e.presets, listOf([](const auto& x) { return lightPresetFromJson(x); }));
     s.mirroredOrvaneSince = optionalForgiving(o, "mirroredOrvaneSince", toDate);
     s.mirrorCopies = optionalForgiving(o, "mirrorCopies", mirrorCopiesFromJson);
-    s.live = strict(o, "live", e.live, lookStateFromJson);
+    s.live = strict(o, "live", e.live, [](const auto& x) { return lookStateFromJson(x); });
     s.activeSceneID = optional(o, "activeSceneID", toUuid);
     s.activePresetID = optionalForgiving(o, "activePresetID", toUuid);
     s.output = strict(o, "output", e.output, outputSettingsFromJson);
@@ -81,7 +83,8 @@ ShowFile showFileFromJson(const QJsonValue& v) {
     return s;
 }
 
-ShowRead readShow(const QByteArray& bytes) {
+// Qt's parser, for the texts the fast one leaves to it: its errors name what is wrong.
+ShowRead readShowWithQt(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
@@ -95,32 +98,90 @@ ShowRead readShow(const QByteArray& bytes) {
     return read;
 }
 
-namespace {
+template <class T>
+void writeEach(json::Writer& w, const char* key, const std::vector<T>& items) {
+    w.key(key);
+    w.beginArray();
+    for (const T& item : items) w.value(toJson(item));
+    w.endArray();
+}
 
-void requireFinite(const QJsonValue& v) {
-    if (v.isDouble()) {
-        if (!std::isfinite(v.toDouble())) json::fail(QStringLiteral("is not a finite number"));
-    } else if (v.isArray()) {
-        const QJsonArray a = v.toArray();
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            json::KeyScope scope(i);
-            requireFinite(a.at(i));
-        }
-    } else if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            json::KeyScope scope(it.key());
-            requireFinite(it.value());
-        }
+void writeShowFile(json::Writer& w, const ShowFile& s) {
+    w.beginObject();
+    if (s.activePresetID) {
+        w.key("activePresetID");
+        w.uuid(*s.activePresetID);
     }
+    if (s.activeSceneID) {
+        w.key("activeSceneID");
+        w.uuid(*s.activeSceneID);
+    }
+    w.key("atmosphere");
+    w.value(toJson(s.atmosphere));
+    w.key("beat");
+    w.value(toJson(s.beat));
+    writeEach(w, "buskMappings", s.buskMappings);
+    w.key("control");
+    w.value(toJson(s.control));
+    writeEach(w, "fixtures", s.fixtures);
+    writeEach(w, "groups", s.groups);
+    writeEach(w, "heldMedia", s.heldMedia);
+    w.key("houseFade");
+    w.number(s.houseFade);
+    writeEach(w, "housePresets", s.housePresets);
+    writeEach(w, "houseZones", s.houseZones);
+    w.key("live");
+    writeJson(w, s.live);
+    writeEach(w, "media", s.media);
+    writeEach(w, "midiFeedback", s.midiFeedback);
+    writeEach(w, "midiTriggers", s.midiTriggers);
+    if (s.mirrorCopies) {
+        w.key("mirrorCopies");
+        w.value(toJson(*s.mirrorCopies));
+    }
+    if (s.mirroredOrvaneSince) {
+        w.key("mirroredOrvaneSince");
+        w.value(json::fromDate(*s.mirroredOrvaneSince));
+    }
+    w.key("output");
+    w.value(toJson(s.output));
+    w.key("presets");
+    w.beginArray();
+    for (const LightPreset& p : s.presets) writeJson(w, p);
+    w.endArray();
+    w.key("profiles");
+    w.value(json::writeStringMap(s.profiles, [](const FixtureProfile& p) { return toJson(p); }));
+    w.key("scenes");
+    w.beginArray();
+    for (const VazarIcene& scene : s.scenes) writeJson(w, scene);
+    w.endArray();
+    w.key("screens");
+    w.value(toJson(s.screens));
+    w.key("stage");
+    w.value(toJson(s.stage));
+    writeEach(w, "trusses", s.trusses);
+    w.key("version");
+    w.integer(s.version);
+    w.endObject();
 }
 
 }  // namespace
 
+ShowFile showFileFromJson(const QJsonValue& v) { return readShowFile(v); }
+
+ShowRead readShow(const QByteArray& bytes) {
+    json::FastDocument doc;
+    if (!doc.parse(bytes) || !doc.root().isObject()) return readShowWithQt(bytes);
+    json::ReadReport report;
+    ShowRead read{readShowFile(doc.root()), {}};
+    read.dropped = report.take();
+    return read;
+}
+
 QByteArray writeShow(const ShowFile& show) {
-    const QJsonValue root = toJson(show);
-    requireFinite(root);
-    return QJsonDocument(root.toObject()).toJson(QJsonDocument::Indented);
+    json::Writer w;
+    writeShowFile(w, show);
+    return w.take();
 }
 
 }  // namespace lumora

@@ -3,7 +3,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "model/FastJson.h"
 #include "model/Json.h"
+#include "model/JsonWriter.h"
 #include "model/SceneNames.h"
 
 namespace lumora {
@@ -40,39 +42,104 @@ QJsonValue toJson(const VazarIcene& s) {
 
 namespace {
 
-std::optional<SceneType> sceneTypeOf(const QJsonObject& o) {
+template <class Obj>
+std::optional<SceneType> sceneTypeOf(const Obj& o) {
     if (!json::has(o, "sceneType")) return std::nullopt;
-    const QJsonValue v = o.value("sceneType");
+    const auto v = json::valueOf(o, "sceneType");
     const auto type = sceneTypeFromText(v.isString() ? std::optional(v.toString()) : std::nullopt);
     if (!type) json::noteDropped(QStringLiteral("sceneType"), QStringLiteral("names no scene type"));
     return type;
 }
 
-std::vector<BackdropTarget> iceneTargetsFromJson(const QJsonValue& v) { return json::list(v, backdropTargetFromJson); }
-std::vector<QString> iceneTextsFromJson(const QJsonValue& v) { return json::list(v, json::toString); }
+template <class V>
+std::vector<BackdropTarget> iceneTargetsFromJson(const V& v) { return json::list(v, backdropTargetFromJson); }
+template <class V>
+std::vector<QString> iceneTextsFromJson(const V& v) { return json::list(v, json::toString); }
 
-}  // namespace
-
-VazarIcene vazarIceneFromJson(const QJsonValue& v) {
-    const QJsonObject o = json::toObject(v);
+template <class V>
+VazarIcene readScene(const V& v) {
+    using Value = json::ValueOf<std::decay_t<decltype(json::toObject(v))>>;
+    const auto o = json::toObject(v);
     VazarIcene s;
     s.id = json::strict(o, "id", QUuid::createUuid(), json::toUuid);
     s.name = json::strict(o, "name", s.name, json::toString);
-    s.look = json::strict(o, "look", LookState{}, lookStateFromJson);
+    s.look = json::strict(o, "look", LookState{}, [](const auto& l) { return lookStateFromJson(l); });
     s.fadeSeconds = json::strict(o, "fadeSeconds", s.fadeSeconds, json::toDouble);
-    s.links = json::strict(o, "links", std::vector<QString>{}, iceneTextsFromJson);
+    s.links = json::strict(o, "links", std::vector<QString>{}, iceneTextsFromJson<Value>);
     s.bpm = json::optional(o, "bpm", json::toDouble);
     s.parentID = json::optional(o, "parentID", json::toUuid);
     s.moveInBlack = json::strict(o, "moveInBlack", s.moveInBlack, json::toBool);
     s.owned = json::optionalForgiving(o, "owned", ownedAttributesFromJson);
     s.ownsEffects = json::strict(o, "ownsEffects", s.ownsEffects, json::toBool);
-    s.ownedBackdrops = json::forgiving(o, "ownedBackdrops", std::vector<BackdropTarget>{}, iceneTargetsFromJson);
+    s.ownedBackdrops = json::forgiving(o, "ownedBackdrops", std::vector<BackdropTarget>{}, iceneTargetsFromJson<Value>);
     s.haze = json::optionalForgiving(o, "haze", sceneHazeFromJson);
     s.sourceID = json::optionalForgiving(o, "sourceID", json::toString);
     s.sceneType = sceneTypeOf(o);
     s.presetID = json::optionalForgiving(o, "presetID", json::toUuid);
     s.lineage = json::optionalForgiving(o, "lineage", sceneLineageKeyFromJson);
     return s;
+}
+
+}  // namespace
+
+VazarIcene vazarIceneFromJson(const QJsonValue& v) { return readScene(v); }
+VazarIcene vazarIceneFromJson(const json::FastValue& v) { return readScene(v); }
+
+void writeJson(json::Writer& w, const VazarIcene& s) {
+    w.beginObject();
+    if (s.bpm) {
+        w.key("bpm");
+        w.number(*s.bpm);
+    }
+    w.key("fadeSeconds");
+    w.number(s.fadeSeconds);
+    if (s.haze) {
+        w.key("haze");
+        w.value(toJson(*s.haze));
+    }
+    w.key("id");
+    w.uuid(s.id);
+    if (s.lineage) {
+        w.key("lineage");
+        w.value(toJson(*s.lineage));
+    }
+    w.key("links");
+    w.beginArray();
+    for (const QString& link : s.links) w.string(link);
+    w.endArray();
+    w.key("look");
+    writeJson(w, s.look);
+    w.key("moveInBlack");
+    w.boolean(s.moveInBlack);
+    w.key("name");
+    w.string(s.name);
+    if (s.owned) {
+        w.key("owned");
+        w.value(ownedAttributesToJson(*s.owned));
+    }
+    w.key("ownedBackdrops");
+    w.beginArray();
+    for (const BackdropTarget& t : s.ownedBackdrops) w.value(toJson(t));
+    w.endArray();
+    w.key("ownsEffects");
+    w.boolean(s.ownsEffects);
+    if (s.parentID) {
+        w.key("parentID");
+        w.uuid(*s.parentID);
+    }
+    if (s.presetID) {
+        w.key("presetID");
+        w.uuid(*s.presetID);
+    }
+    if (s.sceneType) {
+        w.key("sceneType");
+        w.value(toJson(*s.sceneType));
+    }
+    if (s.sourceID) {
+        w.key("sourceID");
+        w.string(*s.sourceID);
+    }
+    w.endObject();
 }
 
 }  // namespace lumora

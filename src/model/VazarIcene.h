@@ -15,6 +15,10 @@
 #include "model/SceneType.h"
 
 namespace lumora {
+namespace json {
+class Writer;
+class FastValue;
+}  // namespace json
 
 // A saved look the operator takes live. Whole when it has neither parent nor `owned` map; partial
 // with an `owned` map and no parent (the rest comes from its preset); a sub-scene with a parent.
@@ -52,5 +56,8 @@ QJsonValue toJson(const VazarIcene& scene);
 // A missing id gets a fresh one. Identity, name, look, timing, links, parent and the move-in-black
 // and effects flags fail the scene when unreadable; the other keys fall back quietly.
 VazarIcene vazarIceneFromJson(const QJsonValue& v);
+VazarIcene vazarIceneFromJson(const json::FastValue& v);
+// The same object as toJson, streamed.
+void writeJson(json::Writer& w, const VazarIcene& scene);
 
 }  // namespace lumora

@@ -1,0 +1,401 @@
+#include "model/FastJson.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <rapidjson/reader.h>
+
+#include "model/LargeBuffer.h"
+
+namespace lumora::json {
+namespace {
+
+using Member = FastObject::Member;
+
+std::string_view textOf(const FastNode& node) { return {node.GetString(), node.GetStringLength()}; }
+
+// QJsonObject orders keys by UTF-16 code units; UTF-8 bytes order the same way except that
+// U+E000..U+FFFF (lead bytes EE, EF) come after the supplementary planes (F0..F4).
+int byteRank(unsigned char b) { return b == 0xee || b == 0xef ? b + 0x0a : b; }
+
+bool keyBefore(const Member* a, const Member* b) {
+    const std::string_view x = textOf(a->name), y = textOf(b->name);
+    const size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return byteRank((unsigned char)x[i]) < byteRank((unsigned char)y[i]);
+    return x.size() < y.size();
+}
+
+
+
+QString typeText(const FastValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a truth value");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("text");
+    case QJsonValue::Array: return QStringLiteral("a list");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("missing");
+}
+
+[[noreturn]] void expectedFast(const char* what, const FastValue& v) {
+    fail(QStringLiteral("should be %1 but is %2").arg(QLatin1String(what), typeText(v)));
+}
+
+// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool wellFormedUtf8(const char* text, size_t n) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* const end = p + n;
+    while (p != end) {
+        if (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        unsigned char lo = 0x80, hi = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) more = 1;
+        else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            if (c == 0xe0) lo = 0xa0;
+            if (c == 0xed) hi = 0x9f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            if (c == 0xf0) lo = 0x90;
+            if (c == 0xf4) hi = 0x8f;
+        } else return false;
+        if (end - p <= more) return false;
+        if (p[1] < lo || p[1] > hi) return false;
+        for (int i = 2; i <= more; ++i)
+            if (p[i] < 0x80 || p[i] > 0xbf) return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
+// than Qt's limit, a number that came out as zero from digits that were not all zero (Qt refuses
+// an underflow; RapidJSON gives 0), and text that is not well-formed UTF-8 (checked here, after
+// unescaping, rather than by RapidJSON byte by byte; a lone surrogate from a \u escape, which Qt
+// keeps, ends up here too).
+class ShowHandler {
+public:
+    explicit ShowHandler(FastDom& document) : document(document) {}
+    bool Null() { return document.Null(); }
+    bool Bool(bool b) { return document.Bool(b); }
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    // Numbers come as their text (RapidJSON has checked the grammar) and are read here, correctly
+    // rounded, faster than RapidJSON's exact reading.
+    bool RawNumber(const char* text, rapidjson::SizeType n, bool) {
+        const char* const end = text + n;
+        // Up to 18 digits without a point or exponent: an integer, exactly.
+        const bool negative = *text == '-';
+        if (n - negative <= 18) {
+            int64_t whole = 0;
+            const char* p = text + negative;
+            for (; p != end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
+            if (p == end) return document.Int64(negative ? -whole : whole);
+        }
+        double d = 0;
+        const auto [ptr, ec] = std::from_chars(text, end, d);
+        // Qt refuses what overflows or underflows; any zero but a plain one is left to it.
+        if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
+        return document.Double(d);
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.Key(s, n, copy); }
+    bool StartObject() { return ++depth <= maxDepth && document.StartObject(); }
+    bool EndObject(rapidjson::SizeType n) { return --depth, document.EndObject(n); }
+    bool StartArray() { return ++depth <= maxDepth && document.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return --depth, document.EndArray(n); }
+
+private:
+    static bool wellFormed(const char* s, rapidjson::SizeType n) { return wellFormedUtf8(s, n); }
+
+    static constexpr int maxDepth = 1024;
+    FastDom& document;
+    int depth = 0;
+};
+
+}  // namespace
+
+QJsonValue::Type FastValue::type() const {
+    if (!node) return QJsonValue::Undefined;
+    switch (node->GetType()) {
+    case rapidjson::kNullType: return QJsonValue::Null;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType: return QJsonValue::Bool;
+    case rapidjson::kNumberType: return QJsonValue::Double;
+    case rapidjson::kStringType: return QJsonValue::String;
+    case rapidjson::kArrayType: return QJsonValue::Array;
+    case rapidjson::kObjectType: return QJsonValue::Object;
+    }
+    return QJsonValue::Undefined;
+}
+
+double FastValue::toDouble() const {
+    if (!isDouble()) return 0;
+    const double d = node->GetDouble();
+    return d == 0 ? 0.0 : d;  // Qt reads -0 as 0
+}
+
+QString FastValue::toString() const {
+    if (!isString()) return {};
+    return QString::fromUtf8(node->GetString(), qsizetype(node->GetStringLength()));
+}
+
+FastValue::operator QJsonValue() const {
+    if (!node) return QJsonValue(QJsonValue::Undefined);
+    switch (node->GetType()) {
+    case rapidjson::kNullType: return QJsonValue(QJsonValue::Null);
+    case rapidjson::kFalseType: return false;
+    case rapidjson::kTrueType: return true;
+    case rapidjson::kNumberType:
+        if (node->IsInt64()) return qint64(node->GetInt64());
+        return toDouble();
+    case rapidjson::kStringType: return toString();
+    case rapidjson::kArrayType: {
+        QJsonArray a;
+        for (const FastValue item : toArray()) a.append(QJsonValue(item));
+        return a;
+    }
+    case rapidjson::kObjectType: {
+        QJsonObject o;
+        for (const Member& m : node->GetObject())
+            o.insert(QString::fromUtf8(m.name.GetString(), qsizetype(m.name.GetStringLength())),
+                     QJsonValue(FastValue(&m.value)));
+        return o;
+    }
+    }
+    return {};
+}
+
+FastArray::FastArray(const FastNode* node) : first(node->Begin()), count(qsizetype(node->Size())) {}
+
+namespace {
+
+size_t slotOf(std::string_view key, size_t slotCount) {
+    if (key.empty()) return 0;
+    return (key.size() * 31 + size_t((unsigned char)key.front()) * 7 + size_t((unsigned char)key.back())) % slotCount;
+}
+
+}  // namespace
+
+void FastObject::indexKeys() const {
+    isIndexed = true;
+    const auto* members = &*node->MemberBegin();
+    for (size_t i = 0; i < node->MemberCount(); ++i) {
+        const std::string_view key = textOf(members[i].name);
+        size_t slot = slotOf(key, indexSlots);
+        // A repeated key takes over its earlier slot: the last one counts.
+        while (keySlots[slot] != 0 && textOf(members[keySlots[slot] - 1].name) != key) slot = (slot + 1) % indexSlots;
+        keySlots[slot] = quint8(i + 1);
+    }
+}
+
+FastValue FastObject::value(const Key& key) const {
+    if (!node) return {};
+    QByteArray utf8;
+    if (!key.isLiteral()) utf8 = key.toString().toUtf8();
+    const std::string_view wanted = key.isLiteral() ? std::string_view(key.literal(), key.literalSize())
+                                                    : std::string_view(utf8.constData(), size_t(utf8.size()));
+    const size_t count = node->MemberCount();
+    if (count >= indexedMin && count <= indexedMax) {
+        if (!isIndexed) indexKeys();
+        const auto* members = &*node->MemberBegin();
+        for (size_t slot = slotOf(wanted, indexSlots); keySlots[slot] != 0; slot = (slot + 1) % indexSlots) {
+            const Member& m = members[keySlots[slot] - 1];
+            if (textOf(m.name) == wanted) return FastValue(&m.value);
+        }
+        return {};
+    }
+    // The last of repeated keys counts, as in Qt.
+    for (auto m = node->MemberEnd(); m != node->MemberBegin();) {
+        --m;
+        const char* name = m->name.GetString();
+        if (m->name.GetStringLength() == wanted.size() && (wanted.empty() || *name == wanted.front()) &&
+            std::memcmp(name, wanted.data(), wanted.size()) == 0)
+            return FastValue(&m->value);
+    }
+    return {};
+}
+
+void FastObject::sortKeys() const {
+    if (isSorted) return;
+    isSorted = true;
+    if (!node || node->MemberCount() == 0) return;
+    if (node->MemberCount() == 1) {
+        only = &*node->MemberBegin();
+        return;
+    }
+    sorted.reserve(node->MemberCount());
+    for (auto m = node->MemberBegin(); m != node->MemberEnd(); ++m) sorted.push_back(&*m);
+    std::stable_sort(sorted.begin(), sorted.end(), keyBefore);
+    // Of repeated keys, keep the last.
+    auto sameKey = [](const Member* a, const Member* b) { return textOf(a->name) == textOf(b->name); };
+    std::vector<const Member*> kept;
+    kept.reserve(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        if (i + 1 == sorted.size() || !sameKey(sorted[i], sorted[i + 1])) kept.push_back(sorted[i]);
+    sorted.swap(kept);
+}
+
+qsizetype FastObject::size() const {
+    sortKeys();
+    return only ? 1 : qsizetype(sorted.size());
+}
+
+FastObject::iterator FastObject::begin() const {
+    sortKeys();
+    return iterator(only ? &only : sorted.data());
+}
+
+FastObject::iterator FastObject::end() const {
+    sortKeys();
+    return iterator(only ? &only + 1 : sorted.data() + sorted.size());
+}
+
+QString FastObject::iterator::key() const {
+    return QString::fromUtf8((*at)->name.GetString(), qsizetype((*at)->name.GetStringLength()));
+}
+
+bool has(const FastObject& o, const Key& key) {
+    const FastValue v = o.value(key);
+    return !v.isUndefined() && !v.isNull();
+}
+
+// RapidJSON takes a null block for granted: out of memory is thrown instead, as new would.
+void* FastChunks::Malloc(size_t size) {
+    if (size == 0) return nullptr;
+    void* block = std::malloc(size);
+    if (!block) throw std::bad_alloc();
+    adviseLargeBuffer(block, size);
+    return block;
+}
+
+void* FastChunks::Realloc(void* block, size_t, size_t newSize) {
+    if (newSize == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    void* moved = std::realloc(block, newSize);
+    if (!moved) throw std::bad_alloc();
+    adviseLargeBuffer(moved, newSize);
+    return moved;
+}
+
+void FastChunks::Free(void* block) { std::free(block); }
+
+FastDocument::FastDocument() = default;
+FastDocument::~FastDocument() = default;
+
+bool FastDocument::parse(const QByteArray& bytes) {
+    // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
+    // where they lie in a copy of the bytes, which the document keeps.
+    constexpr unsigned flags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
+    // Chunks in proportion to the text: a large show gets a few large ones.
+    const size_t chunk = std::clamp(size_t(bytes.size()) / 4, size_t(64) << 10, size_t(64) << 20);
+    pool = std::make_unique<FastPool>(chunk);
+    document = std::make_unique<FastDom>(pool.get());
+    // RapidJSON's vector scans read whole aligned blocks, up to 15 bytes past the end: zeros.
+    constexpr qsizetype scanSlack = 16;
+    text = QByteArray(bytes.size() + scanSlack, Qt::Uninitialized);
+    adviseLargeBuffer(text.data(), size_t(text.size()));
+    std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    std::memset(text.data() + bytes.size(), 0, scanSlack);
+    // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
+    // check of what follows refuses.
+    rapidjson::InsituStringStream stream(text.data());
+    bool parsed = false;
+    auto generate = [&](FastDom& into) {
+        ShowHandler handler(into);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<flags>(stream, handler).IsError();
+        return parsed;
+    };
+    document->Populate(generate);
+    if (!parsed) return false;
+    // Only white space may follow; RapidJSON would also stop at a NUL byte.
+    for (size_t i = stream.Tell(); i < size_t(bytes.size()); ++i)
+        if (!std::strchr(" \t\n\r", bytes[qsizetype(i)]) || bytes[qsizetype(i)] == '\0') return false;
+    return true;
+}
+
+FastValue FastDocument::root() const { return document ? FastValue(document.get()) : FastValue(); }
+
+// The strict readers, as for Qt values.
+
+double ToDouble::operator()(const FastValue& v) const {
+    if (!v.isDouble()) expectedFast("a number", v);
+    return v.toDouble();
+}
+
+qint64 ToInt64::operator()(const FastValue& v) const {
+    return wholeNumber(toDouble(v), std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+int ToInt::operator()(const FastValue& v) const {
+    return int(wholeNumber(toDouble(v), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+bool ToBool::operator()(const FastValue& v) const {
+    if (!v.isBool()) expectedFast("a truth value", v);
+    return v.toBool();
+}
+
+QString ToString::operator()(const FastValue& v) const {
+    if (!v.isString()) expectedFast("text", v);
+    return v.toString();
+}
+
+QUuid ToUuid::operator()(const FastValue& v) const {
+    if (v.isString() && v.raw()->GetStringLength() == 36) {
+        // The common case without building a QString; anything unusual takes the Qt path.
+        const QUuid id = QUuid::fromString(QLatin1StringView(v.raw()->GetString(), 36));
+        if (!id.isNull()) {
+            bool ascii = true;
+            for (const char c : textOf(*v.raw())) ascii = ascii && (unsigned char)c < 0x80;
+            if (ascii) return id;
+        }
+    }
+    return uuidFromText(toString(v));
+}
+
+Date ToDate::operator()(const FastValue& v) const { return Date{toDouble(v)}; }
+
+FastObject ToObject::operator()(const FastValue& v) const {
+    if (!v.isObject()) expectedFast("an object", v);
+    return v.toObject();
+}
+
+FastArray ToArray::operator()(const FastValue& v) const {
+    if (!v.isArray()) expectedFast("a list", v);
+    return v.toArray();
+}
+
+}  // namespace lumora::json

@@ -1,0 +1,408 @@
+// The show file's streaming writer and fast reader against Qt's documents, which wrote and read
+// show files before them: same bytes, same shows, same loss reports, same errors.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
+#include <optional>
+#include <random>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <gtest/gtest.h>
+
+#include "model/FastJson.h"
+#include "model/JsonWriter.h"
+#include "model/Lenient.h"
+#include "model/ScreensLenient.h"
+#include "model/ShowFile.h"
+#include "support/SampleShow.h"
+#include "support/ShowFileReference.h"
+
+using namespace lumora;
+using namespace lumora::test;
+
+namespace {
+
+QByteArray written(void (*write)(json::Writer&)) {
+    json::Writer w;
+    write(w);
+    return w.take();
+}
+
+const double oddNumbers[] = {
+    -0.0, 0.5, -0.5, 1e-7, 1e21, 1e15, 1e16, 1e17, 1e20, 1.5e20, 9007199254740992.0, 9007199254740994.0,
+    -9007199254740994.0, 36028797018963968.0, 1152921504606846976.0, 9223372036854775808.0, 0.1, 0.30000000000000004,
+    1.0 / 3, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, -1.5e-5, 123456789012.5, 1e-4, 0.0001234,
+    12345678901234567890.0, 4.35, 100, -3, 2.5e-10, 1e100, 1e-300, 65535.99999999999, 299792458.0001};
+
+// Names with everything a writer must escape or encode.
+QString oddText(int i) {
+    static const QString texts[] = {
+        QString(),
+        QStringLiteral("Par 1"),
+        QStringLiteral("quote \" and backslash \\ and /slash"),
+        QStringLiteral("tab\tnew\nline\rcr\bbs\ffeed"),
+        QString::fromUtf8("\x01\x1f\x7f"),
+        QStringLiteral("é ü ñ — “Chor”"),
+        QStringLiteral("漢字のシーン"),
+        QString::fromUtf8("emoji 🎛️ \U0001F3B6"),
+        QStringLiteral("\u2028\u2029\uFEFF\uFFFE"),
+        QString(QChar(0)) + QStringLiteral("nul inside"),
+        QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" high"),
+        QStringLiteral("lone ") + QChar(0xDC00) + QStringLiteral(" low"),
+        QString(QChar(0xDBFF)),
+        QString(QChar(0xE000)),
+        QString::fromUcs4(U"\U00010000"),
+    };
+    return texts[size_t(i) % std::size(texts)];
+}
+
+class RandomShows {
+public:
+    explicit RandomShows(unsigned seed) : rng(seed) {}
+
+    bool coin() { return rng() % 2 == 0; }
+    int upTo(int n) { return int(rng() % unsigned(n + 1)); }
+
+    double number() {
+        switch (rng() % 4) {
+        case 0: return oddNumbers[rng() % std::size(oddNumbers)];
+        case 1: return double(upTo(1000)) / std::pow(10, upTo(6));
+        case 2: return std::uniform_real_distribution<double>(-1e6, 1e6)(rng);
+        default: {
+            // Any finite double at all.
+            for (;;) {
+                const quint64 bits = (quint64(rng()) << 32) | rng();
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                if (std::isfinite(d)) return d;
+            }
+        }
+        }
+    }
+
+    QString text() { return coin() ? oddText(upTo(40)) : QStringLiteral("Name %1").arg(rng()); }
+
+    FixtureState state() {
+        FixtureState s;
+        s.intensity = number();
+        s.color = {number(), number(), number()};
+        if (coin()) s.white = number();
+        if (coin()) s.amber = number();
+        if (coin()) s.uv = number();
+        s.pan = number();
+        s.tilt = number();
+        s.zoom = number();
+        s.focus = number();
+        s.iris = number();
+        s.frost = number();
+        s.strobe = number();
+        s.goboSpin = number();
+        s.prismSpin = number();
+        for (int i = upTo(3); i > 0; --i) s.picks[text()] = upTo(255);
+        for (int i = upTo(3); i > 0; --i) s.raw[text()] = upTo(255);
+        for (int i = upTo(12); i > 0; --i) {
+            CellState cell;
+            if (coin()) cell.intensity = number();
+            if (coin()) cell.color = RGB{number(), number(), number()};
+            s.cells[1 + upTo(600)] = cell;
+        }
+        if (coin()) s.cct = number();
+        return s;
+    }
+
+    LookState look(const ShowFile& show) {
+        LookState look;
+        for (const auto& f : show.fixtures)
+            if (coin()) look.states[f.id] = state();
+        if (coin()) {
+            LightEffect effect;
+            effect.id = QUuid::createUuid();
+            effect.depth = number();
+            look.effects.push_back(effect);
+        }
+        return look;
+    }
+
+    ShowFile show() {
+        ShowFile show = test::sampleShow(upTo(12), 0);
+        show.version = coin() ? 1 : qint64(upTo(1 << 30)) * 8388608;  // up to 2^53
+        show.houseFade = number();
+        for (auto& f : show.fixtures) {
+            f.name = text();
+            f.yaw = number();
+        }
+        FixtureProfile profile = show.profiles.begin()->second;
+        for (int i = upTo(3); i > 0; --i) {
+            profile.id = text();
+            show.profiles[profile.id] = profile;
+        }
+        show.live = look(show);
+        for (int i = upTo(4); i > 0; --i) {
+            VazarIcene scene;
+            scene.id = QUuid::createUuid();
+            scene.name = text();
+            scene.look = look(show);
+            scene.fadeSeconds = number();
+            for (int j = upTo(2); j > 0; --j) scene.links.push_back(text());
+            if (coin()) scene.bpm = number();
+            if (coin()) scene.parentID = QUuid::createUuid();
+            scene.moveInBlack = coin();
+            scene.ownsEffects = coin();
+            if (coin()) scene.sourceID = text();
+            if (coin()) scene.sceneType = SceneType::speaking;
+            if (coin()) scene.presetID = QUuid::createUuid();
+            if (coin()) scene.ownedBackdrops.push_back({text(), std::nullopt});
+            show.scenes.push_back(scene);
+        }
+        for (int i = upTo(2); i > 0; --i) {
+            LightPreset preset;
+            preset.id = QUuid::createUuid();
+            preset.name = text();
+            preset.look = look(show);
+            preset.fadeSeconds = number();
+            preset.ownsEffects = coin();
+            if (coin()) preset.parentID = QUuid::createUuid();
+            if (coin()) preset.madeFromSceneID = QUuid::createUuid();
+            if (coin()) preset.types = {SceneType::video, SceneType::worship};
+            show.presets.push_back(preset);
+        }
+        if (coin() && !show.scenes.empty()) show.activeSceneID = show.scenes.back().id;
+        if (coin() && !show.presets.empty()) show.activePresetID = show.presets.front().id;
+        if (coin()) show.mirroredOrvaneSince = Date{number()};
+        return show;
+    }
+
+private:
+    std::mt19937 rng;
+};
+
+}  // namespace
+
+TEST(ShowFileCoding, NumbersAreWrittenAsQtWritesThem) {
+    std::vector<double> numbers(std::begin(oddNumbers), std::end(oddNumbers));
+    std::mt19937_64 rng(7);
+    while (numbers.size() < 30000) {
+        const quint64 bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d)) numbers.push_back(d);
+        numbers.push_back(double(qint64(rng()) >> (rng() % 64)));  // whole numbers of every size
+        numbers.push_back(double(rng() % 100000) / std::pow(10, rng() % 12));
+    }
+    for (const double d : numbers) {
+        json::Writer w;
+        w.beginArray();
+        w.number(d);
+        w.value(QJsonValue(d));
+        w.endArray();
+        ASSERT_EQ(w.take(), QJsonDocument(QJsonArray{d, d}).toJson(QJsonDocument::Indented)) << d;
+    }
+}
+
+TEST(ShowFileCoding, TextsAndLayoutAreWrittenAsQtWritesThem) {
+    for (int i = 0; i < 15; ++i) {
+        const QString text = oddText(i);
+        json::Writer w;
+        w.beginObject();
+        w.textKey(text);
+        w.string(text);
+        w.endObject();
+        EXPECT_EQ(w.take(), QJsonDocument(QJsonObject{{text, text}}).toJson(QJsonDocument::Indented)) << i;
+    }
+    // Empty and nested containers, and Qt values of every kind.
+    const QJsonObject nested{{"a", QJsonArray{}},
+                             {"b", QJsonObject{}},
+                             {"c", QJsonArray{QJsonArray{1, QJsonValue::Null, true}, QJsonObject{{"x", false}}, "t"}},
+                             {"d", qint64(9007199254740993)}};
+    const QByteArray viaValue = written([](json::Writer& w) {
+        w.value(QJsonObject{{"a", QJsonArray{}},
+                            {"b", QJsonObject{}},
+                            {"c", QJsonArray{QJsonArray{1, QJsonValue::Null, true}, QJsonObject{{"x", false}}, "t"}},
+                            {"d", qint64(9007199254740993)}});
+    });
+    EXPECT_EQ(viaValue, QJsonDocument(nested).toJson(QJsonDocument::Indented));
+}
+
+TEST(ShowFileCoding, GeneratedShowsAreWrittenAndReadAsBefore) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        const ShowFile show = RandomShows(seed).show();
+        const QByteArray bytes = writeShow(show);
+        ASSERT_EQ(bytes, referenceWrite(show));
+        const Outcome fast = fastRead(bytes);
+        EXPECT_EQ(fast, referenceRead(bytes));
+        ASSERT_TRUE(fast.show);
+        EXPECT_TRUE(fast.dropped.empty());
+        EXPECT_EQ(*fast.show, show);
+    }
+    const ShowFile sample = test::sampleShow(30, 4);
+    EXPECT_EQ(writeShow(sample), referenceWrite(sample));
+}
+
+TEST(ShowFileCoding, NumbersJsonCannotHoldAreRefusedWhereTheyAre) {
+    const ShowFile base = test::sampleShow(3, 2);
+    struct Case {
+        void (*spoil)(ShowFile&);
+        const char* path;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    static double bad;
+    const Case cases[] = {
+        {[](ShowFile& s) { s.houseFade = bad; }, "houseFade"},
+        {[](ShowFile& s) { s.fixtures[2].yaw = bad; }, "fixtures[2].yaw"},
+        {[](ShowFile& s) { s.scenes[1].look.states.begin()->second.intensity = bad; }, "scenes[1].look.states[1].intensity"},
+        {[](ShowFile& s) { s.live.states.rbegin()->second.cells[1].color->g = bad; }, "live.states[5].cells.1.color.g"},
+        {[](ShowFile& s) { s.presets[0].fadeSeconds = bad; }, "presets[0].fadeSeconds"},
+        {[](ShowFile& s) { s.scenes[0].bpm = bad; }, "scenes[0].bpm"},
+        {[](ShowFile& s) { s.mirroredOrvaneSince = Date{bad}; }, "mirroredOrvaneSince"},
+    };
+    for (const double value : {nan, inf, -inf}) {
+        bad = value;
+        for (const Case& c : cases) {
+            ShowFile show = base;
+            c.spoil(show);
+            QString fastPath, referencePath;
+            try {
+                writeShow(show);
+            } catch (const JsonError& e) {
+                fastPath = e.path;
+            }
+            try {
+                referenceWrite(show);
+            } catch (const JsonError& e) {
+                referencePath = e.path;
+            }
+            EXPECT_EQ(fastPath, c.path) << value;
+            EXPECT_EQ(fastPath, referencePath) << value;
+        }
+    }
+}
+
+// Texts Qt reads in its own way, or refuses: the show reader answers exactly as Qt did.
+TEST(ShowFileCoding, HostileTextsAreReadAsQtReadsThem) {
+    const QByteArray uuid = "\"0F0E0D0C-0B0A-0908-0706-050403020100\"";
+    const QByteArray state = "{\"live\": {\"effects\": [], \"states\": [" + uuid + ", {\"intensity\": ";
+    const QByteArray cases[] = {
+        "{}",
+        "  {\"version\": 2}  \n",
+        "{\"version\": 2} x",
+        QByteArray("{\"version\": 2}\0 x", 17),
+        "[]",
+        "1",
+        "\"show\"",
+        "",
+        "\xef\xbb\xbf{}",
+        "{\"version\": 1, \"version\": 3}",
+        "{\"houseFade\": -0}",
+        "{\"houseFade\": -0.0}",
+        "{\"houseFade\": 0.0}",
+        "{\"houseFade\": 0e5}",
+        "{\"houseFade\": 1e-400}",
+        "{\"houseFade\": -1e-400}",
+        "{\"houseFade\": 2e-324}",
+        "{\"houseFade\": 3e-324}",
+        "{\"houseFade\": 1e400}",
+        "{\"houseFade\": 1.7976931348623159e308}",
+        "{\"houseFade\": 1.}",
+        "{\"houseFade\": .5}",
+        "{\"houseFade\": 01}",
+        "{\"houseFade\": +1}",
+        "{\"houseFade\": 1E2}",
+        "{\"houseFade\": 0.1000000000000000055511151231257827}",
+        "{\"houseFade\": 9007199254740993}",
+        "{\"version\": 9007199254740993}",
+        "{\"version\": 18446744073709551616}",
+        "{\"version\": -9223372036854775809}",
+        "{\"version\": 123456789012345678901234567890}",
+        "{\"version\": 1.5}",
+        "{\"version\": \"1\"}",
+        "{\"houseFade\": NaN}",
+        "{\"houseFade\": Infinity}",
+        "{\"version\": tru}",
+        "{\"stage\": \"x\\ud800\"}",
+        "{\"stage\": \"x\\udc00\"}",
+        "{\"stage\": \"\\ud83c\\udfb6\"}",
+        "{\"stage\": \"x\x01y\"}",
+        "{\"stage\": \"\\u0000\"}",
+        "{\"stage\": \"\xc0\x80\"}",
+        "{\"stage\": \"\xed\xa0\x80\"}",
+        "{\"stage\": \"\xf4\x90\x80\x80\"}",
+        "{\"stage\": \"\xef\xbf\xbe\"}",
+        "{\"sta\\u0067e\": 1}",
+        "{\"stage\": [}",
+        "{\"stage\" 1}",
+        "{\"version\": 1,}",
+        "{\"scenes\": [{\"name\": \"A\"}, {\"name\": 5}]}",
+        "{\"scenes\": {}}",
+        "{\"presets\": [{\"name\": 5}]}",
+        state + "1}]}}",
+        state + "\"1\"}]}}",
+        state + "1, \"cells\": {\"x\": {}}}]}}",
+        state + "1, \"cells\": {\"2\": {}, \"02\": {\"intensity\": 0.5}, \"10\": {}}}]}}",
+        state + "1, \"picks\": {\"\xee\x80\x80\": 1, \"\xf0\x90\x80\x80\": 2, \"b\": 3, \"b\": 4}}]}}",
+        state + "1, \"pan\": 1, \"tilt\": 2, \"zoom\": 0.5, \"focus\": 1, \"iris\": 1, \"frost\": 0, \"intensity\": 0.25}]}}",
+        state + "1, \"pan\": 1, \"tilt\": 2, \"zoom\": 0.5, \"focus\": 1, \"iris\": 1, \"frost\": 0, \"intensity\": null}]}}",
+        state + "1}, \"x\"]}}",
+        state + "1}, " + uuid + "]}}",
+        "{\"live\": {\"effects\": [], \"states\": [\"not-a-uuid\", {}]}}",
+        "{\"live\": {\"effects\": [], \"states\": [" + uuid + ", {}], \"backdrops\": [1, {}]}}",
+        "{\"media\": [" + QByteArray("{\"sha256\": 5}") + "], \"heldMedia\": 3}",
+        "{\"live\": null, \"stage\": null}",
+        QByteArray(1024, '[') + QByteArray(1024, ']'),
+        "{\"a\":" + QByteArray(1023, '[') + QByteArray(1023, ']') + "}",
+        "{\"a\":" + QByteArray(1024, '[') + QByteArray(1024, ']') + "}",
+        "{\"a\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}",
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.left(200).toStdString());
+        const Outcome fast = withoutFreshIds(fastRead(text));
+        EXPECT_EQ(fast, withoutFreshIds(referenceRead(text)));
+    }
+}
+
+TEST(ShowFileCoding, LossReasonsNameTheFailureOnceAndMapEntriesByUuid) {
+    const QString id = QStringLiteral("0F0E0D0C-0B0A-0908-0706-050403020100");
+    const QByteArray text = R"({"media": [{"sha256": 5}],
+        "live": {"effects": [], "states": [")" + id.toUtf8() + R"(", {"cells": {"x": {}}}]}})";
+    for (const auto& read : {readShow(text), readShow(QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact))}) {
+        ASSERT_EQ(read.dropped.size(), 2u);
+        EXPECT_EQ(read.dropped[0], (json::Dropped{QStringLiteral("live.states[%1].cells").arg(id), "x is not a whole-number key"}));
+        EXPECT_EQ(read.dropped[1], (json::Dropped{"media[0]", "sha256 should be text but is a number"}));
+    }
+
+    // A strict failure inside a map entry names the entry by its UUID.
+    try {
+        readShow(R"({"live": {"effects": [], "states": [")" + id.toUtf8() + R"(", {"intensity": "full"}]}})");
+        FAIL() << "an unreadable state was read";
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.path, QStringLiteral("live.states[%1].intensity").arg(id));
+    }
+}
+
+// Out of memory is a failure of the read, never a value reported as dropped.
+TEST(ShowFileCoding, OutOfMemoryIsNoLossToReport) {
+    const QJsonObject o{{"k", 1}, {"list", QJsonArray{1, 2}}};
+    auto exhausted = [](const auto&) -> int { throw std::bad_alloc(); };
+    const std::function<void()> reads[] = {
+        [&] { json::forgiving(o, "k", 0, exhausted); },
+        [&] { json::optionalForgiving(o, "k", exhausted); },
+        [&] { json::listPerElement(o.value("list"), exhausted); },
+        [&] { Lenient<int>::read(o.value("k"), exhausted); },
+        [&] { decodeLenientList(o, "list", exhausted); },
+    };
+    for (const auto& read : reads) {
+        json::ReadReport report;
+        EXPECT_THROW(read(), std::bad_alloc);
+        EXPECT_TRUE(report.dropped().empty());
+    }
+    // The same readers still report a value that does not read.
+    json::ReadReport report;
+    EXPECT_EQ(json::forgiving(o, "k", 7, [](const QJsonValue&) -> int { json::fail("is wrong"); }), 7);
+    ASSERT_EQ(report.dropped().size(), 1u);
+    EXPECT_EQ(report.dropped()[0], (json::Dropped{"k", "is wrong"}));
+}
