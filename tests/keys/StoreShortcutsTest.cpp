@@ -9,6 +9,7 @@
 #include "KeysTestSupport.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
+#include "keys/KeyMonitor.h"
 #include "keys/StoreShortcuts.h"
 #include "model/PlanShape.h"
 #include "store/ShowStore.h"
@@ -33,6 +34,25 @@ void bindOnly(KeyShortcutStore& keys, S action, const KeyCombo& combo) {
 }
 
 std::vector<PlanPoint> pts(std::initializer_list<PlanPoint> list) { return list; }
+
+// A show store in memory on a hand-driven clock and a substitute network.
+struct MemoryStore {
+    QTemporaryDir folder;
+    InMemorySettingsStore settings;
+    ManualClock clock{100};
+    FakeNetwork network;
+    std::unique_ptr<ShowStore> store = open();
+
+    std::unique_ptr<ShowStore> open() {
+        ShowStore::Options options;
+        options.library = std::make_unique<FixtureLibrary>(folder.path() + "/Profiles");
+        ShowStore::Environment env;
+        env.settings = &settings;
+        env.uptime = &clock;
+        env.network = &network;
+        return std::make_unique<ShowStore>(std::move(options), std::move(env));
+    }
+};
 
 }  // namespace
 
@@ -209,18 +229,8 @@ TEST(StoreShortcuts, PlainPasteIsOnlyCtrlAltShiftV) {
 }
 
 TEST(StoreShortcuts, ThePerformerReachesTheStoreWhileItLives) {
-    QTemporaryDir folder;
-    InMemorySettingsStore settings;
-    ManualClock clock(100);
-    FakeNetwork network;
-    ShowStore::Options options;
-    options.library = std::make_unique<FixtureLibrary>(folder.path() + "/Profiles");
-    ShowStore::Environment env;
-    env.settings = &settings;
-    env.uptime = &clock;
-    env.network = &network;
-    auto store = std::make_unique<ShowStore>(std::move(options), std::move(env));
-
+    MemoryStore m;
+    auto& store = m.store;
     const auto perform = ss::performer(*store);
     EXPECT_TRUE(perform(id(S::lock)));
     EXPECT_TRUE(store->locked());
@@ -231,4 +241,36 @@ TEST(StoreShortcuts, ThePerformerReachesTheStoreWhileItLives) {
 
     store.reset();
     EXPECT_FALSE(perform(id(S::lock)));
+}
+
+// Keys pressed at a window reach the store once, however long they are held.
+TEST(StoreShortcuts, HeldKeysToggleAndTapOnce) {
+    MemoryStore m;
+    ConsoleKeys k;
+    k.store->setKey(KeyCombo("f5"), id(S::lock));
+    k.store->setKey(KeyCombo("f6"), id(S::tapTempo));
+    k.store->setKey(KeyCombo("f7"), id(S::blackout));
+    TestWindow window;
+    KeyMonitor monitor;
+    monitor.start(k.store.get(), ss::performer(*m.store));
+    ASSERT_TRUE(monitor.isInstalled());
+
+    for (const bool repeat : {false, true, true, true}) {
+        pressKey(window.window, Qt::Key_F5, Qt::NoModifier, {}, repeat);
+        pressKey(window.window, Qt::Key_F6, Qt::NoModifier, {}, repeat);
+        pressKey(window.window, Qt::Key_F7, Qt::NoModifier, {}, repeat);
+        m.clock.advance(0.1);
+    }
+    EXPECT_TRUE(m.store->locked());
+    EXPECT_TRUE(m.settings.value("locked").toBool());
+    EXPECT_TRUE(m.store->blackout());
+    {
+        std::lock_guard guard(m.store->engine().lock);
+        EXPECT_EQ(m.store->engine().clock.taps.size(), 1u);
+    }
+    // The lock key works while locked.
+    pressKey(window.window, Qt::Key_F5);
+    EXPECT_FALSE(m.store->locked());
+    EXPECT_FALSE(m.settings.value("locked").toBool());
+    monitor.stop();
 }
