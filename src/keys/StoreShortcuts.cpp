@@ -32,9 +32,32 @@ std::optional<KeyCombo> firstKey(const KeyShortcutStore& keys, LumoraShortcut ac
 
 bool perform(ShowStore& store, LumoraShortcut action) { return store.performShortcut(rawValue(action)); }
 
+bool heldBackWhileLocked(LumoraShortcut action) {
+    switch (action) {
+    case LumoraShortcut::busking:
+    case LumoraShortcut::pasteAttribute:
+    case LumoraShortcut::find:
+    case LumoraShortcut::libraryDrawer:
+    case LumoraShortcut::editLayout:
+    case LumoraShortcut::stageDeselect:
+    case LumoraShortcut::stageNext:
+    case LumoraShortcut::stagePrevious:
+    case LumoraShortcut::stageAddNext:
+    case LumoraShortcut::stageAddPrevious:
+    case LumoraShortcut::turnTrussLeft:
+    case LumoraShortcut::turnTrussRight:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::function<bool(const QString&)> performer(ShowStore& store) {
     return [guarded = QPointer<ShowStore>(&store)](const QString& id) {
-        return guarded && lumoraShortcutFromRaw(id) && guarded->performShortcut(id);
+        const std::optional<LumoraShortcut> action = lumoraShortcutFromRaw(id);
+        if (!guarded || !action) return false;
+        if (guarded->locked() && heldBackWhileLocked(*action)) return false;
+        return guarded->performShortcut(id);
     };
 }
 

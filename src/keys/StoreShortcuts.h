@@ -21,9 +21,13 @@ struct PlanShape;
 // commands ask of the keys, and the key monitor's performer.
 namespace store_shortcuts {
 
-// Carries the action out on the store; whether it was handled.
+// Carries the action out on the store, locked or not; whether it was handled.
 bool perform(ShowStore& store, LumoraShortcut action);
-// For KeyMonitor::start: ids reach the store; nothing is handled once the store is gone.
+// Keys the windows hold back while the operator lock is on: the main window's busking, paste
+// attribute, find, library drawer and edit layout, and the stage's keys. Walking and the lock stay.
+bool heldBackWhileLocked(LumoraShortcut action);
+// For KeyMonitor::start, the main window's road: ids reach the store unless the lock holds them
+// back (then the key goes on); nothing is handled once the store is gone.
 std::function<bool(const QString&)> performer(ShowStore& store);
 
 // The stage action bound to the key and held modifiers, else one bound without option when option

@@ -243,6 +243,31 @@ TEST(StoreShortcuts, ThePerformerReachesTheStoreWhileItLives) {
     EXPECT_FALSE(perform(id(S::lock)));
 }
 
+TEST(StoreShortcuts, ThePerformerHoldsTheWindowsKeysBackWhileLocked) {
+    struct Case {
+        S action;
+        bool heldBack;
+    };
+    const std::vector<Case> cases{
+        {S::find, true},        {S::libraryDrawer, true}, {S::busking, true},    {S::editLayout, true},
+        {S::pasteAttribute, true}, {S::stageNext, true},  {S::turnTrussLeft, true}, {S::stageDeselect, true},
+        {S::lock, false},       {S::blackout, false},     {S::tapTempo, false},  {S::selectAll, false},
+        {S::clearSelection, false}, {S::walkForward, false}, {S::closeShape, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ss::heldBackWhileLocked(c.action), c.heldBack) << id(c.action).toStdString();
+
+    MemoryStore m;
+    const auto perform = ss::performer(*m.store);
+    ASSERT_TRUE(perform(id(S::lock)));
+    EXPECT_FALSE(perform(id(S::find)));
+    EXPECT_FALSE(perform(id(S::libraryDrawer)));
+    EXPECT_FALSE(m.store->drawer().shown());
+    EXPECT_TRUE(perform(id(S::blackout)));
+    EXPECT_TRUE(perform(id(S::lock)));
+    EXPECT_TRUE(perform(id(S::libraryDrawer)));
+    EXPECT_TRUE(m.store->drawer().shown());
+}
+
 // Keys pressed at a window reach the store once, however long they are held.
 TEST(StoreShortcuts, HeldKeysToggleAndTapOnce) {
     MemoryStore m;
