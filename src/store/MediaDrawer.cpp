@@ -30,4 +30,20 @@ void MediaDrawer::setHeight(double height) {
     if (defaults) defaults->setValue(QStringLiteral("mediaDrawerHeight"), height);
 }
 
+void MediaDrawer::toggle() {
+    if (shown_) {
+        setShown(false);
+        searchText_.clear();
+    } else {
+        wantsKeyboard_ = false;
+        setShown(true);
+    }
+}
+
+void MediaDrawer::openForSearch() {
+    wantsKeyboard_ = true;
+    setShown(true);
+    ++focus_;
+}
+
 }  // namespace lumora

@@ -324,6 +324,15 @@ public:
     static bool claimBlock(int universe, int start, AddressPlan& plan, int footprint, UsedSlots& used);
     // --- end of look editing ---------------------------------------------------------------------
 
+    // Keyboard actions (ShowStoreKeys.cpp). Every action runs whether the lock is on or off: the
+    // windows hold keys back while locked. Unknown ids are not handled.
+    // Whether the action was handled; not handled lets the caller pass the key on.
+    bool performShortcut(const QString& actionID);
+    // Empties the selection, the screen selection and the picked truss.
+    void clearStageSelection();
+    // Turns the picked truss by one drawing angle step (left: +, right: −); whether it turned.
+    bool turnPickedTruss(bool left);
+
 signals:
     void fieldWillChange(lumora::ShowStore::Field field);
     void fieldChanged(lumora::ShowStore::Field field);

@@ -15,6 +15,7 @@
 #include "model/LookState.h"
 #include "model/MediaItem.h"
 #include "model/PatchedFixture.h"
+#include "model/PlanShape.h"
 #include "model/ScreenLayout.h"
 #include "store/StoreRecords.h"
 
@@ -94,6 +95,18 @@ public:
     virtual bool isLearning() const { return false; }
 };
 
+// Rig edits as the keyboard calls them. Without the rig editor nothing turns.
+class RigEditService {
+public:
+    virtual ~RigEditService() = default;
+    // Turns the member and its riders in plan by `degrees`, pushes the rig and schedules the save;
+    // whether it turned.
+    virtual bool turnTruss(ShowStore&, const QUuid& /*truss*/, const std::optional<MirrorLine>& /*mirror*/,
+                           double /*degrees*/) {
+        return false;
+    }
+};
+
 // The pad-light sender to MIDI controllers.
 class MidiFeedbackSender {
 public:
@@ -127,13 +140,25 @@ public:
     bool shown() const { return shown_; }
     double height() const { return height_; }
     bool keepsDefaults() const { return defaults != nullptr; }
+    // The search field takes the keyboard when `focus` grows while this is set.
+    bool wantsKeyboard() const { return wantsKeyboard_; }
+    int focus() const { return focus_; }
+    const QString& searchText() const { return searchText_; }
     void setShown(bool shown);
     void setHeight(double height);
+    void setSearchText(QString text) { searchText_ = std::move(text); }
+    // Closes an open drawer (its search emptied) or opens a closed one without taking the keyboard.
+    void toggle();
+    // Opens the drawer with its search field taking the keyboard.
+    void openForSearch();
 
 private:
     SettingsStore* defaults = nullptr;
     bool shown_ = false;
     double height_ = 260;
+    bool wantsKeyboard_ = false;
+    int focus_ = 0;
+    QString searchText_;
 };
 
 // Everything above in one bundle; an empty slot gets the base class.
@@ -143,6 +168,7 @@ struct StoreServices {
     std::shared_ptr<OrvaneListService> orvane;
     std::shared_ptr<KeyShortcuts> keys;
     std::shared_ptr<BuskingSession> busking;
+    std::shared_ptr<RigEditService> rig;
 };
 
 }  // namespace lumora
