@@ -29,8 +29,16 @@ int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int,
 
 // The byte a capability's temperature range gives for a temperature.
 int kelvinByte(const Capability& capability, const KelvinRange& range, double kelvin);
-// The first usable temperature range of a compiled channel, as a byte.
-std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin);
+// A channel's usable temperature ranges, in capability order, as its plan keeps them.
+std::vector<KelvinRange> kelvinRangesOf(const ChannelDef& channel);
+// A channel's wheel colours (open and colour slots with exactly one readable colour), in capability
+// order, as its plan keeps them.
+std::vector<RenderPlan::Channel::WheelColor> wheelColorsOf(const ChannelDef& channel);
+// The first of the channel's temperature ranges, as a byte; none without one.
+std::optional<int> kelvinValue(const ChannelDef& channel, std::span<const KelvinRange> ranges, double kelvin);
+// The wheel slot whose colour is nearest, by a distance weighted for the eye; the first of equals.
+const Capability* nearestWheel(const ChannelDef& channel, std::span<const RenderPlan::Channel::WheelColor> wheel,
+                               const RGB& color);
 // The colour-temperature byte the state asks for when a colour-temperature channel follows it.
 std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
 
