@@ -279,21 +279,6 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
     return kelvinValue(ch.def, ch.kelvin, *state.cct);
 }
 
-const Capability* nearestWheel(const ChannelDef& channel, std::span<const RenderPlan::Channel::WheelColor> wheel,
-                               const RGB& color) {
-    const Capability* best = nullptr;
-    double bestDistance = 0;
-    for (const auto& [capability, rgb] : wheel) {
-        const double dr = rgb.r - color.r, dg = rgb.g - color.g, db = rgb.b - color.b;
-        const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
-        if (!best || d < bestDistance) {
-            best = &channel.capabilities[size_t(capability)];
-            bestDistance = d;
-        }
-    }
-    return best;
-}
-
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
     if (values.size() < plan.slotCount() + 1) values.resize(plan.slotCount() + 1);
     const size_t cells = plan.cells.size();

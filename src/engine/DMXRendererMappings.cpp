@@ -113,7 +113,7 @@ int kelvinByte(const Capability& capability, const KelvinRange& range, double ke
     return clampInt(int64_t(capability.min) + int64_t(std::round(steps * t)));
 }
 
-std::optional<int> kelvinValue(const ChannelDef& channel, std::span<const KelvinRange> ranges, double kelvin) {
+std::optional<int> kelvinValue(const ChannelDef& channel, const std::vector<KelvinRange>& ranges, double kelvin) {
     if (ranges.empty()) return std::nullopt;
     const KelvinRange& range = ranges.front();
     return kelvinByte(channel.capabilities[size_t(range.capability)], range, kelvin);
