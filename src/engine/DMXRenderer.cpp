@@ -173,20 +173,6 @@ private:
         return DMXRenderer::pickedValue(def, it->second);
     }
 
-    static const Capability* nearestWheel(const RenderPlan::Channel& ch, const RGB& color) {
-        const Capability* best = nullptr;
-        double bestDistance = 0;
-        for (const auto& [capability, rgb] : ch.wheel) {
-            const double dr = rgb.r - color.r, dg = rgb.g - color.g, db = rgb.b - color.b;
-            const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
-            if (!best || d < bestDistance) {
-                best = &ch.def.capabilities[size_t(capability)];
-                bestDistance = d;
-            }
-        }
-        return best;
-    }
-
     // A rotation's byte; standing still is the channel's idle byte.
     static int spin(const RenderPlan::Other& o, const ChannelDef& def, double speed) {
         return std::isnan(speed) || std::abs(speed) < 0.01 ? o.idle : DMXRenderer::spinValue(def, speed);
@@ -215,13 +201,13 @@ private:
                 break;
             case F::colorTemperature:
                 if (const auto p = pick(def)) setByte(at, *p);
-                else if (state.cct) setByte(at, kelvinValue(ch, *state.cct).value_or(def.defaultValue));
+                else if (state.cct) setByte(at, kelvinValue(def, ch.kelvin, *state.cct).value_or(def.defaultValue));
                 else setByte(at, def.defaultValue);
                 break;
             case F::colorWheel:
                 if (const auto p = pick(def)) setByte(at, *p);
                 else if (plan.colorBlending) setByte(at, o.idle);
-                else if (const Capability* c = nearestWheel(ch, fixture().n)) setByte(at, DMXRenderer::middle(*c));
+                else if (const Capability* c = nearestWheel(def, ch.wheel, fixture().n)) setByte(at, DMXRenderer::middle(*c));
                 else setByte(at, def.defaultValue);
                 break;
             case F::gobo:
@@ -290,7 +276,7 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
     if (!state.cct || plan.cctChannel < 0) return std::nullopt;
     const RenderPlan::Channel& ch = plan.channels[size_t(plan.cctChannel)];
     if (state.picks.count(ch.def.name)) return std::nullopt;
-    return kelvinValue(ch, *state.cct);
+    return kelvinValue(ch.def, ch.kelvin, *state.cct);
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {

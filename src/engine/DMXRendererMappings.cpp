@@ -113,33 +113,19 @@ int kelvinByte(const Capability& capability, const KelvinRange& range, double ke
     return clampInt(int64_t(capability.min) + int64_t(std::round(steps * t)));
 }
 
-std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin) {
-    if (channel.kelvin.empty()) return std::nullopt;
-    const KelvinRange& range = channel.kelvin.front();
-    return kelvinByte(channel.def.capabilities[size_t(range.capability)], range, kelvin);
+std::optional<int> kelvinValue(const ChannelDef& channel, const std::vector<KelvinRange>& ranges, double kelvin) {
+    if (ranges.empty()) return std::nullopt;
+    const KelvinRange& range = ranges.front();
+    return kelvinByte(channel.capabilities[size_t(range.capability)], range, kelvin);
 }
 
+// Outside a plan the channel is read here as a plan would read it, so both give the same bytes.
 std::optional<int> DMXRenderer::kelvinValue(const ChannelDef& channel, double kelvin) {
-    for (const Capability& c : channel.capabilities)
-        if (const auto range = kelvinRangeOf(c.label)) return kelvinByte(c, *range, kelvin);
-    return std::nullopt;
+    return lumora::kelvinValue(channel, kelvinRangesOf(channel), kelvin);
 }
 
 const Capability* DMXRenderer::nearestWheelCapability(const ChannelDef& channel, const RGB& color) {
-    const Capability* best = nullptr;
-    double bestDistance = 0;
-    for (const Capability& c : channel.capabilities) {
-        if ((c.kind != Kind::open && c.kind != Kind::color) || c.colors.size() != 1) continue;
-        const auto rgb = RGB::fromHex(c.colors.front());
-        if (!rgb) continue;
-        const double dr = rgb->r - color.r, dg = rgb->g - color.g, db = rgb->b - color.b;
-        const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
-        if (!best || d < bestDistance) {
-            best = &c;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return nearestWheel(channel, wheelColorsOf(channel), color);
 }
 
 }  // namespace lumora

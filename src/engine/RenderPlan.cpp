@@ -72,16 +72,12 @@ int idleByte(const ChannelDef& def) {
 
 void readChannel(RenderPlan::Channel& ch) {
     const auto& caps = ch.def.capabilities;
+    ch.kelvin = kelvinRangesOf(ch.def);
+    ch.wheel = wheelColorsOf(ch.def);
     std::vector<int> goboCaps;
     for (size_t i = 0; i < caps.size(); ++i) {
         const Capability& c = caps[i];
-        if (auto k = kelvinRangeOf(c.label)) {
-            k->capability = int(i);
-            ch.kelvin.push_back(*k);
-        }
         ch.firstColor.push_back(c.colors.isEmpty() ? std::nullopt : RGB::fromHex(c.colors.front()));
-        if ((c.kind == Capability::Kind::open || c.kind == Capability::Kind::color) && c.colors.size() == 1)
-            if (auto rgb = RGB::fromHex(c.colors.front())) ch.wheel.push_back({int(i), *rgb});
         if (c.kind == Capability::Kind::gobo) goboCaps.push_back(int(i));
     }
     ch.goboCount = int(goboCaps.size());
@@ -102,6 +98,26 @@ void readChannel(RenderPlan::Channel& ch) {
 }
 
 }  // namespace
+
+std::vector<KelvinRange> kelvinRangesOf(const ChannelDef& channel) {
+    std::vector<KelvinRange> ranges;
+    for (size_t i = 0; i < channel.capabilities.size(); ++i)
+        if (auto k = kelvinRangeOf(channel.capabilities[i].label)) {
+            k->capability = int(i);
+            ranges.push_back(*k);
+        }
+    return ranges;
+}
+
+std::vector<RenderPlan::Channel::WheelColor> wheelColorsOf(const ChannelDef& channel) {
+    std::vector<RenderPlan::Channel::WheelColor> wheel;
+    for (size_t i = 0; i < channel.capabilities.size(); ++i) {
+        const Capability& c = channel.capabilities[i];
+        if ((c.kind == Capability::Kind::open || c.kind == Capability::Kind::color) && c.colors.size() == 1)
+            if (auto rgb = RGB::fromHex(c.colors.front())) wheel.push_back({int(i), *rgb});
+    }
+    return wheel;
+}
 
 std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& profile, const QString& mode) {
     auto plan = std::make_shared<RenderPlan>();

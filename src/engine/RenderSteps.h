@@ -29,8 +29,30 @@ int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int,
 
 // The byte a capability's temperature range gives for a temperature.
 int kelvinByte(const Capability& capability, const KelvinRange& range, double kelvin);
-// The first usable temperature range of a compiled channel, as a byte.
-std::optional<int> kelvinValue(const RenderPlan::Channel& channel, double kelvin);
+// A channel's usable temperature ranges, in capability order, as its plan keeps them.
+std::vector<KelvinRange> kelvinRangesOf(const ChannelDef& channel);
+// A channel's wheel colours (open and colour slots with exactly one readable colour), in capability
+// order, as its plan keeps them.
+std::vector<RenderPlan::Channel::WheelColor> wheelColorsOf(const ChannelDef& channel);
+// The first of the channel's temperature ranges, as a byte; none without one.
+std::optional<int> kelvinValue(const ChannelDef& channel, const std::vector<KelvinRange>& ranges, double kelvin);
+// The wheel slot whose colour is nearest, by a distance weighted for the eye; the first of equals.
+// Inline: a frame asks it for every wheel fixture.
+inline const Capability* nearestWheel(const ChannelDef& channel,
+                                      const std::vector<RenderPlan::Channel::WheelColor>& wheel, const RGB& color) {
+    const Capability* best = nullptr;
+    double bestDistance = 0;
+    for (const auto& [capability, rgb] : wheel) {
+        const double dr = rgb.r - color.r, dg = rgb.g - color.g, db = rgb.b - color.b;
+        const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
+        if (!best || d < bestDistance) {
+            best = &channel.capabilities[size_t(capability)];
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 // The colour-temperature byte the state asks for when a colour-temperature channel follows it.
 std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -19,6 +20,12 @@ namespace {
 std::runtime_error fileFailure(const QString& what) { return std::runtime_error(what.toStdString()); }
 
 QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Whether nothing at all is at the path, as opposed to a file we may not look at.
+bool isMissing(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
 
 void syncFolderOf(const QString& path) {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -127,7 +134,10 @@ void ShowWriter::run() {
         Outcome outcome;
         outcome.generation = job.generation;
         try {
-            if (job.keepOriginalAs) {
+            // An original that is gone (its folder removed) leaves nothing to keep and nothing to write
+            // over: the copy stays owed until a write lands, which then puts our own file there.
+            const bool keep = job.keepOriginalAs && !isMissing(job.path);
+            if (keep) {
                 try {
                     copyFileVerified(job.path, *job.keepOriginalAs);
                     outcome.keptOriginal = true;
@@ -137,6 +147,7 @@ void ShowWriter::run() {
                 }
             }
             writeFileDurably(job.path, writeShow(*job.show));
+            if (job.keepOriginalAs) outcome.keptOriginal = true;
         } catch (const std::runtime_error& e) {
             // JsonError (a number JSON cannot hold) is a runtime_error too: the file stays as it was.
             outcome.error = QString::fromUtf8(e.what());

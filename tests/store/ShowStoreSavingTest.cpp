@@ -115,6 +115,70 @@ TEST(ShowStoreSaving, AFailedSaveSaysSoKeepsTheShowAndTheNextEditTriesAgain) {
     EXPECT_NE(fileBytes(h.file()), good);
 }
 
+// The critical lines of the show's log category while it lives.
+class ShowLog {
+public:
+    ShowLog() : previous(qInstallMessageHandler(&ShowLog::take)) { current = this; }
+    ~ShowLog() {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    ShowLog(const ShowLog&) = delete;
+    ShowLog& operator=(const ShowLog&) = delete;
+
+    QStringList lines;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (current && type == QtCriticalMsg && QByteArray(context.category) == "com.orvane.lumora.Show")
+            current->lines << text;
+    }
+    static inline ShowLog* current = nullptr;
+    QtMessageHandler previous;
+};
+
+// The folder goes away before the first save, whether or not the read repaired the file and still
+// owes a copy of it as it was: the save says why it failed, the show stays in memory, and once the
+// folder is made again the next edit saves.
+TEST(ShowStoreSaving, AFolderRemovedBeforeTheFirstSaveKeepsTheShowAndSavesOnceItIsBack) {
+    struct Case {
+        const char* name;
+        bool repaired;
+    };
+    for (const Case c : {Case{"a clean show", false}, Case{"a repaired show", true}}) {
+        SCOPED_TRACE(c.name);
+        SavingStore h;
+        QByteArray bytes = writeShow(test::sampleShow(3, 1));
+        if (c.repaired) bytes.replace("\"houseZones\": [\n    ]", "\"houseZones\": 7");
+        putFile(h.file(), bytes);
+        h.open(h.file());
+        ASSERT_EQ(h.store->lossReport().isEmpty(), !c.repaired);
+
+        QDir(h.folder.path()).removeRecursively();
+        ShowLog log;
+        h.edit(1);
+        const ShowFile inMemory = h.store->show();
+        h.step(0.4);
+        ASSERT_TRUE(h.store->fileProblem());
+        EXPECT_TRUE(h.store->fileProblem()->startsWith("Lumora couldn’t save the show (")) << h.store->fileProblem()->toStdString();
+        ASSERT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_TRUE(log.lines[0].startsWith("couldn't save the show: ")) << log.lines[0].toStdString();
+        EXPECT_GT(log.lines[0].size(), QString("couldn't save the show: ").size()) << "the reason is given";
+        EXPECT_TRUE(h.store->savingEnabled());
+        EXPECT_EQ(h.store->show(), inMemory);
+        EXPECT_FALSE(QFileInfo::exists(h.folder.path()));
+
+        QDir().mkpath(h.folder.path());
+        h.edit(2);
+        h.step(0.4);
+        EXPECT_EQ(h.store->fileProblem(), std::nullopt);
+        ASSERT_TRUE(QFileInfo::exists(h.file()));
+        EXPECT_EQ(readShow(fileBytes(h.file())).show, h.store->show());
+        EXPECT_EQ(QDir(h.folder.path()).entryList(QDir::Files), QStringList{"show.json"}) << "nothing was left to keep";
+        EXPECT_EQ(log.lines.size(), 1);
+    }
+}
+
 TEST(ShowStoreSaving, AShowThatCannotBeEncodedLeavesTheFileAsItWas) {
     SavingStore h;
     h.edit(1);
