@@ -35,6 +35,7 @@ DMXOutput::DMXOutput(TaskQueue& q, UDPNetwork& net, const UptimeClock& c, DMXPor
 DMXOutput::~DMXOutput() {
     for (auto* socket : {&artSocket, &sacnSocket, &sacnListener})
         if (*socket) (*socket)->close();
+    for (auto& holder : sacnMemberships) holder->close();
 }
 
 void DMXOutput::refreshInterfaces(double now, bool force) {
@@ -114,6 +115,8 @@ void DMXOutput::openSockets(const OutputSettings& settings) {
 
     if (!sacnListener || !sacnListener->isOpen()) {
         sacnListener.reset();
+        for (auto& holder : sacnMemberships) holder->close();
+        sacnMemberships.clear();
         joinedGroups.clear();
         try {
             // Shared, so other sACN receivers on this machine still hear their multicast.
@@ -275,6 +278,7 @@ void DMXOutput::stop() {
     if (current.enabled) terminateStreams();
     for (auto* socket : {&artSocket, &sacnSocket, &sacnListener})
         if (*socket) (*socket)->close();
+    for (auto& holder : sacnMemberships) holder->close();
 }
 
 void DMXOutput::sendArtNet(ByteView packet, const std::optional<QString>& ip) {

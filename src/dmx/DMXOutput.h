@@ -80,6 +80,7 @@ public:
     // older ones expire.
     static constexpr size_t kMaxNodes = 512;
     static constexpr size_t kMaxConflicts = 64;
+    static constexpr size_t kMaxMembershipSockets = 32;
     static constexpr double kPollInterval = 3;
     static constexpr double kConflictLife = 5;
     static constexpr double kNodeLife = 30;
@@ -133,6 +134,7 @@ private:
     void sendPoll();
     void noteConflict(const QString& text);
     void joinSacnGroups();
+    bool joinSacnGroup(const QString& group, const QString& interfaceAddress);
 
     TaskQueue& queue;
     UDPNetwork& network;
@@ -143,6 +145,9 @@ private:
     std::unique_ptr<UDPSocket> artSocket;
     std::unique_ptr<UDPSocket> sacnSocket;
     std::unique_ptr<UDPSocket> sacnListener;
+    // Sockets that only hold group memberships once the listener has as many as the system lets one
+    // socket hold: the listener hears every group any socket of this machine has joined.
+    std::vector<std::unique_ptr<UDPSocket>> sacnMemberships;
     std::set<std::pair<QString, QString>> joinedGroups;  // group, interface address
     std::map<int, uint8_t> artSequence;
     std::map<int, uint8_t> sacnSequence;

@@ -89,6 +89,22 @@ void DMXOutput::handleSACN(ByteView datagram, const QString& from, uint16_t) {
     noteConflict(QStringLiteral("sACN %1 from %2, priority %3").arg(packet->universe).arg(source).arg(packet->priority));
 }
 
+bool DMXOutput::joinSacnGroup(const QString& group, const QString& interfaceAddress) {
+    if (sacnListener->joinGroup(group, interfaceAddress)) return true;
+    // Linux lets one socket hold 20 memberships (igmp_max_memberships): a large rig's further groups go
+    // on sockets of their own, filled in turn. A join that a fresh socket refuses is not about room.
+    if (!sacnMemberships.empty() && sacnMemberships.back()->joinGroup(group, interfaceAddress)) return true;
+    if (sacnMemberships.size() >= kMaxMembershipSockets) return false;
+    try {
+        auto holder = network.open(0, false, PortSharing::exclusive);
+        if (!holder->joinGroup(group, interfaceAddress)) return false;
+        sacnMemberships.push_back(std::move(holder));
+        return true;
+    } catch (const SocketError&) {
+        return false;
+    }
+}
+
 // Every group on every interface, so that other sources are heard on whichever network they are.
 void DMXOutput::joinSacnGroups() {
     if (!sacnListener) return;
@@ -101,7 +117,7 @@ void DMXOutput::joinSacnGroups() {
         bool joined = false;
         for (const QString& address : addresses) {
             // A failed join is tried again at the next settings change.
-            if (joinedGroups.count({group, address}) || sacnListener->joinGroup(group, address)) {
+            if (joinedGroups.count({group, address}) || joinSacnGroup(group, address)) {
                 joinedGroups.insert({group, address});
                 joined = true;
             }

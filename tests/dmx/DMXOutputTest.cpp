@@ -276,6 +276,29 @@ TEST_F(Output, JoinsEachSacnGroupOnceAndRetriesFailedJoins) {
     EXPECT_EQ(net.joins.size(), 2u);
 }
 
+TEST_F(Output, JoinsMoreSacnGroupsThanOneSocketMayHold) {
+    // Linux's default: 20 memberships a socket. A 64-universe sACN rig still hears other senders on all.
+    net.membershipsPerSocket = 20;
+    std::vector<UniverseRoute> routes;
+    for (int u = 1; u <= 64; ++u) {
+        UniverseRoute r = route(u, false, true);
+        r.sacnUniverse = u;
+        routes.push_back(r);
+    }
+    const int before = net.socketsOpened;
+    out->openSockets(settingsWith(routes));
+    EXPECT_EQ(net.joins.size(), 64u);
+    EXPECT_EQ(net.socketsOpened - before, 3 + 3) << "Art-Net, sACN sending and listening, three holding memberships";
+    EXPECT_FALSE(out->status().lastError);
+
+    // Taken up again after a stop, the holders are made afresh rather than kept closed.
+    out->stop();
+    net.joins.clear();
+    out->openSockets(settingsWith(routes));
+    EXPECT_EQ(net.joins.size(), 64u);
+    EXPECT_FALSE(out->status().lastError);
+}
+
 TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     net.interfaceList.push_back({"eth1", "192.168.5.3", "255.255.255.0", QString("192.168.5.255")});
     UniverseRoute a = route(1, false, true);

@@ -81,6 +81,8 @@ bool FakeUDPSocket::setMulticastInterface(const QString& address) {
 
 bool FakeUDPSocket::joinGroup(const QString& group, const QString& interfaceAddress) {
     if (!open || !network || network->failJoins || network->joinsFailOn.count(interfaceAddress)) return false;
+    if (memberships >= network->membershipsPerSocket) return false;
+    ++memberships;
     network->joins.emplace_back(group, interfaceAddress);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     bool failSocketCreation = false;
     bool failJoins = false;
     std::set<QString> joinsFailOn;     // interface addresses whose joins fail
+    size_t membershipsPerSocket = SIZE_MAX;  // as the system's igmp_max_memberships
     std::optional<int> sendError;      // every send fails with this errno
     std::vector<Datagram> sent;
     std::vector<std::pair<QString, QString>> joins;  // group, interface address
@@ -83,6 +85,7 @@ private:
     bool open = true;
     TaskQueue* queue = nullptr;
     std::shared_ptr<Handler> handler;
+    size_t memberships = 0;
 };
 
 }  // namespace lumora
