@@ -8,4 +8,8 @@ namespace lumora::test {
 // so no test ever touches a real show.
 QString sandboxFolder();
 
+// Points those three variables into `folder` (and Qt at its offscreen platform unless told otherwise);
+// every test program's main calls it before making its application object.
+void enterSandbox(const QString& folder);
+
 }  // namespace lumora::test
