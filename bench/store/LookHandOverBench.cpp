@@ -6,37 +6,18 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "support/FakeNetwork.h"
-#include "support/ManualClock.h"
-#include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
-#include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
-#include "store/ShowStore.h"
+#include "support/QuietStore.h"
 #include "support/SampleShow.h"
 
 using namespace lumora;
 
 namespace {
 
-class IdleTasks final : public TaskScheduler {
-public:
-    StoreTaskHandle after(double, std::function<void()>) override { return nullptr; }
-    StoreTaskHandle every(double, std::function<void()>) override { return nullptr; }
-};
-
 // A store in memory over a sample rig of `fixtures` pars, its live look on the engine, and a
 // second whole look in which every fixture's intensity and colour differ.
-struct HandOverRig {
+struct HandOverRig : test::QuietStore {
     explicit HandOverRig(int fixtures) {
-        ShowStore::Options options;
-        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-bench-profiles");
-        ShowStore::Environment env;
-        env.settings = &settings;
-        env.uptime = &clock;
-        env.tasks = &tasks;
-        env.network = &network;
-        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
         store->setShow(test::sampleShow(fixtures, 0));
         store->pushRig();
         store->setLiveFadeSeconds(2);
@@ -48,11 +29,6 @@ struct HandOverRig {
         }
     }
 
-    InMemorySettingsStore settings;
-    ManualClock clock{1000};
-    IdleTasks tasks;
-    FakeNetwork network;
-    std::unique_ptr<ShowStore> store;
     LookState looks[2];
 };
 

@@ -8,12 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "support/FakeNetwork.h"
-#include "support/ManualClock.h"
-#include "dmx/UptimeClock.h"
-#include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "support/QuietStore.h"
 #include "store/ShowWriter.h"
 #include "support/SampleShow.h"
 
@@ -44,30 +40,7 @@ ShowFile benchShow(int which) {
 
 const char* showName(int which) { return which == 0 ? "bench show" : "church show"; }
 
-class NoTasks final : public TaskScheduler {
-public:
-    StoreTaskHandle after(double, std::function<void()>) override { return nullptr; }
-    StoreTaskHandle every(double, std::function<void()>) override { return nullptr; }
-};
-
-struct BenchStore {
-    explicit BenchStore(std::optional<QString> file) {
-        ShowStore::Options options;
-        options.fileURL = std::move(file);
-        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-bench-profiles");
-        ShowStore::Environment env;
-        env.settings = &settings;
-        env.uptime = &clock;
-        env.tasks = &tasks;
-        env.network = &network;
-        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
-    }
-    InMemorySettingsStore settings;
-    ManualClock clock{1000};
-    NoTasks tasks;
-    FakeNetwork network;
-    std::unique_ptr<ShowStore> store;
-};
+using BenchStore = test::QuietStore;
 
 }  // namespace
 

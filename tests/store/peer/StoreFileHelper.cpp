@@ -9,22 +9,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/FakeNetwork.h"
-#include "support/ManualClock.h"
-#include "dmx/UptimeClock.h"
-#include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
-#include "store/ShowStore.h"
+#include "support/QuietStore.h"
 
 using namespace lumora;
 
 namespace {
-
-class NoTasks final : public TaskScheduler {
-public:
-    StoreTaskHandle after(double, std::function<void()>) override { return nullptr; }
-    StoreTaskHandle every(double, std::function<void()>) override { return nullptr; }
-};
 
 void say(const QString& line) {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -32,19 +21,8 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
-struct Helper {
-    explicit Helper(const QString& file) {
-        ShowStore::Options options;
-        options.fileURL = file;
-        // Never read: the store only reads the profile folder of a library it makes itself.
-        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-helper-profiles");
-        ShowStore::Environment env;
-        env.settings = &settings;
-        env.uptime = &clock;
-        env.tasks = &tasks;
-        env.network = &network;
-        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
-    }
+struct Helper : test::QuietStore {
+    explicit Helper(const QString& file) : QuietStore(file) {}
     void report() {
         say(store->savingEnabled() ? "saving on" : "saving off");
         if (store->fileProblem()) say("problem: " + *store->fileProblem());
@@ -61,12 +39,6 @@ struct Helper {
         if (store->show().fixtures.empty()) return 0;
         return store->show().fixtures.front().name.section(' ', 1).toLongLong();
     }
-
-    InMemorySettingsStore settings;
-    ManualClock clock{1000};
-    NoTasks tasks;
-    FakeNetwork network;
-    std::unique_ptr<ShowStore> store;
 };
 
 int open(const QString& file) {
