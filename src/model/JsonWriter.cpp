@@ -55,11 +55,13 @@ void Writer::grow(size_t n) {
     // would fault in every page of the old text one by one.
     QByteArray larger(qsizetype(capacity), Qt::Uninitialized);
     adviseLargeBuffer(larger.data(), capacity);
-    std::memcpy(larger.data(), buffer.constData(), used);
+    if (used) std::memcpy(larger.data(), buffer.constData(), used);
     buffer.swap(larger);
 }
 
 void Writer::put(std::string_view s) {
+    // An empty view may have no data at all, which memcpy must never be given.
+    if (s.empty()) return;
     std::memcpy(room(s.size()), s.data(), s.size());
     used += s.size();
 }
