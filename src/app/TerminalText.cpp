@@ -1,5 +1,7 @@
 #include "app/TerminalText.h"
 
+#include <QList>
+
 namespace lumora::CLI {
 
 namespace {
