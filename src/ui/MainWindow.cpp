@@ -22,15 +22,16 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent) : 
     if (env.store)
         connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             using F = ShowStore::Field;
-            if (f == F::locked || f == F::blackout || f == F::keys || f == F::show) rebuildMenus();
+            if (f == F::locked || f == F::blackout || f == F::keys || f == F::show || f == F::selection) refreshMenus();
         });
-    if (env.keys) connect(env.keys, &KeyShortcutStore::effectiveChanged, this, &MainWindow::rebuildMenus);
-    rebuildMenus();
+    if (env.keys) connect(env.keys, &KeyShortcutStore::effectiveChanged, this, &MainWindow::refreshMenus);
+    buildMenus();
+    refreshMenus();
 }
 
 void MainWindow::setCheckForUpdates(std::function<void()> check) {
     checkForUpdates_ = std::move(check);
-    rebuildMenus();
+    refreshMenus();
 }
 
 void MainWindow::handleOpenURL(const QUrl& url) {
@@ -41,9 +42,9 @@ QAction* MainWindow::add(QMenu* menu, const QString& title, const QString& actio
                          bool notWhileLocked) {
     QAction* a = menu->addAction(title);
     a->setObjectName(actionID.isEmpty() ? title : actionID);
-    if (!actionID.isEmpty()) a->setShortcut(Kit::menuShortcut(env.keys, actionID));
+    if (!actionID.isEmpty()) keyed.emplace_back(a, actionID);
     a->setShortcutContext(Qt::WindowShortcut);
-    if (notWhileLocked && env.store && env.store->locked()) a->setEnabled(false);
+    if (notWhileLocked) this->notWhileLocked.push_back(a);
     connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
     return a;
 }
@@ -54,15 +55,15 @@ QAction* MainWindow::menuAction(const QString& idOrTitle) const {
     return nullptr;
 }
 
-void MainWindow::rebuildMenus() {
+void MainWindow::buildMenus() {
     ShowStore* store = env.store;
     QMenuBar* bar = menuBar();
-    bar->clear();
     const auto perform = [this, store](const QString& id) {
         return [this, store, id] {
             if (!store) return;
             store->performShortcut(id);
             view_->stageArea()->refresh();  // the drawer is not observed
+            refreshMenus();
         };
     };
 
@@ -75,21 +76,18 @@ void MainWindow::rebuildMenus() {
     edit->addSeparator();
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    QAction* drawer =
-        add(view, QStringLiteral("Library Drawer"), QStringLiteral("view.libraryDrawer"),
-            perform(QStringLiteral("view.libraryDrawer")), true);
-    drawer->setCheckable(true);
-    drawer->setChecked(store && store->drawer().shown());
+    drawer_ = add(view, QStringLiteral("Library Drawer"), QStringLiteral("view.libraryDrawer"),
+                  perform(QStringLiteral("view.libraryDrawer")), true);
+    drawer_->setCheckable(true);
 
     vazari_ = bar->addMenu(QStringLiteral("&Vazari"));
     add(vazari_, QStringLiteral("Tap Tempo"), QStringLiteral("vazari.tapTempo"), perform(QStringLiteral("vazari.tapTempo")),
         false);
-    add(vazari_, store && store->blackout() ? QStringLiteral("Release Blackout") : QStringLiteral("Blackout"),
-        QStringLiteral("vazari.blackout"),
-        [store] {
-            if (store) store->setBlackout(!store->blackout());
-        },
-        false);
+    blackout_ = add(vazari_, QStringLiteral("Blackout"), QStringLiteral("vazari.blackout"),
+                    [store] {
+                        if (store) store->setBlackout(!store->blackout());
+                    },
+                    false);
     vazari_->addSeparator();
     add(vazari_, QStringLiteral("Select All Fixtures"), QStringLiteral("vazari.selectAll"),
         perform(QStringLiteral("vazari.selectAll")), false);
@@ -97,19 +95,15 @@ void MainWindow::rebuildMenus() {
         perform(QStringLiteral("vazari.clearSelection")), false);
     vazari_->addSeparator();
     // The choices of what to disable come with the inspector's part; until then only the placeholder.
-    add(vazari_, QStringLiteral("Disable Selected Fixtures"), {}, [] {}, true)->setEnabled(false);
-    bool anyDisabled = false;
-    if (store)
-        for (const PatchedFixture& f : store->show().fixtures) anyDisabled = anyDisabled || f.held.has_value();
-    QAction* enableAll = add(vazari_, QStringLiteral("Enable All Fixtures"), {}, [store] {
+    add(vazari_, QStringLiteral("Disable Selected Fixtures"), {}, [] {}, false)->setEnabled(false);
+    enableAll_ = add(vazari_, QStringLiteral("Enable All Fixtures"), {}, [store] {
         if (!store) return;
         store->changeShow([](ShowFile& show) {
             for (PatchedFixture& f : show.fixtures) f.held.reset();
         });
         store->pushRig();
         store->scheduleSave();
-    }, true);
-    if (!anyDisabled) enableAll->setEnabled(false);
+    }, false);
     vazari_->addSeparator();
     add(vazari_, QStringLiteral("Busking…"), QStringLiteral("vazari.busking"),
         [this] {
@@ -118,10 +112,23 @@ void MainWindow::rebuildMenus() {
         true);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    QAction* updates = add(help, QStringLiteral("Check for Updates…"), {}, [this] {
+    updates_ = add(help, QStringLiteral("Check for Updates…"), {}, [this] {
         if (checkForUpdates_) checkForUpdates_();
     }, false);
-    updates->setEnabled(bool(checkForUpdates_));
+}
+
+void MainWindow::refreshMenus() {
+    ShowStore* store = env.store;
+    const bool locked = store && store->locked();
+    for (const auto& [action, id] : keyed) action->setShortcut(Kit::menuShortcut(env.keys, id));
+    for (QAction* a : notWhileLocked) a->setEnabled(!locked);
+    drawer_->setChecked(store && store->drawer().shown());
+    blackout_->setText(store && store->blackout() ? QStringLiteral("Release Blackout") : QStringLiteral("Blackout"));
+    bool anyDisabled = false;
+    if (store)
+        for (const PatchedFixture& f : store->show().fixtures) anyDisabled = anyDisabled || f.held.has_value();
+    enableAll_->setEnabled(anyDisabled && !locked);
+    updates_->setEnabled(bool(checkForUpdates_));
 }
 
 }  // namespace lumora

@@ -35,9 +35,11 @@ public:
     // The menu item for an action id ("vazari.blackout"), or by title for items without one.
     QAction* menuAction(const QString& idOrTitle) const;
     QMenu* vazariMenu() const { return vazari_; }
-    void rebuildMenus();
+    // Titles, keys, checks and what is enabled, read again from the store and the keys.
+    void refreshMenus();
 
 private:
+    void buildMenus();
     QAction* add(QMenu* menu, const QString& title, const QString& actionID, std::function<void()> run,
                  bool notWhileLocked);
 
@@ -45,6 +47,12 @@ private:
     MainView* view_;
     std::function<void()> checkForUpdates_;
     QMenu* vazari_ = nullptr;
+    std::vector<std::pair<QAction*, QString>> keyed;  // items with an action id
+    std::vector<QAction*> notWhileLocked;
+    QAction* drawer_ = nullptr;
+    QAction* blackout_ = nullptr;
+    QAction* enableAll_ = nullptr;
+    QAction* updates_ = nullptr;
 };
 
 }  // namespace lumora

@@ -43,6 +43,9 @@ SegmentedPicker::SegmentedPicker(const std::vector<QString>& titles, int width, 
         row->addWidget(b);
     }
     setFixedWidth(width);
+    const QColor a = Color::accent();
+    setStyleSheet(QStringLiteral("QPushButton:checked { background: rgba(%1, %2, %3, 70); color: %4; }")
+                      .arg(a.red()).arg(a.green()).arg(a.blue()).arg(Color::textPrimary().name()));
     connect(group, &QButtonGroup::idClicked, this, &SegmentedPicker::chosen);
 }
 

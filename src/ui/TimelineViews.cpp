@@ -233,7 +233,7 @@ TimelineRow::TimelineRow(const TimelineRowRecord& row, QWidget* detail, QWidget*
 
 void TimelineRow::resizeEvent(QResizeEvent*) {
     if (bar_) {
-        const int h = bar_->sizeHint().height();
+        const int h = std::max(bar_->minimumHeight(), bar_->sizeHint().height());
         bar_->setGeometry(0, height() - h, width(), h);
         bar_->raise();
     }

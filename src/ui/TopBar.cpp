@@ -137,6 +137,7 @@ TopBar::TopBar(const WindowEnvironment& environment, QWidget* parent) : QWidget(
     for (Item hosted : {Item::screens, Item::house, Item::haze}) {
         items[hosted] = new QWidget(this);
         items[hosted]->setFixedSize(0, 0);
+        items[hosted]->setProperty("emptySlot", true);
     }
     output_ = new OutputPill(this);
     items[Item::output] = output_;
@@ -261,6 +262,7 @@ void TopBar::setHostedView(Item which, QWidget* view) {
         delete old;
     }
     refreshLayout();
+    refresh();
 }
 
 QWidget* TopBar::item(Item which) const {
@@ -287,7 +289,9 @@ void TopBar::refresh() {
     const ShowStore* store = env.store;
     const bool locked = store && store->locked();
     const std::vector<Item> visible = TopBarTexts::items(locked);
-    for (auto& [i, w] : items) w->setVisible(std::find(visible.begin(), visible.end(), i) != visible.end());
+    // An empty slot takes no room (and no spacing) until its view is given.
+    for (auto& [i, w] : items)
+        w->setVisible(!w->property("emptySlot").toBool() && std::find(visible.begin(), visible.end(), i) != visible.end());
     if (!store) return;
 
     updating = true;

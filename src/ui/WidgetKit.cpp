@@ -63,9 +63,10 @@ void Kit::setTint(QPushButton* b, const std::optional<QColor>& tint, const QColo
         b->setStyleSheet({});
         return;
     }
+    const QString fill = QStringLiteral("rgba(%1, %2, %3, %4)").arg(tint->red()).arg(tint->green()).arg(tint->blue()).arg(tint->alpha());
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; border-radius: 5px; "
                                     "padding: 3px 10px; }")
-                         .arg(tint->name(), (text.isValid() ? text : Color::appBackground()).name()));
+                         .arg(fill, (text.isValid() ? text : Color::appBackground()).name()));
 }
 
 QKeySequence Kit::menuShortcut(const KeyShortcutStore* keys, const QString& action) {
