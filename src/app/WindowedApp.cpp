@@ -8,6 +8,7 @@
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
 #include "store/ShowStore.h"
+#include "ui/AppWindows.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
 
@@ -26,7 +27,10 @@ int runWindowedApp(int argc, char** argv, bool demo) {
                           QStringLiteral("keyboardShortcuts"));
     ControlPairing pairing(demo ? QString() : QDir(ShowStore::appSupportFolder()).filePath(QStringLiteral("pairing.json")));
 
+    AppWindows windows(&store);
     WindowEnvironment env;
+    env.openWindow = [&windows](const QString& id) { windows.open(id); };
+    env.openSettings = [&windows] { windows.openSettings(); };
     env.store = &store;
     env.keys = &keys;
     env.pairing = &pairing;

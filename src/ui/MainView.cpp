@@ -20,6 +20,7 @@
 #include "keys/LumoraShortcut.h"
 #include "model/FixtureProfile.h"
 #include "store/ShowStore.h"
+#include "ui/AimKey.h"
 #include "ui/Banners.h"
 #include "ui/Palette.h"
 #include "ui/StageArea.h"
@@ -56,7 +57,8 @@ QWidget* emptyArea(QWidget* parent, int width, const QColor& color) {
 }  // namespace
 
 MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWidget* parent)
-    : QWidget(parent), env(environment), state_(new MainViewState(this)), keyMonitor(std::make_unique<KeyMonitor>()) {
+    : QWidget(parent), env(environment), state_(new MainViewState(this)), keyMonitor(std::make_unique<KeyMonitor>()),
+      aimKey_(new AimKey(this)) {
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color::appBackground());
@@ -111,6 +113,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
                 state_->setAimKeyToggles(env.store->settings().value(key).toBool());
         });
     }
+    connect(aimKey_, &AimKey::heldChanged, state_, &MainViewState::setAimKeyHeld);
     presentProblem = [this](const QString& title, const QString& message) {
         QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
@@ -146,16 +149,26 @@ void MainView::resizeEvent(QResizeEvent* e) {
 void MainView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     placeBanners();
+    aimKey_->onTap = [this] { aimTap(); };
+    aimKey_->start();
     if (env.keys)
         keyMonitor->start(env.keys, [this](const QString& id) { return handleShortcut(id); });
 }
 
 void MainView::hideEvent(QHideEvent* e) {
     QWidget::hideEvent(e);
+    aimKey_->stop();
     keyMonitor->stop();
 }
 
+void MainView::aimTap() {
+    if (state_->editingLayout() || (env.store && env.store->locked())) return;
+    state_->setTool(state_->tool() == StageTool::aim ? StageTool::select : StageTool::aim);
+}
+
 bool MainView::handleShortcut(const QString& actionID) {
+    // Letting go of the aim key after a shortcut is not a tap.
+    if (aimKey_->held()) aimKey_->setInterrupted(true);
     const std::optional<LumoraShortcut> action = lumoraShortcutFromRaw(actionID);
     if (!action || !env.store) return false;
     ShowStore& store = *env.store;

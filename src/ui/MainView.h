@@ -13,6 +13,7 @@
 
 namespace lumora {
 
+class AimKey;
 class KeyMonitor;
 class MidiLearnBanner;
 class PairingBanner;
@@ -44,6 +45,9 @@ public:
     QWidget* inspector() const { return inspector_; }
     PairingBanner* pairingBanner() const { return pairing_; }
     MidiLearnBanner* learnBanner() const { return learn_; }
+    AimKey* aimKey() const { return aimKey_; }
+    // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
+    void aimTap();
 
     // One shortcut action from the key monitor; whether the key press was used.
     bool handleShortcut(const QString& actionID);
@@ -82,6 +86,7 @@ private:
     PairingBanner* pairing_;
     MidiLearnBanner* learn_;
     std::unique_ptr<KeyMonitor> keyMonitor;
+    AimKey* aimKey_;
     DropImporters importers_ = DropImporters::unavailable();
     std::optional<QString> dropProblem_;
     std::optional<ChartReview> chartReview_;
