@@ -22,7 +22,8 @@ CapsuleBanner::CapsuleBanner(int spacing, Look look, QWidget* parent) : QWidget(
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(14, 8, 14, 8);
     row_->setSpacing(spacing);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrower than its one line when the stage is: its message then wraps.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setLook(look_);
 }
 
@@ -68,8 +69,11 @@ BlindBanner::BlindBanner(const WindowEnvironment& env, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
     column->addWidget(Kit::text(BannerTexts::blindTitle(), Fonts::system(15, QFont::Bold), Color::textPrimary(), this));
-    column->addWidget(Kit::text(BannerTexts::blindMessage(), Fonts::system(12.5), Color::textSecondary(), this));
-    row()->addLayout(column);
+    message_ = Kit::text(BannerTexts::blindMessage(), Fonts::system(12.5), Color::textSecondary(), this);
+    message_->setWordWrap(true);
+    message_->setMinimumWidth(160);
+    column->addWidget(message_);
+    row()->addLayout(column, 1);
     apply_ = Kit::button(QStringLiteral("Apply"), {}, this);
     Kit::setTint(apply_, Color::warning());
     apply_->setToolTip(plainToolTip(BannerTexts::blindApplyHelp()));
@@ -84,6 +88,13 @@ BlindBanner::BlindBanner(const WindowEnvironment& env, QWidget* parent)
     connect(discard_, &QPushButton::clicked, this, [store] {
         if (store) store->discardBlind();
     });
+}
+
+QSize BlindBanner::sizeHint() const {
+    const QSize wrapped = CapsuleBanner::sizeHint();
+    const int oneLine = message_->fontMetrics().horizontalAdvance(message_->text());
+    const int extra = std::max(0, oneLine - message_->sizeHint().width());
+    return {wrapped.width() + extra, wrapped.height()};
 }
 
 PairingBanner::PairingBanner(const WindowEnvironment& environment, QWidget* parent)

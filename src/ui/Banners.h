@@ -40,8 +40,11 @@ public:
     explicit BlindBanner(const WindowEnvironment& env, QWidget* parent = nullptr);
     QPushButton* applyButton() const { return apply_; }
     QPushButton* discardButton() const { return discard_; }
+    // On one line when there is room.
+    QSize sizeHint() const override;
 
 private:
+    QLabel* message_;
     QPushButton* apply_;
     QPushButton* discard_;
 };

@@ -31,6 +31,19 @@ int CompactLabel::widthFor(const QString& title) const {
     return kPad * 2 + kSymbol + text;
 }
 
+void CompactLabel::setTitles(QStringList titles, QString symbol) {
+    titles_ = std::move(titles);
+    symbol_ = std::move(symbol);
+    setText(titles_.isEmpty() ? QString() : titles_.first());
+    updateGeometry();
+    update();
+}
+
+void CompactLabel::setProminent(bool prominent) {
+    prominent_ = prominent;
+    update();
+}
+
 QString CompactLabel::shownTitle() const {
     std::vector<int> widths;
     for (const QString& t : titles_) widths.push_back(widthFor(t));
@@ -49,7 +62,11 @@ void CompactLabel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(!isEnabled() ? 0.5 : isDown() ? 0.7 : 1.0);
     const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (isChecked()) {
+    if (prominent_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Color::accent());
+        p.drawRoundedRect(face, 6, 6);
+    } else if (isChecked()) {
         p.setPen(Qt::NoPen);
         p.setBrush(Color::withOpacity(Color::accent(), 0.25));
         p.drawRoundedRect(face, 6, 6);
@@ -58,7 +75,7 @@ void CompactLabel::paintEvent(QPaintEvent*) {
         p.setBrush(Color::raised());
         p.drawRoundedRect(face, 6, 6);
     }
-    const QColor c = isChecked() ? Color::accent() : color_;
+    const QColor c = prominent_ ? Color::appBackground() : isChecked() ? Color::accent() : color_;
     const QString title = shownTitle();
     const int content = widthFor(title) - 2 * kPad;
     int x = title.isEmpty() ? (width() - kSymbol) / 2 : std::max(kPad, (width() - content) / 2);

@@ -13,6 +13,9 @@ public:
     // `titles` holds at least one title, the fullest first.
     CompactLabel(QStringList titles, QString symbol, QWidget* parent = nullptr);
     void setColor(const QColor& color);
+    void setTitles(QStringList titles, QString symbol);
+    // Filled with the accent, as the one button a face leads with.
+    void setProminent(bool prominent);
     void setBordered(bool bordered) { bordered_ = bordered; update(); }
     // The title shown at the current width; empty for the bare symbol.
     QString shownTitle() const;
@@ -29,6 +32,7 @@ private:
     QString symbol_;
     QColor color_;
     bool bordered_ = false;
+    bool prominent_ = false;
 };
 
 }  // namespace lumora

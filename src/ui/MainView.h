@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QStringList>
+#include <QUuid>
 #include <QWidget>
 
 #include "ui/DropRouting.h"

@@ -93,9 +93,11 @@ void StageStack::place() {
     if (stage_) stage_->setGeometry(rect());
     const QSize card = emptyRig_->sizeHint();
     emptyRig_->setGeometry((width() - card.width()) / 2, (height() - card.height()) / 2, card.width(), card.height());
-    banners_->adjustSize();
-    const QSize b = banners_->sizeHint();
-    banners_->setGeometry((width() - b.width()) / 2, 10, b.width(), b.height());
+    // The banners keep 10 points from the stage's sides; a narrow stage wraps their messages.
+    const QSize hint = banners_->sizeHint();
+    const int bw = std::max(0, std::min(hint.width(), width() - 20));
+    const int bh = banners_->layout()->hasHeightForWidth() ? banners_->layout()->heightForWidth(bw) : hint.height();
+    banners_->setGeometry((width() - bw) / 2, 10, bw, bh > 0 ? bh : hint.height());
     const QSize v = lockedView_->sizeHint();
     lockedView_->setGeometry(width() - 160 - 10, 10, 160, v.height());
     frame_->setGeometry(rect());
@@ -126,6 +128,9 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
     strip->addWidget(hairline(monitorStrip_));
     monitor_ = new DMXMonitorView(32, monitorStrip_);
     monitor_->setFixedHeight(260);
+    // At the window's smallest the strip is narrower than its header: it is cut, never widening the window.
+    monitor_->setMinimumWidth(0);
+    monitor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     strip->addWidget(monitor_);
     drawer_ = new QWidget(this);
     column->addWidget(toolbar_);

@@ -37,12 +37,16 @@ SegmentedPicker::SegmentedPicker(const std::vector<QString>& titles, int width, 
         auto* b = new QPushButton(titles[i], this);
         b->setCheckable(true);
         b->setFocusPolicy(Qt::TabFocus);
-        b->setMinimumWidth(1);
+        // A segment never gets narrower than its title.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(titles[i]) + 14);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         group->addButton(b, int(i));
         row->addWidget(b);
     }
-    setFixedWidth(width);
+    // As wide as asked while there is room; narrower, down to its titles, in a narrow window.
+    setMaximumWidth(width);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    preferred = width;
     const QColor a = Color::accent();
     setStyleSheet(QStringLiteral("QPushButton:checked { background: rgba(%1, %2, %3, 70); color: %4; }")
                       .arg(a.red()).arg(a.green()).arg(a.blue()).arg(Color::textPrimary().name()));
@@ -52,6 +56,8 @@ SegmentedPicker::SegmentedPicker(const std::vector<QString>& titles, int width, 
 void SegmentedPicker::setCurrent(int index) {
     if (QAbstractButton* b = group->button(index)) b->setChecked(true);
 }
+
+QSize SegmentedPicker::sizeHint() const { return {preferred, QWidget::sizeHint().height()}; }
 
 int SegmentedPicker::current() const { return group->checkedId(); }
 QAbstractButton* SegmentedPicker::segment(int index) const { return group->button(index); }
@@ -72,7 +78,9 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
                                       180, working);
     for (int i = 0; i < 2; ++i) {
         const auto choice = StageModes::tool(i == 0 ? StageTool::select : StageTool::aim);
-        static_cast<QPushButton*>(toolPicker_->segment(i))->setIcon(QIcon(Icons::pixmap(choice.symbol, Color::textPrimary(), 32)));
+        auto* segment = static_cast<QPushButton*>(toolPicker_->segment(i));
+        segment->setIcon(QIcon(Icons::pixmap(choice.symbol, Color::textPrimary(), 32)));
+        segment->setMinimumWidth(segment->minimumWidth() + 20);
     }
     connect(toolPicker_, &SegmentedPicker::chosen, this, [this](int i) {
         if (!updating) state->setTool(i == 1 ? StageTool::aim : StageTool::select);
@@ -81,16 +89,13 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
     spread_->setPopupMode(QToolButton::InstantPopup);
     spread_->setAutoRaise(true);
     spread_->setMenu(new QMenu(spread_));
-    groups_ = new QToolButton(working);
-    groups_->setText(QStringLiteral("Groups"));
-    groups_->setIcon(QIcon(Icons::pixmap("square.grid.2x2", Color::textPrimary(), 32)));
-    groups_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    groups_->setPopupMode(QToolButton::InstantPopup);
-    groups_->setAutoRaise(true);
-    groups_->setMenu(new QMenu(groups_));
+    groups_ = new CompactLabel({QStringLiteral("Groups")}, "square.grid.2x2", working);
+    groupsMenu_ = new QMenu(groups_);
+    connect(groups_, &QAbstractButton::clicked, this,
+            [this] { groupsMenu_->popup(groups_->mapToGlobal(QPoint(0, groups_->height()))); });
     w->addWidget(toolPicker_);
     w->addWidget(spread_);
-    w->addWidget(groups_);
+    w->addWidget(groups_, 1);
 
     // The layout-editing face.
     editing = new QWidget(this);
@@ -141,7 +146,8 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
     connect(viewPicker_, &SegmentedPicker::chosen, this, [this](int i) {
         if (!updating) state->setCameraMode(StageModes::cameraModes()[size_t(i)]);
     });
-    layout_ = Kit::button({}, {}, this);
+    layout_ = new CompactLabel({}, {}, this);
+    layout_->setBordered(true);
     connect(layout_, &QPushButton::clicked, this, [this] { state->setEditingLayout(!state->editingLayout()); });
 
     row->addWidget(working);
@@ -187,7 +193,7 @@ void StageToolbar::rebuildSpread() {
 }
 
 void StageToolbar::rebuildGroups() {
-    QMenu* menu = groups_->menu();
+    QMenu* menu = groupsMenu_;
     menu->clear();
     if (!env.store) return;
     for (const FixtureGroup& g : env.store->show().groups) {
@@ -212,15 +218,11 @@ void StageToolbar::refresh() {
     library_->setToolTip(plainToolTip(Kit::titleWithKeys(env.keys, StageModes::libraryTitle(shown), kLibraryAction)));
     const auto modes = StageModes::cameraModes();
     viewPicker_->setCurrent(int(std::find(modes.begin(), modes.end(), state->cameraMode()) - modes.begin()));
-    if (editingLayout) {
-        layout_->setText(QStringLiteral("Done"));
-        layout_->setIcon({});
-        Kit::setTint(layout_, Color::accent());
-    } else {
-        layout_->setText(QStringLiteral("Edit Layout"));
-        Kit::setButtonSymbol(layout_, "square.and.pencil", Color::textPrimary());
-        Kit::setTint(layout_, std::nullopt);
-    }
+    if (editingLayout)
+        layout_->setTitles({QStringLiteral("Done")}, "checkmark");
+    else
+        layout_->setTitles({QStringLiteral("Edit Layout"), QStringLiteral("Edit")}, "square.and.pencil");
+    layout_->setProminent(editingLayout);
     layout_->setShortcut(Kit::menuShortcut(env.keys, kEditLayoutAction));
     layout_->setToolTip(
         plainToolTip(Kit::titleWithKeys(env.keys, StageModes::editLayoutTitle(editingLayout), kEditLayoutAction)));

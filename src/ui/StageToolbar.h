@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -24,12 +25,14 @@ public:
     void setCurrent(int index);
     int current() const;
     QAbstractButton* segment(int index) const;
+    QSize sizeHint() const override;
 
 signals:
     void chosen(int index);
 
 private:
     QButtonGroup* group;
+    int preferred = 0;
 };
 
 // Above the stage: the tool, the aim spread, groups, the library, the camera view and Edit Layout.
@@ -41,9 +44,10 @@ public:
     SegmentedPicker* toolPicker() const { return toolPicker_; }
     SegmentedPicker* viewPicker() const { return viewPicker_; }
     QToolButton* spreadPicker() const { return spread_; }
-    QToolButton* groupsMenu() const { return groups_; }
+    CompactLabel* groupsButton() const { return groups_; }
+    QMenu* groupsMenu() const { return groupsMenu_; }
     CompactLabel* libraryToggle() const { return library_; }
-    QPushButton* layoutButton() const { return layout_; }
+    CompactLabel* layoutButton() const { return layout_; }
     QAbstractButton* axisToggle(StageAxis axis) const;
     CompactLabel* editingLabel() const { return editingLabel_; }
     CompactLabel* roomButton() const { return room_; }
@@ -66,14 +70,15 @@ private:
     QWidget* editing;
     SegmentedPicker* toolPicker_;
     QToolButton* spread_;
-    QToolButton* groups_;
+    CompactLabel* groups_;
+    QMenu* groupsMenu_;
     CompactLabel* editingLabel_;
     std::vector<CompactLabel*> axes_;
     CompactLabel* room_;
     CompactLabel* screens_;
     CompactLabel* library_;
     SegmentedPicker* viewPicker_;
-    QPushButton* layout_;
+    CompactLabel* layout_;
 };
 
 }  // namespace lumora

@@ -53,7 +53,7 @@ QSlider* levelSlider(QWidget* parent) {
     s->setRange(0, TopBar::kSliderSteps);
     s->setMinimumWidth(40);
     s->setMaximumWidth(80);
-    s->setFixedWidth(80);
+    s->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     s->setFocusPolicy(Qt::NoFocus);
     return s;
 }

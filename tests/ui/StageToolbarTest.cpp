@@ -35,14 +35,14 @@ TEST_F(ToolbarFixture, TheLastAxisCannotBeSwitchedOff) {
 }
 
 TEST_F(ToolbarFixture, GroupsAreListedWithCountsAndReplaceTheSelection) {
-    EXPECT_TRUE(bar.groupsMenu()->isHidden());
+    EXPECT_TRUE(bar.groupsButton()->isHidden());
     const QUuid a = QUuid::createUuid();
     w.store().setSelection({a});
     w.store().changeShow([](ShowFile& s) {
         s.groups.push_back(FixtureGroup{QUuid::createUuid(), "Empty", {}, std::nullopt});
     });
-    EXPECT_FALSE(bar.groupsMenu()->isHidden());
-    const auto actions = bar.groupsMenu()->menu()->actions();
+    EXPECT_FALSE(bar.groupsButton()->isHidden());
+    const auto actions = bar.groupsMenu()->actions();
     ASSERT_EQ(actions.size(), 1);
     EXPECT_EQ(actions[0]->text(), "Empty (0)");
     actions[0]->trigger();

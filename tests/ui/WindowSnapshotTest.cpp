@@ -2,6 +2,7 @@
 // (LUMORA_UI_SNAPSHOTS keeps them to look at). Each must open as a picture of its size with
 // something drawn in it.
 #include <QDir>
+#include <QLabel>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
@@ -9,6 +10,8 @@
 
 #include "store/ShowStore.h"
 #include "ui/Banners.h"
+#include "ui/LockOverlay.h"
+#include "ui/NameSheet.h"
 #include "ui/MainView.h"
 #include "ui/OutputPill.h"
 #include "ui/Palette.h"
@@ -156,6 +159,12 @@ TEST(WindowSnapshots, TheMainWindowAndItsPartsDrawAsPictures) {
              w.pairing.newCode(QString("Pastor Dan's <i>iPad</i>"), w.now);
              w.store().setLearning(MidiTrigger::Action{MidiTrigger::Action::Blackout{}});
          })},
+        {"main-window-narrow.png", QSize(1100, 680), mainView(true, [](uitest::Window& w, MainView& v) {
+             w.store().enterBlind();
+             v.state()->setShowMonitor(true);
+         })},
+        {"main-window-narrow-editing.png", QSize(1100, 680),
+         mainView(true, [](uitest::Window&, MainView& v) { v.state()->setEditingLayout(true); })},
         {"topbar-paused.png", bar, topBar(pill(false, false))},
         {"topbar-sending.png", bar, topBar(pill(true, false))},
         {"topbar-error.png", bar, topBar(pill(true, true))},
@@ -186,6 +195,19 @@ TEST(WindowSnapshots, TheMainWindowAndItsPartsDrawAsPictures) {
              return host;
          }},
         {"timeline.png", QSize(440, 640), [] { return timelineCard(800'000'000); }},
+        {"name-sheet.png", QSize(320, 190), [] {
+             NameRequest request;
+             request.title = "Rename Scene";
+             request.name = "Walk-in";
+             request.action = "Rename";
+             request.message = "The name shows in the run of show and on the controller app.";
+             return std::make_unique<NameSheet>(request);
+         }},
+        {"settings-locked.png", QSize(640, 560), [&]() -> std::unique_ptr<QWidget> {
+             uitest::Window* w = world(false);
+             w->store().setLocked(true);
+             return std::make_unique<LockOverlay>(&w->store(), new QLabel("Output, tempo and control settings"));
+         }},
     };
     for (const Shot& s : shots) {
         writeSnapshot(s.make(), s.name, folder, s.size.width(), s.size.height(), kSettle);
