@@ -42,7 +42,7 @@ QAction* MainWindow::add(QMenu* menu, const QString& title, const QString& actio
                          bool notWhileLocked) {
     QAction* a = menu->addAction(title);
     a->setObjectName(actionID.isEmpty() ? title : actionID);
-    if (!actionID.isEmpty()) keyed.emplace_back(a, actionID);
+    if (!actionID.isEmpty()) keyed.push_back({a, actionID, title});
     a->setShortcutContext(Qt::WindowShortcut);
     if (notWhileLocked) this->notWhileLocked.push_back(a);
     connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
@@ -120,10 +120,14 @@ void MainWindow::buildMenus() {
 void MainWindow::refreshMenus() {
     ShowStore* store = env.store;
     const bool locked = store && store->locked();
-    for (const auto& [action, id] : keyed) action->setShortcut(Kit::menuShortcut(env.keys, id));
+    for (Keyed& k : keyed) {
+        if (k.action == blackout_)
+            k.title = store && store->blackout() ? QStringLiteral("Release Blackout") : QStringLiteral("Blackout");
+        k.action->setShortcut(Kit::menuShortcut(env.keys, k.id));
+        k.action->setText(k.title);
+    }
     for (QAction* a : notWhileLocked) a->setEnabled(!locked);
     drawer_->setChecked(store && store->drawer().shown());
-    blackout_->setText(store && store->blackout() ? QStringLiteral("Release Blackout") : QStringLiteral("Blackout"));
     bool anyDisabled = false;
     if (store)
         for (const PatchedFixture& f : store->show().fixtures) anyDisabled = anyDisabled || f.held.has_value();

@@ -47,7 +47,12 @@ private:
     MainView* view_;
     std::function<void()> checkForUpdates_;
     QMenu* vazari_ = nullptr;
-    std::vector<std::pair<QAction*, QString>> keyed;  // items with an action id
+    struct Keyed {
+        QAction* action;
+        QString id;
+        QString title;
+    };
+    std::vector<Keyed> keyed;  // items with an action id
     std::vector<QAction*> notWhileLocked;
     QAction* drawer_ = nullptr;
     QAction* blackout_ = nullptr;

@@ -73,7 +73,7 @@ QKeySequence Kit::menuShortcut(const KeyShortcutStore* keys, const QString& acti
     if (!keys) return {};
     const std::optional<KeyCombo> combo = keys->menuKey(action);
     if (!combo) return {};
-    const std::optional<QKeyCombination> shortcut = combo->keyboardShortcut(true);
+    const std::optional<QKeyCombination> shortcut = combo->keyboardShortcut(keys->catalog().functionKeysInMenus);
     return shortcut ? QKeySequence(*shortcut) : QKeySequence();
 }
 

@@ -77,3 +77,19 @@ TEST(MainWindow, TheDisablingGroupAndUpdates) {
     window.handleOpenURL(QUrl("lumora://x/update"));
     EXPECT_EQ(checks, 1);
 }
+
+TEST(MainWindow, MenuKeysFollowTheUsersKeys) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    QAction* tap = window.menuAction("vazari.tapTempo");
+    const std::vector<KeyCombo> before = w.keys.keys("vazari.tapTempo");
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(tap->shortcut().isEmpty());
+    // An F-key works without being shown in the menu: the item then has no shortcut of its own.
+    w.keys.setKey(KeyCombo("f5"), "vazari.tapTempo", before.front());
+    ASSERT_EQ(w.keys.keys("vazari.tapTempo").front(), KeyCombo("f5"));
+    EXPECT_TRUE(tap->shortcut().isEmpty());
+    w.keys.resetKeys("vazari.tapTempo");
+    EXPECT_EQ(tap->shortcut(), Kit::menuShortcut(&w.keys, "vazari.tapTempo"));
+    EXPECT_FALSE(tap->shortcut().isEmpty());
+}
