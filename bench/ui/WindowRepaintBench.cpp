@@ -97,6 +97,7 @@ void BM_TimelineTick(benchmark::State& state) {
                          QDateTime(QDate(2026, 12, 20), QTime(9, i * 4)), i % 2 == 0, "Warm amber"});
     const auto rows = TimelineRows::build(items, 5);
     std::vector<TimelineLiveClock*> clocks;
+    TimelineRow* liveRow = nullptr;
     for (const auto& row : rows) {
         QWidget* detail = nullptr;
         if (row.isLiveRow) {
@@ -105,17 +106,23 @@ void BM_TimelineTick(benchmark::State& state) {
             clocks.push_back(c);
             detail = c;
         }
-        column->addWidget(new TimelineRow(row, detail));
+        auto* r = new TimelineRow(row, detail);
+        if (row.isLiveRow) liveRow = r;
+        column->addWidget(r);
     }
     card.resize(420, 720);
-    QImage target(card.size(), QImage::Format_ARGB32_Premultiplied);
+    card.ensurePolished();
+    column->activate();
+    // Arg 0: the whole card, as a first draw; arg 1: the row on air, which is what a tick repaints.
+    QWidget& painted = state.range(0) == 0 ? card : *liveRow;
+    QImage target(painted.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         now += 1;
         for (auto* c : clocks) c->tick();
-        paintInto(card, target);
+        paintInto(painted, target);
     }
 }
-BENCHMARK(BM_TimelineTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimelineTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
