@@ -18,6 +18,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent) : 
     view_ = new MainView(env, false, this);
     view_->setMinimumSize(kMinimumWidth, kMinimumHeight);
     setCentralWidget(view_);
+    connect(view_->stageArea(), &StageArea::drawerChanged, this, &MainWindow::refreshMenus);
     resize(kDefaultWidth, kDefaultHeight);
     if (env.store)
         connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {

@@ -9,6 +9,7 @@
 #include "store/ShowStore.h"
 #include "ui/Banners.h"
 #include "ui/DMXMonitorView.h"
+#include "ui/CompactLabel.h"
 #include "ui/Palette.h"
 #include "ui/StageToolbar.h"
 
@@ -152,10 +153,17 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
         });
     }
     connect(state, &MainViewState::changed, this, &StageArea::refresh);
+    connect(toolbar_->libraryToggle(), &QAbstractButton::clicked, this, &StageArea::refresh);
     refresh();
 }
 
 void StageArea::refresh() {
+    toolbar_->refresh();
+    const bool shown = env.store && env.store->drawer().shown();
+    if (shown != drawerWasShown) {
+        drawerWasShown = shown;
+        emit drawerChanged(shown);
+    }
     const bool locked = env.store && env.store->locked();
     toolbar_->setVisible(!locked);
     monitorStrip_->setVisible(state->showMonitor() && !locked);

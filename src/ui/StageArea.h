@@ -57,7 +57,11 @@ public:
     DMXMonitorView* monitor() const { return monitor_; }
     // The media drawer's place, empty until the drawer's own part is given.
     QWidget* drawer() const { return drawer_; }
+    // Reads the store again; the media drawer's state is not observed, so whoever toggles it calls this.
     void refresh();
+
+signals:
+    void drawerChanged(bool shown);
 
 private:
     WindowEnvironment env;
@@ -67,6 +71,7 @@ private:
     QWidget* monitorStrip_;
     DMXMonitorView* monitor_;
     QWidget* drawer_;
+    bool drawerWasShown = false;
 };
 
 }  // namespace lumora

@@ -10,6 +10,7 @@
 #include "model/FixtureProfile.h"
 #include "store/ShowStore.h"
 #include "ui/Banners.h"
+#include "ui/CompactLabel.h"
 #include "ui/MainView.h"
 #include "ui/StageArea.h"
 #include "ui/StageToolbar.h"
@@ -230,4 +231,17 @@ TEST_F(MainViewFixture, BlindShowsItsBannerAndFrameUnlessLocked) {
     stack->blindBanner()->discardButton()->click();
     EXPECT_FALSE(w.store().blind().has_value());
     EXPECT_TRUE(stack->blindBanner()->isHidden());
+}
+
+TEST_F(MainViewFixture, TheLibraryKeyFlipsTheToolbarsToggleAndShowsTheDrawer) {
+    view->show();
+    StageToolbar* toolbar = view->stageArea()->toolbar();
+    EXPECT_FALSE(toolbar->libraryToggle()->isChecked());
+    EXPECT_TRUE(view->stageArea()->drawer()->isHidden());
+    EXPECT_TRUE(view->handleShortcut("view.libraryDrawer"));
+    EXPECT_TRUE(toolbar->libraryToggle()->isChecked());
+    EXPECT_TRUE(toolbar->libraryToggle()->toolTip().contains("Hide the media library"));
+    EXPECT_FALSE(view->stageArea()->drawer()->isHidden());
+    toolbar->libraryToggle()->click();
+    EXPECT_TRUE(view->stageArea()->drawer()->isHidden());
 }

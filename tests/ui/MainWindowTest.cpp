@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
+#include "ui/MainView.h"
 #include "ui/MainWindow.h"
 #include "ui/WidgetKit.h"
 #include "UiTestSupport.h"
@@ -92,4 +93,16 @@ TEST(MainWindow, MenuKeysFollowTheUsersKeys) {
     w.keys.resetKeys("vazari.tapTempo");
     EXPECT_EQ(tap->shortcut(), Kit::menuShortcut(&w.keys, "vazari.tapTempo"));
     EXPECT_FALSE(tap->shortcut().isEmpty());
+}
+
+TEST(MainWindow, TheLibraryItemIsCheckedWhileTheDrawerShows) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    QAction* drawer = window.menuAction("view.libraryDrawer");
+    EXPECT_FALSE(drawer->isChecked());
+    window.view()->handleShortcut("view.libraryDrawer");
+    EXPECT_TRUE(drawer->isChecked());
+    drawer->trigger();
+    EXPECT_FALSE(w.store().drawer().shown());
+    EXPECT_FALSE(drawer->isChecked());
 }
