@@ -297,9 +297,12 @@ void TopBar::refresh() {
     updating = true;
     const double fade = store->liveFadeSeconds();
     Kit::setSymbol(fadeSymbol_, "timer", LiveFade::symbolColor(fade), 15);
-    fadeSlider_->setValue(int(std::lround(LiveFade::sliderPosition(fade) * kSliderSteps)));
+    // While dragged, the slider stays where the hand put it: the stored time is rounded to tenths.
+    if (!fadeSlider_->isSliderDown())
+        fadeSlider_->setValue(int(std::lround(LiveFade::sliderPosition(fade) * kSliderSteps)));
     fadeText_->setText(LiveFade::timeText(fade));
-    gmSlider_->setValue(int(std::lround(std::clamp(store->grandMaster(), 0.0, 1.0) * kSliderSteps)));
+    if (!gmSlider_->isSliderDown())
+        gmSlider_->setValue(int(std::lround(std::clamp(store->grandMaster(), 0.0, 1.0) * kSliderSteps)));
     gmText_->setText(TopBarTexts::grandMasterText(store->grandMaster()));
     updating = false;
 
