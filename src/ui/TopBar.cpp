@@ -257,10 +257,7 @@ void TopBar::setHostedView(Item which, QWidget* view) {
     QWidget* old = items[which];
     view->setParent(this);
     items[which] = view;
-    if (old) {
-        row->replaceWidget(old, view);
-        delete old;
-    }
+    delete old;  // its place in the row goes with it
     refreshLayout();
     refresh();
 }
@@ -278,7 +275,7 @@ std::vector<Item> TopBar::shownItems() const {
 }
 
 void TopBar::refreshLayout() {
-    while (row->count() > 0) row->takeAt(0);  // the widgets stay; only their places are rebuilt
+    while (row->count() > 0) delete row->takeAt(0);  // the widgets stay; only their places are rebuilt
     for (Item i : allItems()) {
         if (i == Item::screens) row->addStretch(1);  // pushes everything after it to the right end
         row->addWidget(items[i], 0, Qt::AlignVCenter);
