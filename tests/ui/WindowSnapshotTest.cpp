@@ -206,7 +206,10 @@ TEST(WindowSnapshots, TheMainWindowAndItsPartsDrawAsPictures) {
         {"settings-locked.png", QSize(640, 560), [&]() -> std::unique_ptr<QWidget> {
              uitest::Window* w = world(false);
              w->store().setLocked(true);
-             return std::make_unique<LockOverlay>(&w->store(), new QLabel("Output, tempo and control settings"));
+             auto* settings = new QLabel("Output, tempo and control settings");
+             settings->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+             settings->setMargin(20);
+             return std::make_unique<LockOverlay>(&w->store(), settings);
          }},
     };
     for (const Shot& s : shots) {
