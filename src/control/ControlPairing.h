@@ -42,6 +42,8 @@ public:
     const QString& loadProblem() const { return loadProblem_; }
 
     void newCode(const std::optional<QString>& requestedBy, Date now);
+    // The operator turned the request down: the code on show is gone.
+    void cancelCode() { setCode(std::nullopt); }
     std::variant<QString, PairingRefusal> pair(const QString& code, const QString& id, const QString& name, Date now);
     std::optional<Client> check(const std::optional<QString>& token, Date now);
     bool isAuthorized(const std::optional<QString>& token) { return check(token, Date::now()).has_value(); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <functional>
+#include <optional>
+
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace lumora {
+
+class ShowStore;
+
+// The application's other windows, each open at most once: asking for an open one brings it to
+// the front. Their views come with their own parts of the console; until then a window opens empty.
+class AppWindows {
+public:
+    struct Scene {
+        QString title;
+        QSize size;
+        QSize minimum;
+    };
+    // "busking", "draw-room", "subscriptions"; none for an id that names no window.
+    static std::optional<Scene> scene(const QString& id);
+    static constexpr QSize kSettingsSize{640, 560};
+
+    explicit AppWindows(ShowStore* store) : store(store) {}
+    ~AppWindows();
+    QWidget* open(const QString& id);
+    // The settings window, fixed at its size, disabled under the lock.
+    QWidget* openSettings();
+    QWidget* window(const QString& id) const;
+
+private:
+    QWidget* bringUp(const QString& key, const std::function<QWidget*()>& make);
+
+    ShowStore* store;
+    std::map<QString, QPointer<QWidget>> windows;
+};
+
+}  // namespace lumora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "model/Date.h"
+
+namespace lumora {
+
+class ControlPairing;
+class KeyShortcutStore;
+class ShowStore;
+
+// What the application puts on its main window: the services every view below it reads.
+struct WindowEnvironment {
+    ShowStore* store = nullptr;
+    KeyShortcutStore* keys = nullptr;         // none: no keys anywhere
+    ControlPairing* pairing = nullptr;        // none: no pairing banner
+    std::function<void()> openSettings;       // the settings window
+    std::function<void(const QString& id)> openWindow;  // "busking", "draw-room", "subscriptions"
+    std::function<Date()> now = [] { return Date::now(); };  // the banners' clock
+};
+
+}  // namespace lumora

@@ -1,0 +1,108 @@
+#include <QAction>
+#include <QMenu>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "store/ShowStore.h"
+#include "ui/MainView.h"
+#include "ui/MainWindow.h"
+#include "ui/WidgetKit.h"
+#include "UiTestSupport.h"
+#include "WindowTestSupport.h"
+
+using namespace lumora;
+
+TEST(MainWindow, TheMainWindowHasItsTitleAndSizes) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    EXPECT_EQ(window.windowTitle(), "Lumora");
+    EXPECT_EQ(window.size(), QSize(1440, 900));
+    EXPECT_EQ(window.centralWidget()->minimumSize(), QSize(1100, 680));
+}
+
+TEST(MainWindow, MenuItemsCarryTheirKeysAndActOnTheStore) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    for (const char* id : {"vazari.tapTempo", "vazari.blackout", "vazari.selectAll", "vazari.clearSelection",
+                           "vazari.busking", "edit.find", "view.libraryDrawer"}) {
+        SCOPED_TRACE(id);
+        QAction* a = window.menuAction(id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->shortcut(), Kit::menuShortcut(&w.keys, id));
+    }
+    window.menuAction("vazari.blackout")->trigger();
+    EXPECT_TRUE(w.store().blackout());
+    EXPECT_EQ(window.menuAction("vazari.blackout")->text(), "Release Blackout");
+    window.menuAction("vazari.blackout")->trigger();
+    EXPECT_FALSE(w.store().blackout());
+    EXPECT_EQ(window.menuAction("vazari.blackout")->text(), "Blackout");
+    window.menuAction("vazari.busking")->trigger();
+    EXPECT_EQ(w.opened, QStringList{"busking"});
+}
+
+TEST(MainWindow, EditingItemsAreDisabledWhileLocked) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    struct Case {
+        const char* id;
+        bool enabledLocked;
+    };
+    const Case cases[] = {{"edit.find", false}, {"view.libraryDrawer", false}, {"vazari.busking", false},
+                          {"vazari.tapTempo", true}, {"vazari.blackout", true}, {"vazari.selectAll", true}};
+    w.store().setLocked(true);
+    for (const Case& c : cases) EXPECT_EQ(window.menuAction(c.id)->isEnabled(), c.enabledLocked) << c.id;
+    w.store().setLocked(false);
+    for (const Case& c : cases) EXPECT_TRUE(window.menuAction(c.id)->isEnabled()) << c.id;
+}
+
+TEST(MainWindow, TheDisablingGroupAndUpdates) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    EXPECT_FALSE(window.menuAction("Disable Selected Fixtures")->isEnabled());
+    EXPECT_FALSE(window.menuAction("Enable All Fixtures")->isEnabled());
+    w.store().changeShow([](ShowFile& s) {
+        PatchedFixture f = uitest::patched(1, "Spot", 1, 1);
+        f.held = FixtureState();
+        s.fixtures.push_back(f);
+    });
+    ASSERT_TRUE(window.menuAction("Enable All Fixtures")->isEnabled());
+    window.menuAction("Enable All Fixtures")->trigger();
+    EXPECT_FALSE(w.store().show().fixtures[0].held.has_value());
+
+    EXPECT_FALSE(window.menuAction("Check for Updates…")->isEnabled());
+    int checks = 0;
+    window.setCheckForUpdates([&] { ++checks; });
+    EXPECT_TRUE(window.menuAction("Check for Updates…")->isEnabled());
+    window.handleOpenURL(QUrl("lumora://update"));
+    window.handleOpenURL(QUrl("lumora://updates"));
+    window.handleOpenURL(QUrl("lumora://x/update"));
+    EXPECT_EQ(checks, 1);
+}
+
+TEST(MainWindow, MenuKeysFollowTheUsersKeys) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    QAction* tap = window.menuAction("vazari.tapTempo");
+    const std::vector<KeyCombo> before = w.keys.keys("vazari.tapTempo");
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(tap->shortcut().isEmpty());
+    // An F-key works without being shown in the menu: the item then has no shortcut of its own.
+    w.keys.setKey(KeyCombo("f5"), "vazari.tapTempo", before.front());
+    ASSERT_EQ(w.keys.keys("vazari.tapTempo").front(), KeyCombo("f5"));
+    EXPECT_TRUE(tap->shortcut().isEmpty());
+    w.keys.resetKeys("vazari.tapTempo");
+    EXPECT_EQ(tap->shortcut(), Kit::menuShortcut(&w.keys, "vazari.tapTempo"));
+    EXPECT_FALSE(tap->shortcut().isEmpty());
+}
+
+TEST(MainWindow, TheLibraryItemIsCheckedWhileTheDrawerShows) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    QAction* drawer = window.menuAction("view.libraryDrawer");
+    EXPECT_FALSE(drawer->isChecked());
+    window.view()->handleShortcut("view.libraryDrawer");
+    EXPECT_TRUE(drawer->isChecked());
+    drawer->trigger();
+    EXPECT_FALSE(w.store().drawer().shown());
+    EXPECT_FALSE(drawer->isChecked());
+}
