@@ -366,7 +366,8 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
             if (tilt) s.tilt = std::clamp(*tilt, -ht, ht);
         }
         const auto degrees = [](const std::optional<double>& v) {
-            return v ? QString::number(qint64(std::trunc(*v))) + QStringLiteral("°") : QStringLiteral("–");
+            // Printed, never cast: a request's number may be far beyond any integer.
+            return v ? QString::number(std::trunc(*v) + 0.0, 'f', 0) + QStringLiteral("°") : QStringLiteral("–");
         };
         applied << QStringLiteral("pan/tilt ") + degrees(pan) + u'/' + degrees(tilt);
     }

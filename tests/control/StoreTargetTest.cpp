@@ -60,6 +60,9 @@ TEST(LookRequest, ChecksThenAppliesWithThePhrasesOfEachPart) {
         {R"({"haze": -1})", {}, hazeWords, 1},
         {R"({"haze": "low"})", {}, hazeWords, 1},
         {R"({"all": true, "pan": 30})", {"pan/tilt 30°/–"}, {}, 2},
+        {R"({"all": true, "tilt": -0.4})", {"pan/tilt –/0°"}, {}, 2},
+        // Numbers are finite before they are used: "nan" is no number at all.
+        {R"({"all": true, "pan": "nan", "intensity": "1e999"})", {}, nothing, 1},
         {R"({"all": true, "strobe": 0})", {"strobe off"}, {}, 2},
         {R"({"all": true, "white": 50, "uv": 0.25})", {"white 50%", "UV 25%"}, {}, 2},
         {R"({"all": true, "zoom": 0.3, "frost": 1})", {"zoom 30%", "frost 100%"}, {}, 2},
@@ -114,6 +117,15 @@ TEST(LookRequest, SetsTheLiveLookAndAnswersWithFixturesAndTwoSnapshots) {
     const ActionOutcome back = rig.run(LookAction::restore, qPrintable(QStringLiteral(R"({"snapshot": "%1"})").arg(outcome.object.value("snapshot_before").toString())));
     EXPECT_FALSE(back.failure);
     EXPECT_EQ(rig.intensity(1), 0);
+}
+
+TEST(LookRequest, AHugePanIsHeldToTheFixturesTravelAndPrintedWhole) {
+    ControlRig rig;
+    const ActionOutcome outcome = rig.run(LookAction::look, R"({"all": true, "pan": 1e300})");
+    ASSERT_EQ(appliedOf(outcome).size(), 1);
+    EXPECT_TRUE(appliedOf(outcome)[0].startsWith("pan/tilt 1000000")) << qPrintable(appliedOf(outcome)[0]);
+    EXPECT_EQ(rig.store().show().live.states.at(idOf(1)).pan, 270);
+    EXPECT_FALSE(rig.store().show().live.states.count(idOf(3)) && rig.store().show().live.states.at(idOf(3)).pan != 0);
 }
 
 TEST(LookRequest, ColourBringsDarkFixturesUpUnlessIntensityIsGiven) {
