@@ -412,3 +412,17 @@ TEST(StoreTarget, BpmChangeKeepsTheBeatCount) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(StoreTarget, ShortcutListComesFromWhatTheApplicationGives) {
+    control_rig::ControlRig rig;
+    StoreControlTarget target(rig.store(), rig.scenes);
+    EXPECT_EQ(target.shortcutList(), QJsonObject());
+    target.setShortcutList([] { return QJsonObject{{"actions", QJsonArray{}}, {"fixed", QJsonArray{"⌘Q quits"}}}; });
+    EXPECT_EQ(target.shortcutList()->value("fixed").toArray(), QJsonArray{"⌘Q quits"});
+}
+
+}  // namespace
+}  // namespace lumora::test
