@@ -162,6 +162,54 @@ QString effectKindWord(LightEffect::Kind kind) {
     return {};
 }
 
+QString deviceSummary(const ScreenDevice& device) {
+    const bool named = device.name && !device.name->isEmpty();
+    switch (device.kind) {
+    case ScreenDevice::Kind::display: return named ? QStringLiteral("the display “%1”").arg(*device.name) : QStringLiteral("a display");
+    case ScreenDevice::Kind::deckLink:
+        return (named ? *device.name : QStringLiteral("DeckLink")) +
+               (device.port ? QStringLiteral(" port %1").arg(*device.port) : QStringLiteral(", no port set"));
+    case ScreenDevice::Kind::ndi: return named ? QStringLiteral("NDI “%1”").arg(*device.name) : QStringLiteral("NDI");
+    case ScreenDevice::Kind::preview: break;
+    }
+    return QStringLiteral("a preview");
+}
+
+QJsonArray centerOf(const Vec3& c) { return QJsonArray{r2(c.x), r2(c.y), r2(c.z)}; }
+
+QJsonObject canvasObject(const ScreenCanvas& canvas) {
+    QJsonArray areas;
+    for (const ScreenArea& area : canvas.areas) {
+        QJsonObject a{{"id", area.id},
+                      {"name", area.name},
+                      {"content", area.content == ScreenArea::Content::excluded ? QStringLiteral("excluded") : QStringLiteral("allowed")},
+                      {"uses", QJsonArray::fromStringList(area.uses)}};
+        if (const auto& p = area.placement)
+            a.insert("placed_m", QJsonObject{{"center", centerOf(p->center)}, {"width", r2(p->width)}, {"height", r2(p->height)},
+                                             {"yaw", r1(p->yaw)}, {"pitch", r1(p->pitch)}, {"roll", r1(p->roll)}});
+        areas.append(a);
+    }
+    QJsonObject o{{"id", canvas.id},
+                  {"name", canvas.name},
+                  {"size_px", QJsonArray{double(canvas.size.width), double(canvas.size.height)}},
+                  {"backdrop", canvas.backdrop},
+                  {"areas", areas}};
+    if (const auto& p = canvas.placement) {
+        const double height = canvas.size.width < 1 ? 0 : p->width * double(canvas.size.height) / double(canvas.size.width);
+        o.insert("placed_m", QJsonObject{{"center", centerOf(p->center)}, {"width", r2(p->width)}, {"height", r2(height)}, {"yaw", r1(p->yaw)}});
+    }
+    return o;
+}
+
+const QString screensHelp = QStringLiteral(
+    "GET /screens has the whole layout. /look's screens part sets backdrops: canvas, area, and color, gradient (angle), media "
+    "(a library name or an id from GET /media/search; playback), media_search (a sentence: the best match from the media "
+    "folders that suits that screen, copied into the library), input, effects, opacity, follow (color, gradient, tint, off; "
+    "follow_group), or off. An output a kestrune video fills (filled_by_videos) takes {\"output\": id, \"idle\": \"black\" | "
+    "\"backdrop\"}: what it shows between videos; black_unused lists outputs no video fills any more that the look still says "
+    "black for (unused), and \"backdrop\" clears it. POST /media sets a library item's points (start, end, fade_in, fade_out, "
+    "whole) and crop (left, top, right, bottom; \"bars\"; \"none\").");
+
 }  // namespace
 
 QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
@@ -275,9 +323,11 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
     }
 
     QJsonArray outputs, inputs, canvases;
-    for (const auto& output : show.screens.outputs) outputs.append(QJsonObject{{"id", output.id}, {"name", output.name}, {"enabled", output.enabled}});
-    for (const auto& input : show.screens.inputs) inputs.append(QJsonObject{{"id", input.id}, {"name", input.name}});
-    for (const auto& canvas : show.screens.canvases) canvases.append(QJsonObject{{"id", canvas.id}, {"name", canvas.name}});
+    for (const ScreenOutput& output : show.screens.outputs)
+        outputs.append(QJsonObject{{"id", output.id}, {"name", output.name}, {"device", deviceSummary(output.device)}, {"enabled", output.enabled}});
+    for (const ScreenInput& input : show.screens.inputs)
+        inputs.append(QJsonObject{{"id", input.id}, {"name", input.name}, {"device", deviceSummary(input.device)}});
+    for (const ScreenCanvas& canvas : show.screens.canvases) canvases.append(canvasObject(canvas));
     // The screens link and the media library come with the screens: until then the summary says so.
     QJsonObject screens{{"vistrel", QJsonObject{{"status", "off"}, {"connected", false}, {"note", "No link to Vistrel in this Lumora."}}},
                         {"revision", double(show.screens.revision)},
@@ -287,7 +337,7 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
                         {"backdrops", QJsonArray{}},
                         {"filled_by_videos", QJsonArray{}},
                         {"black_unused", QJsonArray{}},
-                        {"more", QStringLiteral("GET /screens has the whole layout.")}};
+                        {"more", screensHelp}};
 
     return {
         {"stage_m", stage},

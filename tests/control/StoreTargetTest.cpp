@@ -327,7 +327,25 @@ TEST(Rig, ReportsWhatTheShowHoldsWithItsEdgeCases) {
         show.activeSceneID = idOf(5);
     });
     rig.store().setLiveFadeSeconds(45);
+    rig.store().changeShow([](ShowFile& show) {
+        ScreenCanvas flat;
+        flat.id = "wall";
+        flat.size = {0, 1080};
+        flat.placement = ScreenPlacement{};
+        show.screens.canvases = {flat};
+        ScreenOutput left;
+        left.id = "left";
+        left.device = {ScreenDevice::Kind::deckLink, std::nullopt, std::nullopt};
+        ScreenOutput right;
+        right.id = "right";
+        right.device = {ScreenDevice::Kind::display, QString("Projector"), std::nullopt};
+        show.screens.outputs = {left, right};
+    });
     const QJsonObject report = LumoraAPI::stateReport(rig.store(), ControlScenes());
+    const QJsonObject screens = report.value("screens").toObject();
+    EXPECT_EQ(screens.value("canvases").toArray().at(0).toObject().value("placed_m").toObject().value("height").toDouble(), 0);
+    EXPECT_EQ(screens.value("outputs").toArray().at(0).toObject().value("device").toString(), "DeckLink, no port set");
+    EXPECT_EQ(screens.value("outputs").toArray().at(1).toObject().value("device").toString(), "the display “Projector”");
     const QJsonArray fixtures = report.value("fixtures").toArray();
     ASSERT_EQ(fixtures.size(), 5);
     const QJsonObject lost = fixtures.at(4).toObject();
