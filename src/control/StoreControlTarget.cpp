@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include <QMetaObject>
+#include <QThread>
 
 #include "control/ApiStore.h"
 #include "control/ControlScenes.h"
@@ -28,7 +29,10 @@ StoreControlTarget::StoreControlTarget(ShowStore& store, std::shared_ptr<Control
       scenes_(scenes ? std::move(scenes) : std::make_shared<ControlScenes>()),
       hop_(anchor_.get(), hopLimit) {}
 
-StoreControlTarget::~StoreControlTarget() = default;
+StoreControlTarget::~StoreControlTarget() {
+    // The last holder may be a request on the server's thread: the main thread deletes its own object.
+    if (QThread::currentThread() != anchor_->thread()) anchor_.release()->deleteLater();
+}
 
 void StoreControlTarget::setShortcutList(std::function<QJsonObject()> list) { shortcutList_ = std::move(list); }
 

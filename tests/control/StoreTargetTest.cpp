@@ -1,4 +1,5 @@
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,9 @@ TEST(LookRequest, ChecksThenAppliesWithThePhrasesOfEachPart) {
         EXPECT_EQ(rig.snapshotsTaken(), c.snapshots);
         EXPECT_FALSE(rig.store().fadeOverride().has_value());
         EXPECT_FALSE(rig.store().forcedLive());
-        if (outcome.failure) EXPECT_EQ(rig.intensity(1), 0) << "a refusal changed the stage";
+        if (outcome.failure) {
+            EXPECT_EQ(rig.intensity(1), 0) << "a refusal changed the stage";
+        }
     }
 }
 
@@ -267,7 +270,10 @@ TEST(SceneActions, SavedFadeIsHeldToAMinuteAndLinksAreMergedOnce) {
 TEST(SceneActions, WithoutTheScenesServiceSaveAndRecallAreNotReadyAndChangeNothing) {
     ControlRig rig;
     ControlScenes none;
-    rig.store().changeShow([](ShowFile& show) { show.scenes = {VazarIcene{.id = idOf(100), .name = "Worship"}}; });
+    rig.store().changeShow([](ShowFile& show) { VazarIcene worship;
+        worship.id = idOf(100);
+        worship.name = "Worship";
+        show.scenes = {worship}; });
     EXPECT_EQ(StoreControlTarget::perform(rig.store(), none, LookAction::save, body(R"({"name": "New"})")).failure, "not ready");
     EXPECT_EQ(StoreControlTarget::perform(rig.store(), none, LookAction::recall, body(R"({"scene": "Worship"})")).failure, "not ready");
     EXPECT_EQ(rig.store().show().scenes.size(), 1u);
@@ -318,7 +324,10 @@ TEST(Rig, ReportsWhatTheShowHoldsWithItsEdgeCases) {
     ControlRig rig;
     rig.store().changeShow([](ShowFile& show) {
         show.fixtures.push_back(patched(9, "missing", 2, 1));
-        show.groups.push_back(FixtureGroup{.name = "Front", .fixtureIDs = {idOf(77), idOf(3)}});
+        FixtureGroup front;
+        front.name = "Front";
+        front.fixtureIDs = {idOf(77), idOf(3)};
+        show.groups.push_back(front);
         Truss t;
         t.id = idOf(300);
         t.size = 0.3;
@@ -440,6 +449,21 @@ TEST(StoreTarget, ShortcutListComesFromWhatTheApplicationGives) {
     EXPECT_EQ(target.shortcutList(), QJsonObject());
     target.setShortcutList([] { return QJsonObject{{"actions", QJsonArray{}}, {"fixed", QJsonArray{"⌘Q quits"}}}; });
     EXPECT_EQ(target.shortcutList()->value("fixed").toArray(), QJsonArray{"⌘Q quits"});
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(StoreTarget, TheLastHolderMayLetGoOnAnotherThread) {
+    control_rig::ControlRig rig;
+    auto target = std::make_shared<StoreControlTarget>(rig.store(), rig.scenes);
+    std::thread([held = std::move(target)]() mutable { held.reset(); }).join();
+    // Its main-thread object goes when the main thread next runs its deferred deletions.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SUCCEED();
 }
 
 }  // namespace
