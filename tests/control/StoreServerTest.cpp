@@ -27,6 +27,14 @@ using control_rig::ControlRig;
 
 constexpr int storeWaitMs = 20000;
 
+// AddressSanitizer holds freed memory back in quarantine, so resident memory grows there by design;
+// its leak check covers that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryMeans = false;
+#else
+constexpr bool residentMemoryMeans = true;
+#endif
+
 QByteArray runBesideTheStore(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
@@ -206,7 +214,9 @@ TEST(StoreServer, KeepsAnsweringUnderLoadWithSlowClientsAndMemoryStaysFlat) {
     round();
     round();
     const long after = residentKB();
-    EXPECT_LT(after - before, 16 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
+    if (residentMemoryMeans) {
+        EXPECT_LT(after - before, 16 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
+    }
 }
 
 }  // namespace
