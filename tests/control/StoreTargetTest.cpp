@@ -468,3 +468,20 @@ TEST(StoreTarget, TheLastHolderMayLetGoOnAnotherThread) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(SceneActions, RestoreWithoutAFadeFadesOverASecond) {
+    control_rig::ControlRig rig;
+    const ActionOutcome look = rig.run(LookAction::look, R"({"fixtures": [1], "intensity": 1})");
+    const QString before = look.object.value("snapshot_before").toString();
+    ASSERT_EQ(rig.run(LookAction::restore, qPrintable(QStringLiteral(R"({"snapshot": "%1"})").arg(before))).failure, std::nullopt);
+    EXPECT_EQ(rig.look.intensityFade(1), 1.0);
+    rig.run(LookAction::look, R"({"fixtures": [1], "intensity": 1})");
+    ASSERT_EQ(rig.run(LookAction::restore, qPrintable(QStringLiteral(R"({"snapshot": "%1", "fade": "2.5"})").arg(before))).failure, std::nullopt);
+    EXPECT_EQ(rig.look.intensityFade(1), 2.5);
+}
+
+}  // namespace
+}  // namespace lumora::test
