@@ -103,7 +103,7 @@ private:
     bool touched_ = false;
 };
 
-// Whether the request changed any part of the show, for the fade override's end.
+// The request's fade for every change it makes, cleared however the request ends.
 struct FadeOverride {
     ShowStore& store;
     explicit FadeOverride(ShowStore& s, double fade) : store(s) { store.setFadeOverride(fade); }
