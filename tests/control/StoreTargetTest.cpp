@@ -64,6 +64,9 @@ TEST(LookRequest, ChecksThenAppliesWithThePhrasesOfEachPart) {
         {R"({"all": true, "tilt": -0.4})", {"pan/tilt –/0°"}, {}, 2},
         // Numbers are finite before they are used: "nan" is no number at all.
         {R"({"all": true, "pan": "nan", "intensity": "1e999"})", {}, nothing, 1},
+        // A boolean is never a number; a fade that is no number is no fade.
+        {R"({"all": true, "intensity": true, "strobe": false})", {}, nothing, 1},
+        {R"({"all": true, "fade": "nan", "intensity": "0.5"})", {"intensity 50%"}, {}, 2},
         {R"({"all": true, "strobe": 0})", {"strobe off"}, {}, 2},
         {R"({"all": true, "white": 50, "uv": 0.25})", {"white 50%", "UV 25%"}, {}, 2},
         {R"({"all": true, "zoom": 0.3, "frost": 1})", {"zoom 30%", "frost 100%"}, {}, 2},
