@@ -36,7 +36,7 @@ void StatusOverLoopback(benchmark::State& state) {
     ManualClock clock;
     auto target = std::make_shared<test::FakeControlTarget>();
     auto router = std::make_shared<ControlRouter>(target, std::make_shared<test::FakePairing>(), HostCheck(), clock);
-    ControlServer server(router, {.port = 0, .address = QHostAddress::LocalHost, .clock = &clock, .sweepTimer = false});
+    ControlServer server(router, {.port = 0, .advertise = false, .address = QHostAddress::LocalHost, .clock = &clock, .sweepTimer = false});
     server.start();
     for (auto _ : state) {
         QTcpSocket socket;

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "control/BonjourAdvertiser.h"
 #include "control/ControlLog.h"
 #include "control/ControlRouter.h"
 #include "control/HTTPRequest.h"
@@ -187,6 +188,7 @@ ControlServer::ControlServer(std::shared_ptr<ControlRouter> router, Options opti
 }
 
 ControlServer::~ControlServer() {
+    bonjour_.reset();
     if (!worker_) return;
     {
         std::lock_guard lock(mailbox_->mutex);
@@ -217,7 +219,16 @@ void ControlServer::start() {
         std::lock_guard box(mailbox_->mutex);
         mailbox_->worker = worker_;
     }
-    qCInfo(lcControl, "control API on port %hu", options_.port);
+    qCInfo(lcControl, "control API on port %hu", listening_);
+    if (options_.advertise) {
+        bonjour_ = std::make_unique<BonjourAdvertiser>(listening_);
+        bonjour_->start();
+    }
+}
+
+QString ControlServer::bonjourState() const {
+    std::lock_guard lock(mutex_);
+    return bonjour_ ? bonjour_->stateText() : QStringLiteral("not available");
 }
 
 quint16 ControlServer::port() const {

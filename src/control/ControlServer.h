@@ -12,6 +12,7 @@
 
 namespace lumora {
 
+class BonjourAdvertiser;
 class ControlRouter;
 class UptimeClock;
 
@@ -50,6 +51,8 @@ public:
     void sweepIdle();
 
     static bool isLocalPeer(const QString& host);
+    // The Bonjour publication: "advertising", "connecting" or "not available" (also when not asked for).
+    QString bonjourState() const;
 
 private:
     class Worker;
@@ -64,6 +67,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<QString> lastError_;
     quint16 listening_ = 0;
+    std::unique_ptr<BonjourAdvertiser> bonjour_;
 };
 
 }  // namespace lumora

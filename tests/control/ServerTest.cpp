@@ -69,6 +69,7 @@ protected:
         options.address = QHostAddress::LocalHost;
         options.clock = &clock;
         options.sweepTimer = false;
+        options.advertise = false;  // the tests publish nothing on the network
         router = std::make_shared<ControlRouter>(target, pairing, HostCheck(), clock);
         server = std::make_unique<ControlServer>(router, options);
         server->start();

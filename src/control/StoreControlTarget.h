@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+
+#include "control/LumoraControlTarget.h"
+#include "control/MainThreadHop.h"
+
+namespace lumora {
+
+class ControlScenes;
+class ShowStore;
+
+// The control API's road into the show: every operation runs on the main thread against the
+// store while the server's thread waits, for at most the hop limit (then "not ready", nothing
+// changed). Made on the main thread; once the store has gone every operation gives none.
+class StoreControlTarget final : public LumoraControlTarget {
+public:
+    static constexpr std::chrono::milliseconds defaultHopLimit{2000};
+    static const QString lockedSentence;
+
+    explicit StoreControlTarget(ShowStore& store, std::shared_ptr<ControlScenes> scenes = nullptr,
+                                std::chrono::milliseconds hopLimit = defaultHopLimit);
+    ~StoreControlTarget() override;
+
+    // The keyboard-shortcut list comes from the key store, which lives above the control API;
+    // until one is given GET /keyboard-shortcuts answers an empty object. Runs on the main thread.
+    void setShortcutList(std::function<QJsonObject()> list);
+
+    void noteHeard() override;
+    std::optional<QJsonObject> statusSnapshot() override;
+    std::optional<SceneTaken> takeScene(const SceneCue& cue) override;
+    std::optional<SceneListReceipt> receiveScenes(const QJsonObject& body) override;
+    std::optional<QJsonObject> stateReport() override;
+    std::optional<QJsonObject> shortcutList() override;
+    std::optional<ScreenLayout> screensLayout() override;
+    std::optional<QByteArray> previewJPEG(const QString& outputID) override;
+    std::optional<ActionOutcome> searchMedia(const std::map<QString, QString>& query) override;
+    ActionOutcome runLookAction(LookAction action, const QJsonObject& body) override;
+    void setBPM(double bpm) override;
+    void tap() override;
+    void setBlackout(bool on) override;
+
+    // One look action on the main thread: refused while locked (but recall), with edits forced
+    // to the live look for its length.
+    static ActionOutcome perform(ShowStore& store, ControlScenes& scenes, LookAction action, const QJsonObject& body);
+
+private:
+    // Runs the work with the store on the main thread; none when the store has gone.
+    template <class Work>
+    auto onMain(Work&& work) -> std::optional<std::invoke_result_t<Work&, ShowStore&>> {
+        using Result = std::invoke_result_t<Work&, ShowStore&>;
+        return hop_.run([&]() -> std::optional<Result> {
+            if (!store_) return std::nullopt;
+            return work(*store_);
+        });
+    }
+
+    std::unique_ptr<QObject> anchor_;  // lives on the main thread: where the hops go
+    QPointer<ShowStore> store_;
+    std::shared_ptr<ControlScenes> scenes_;
+    std::function<QJsonObject()> shortcutList_;
+    MainThreadHop hop_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,223 @@
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+
+#include "ControlStoreRig.h"
+#include "control/ControlPairing.h"
+#include "control/ControlRouter.h"
+#include "control/ControlServer.h"
+#include "control/MainPairingAuthority.h"
+#include "control/PairingGuard.h"
+#include "support/ManualClock.h"
+
+// The control server over the real store target, driven by real clients on 127.0.0.1.
+namespace lumora::test {
+namespace {
+
+using control_rig::ControlRig;
+
+constexpr int storeWaitMs = 20000;
+
+// AddressSanitizer holds freed memory back in quarantine, so resident memory grows there by design;
+// its leak check covers that build instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryMeans = false;
+#else
+constexpr bool residentMemoryMeans = true;
+#endif
+
+QByteArray runBesideTheStore(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted(storeWaitMs));
+    QDeadlineTimer deadline(storeWaitMs);
+    while (!process.waitForFinished(5) && !deadline.hasExpired()) QCoreApplication::processEvents();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// Resident memory of this process in kB.
+long residentKB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+struct StoreServer {
+    explicit StoreServer(bool trustLocal, int maxConnections = 64) {
+        target = std::make_shared<StoreControlTarget>(rig.store(), rig.scenes, std::chrono::seconds(5));
+        authority = std::make_shared<MainPairingAuthority>(pairing, std::chrono::seconds(5));
+        router = std::make_shared<ControlRouter>(target, authority, HostCheck(), clock);
+        ControlServer::Options options;
+        options.port = 0;
+        options.address = QHostAddress::LocalHost;
+        options.advertise = false;
+        options.trustLocalPeers = trustLocal;
+        options.maxConnections = maxConnections;
+        options.clock = &clock;
+        options.sweepTimer = false;
+        server = std::make_unique<ControlServer>(router, options);
+        server->start();
+        port = server->port();
+    }
+
+    ControlRig rig;
+    ManualClock clock{100};
+    ControlPairing pairing;
+    std::shared_ptr<StoreControlTarget> target;
+    std::shared_ptr<PairingAuthority> authority;
+    std::shared_ptr<ControlRouter> router;
+    std::unique_ptr<ControlServer> server;
+    quint16 port = 0;
+};
+
+const char* const storeClientScript = R"(
+import http.client, json, socket, sys
+port, code = int(sys.argv[1]), sys.argv[2]
+def compact(data):
+    # What the console must write: compact JSON, keys sorted, "/" escaped.
+    return json.dumps(json.loads(data), sort_keys=True, separators=(",", ":"), ensure_ascii=False).replace("/", "\\/")
+def call(method, path, body=None, token=None, headers=None):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    h = {"X-Lumora-Control": "1", "Content-Type": "application/json"}
+    if token: h["Authorization"] = "Bearer " + token
+    h.update(headers or {})
+    c.request(method, path, body=json.dumps(body) if body is not None else None, headers=h)
+    r = c.getresponse()
+    data = r.read().decode()
+    assert data == compact(data), data
+    return r.status, json.loads(data)
+status, paired = call("POST", "/pair", {"code": code, "id": "py", "name": "Python"})
+assert status == 200, paired
+token = paired["token"]
+status, rig = call("GET", "/rig", token=token)
+assert status == 200 and [f["number"] for f in rig["fixtures"]] == [1, 2, 3, 4], rig
+status, st = call("GET", "/status", token=token)
+assert status == 200 and st["app"] == "Lumora" and st["fixtures"] == 4, st
+status, look = call("POST", "/look", {"all": True, "intensity": 50, "color": "red"}, token)
+assert status == 200 and look["applied"] == ["intensity 50%", "color #ff0000"] and look["ok"], look
+status, saved = call("POST", "/save", {"name": "Evening"}, token)
+assert (status, saved) == (200, {"ok": True, "saved": "Evening"}), saved
+status, recalled = call("POST", "/recall", {"scene": "evening", "fade": 0}, token)
+assert status == 200 and recalled["recalled"] == "Evening", recalled
+status, restored = call("POST", "/restore", {"snapshot": look["snapshot_before"], "fade": 0}, token)
+assert (status, restored) == (200, {"ok": True, "restored": look["snapshot_before"]}), restored
+status, cue = call("POST", "/scene", {"name": "Worship", "bpm": "72"}, token)
+assert (status, cue) == (200, {"ok": True, "scene": "Worship", "matched": None, "following": True, "bpm": 72}), cue
+status, refused = call("POST", "/look", {"all": True, "bpm": 400}, token)
+assert (status, refused) == (422, {"error": "bpm is 30–300."}), refused
+status, dark = call("POST", "/blackout", {"on": True}, token)
+assert (status, dark) == (200, {"ok": True, "blackout": True}), dark
+assert call("GET", "/status", token="nope") == (401, {"error": "not paired any more — pair again from Orvane", "needsPairing": True})
+assert call("GET", "/status") == (401, {"error": "not paired — pair from Orvane", "needsPairing": True})
+assert call("GET", "/status", token=token, headers={"Host": "attacker.example"})[0] == 403
+assert call("GET", "/status", token=token, headers={"Origin": "http://attacker.example"})[0] == 403
+# The head in three writes, one byte at a time at the seams.
+s = socket.create_connection(("127.0.0.1", port), timeout=10)
+s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+for piece in [b"GET /sta", b"tus HTTP/1.1\r\nX-Lumora-Control: 1\r\nAuthorization: Bearer " + token.encode(), b"\r\n\r\n"]:
+    s.sendall(piece)
+reply = b""
+while True:
+    chunk = s.recv(65536)
+    if not chunk: break
+    reply += chunk
+assert reply.startswith(b"HTTP/1.1 200 OK"), reply[:80]
+print(token)
+)";
+
+TEST(StoreServer, CurlAndPythonPairReadAndChangeTheShow) {
+    const QString curl = QStandardPaths::findExecutable("curl");
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (curl.isEmpty() || python.isEmpty()) GTEST_FAIL() << "curl and python3 are needed for this test";
+    StoreServer s(false);
+    ASSERT_NE(s.port, 0);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(s.port);
+    const QStringList common{"-s", "-H", "X-Lumora-Control: 1", "-w", "\n%{http_code}"};
+    EXPECT_EQ(runBesideTheStore(curl, common + QStringList{"-X", "POST", "-d", "{}", base + "/pair/request"}),
+              "{\"ok\":true,\"seconds\":120,\"showing\":true}\n200");
+    ASSERT_TRUE(s.pairing.code());
+
+    const QByteArray out = runBesideTheStore(python, {"-c", storeClientScript, QString::number(s.port), s.pairing.code()->code});
+    const QString token = QString::fromUtf8(out).trimmed();
+    ASSERT_FALSE(token.isEmpty());
+    // Restored to the moment before the look, then blacked out.
+    EXPECT_EQ(s.rig.intensity(1), 0);
+    EXPECT_TRUE(s.rig.store().blackout());
+    ASSERT_EQ(s.rig.store().show().scenes.size(), 1u);
+    EXPECT_EQ(s.rig.scenes->recalled.size(), 1u);
+
+    const QByteArray tempo = runBesideTheStore(
+        curl, common + QStringList{"-H", "Authorization: Bearer " + token, "-X", "POST", "-d", R"({"bpm": 128})", base + "/bpm"});
+    EXPECT_EQ(tempo, "{\"bpm\":128,\"ok\":true}\n200");
+    std::lock_guard guard(s.rig.store().engine().lock);
+    EXPECT_EQ(s.rig.store().engine().clock.bpm, 128);
+}
+
+// Concurrent clients and slow ones together: every request is answered, the slow ones are closed
+// once idle, and memory does not grow from one round of load to the next.
+TEST(StoreServer, KeepsAnsweringUnderLoadWithSlowClientsAndMemoryStaysFlat) {
+    StoreServer s(true, 48);
+    constexpr int clients = 12, requestsEach = 30, slow = 8;
+    const QByteArray head = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lumora-Control: 1\r\n\r\n";
+    const auto round = [&] {
+        std::vector<std::unique_ptr<QTcpSocket>> loris;
+        for (int i = 0; i < slow; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, s.port);
+            if (socket->waitForConnected(storeWaitMs)) socket->write("GET /status HTTP/1.1\r\nX-Lu"), socket->flush();
+            loris.push_back(std::move(socket));
+        }
+        std::atomic<int> answered{0}, done{0};
+        std::vector<std::thread> threads;
+        for (int c = 0; c < clients; ++c)
+            threads.emplace_back([&] {
+                for (int n = 0; n < requestsEach; ++n) {
+                    QTcpSocket socket;
+                    socket.connectToHost(QHostAddress::LocalHost, s.port);
+                    if (!socket.waitForConnected(storeWaitMs)) continue;
+                    socket.write(head);
+                    QByteArray reply;
+                    QDeadlineTimer deadline(storeWaitMs);
+                    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+                        socket.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50)));
+                        reply += socket.readAll();
+                    }
+                    if (reply.startsWith("HTTP/1.1 200 OK")) ++answered;
+                }
+                ++done;
+            });
+        // The main thread serves the store's hops meanwhile, for a bounded time.
+        QDeadlineTimer deadline(60000);
+        while (done < clients && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(answered, clients * requestsEach);
+        EXPECT_EQ(s.server->openConnections(), slow);
+        s.clock.advance(10);
+        s.server->sweepIdle();
+        EXPECT_EQ(s.server->openConnections(), 0);
+        for (auto& socket : loris) EXPECT_TRUE(socket->state() == QAbstractSocket::UnconnectedState || socket->waitForDisconnected(storeWaitMs));
+    };
+    round();  // warms up the allocator and Qt's buffers
+    const long before = residentKB();
+    round();
+    round();
+    const long after = residentKB();
+    if (residentMemoryMeans) {
+        EXPECT_LT(after - before, 16 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
+    }
+}
+
+}  // namespace
+}  // namespace lumora::test
