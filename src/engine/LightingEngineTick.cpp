@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <span>
+#include <utility>
 #include <set>
 
 #include "engine/DarkMoves.h"
@@ -364,7 +365,9 @@ void LightingEngine::tick(double t) {
     const bool autoOff = atmosphere.autoOffIfDue(t);
     w.takeHazeLevels(*this, *data, t);
     const AtmosphereStatus atmosphereStatus = atmosphere.status(t);
+    std::optional<LookState> retired = std::exchange(retired_, std::nullopt);
     guard.unlock();
+    retired.reset();
     if (autoOff) qCInfo(lcEngine) << "haze off: the auto-off time passed";
 
     w.prepareRender(data);
