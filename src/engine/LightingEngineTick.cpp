@@ -14,6 +14,7 @@
 #include "engine/EngineRigData.h"
 #include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
+#include "engine/RenderSteps.h"
 #include "engine/StateWalk.h"
 #include "model/AssignKeepingStorage.h"
 
@@ -279,6 +280,11 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
         const Rendering& other = renderings[size_t(t)];
         done.bytes.assign(other.bytes.begin(), other.bytes.end());
         done.emission = other.emission;
+    } else if (done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
+               sameRenderInputButAim(done.state, s)) {
+        // A moving head running a position effect: only where it points changes.
+        reaimBytes(*plans[i], s, patches[i], done.bytes);
+        DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
         done.bytes.assign(values.begin(), values.end());

@@ -22,11 +22,11 @@ bool same(const std::optional<T>& a, const std::optional<T>& b) {
 
 }  // namespace renderinput
 
-inline bool sameRenderInput(const FixtureState& a, const FixtureState& b) {
+// The same but for pan and tilt: a moving head running a position effect.
+inline bool sameRenderInputButAim(const FixtureState& a, const FixtureState& b) {
     using renderinput::same;
     if (!(same(a.intensity, b.intensity) && same(a.color, b.color) && same(a.white, b.white) &&
-          same(a.amber, b.amber) && same(a.uv, b.uv) && same(a.pan, b.pan) && same(a.tilt, b.tilt) &&
-          same(a.zoom, b.zoom) && same(a.focus, b.focus) && same(a.iris, b.iris) && same(a.frost, b.frost) &&
+          same(a.amber, b.amber) && same(a.uv, b.uv) && same(a.zoom, b.zoom) && same(a.focus, b.focus) && same(a.iris, b.iris) && same(a.frost, b.frost) &&
           same(a.strobe, b.strobe) && same(a.goboSpin, b.goboSpin) && same(a.prismSpin, b.prismSpin) &&
           same(a.cct, b.cct)))
         return false;
@@ -35,6 +35,10 @@ inline bool sameRenderInput(const FixtureState& a, const FixtureState& b) {
         if (x->first != y->first || !same(x->second.intensity, y->second.intensity) || !same(x->second.color, y->second.color))
             return false;
     return a.picks == b.picks && a.raw == b.raw && a.gradient == b.gradient;
+}
+
+inline bool sameRenderInput(const FixtureState& a, const FixtureState& b) {
+    return renderinput::same(a.pan, b.pan) && renderinput::same(a.tilt, b.tilt) && sameRenderInputButAim(a, b);
 }
 
 }  // namespace lumora

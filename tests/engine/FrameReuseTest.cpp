@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EngineHarness.h"
+#include "RigBuilders.h"
 #include "engine/DMXRenderer.h"
 #include "engine/RenderInput.h"
 #include "fixtures/BuiltInProfiles.h"
@@ -45,11 +46,26 @@ struct RigKind {
     int width;
 };
 
+// A head whose mode lists pan twice, so one slot copies another, and has no tilt fine.
+const FixtureProfile& repeatedPanHead() {
+    static const FixtureProfile p = [] {
+        FixtureProfile made = profileOf({channel("dim", F::intensity), channel("pan", F::pan), fine("pan fine", "pan", F::pan),
+                                         channel("tilt", F::tilt)},
+                                        std::vector{slot("dim"), slot("pan"), slot("pan fine"), slot("tilt"), slot("pan")});
+        made.id = QStringLiteral("repeated-pan head");
+        made.physical.panRange = 540;
+        made.physical.tiltRange = 270;
+        return made;
+    }();
+    return p;
+}
+
 const std::vector<RigKind>& reuseKinds() {
     static const std::vector<RigKind> all{{&builtInDimmer(), QStringLiteral("1ch"), 1},
-                                       {&builtInRGBWPar(), QStringLiteral("6ch D RGBW S"), 6},
-                                       {&builtInMovingSpot(), QStringLiteral("13ch"), 13},
-                                       {&builtInPixelBar12(), QStringLiteral("48ch · Red Green Blue White"), 48}};
+                                          {&builtInRGBWPar(), QStringLiteral("6ch D RGBW S"), 6},
+                                          {&builtInMovingSpot(), QStringLiteral("13ch"), 13},
+                                          {&builtInPixelBar12(), QStringLiteral("48ch · Red Green Blue White"), 48},
+                                          {&repeatedPanHead(), QStringLiteral("Standard"), 5}};
     return all;
 }
 
@@ -84,7 +100,7 @@ ReuseShow reuseShow(uint64_t seed, int count, ReusePatching patching) {
     for (const RigKind& k : reuseKinds()) show.rig.profiles[k.profile->id] = *k.profile;
     std::map<int, int> nextAddress;
     for (int i = 0; i < count; ++i) {
-        const int kind = patching == ReusePatching::inRows ? (i / 6) % 4 : d.below(4);
+        const int kind = patching == ReusePatching::inRows ? (i / 6) % 5 : d.below(5);
         const RigKind& k = reuseKinds()[size_t(kind)];
         PatchedFixture f;
         f.id = reuseID(i);
@@ -96,6 +112,7 @@ ReuseShow reuseShow(uint64_t seed, int count, ReusePatching patching) {
         f.address = address;
         address += patching == ReusePatching::overlapping ? k.width - d.below(3) : k.width;
         f.invertPan = patching == ReusePatching::mixed && d.below(3) == 0;
+        f.invertTilt = patching == ReusePatching::mixed && d.below(3) == 0;
         f.restPan = patching == ReusePatching::mixed && d.below(4) == 0 ? 15 : 0;
         show.rig.fixtures.push_back(f);
         show.kindOf.push_back(kind);
@@ -107,8 +124,8 @@ ReuseShow reuseShow(uint64_t seed, int count, ReusePatching patching) {
     }
     for (int n = 0; n < 4; ++n) {
         LookState look;
-        std::vector<std::vector<FixtureState>> palette(4);
-        for (int kind = 0; kind < 4; ++kind)
+        std::vector<std::vector<FixtureState>> palette(reuseKinds().size());
+        for (int kind = 0; kind < int(palette.size()); ++kind)
             for (int variant = 0; variant < 4; ++variant) palette[size_t(kind)].push_back(reuseState(d, kind, variant));
         for (size_t i = 0; i < ids.size(); ++i)
             if (d.below(8) != 0) look.states[ids[i]] = palette[size_t(show.kindOf[i])][size_t(d.below(4))];
@@ -242,29 +259,33 @@ TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
         const char* name;
         std::function<void(FixtureState&)> change;
         bool same;
+        bool sameButAim;
     };
     FixtureState base;
     base.intensity = 0.5;
     base.cells[3] = CellState{0.5, std::nullopt};
     const std::vector<Case> cases{
-        {"nothing", [](FixtureState&) {}, true},
-        {"the same NaN", [](FixtureState& s) { s.zoom = std::numeric_limits<double>::quiet_NaN(); }, false},
-        {"0 turned -0", [](FixtureState& s) { s.pan = -0.0; }, false},
-        {"intensity by one step", [](FixtureState& s) { s.intensity = std::nextafter(0.5, 1.0); }, false},
-        {"white set", [](FixtureState& s) { s.white = 0; }, false},
-        {"a cell's colour", [](FixtureState& s) { s.cells[3].color = RGB{1, 1, 1}; }, false},
-        {"a cell more", [](FixtureState& s) { s.cells[4] = CellState{}; }, false},
-        {"a pick", [](FixtureState& s) { s.picks[QStringLiteral("Gobo")] = 10; }, false},
-        {"a raw value", [](FixtureState& s) { s.raw[QStringLiteral("Dimmer")] = 10; }, false},
-        {"temperature", [](FixtureState& s) { s.cct = 3200; }, false},
-        {"strobe", [](FixtureState& s) { s.strobe = 0.1; }, false},
-        {"prism spin", [](FixtureState& s) { s.prismSpin = 0.1; }, false},
+        {"nothing", [](FixtureState&) {}, true, true},
+        {"zoom not a number", [](FixtureState& s) { s.zoom = std::numeric_limits<double>::quiet_NaN(); }, false, false},
+        {"0 turned -0", [](FixtureState& s) { s.pan = -0.0; }, false, true},
+        {"intensity by one step", [](FixtureState& s) { s.intensity = std::nextafter(0.5, 1.0); }, false, false},
+        {"white set", [](FixtureState& s) { s.white = 0; }, false, false},
+        {"a cell's colour", [](FixtureState& s) { s.cells[3].color = RGB{1, 1, 1}; }, false, false},
+        {"a cell more", [](FixtureState& s) { s.cells[4] = CellState{}; }, false, false},
+        {"a pick", [](FixtureState& s) { s.picks[QStringLiteral("Gobo")] = 10; }, false, false},
+        {"a raw value", [](FixtureState& s) { s.raw[QStringLiteral("Dimmer")] = 10; }, false, false},
+        {"temperature", [](FixtureState& s) { s.cct = 3200; }, false, false},
+        {"strobe", [](FixtureState& s) { s.strobe = 0.1; }, false, false},
+        {"prism spin", [](FixtureState& s) { s.prismSpin = 0.1; }, false, false},
+        {"aimed elsewhere", [](FixtureState& s) { s.pan = 30; s.tilt = -20; }, false, true},
+        {"aimed elsewhere, brighter", [](FixtureState& s) { s.pan = 30; s.intensity = 1; }, false, false},
     };
     for (const Case& c : cases) {
         FixtureState other = base;
         c.change(other);
         EXPECT_EQ(sameRenderInput(base, other), c.same) << c.name;
         EXPECT_EQ(sameRenderInput(other, base), c.same) << c.name;
+        EXPECT_EQ(sameRenderInputButAim(base, other), c.sameButAim) << c.name;
     }
     FixtureState nan = base;
     nan.zoom = std::numeric_limits<double>::quiet_NaN();
