@@ -81,8 +81,9 @@ void EngineThreadAt44Hz(benchmark::State& run) {
     ports.sacn = freePort();
     ports.sacnDestination = sink->localPort();
     LightingEngine engine(120, clock, network, ports);
-    // Argument 0: no fixtures, so the cost is the wire's alone (64 dark universes).
-    if (run.range(0)) bench::takeShow(engine, show, false, clock.uptime());
+    // Argument 0: no fixtures, so the cost is the wire's alone (64 dark universes). 1: the
+    // cross-fade runs throughout; 2: it finished long ago, and only the effects move.
+    if (run.range(0)) bench::takeShow(engine, show, false, clock.uptime() - (run.range(0) == 2 ? 100 : 0));
     OutputSettings settings;
     settings.enabled = true;
     settings.frameRate = 44;
@@ -143,6 +144,6 @@ void EngineThreadAt44Hz(benchmark::State& run) {
 
 }  // namespace
 
-BENCHMARK(EngineThreadAt44Hz)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(EngineThreadAt44Hz)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();

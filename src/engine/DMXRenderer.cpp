@@ -334,6 +334,32 @@ void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& sta
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
 }
 
+void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
+                std::span<uint8_t> bytes) {
+    const auto& physical = plan.profile.physical;
+    const auto put = [&](size_t at, uint8_t byte) {
+        // A fine part no slot reads goes to the spare byte after the slots: here, nowhere.
+        if (at < bytes.size()) bytes[at] = byte;
+    };
+    for (const RenderPlan::Other& o : plan.otherChannels) {
+        double degrees = 0;
+        double range = 0;
+        if (o.function == F::pan) {
+            degrees = patch.invertPan ? -state.pan : state.pan;
+            range = physical.panRange;
+        } else if (o.function == F::tilt) {
+            degrees = patch.invertTilt ? -state.tilt : state.tilt;
+            range = physical.tiltRange;
+        } else {
+            continue;
+        }
+        const int value = std::clamp(DMXRenderer::panTiltValue(degrees, range), 0, 65535);
+        put(size_t(o.at.coarse), uint8_t(value >> 8));
+        put(size_t(o.at.fine), uint8_t(value & 0xff));
+    }
+    for (const RenderPlan::Copy& c : plan.copies) bytes[size_t(c.slot)] = bytes[size_t(c.from)];
+}
+
 void DMXRenderer::place(std::span<const uint8_t> values, int address, Universe& universe, std::bitset<512>& written,
                         std::bitset<512>& overlapped) {
     for (size_t k = 0; k < values.size(); ++k) {

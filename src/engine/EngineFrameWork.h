@@ -1,6 +1,7 @@
 #pragma once
 
-#include <bitset>
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,16 @@ class RenderPlan;
 // Only the tick touches it, on the engine's thread; the state maps are filled under the engine's
 // lock and read by the render after it is released.
 struct LightingEngine::FrameWork {
+    // A universe's slots as bits, marked a run at a time.
+    struct SlotMarks {
+        std::array<uint64_t, 8> words{};
+        void clear() { words.fill(0); }
+        bool any() const;
+        bool test(size_t slot) const { return words[slot / 64] >> (slot % 64) & 1; }
+        // Marks slots first...first+count-1 (all below 512), marking in `twice` those already marked.
+        void mark(size_t first, size_t count, SlotMarks& twice);
+    };
+
     // States, keyed like the maps the frame's parts take.
     States live;           // every id of fixtureIDs()
     States base;           // the effects cross-fade's working copy
@@ -39,11 +50,27 @@ struct LightingEngine::FrameWork {
     std::vector<int> universeSlot;  // by rig index: into `universes`; -1 when the fixture writes no DMX
     std::vector<int> universeNumbers;  // ascending
     std::vector<DMXRenderer::Universe> universes;
-    std::vector<std::bitset<512>> written;
-    std::vector<std::bitset<512>> overlapped;
+    std::vector<SlotMarks> written;
+    std::vector<SlotMarks> overlapped;
     std::vector<QUuid> renderedIDs;  // ascending: the keys of a frame's emissions
     std::map<int, std::vector<OffSlot>> hazeOff;
     bool hazeOffChanged = false;
+
+    // What a fixture was last rendered from and what that gave. Most fixtures of a steady look,
+    // and fixtures patched alike that a look sets alike, render the same input frame after frame:
+    // they take the bytes and emission already made instead of rendering again.
+    struct Rendering {
+        FixtureState state;  // as rendered: the grand master applied
+        std::optional<DMXRenderer::Haze> haze;
+        std::vector<uint8_t> bytes;
+        DMXRenderer::Emission emission;
+        uint64_t generation = 0;  // changes with every new bytes and emission; 0 before the first
+    };
+    std::vector<Rendering> renderings;  // by rig index
+    // By rig index: the fixture before it with the same plan and patch, whose rendering fits it
+    // whenever their inputs are the same; -1 for none.
+    std::vector<int> twin;
+    uint64_t renderingsMade = 0;
 
     // What a frame's keyed maps are keyed for, and where each rig index's emissions lie in them.
     struct Keys {
@@ -51,6 +78,8 @@ struct LightingEngine::FrameWork {
         bool preview = false;
         std::vector<DMXRenderer::Emission*> emissions;         // by rig index
         std::vector<DMXRenderer::Emission*> previewEmissions;  // by rig index
+        // By rig index: the generation of the rendering the frame's emission was copied from.
+        std::vector<uint64_t> emissionGenerations;
         // The state each preview emission was rendered from, by rig index. A Blind look mostly
         // stands still, so an emission whose state has not changed is kept as it is.
         std::vector<std::optional<FixtureState>> previewDrawn;
@@ -70,6 +99,7 @@ struct LightingEngine::FrameWork {
     void takeHazeLevels(const LightingEngine& engine, const RigData& r, double t);
     void prepareRender(const std::shared_ptr<const RigData>& data);
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
+    const Rendering& renderingOf(size_t i, const FixtureState& s);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

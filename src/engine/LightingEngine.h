@@ -277,6 +277,9 @@ private:
     std::optional<std::vector<Backdrop>> backdropsFrom_;
     Fade backdropsFade_;
 
+    // A look replaced, left for the next frame to free outside the lock.
+    std::optional<LookState> retired_;
+
     Frame latest_;
     double frameRate_ = 40;  // caller thread
 

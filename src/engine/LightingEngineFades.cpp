@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "engine/DarkMoves.h"
 #include "engine/EngineRigData.h"
@@ -162,13 +164,16 @@ public:
                const LightingEngine::States& prepositions)
         : looked(looked), defaults(defaults), moves(prepositions) {}
 
-    FixtureState at(const QUuid& id) {
+    // The state in the map it comes from, or `scratch` when a preposition changes it.
+    const FixtureState& at(const QUuid& id, FixtureState& scratch) {
         const FixtureState* source = looked.find(id);
         if (!source) source = defaults.find(id);
-        FixtureState s = source ? *source : darkState;
-        if (const FixtureState* move = moves.find(id); move && LightingEngine::isDark(s))
-            for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
-        return s;
+        if (!source) source = &darkState;
+        const FixtureState* move = moves.find(id);
+        if (!move || !LightingEngine::isDark(*source)) return *source;
+        scratch = *source;
+        for (FixtureAttribute group : darkMoveGroups) copy(group, *move, scratch);
+        return scratch;
     }
 
 private:
@@ -182,16 +187,23 @@ private:
 void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<States> prepositions, double fade,
                                double now, States& shown) {
     const double f = fadeTime(fade);
-    States before;  // the old targets
+    // The old targets beside their ids, where they lie: the old look is kept until the next
+    // frame, the defaults with the rig, and only those a preposition changed are copied. The whole
+    // hand-over runs under the lock, and a map of copies would allocate a node for every fixture.
+    const std::vector<QUuid> beforeIDs = sortedFixtureIDs();
+    std::vector<const FixtureState*> before;
+    before.reserve(beforeIDs.size());
+    std::deque<FixtureState> moved;
+    FixtureState scratch;
     {
         TargetWalk targets(target_.states, rigData->defaults, prepositions_);
         IdWalk running(fades_);
-        for (const QUuid& id : sortedFixtureIDs()) {
-            FixtureState t0 = targets.at(id);
-            FixtureState c = t0;
+        for (const QUuid& id : beforeIDs) {
+            const FixtureState* t0 = &targets.at(id, scratch);
+            if (t0 == &scratch) t0 = &moved.emplace_back(scratch);
+            before.push_back(t0);
+            FixtureState& c = shown.emplace_hint(shown.end(), id, *t0)->second;
             fadeInto(id, running.find(id), now, c);
-            before.emplace_hint(before.end(), id, std::move(t0));
-            shown.emplace_hint(shown.end(), id, std::move(c));
         }
     }
 
@@ -201,13 +213,14 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
     ++targetGeneration;
 
     TargetWalk targets(target_.states, rigData->defaults, prepositions_);
-    IdWalk oldTargets(before);
+    size_t oldAt = 0;  // into beforeIDs; both lists ascend
     IdWalk oldShown(shown);
     IdWalk defaultStates(rigData->defaults);
     auto groupsAt = fades_.begin();
     for (const QUuid& id : sortedFixtureIDs()) {
-        const FixtureState t1 = targets.at(id);
-        const FixtureState* t0 = oldTargets.find(id);
+        const FixtureState& t1 = targets.at(id, scratch);
+        while (oldAt < beforeIDs.size() && idBefore(beforeIDs[oldAt], id)) ++oldAt;
+        const FixtureState* t0 = oldAt < beforeIDs.size() && sameId(beforeIDs[oldAt], id) ? before[oldAt] : nullptr;
         const FixtureState* c = oldShown.find(id);
         const FixtureState* fallback = defaultStates.find(id);
         if (!t0) t0 = c = fallback ? fallback : &darkState;
@@ -261,6 +274,8 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
         backdropsFrom_ = f > 0 ? std::optional(std::move(old.backdrops)) : std::nullopt;
         backdropsFade_ = Fade{nullptr, now, f, false};
     }
+    // The old look is freed by the next frame, after it releases the lock.
+    retired_ = std::move(old);
 }
 
 void LightingEngine::recallLook(LookState look, States prepositions, bool moveInBlack, double fade, double darkFade,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <span>
+#include <utility>
 #include <set>
 
 #include "engine/DarkMoves.h"
@@ -9,7 +12,9 @@
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineLog.h"
 #include "engine/EngineRigData.h"
+#include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
+#include "engine/RenderSteps.h"
 #include "engine/StateWalk.h"
 #include "model/AssignKeepingStorage.h"
 
@@ -80,7 +85,43 @@ void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
         if (r.leaderIndex[i] >= 0 && byIndex[i]) *byIndex[i] = *byIndex[size_t(r.leaderIndex[i])];
 }
 
+// DMXRenderer::place() into the frame's marks: the same bytes in the same slots, later wins.
+void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe, FrameWork::SlotMarks& written,
+               FrameWork::SlotMarks& overlapped) {
+    const int64_t first = int64_t(address) - 1;
+    if (first >= 0 && first + int64_t(values.size()) <= 512) {
+        // Wholly inside the universe, as every sound patch is.
+        if (values.empty()) return;
+        std::memcpy(universe.data() + first, values.data(), values.size());
+        written.mark(size_t(first), values.size(), overlapped);
+        return;
+    }
+    for (size_t k = 0; k < values.size(); ++k) {
+        const int64_t slot = first + int64_t(k);
+        if (slot < 0 || slot > 511) continue;
+        written.mark(size_t(slot), 1, overlapped);
+        universe[size_t(slot)] = values[k];
+    }
+}
+
 }  // namespace
+
+bool FrameWork::SlotMarks::any() const {
+    uint64_t all = 0;
+    for (const uint64_t w : words) all |= w;
+    return all != 0;
+}
+
+void FrameWork::SlotMarks::mark(size_t first, size_t count, SlotMarks& twice) {
+    const size_t end = first + count;
+    for (size_t w = first / 64; w * 64 < end; ++w) {
+        const size_t lo = std::max(first, w * 64) - w * 64;
+        const size_t hi = std::min(end, w * 64 + 64) - w * 64;  // 1...64
+        const uint64_t bits = (hi == 64 ? ~uint64_t(0) : (uint64_t(1) << hi) - 1) & ~((uint64_t(1) << lo) - 1);
+        twice.words[w] |= words[w] & bits;
+        words[w] |= bits;
+    }
+}
 
 // The live states are keyed by every id of fixtureIDs(): anew only when the rig or the look changed.
 void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_ptr<const RigData>& data) {
@@ -178,6 +219,23 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     renderedIDs.clear();
     for (size_t index : r.byID)
         if (plans[index]) renderedIDs.push_back(fixtures[index].id);
+    renderings.assign(n, Rendering{});
+    twin.assign(n, -1);
+    std::map<const RenderPlan*, std::vector<size_t>> alike;  // fixtures by plan, in rig order
+    for (size_t i = 0; i < n; ++i) {
+        if (!plans[i]) continue;
+        std::vector<size_t>& before = alike[plans[i].get()];
+        // The nearest alike fixture before it, among the last few of its plan: fixtures of a kind
+        // are mostly patched in a row, and a rig of all-different patches must not cost a search
+        // of all the others for each.
+        int looked = 0;
+        for (auto k = before.rbegin(); k != before.rend() && looked < 8; ++k, ++looked)
+            if (patches[*k] == patches[i]) {
+                twin[i] = int(*k);
+                break;
+            }
+        before.push_back(i);
+    }
     renderer.dropUnusedPlans();
     hazeOffChanged = true;
 }
@@ -190,6 +248,7 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
         for (auto& [number, bytes] : building.universes) bytes.resize(512);
         keyWith(building.emissions, renderedIDs);
         pointByIndex(building.emissions, *data, keys.emissions);
+        keys.emissionGenerations.assign(keys.emissions.size(), 0);
         keys.rig = data;
         keys.preview = false;
     }
@@ -205,12 +264,43 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
     }
 }
 
+// Fixture i's bytes and emission for state `s`: last frame's when its input is the same, its
+// twin's when theirs are the same, else rendered now.
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
+    Rendering& done = renderings[i];
+    const auto sameHaze = [](const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
+        return a.has_value() == b.has_value() &&
+               (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
+    };
+    const auto fits = [&](const Rendering& made) {
+        return made.generation != 0 && sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s);
+    };
+    if (fits(done)) return done;
+    if (const int t = twin[i]; t >= 0 && fits(renderings[size_t(t)])) {
+        const Rendering& other = renderings[size_t(t)];
+        done.bytes.assign(other.bytes.begin(), other.bytes.end());
+        done.emission = other.emission;
+    } else if (done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
+               sameRenderInputButAim(done.state, s)) {
+        // A moving head running a position effect: only where it points changes.
+        reaimBytes(*plans[i], s, patches[i], done.bytes);
+        DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
+    } else {
+        const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
+        done.bytes.assign(values.begin(), values.end());
+    }
+    done.state = s;
+    done.haze = haze[i];
+    done.generation = ++renderingsMade;
+    return done;
+}
+
 // Renders every fixture in rig order into fresh universes; the later fixture wins a shared slot.
 void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     for (size_t u = 0; u < universes.size(); ++u) {
         universes[u].fill(0);
-        written[u].reset();
-        overlapped[u].reset();
+        written[u].clear();
+        overlapped[u].clear();
     }
     Keys& keys = buildingKeys;
     for (size_t i = 0; i < plans.size(); ++i) {
@@ -219,11 +309,15 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         FixtureState& s = *liveByIndex[i];
         const double own = s.intensity;
         s.intensity *= master;
-        const auto values = renderer.render(*plans[i], s, patches[i], haze[i], *keys.emissions[i]);
+        const Rendering& done = renderingOf(i, s);
         s.intensity = own;
+        if (keys.emissionGenerations[i] != done.generation) {
+            *keys.emissions[i] = done.emission;
+            keys.emissionGenerations[i] = done.generation;
+        }
         if (const int u = universeSlot[i]; u >= 0)
-            DMXRenderer::place(values, r.rig.fixtures[i].address, universes[size_t(u)], written[size_t(u)],
-                               overlapped[size_t(u)]);
+            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)], written[size_t(u)],
+                      overlapped[size_t(u)]);
         if (!previewRendered) continue;
         // Only the preview's emission is kept; its bytes go nowhere.
         FixtureState& p = r.isLightless[i] ? lightlessState : *previewByIndex[i];
@@ -277,7 +371,9 @@ void LightingEngine::tick(double t) {
     const bool autoOff = atmosphere.autoOffIfDue(t);
     w.takeHazeLevels(*this, *data, t);
     const AtmosphereStatus atmosphereStatus = atmosphere.status(t);
+    std::optional<LookState> retired = std::exchange(retired_, std::nullopt);
     guard.unlock();
+    retired.reset();
     if (autoOff) qCInfo(lcEngine) << "haze off: the auto-off time passed";
 
     w.prepareRender(data);

@@ -53,6 +53,12 @@ inline const Capability* nearestWheel(const ChannelDef& channel,
     return best;
 }
 
+// Rewrites a render's bytes (the mode's slots) for a state that differs from the one rendered in
+// pan and tilt alone, where neither sets anything by hand (no raw values): only the pan and tilt
+// channels and the slots copying them change.
+void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
+                std::span<uint8_t> bytes);
+
 // The colour-temperature byte the state asks for when a colour-temperature channel follows it.
 std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state);
 

@@ -1,5 +1,6 @@
 // Twenty steady frames of the benchmark rig inside runTicks(), for callgrind's --toggle-collect.
-// Arguments: "blind" (the default) or "live".
+// Arguments: "blind" (the default), "live", or "steady" (live, the cross-fade long over: only the
+// effects move).
 #include <cstring>
 
 #include "GeneratedRig.h"
@@ -18,12 +19,13 @@ void ticks(LightingEngine& engine, double& t, int frames) {
 __attribute__((noinline)) void runTicks(LightingEngine& engine, double& t, int frames) { ticks(engine, t, frames); }
 
 int main(int argc, char** argv) {
-    const bool blind = argc < 2 || std::strcmp(argv[1], "live") != 0;
+    const bool steady = argc > 1 && std::strcmp(argv[1], "steady") == 0;
+    const bool blind = !steady && (argc < 2 || std::strcmp(argv[1], "live") != 0);
     const bench::GeneratedShow show = bench::generatedShow(false);
     ManualClock clock(0);
     FakeNetwork network;
     LightingEngine engine(120, clock, network);
-    bench::takeShow(engine, show, blind, 10);
+    bench::takeShow(engine, show, blind, steady ? -100 : 10);
     double t = 11;
     ticks(engine, t, 5);  // warm: working storage keyed, plans compiled
     runTicks(engine, t, 20);

@@ -1,0 +1,296 @@
+// The frame reuses a fixture's bytes and emission when its input is the same as last frame's, or as
+// an alike fixture's before it. Generated rigs run frame by frame through fades, effects, the grand
+// master, blackout, Blind and a repatch, and every frame must equal rendering each fixture afresh.
+#include <gtest/gtest.h>
+
+#include <bitset>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EngineHarness.h"
+#include "RigBuilders.h"
+#include "engine/DMXRenderer.h"
+#include "engine/RenderInput.h"
+#include "fixtures/BuiltInProfiles.h"
+
+namespace lumora::test {
+namespace {
+
+// A small deterministic generator, so every run builds the same rigs.
+class ReuseDraw {
+public:
+    explicit ReuseDraw(uint64_t seed) : x(seed * 2654435761u + 1) {}
+    uint64_t next() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+    int below(int n) { return int(next() % uint64_t(n)); }
+    double unit() { return double(next() % 1001) / 1000; }
+
+private:
+    uint64_t x;
+};
+
+struct RigKind {
+    const FixtureProfile* profile;
+    QString mode;
+    int width;
+};
+
+// A head whose mode lists pan twice, so one slot copies another, and has no tilt fine.
+const FixtureProfile& repeatedPanHead() {
+    static const FixtureProfile p = [] {
+        FixtureProfile made = profileOf({channel("dim", F::intensity), channel("pan", F::pan), fine("pan fine", "pan", F::pan),
+                                         channel("tilt", F::tilt)},
+                                        std::vector{slot("dim"), slot("pan"), slot("pan fine"), slot("tilt"), slot("pan")});
+        made.id = QStringLiteral("repeated-pan head");
+        made.physical.panRange = 540;
+        made.physical.tiltRange = 270;
+        return made;
+    }();
+    return p;
+}
+
+const std::vector<RigKind>& reuseKinds() {
+    static const std::vector<RigKind> all{{&builtInDimmer(), QStringLiteral("1ch"), 1},
+                                          {&builtInRGBWPar(), QStringLiteral("6ch D RGBW S"), 6},
+                                          {&builtInMovingSpot(), QStringLiteral("13ch"), 13},
+                                          {&builtInPixelBar12(), QStringLiteral("48ch · Red Green Blue White"), 48},
+                                          {&repeatedPanHead(), QStringLiteral("Standard"), 5}};
+    return all;
+}
+
+QUuid reuseID(int n) { return QUuid(uint(n + 1), 7, 7, 0, 0, 0, 0, 0, 0, 0, 1); }
+
+enum class ReusePatching { inRows, mixed, overlapping };
+
+struct ReuseShow {
+    LightingEngine::Rig rig;
+    std::vector<int> kindOf;  // by rig index
+    std::vector<LookState> looks;
+};
+
+// A few states per kind, so alike fixtures often share one; some differ only in the sign of 0.
+FixtureState reuseState(ReuseDraw& d, int kind, int variant) {
+    FixtureState s;
+    s.intensity = variant == 0 ? 0 : 0.2 + 0.2 * variant;
+    s.color = {d.unit(), d.unit(), d.unit()};
+    if (variant == 1) s.white = 0.3;
+    s.pan = variant == 2 ? -0.0 : variant == 3 ? 0.0 : -100 + 50 * variant;
+    s.tilt = 10.0 * variant;
+    s.zoom = d.unit();
+    if (kind == 3)
+        for (int cell = 1; cell <= 12; cell += 1 + variant) s.cells[cell] = CellState{d.unit(), RGB{d.unit(), 0, 1}};
+    if (kind == 2 && variant == 3) s.strobe = 0.5;
+    return s;
+}
+
+ReuseShow reuseShow(uint64_t seed, int count, ReusePatching patching) {
+    ReuseDraw d(seed);
+    ReuseShow show;
+    for (const RigKind& k : reuseKinds()) show.rig.profiles[k.profile->id] = *k.profile;
+    std::map<int, int> nextAddress;
+    for (int i = 0; i < count; ++i) {
+        const int kind = patching == ReusePatching::inRows ? (i / 6) % 5 : d.below(5);
+        const RigKind& k = reuseKinds()[size_t(kind)];
+        PatchedFixture f;
+        f.id = reuseID(i);
+        f.number = i + 1;
+        f.profileID = k.profile->id;
+        f.mode = k.mode;
+        f.universe = 1 + d.below(3);
+        int& address = nextAddress.try_emplace(f.universe, 1).first->second;
+        f.address = address;
+        address += patching == ReusePatching::overlapping ? k.width - d.below(3) : k.width;
+        f.invertPan = patching == ReusePatching::mixed && d.below(3) == 0;
+        f.invertTilt = patching == ReusePatching::mixed && d.below(3) == 0;
+        f.restPan = patching == ReusePatching::mixed && d.below(4) == 0 ? 15 : 0;
+        show.rig.fixtures.push_back(f);
+        show.kindOf.push_back(kind);
+    }
+    std::vector<QUuid> ids, bars;
+    for (size_t i = 0; i < show.rig.fixtures.size(); ++i) {
+        ids.push_back(show.rig.fixtures[i].id);
+        if (show.kindOf[i] == 3) bars.push_back(show.rig.fixtures[i].id);
+    }
+    for (int n = 0; n < 4; ++n) {
+        LookState look;
+        std::vector<std::vector<FixtureState>> palette(reuseKinds().size());
+        for (int kind = 0; kind < int(palette.size()); ++kind)
+            for (int variant = 0; variant < 4; ++variant) palette[size_t(kind)].push_back(reuseState(d, kind, variant));
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (d.below(8) != 0) look.states[ids[i]] = palette[size_t(show.kindOf[i])][size_t(d.below(4))];
+        const auto effect = [&](uint tag, LightEffect::Kind kind, std::vector<QUuid> on, double depth) {
+            LightEffect e;
+            e.id = reuseID(1000 + int(tag));
+            e.kind = kind;
+            e.fixtureIDs = std::move(on);
+            e.beats = 1 + n;
+            e.spread = n % 2 ? 1 : 0;
+            e.depth = depth;
+            e.enabled = true;
+            e.colors = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            return e;
+        };
+        // Effects over part of the rig; the second look's differ, so an effects cross-fade runs.
+        const std::vector<QUuid> some(ids.begin(), ids.begin() + long(ids.size() / 3));
+        if (n != 2) look.effects.push_back(effect(1, LightEffect::Kind::circle, some, 10 + n));
+        look.effects.push_back(effect(2, n % 2 ? LightEffect::Kind::dimmer : LightEffect::Kind::colorStep,
+                                      std::vector<QUuid>(ids.end() - long(ids.size() / 4), ids.end()), 0.5));
+        LightEffect rainbow = effect(3, LightEffect::Kind::rainbow, bars, 1);
+        rainbow.pixels = n != 1;
+        if (n != 3) look.effects.push_back(rainbow);
+        show.looks.push_back(look);
+    }
+    return show;
+}
+
+// Every fixture rendered afresh by a renderer of the test's own, from the states the engine's look
+// gives at t: the universes and emissions the frame must hold.
+void expectRenderedAfresh(EngineHarness& h, double t, const std::string& where) {
+    const auto [states, blind, master, rig, frame] = h.locked([&](LightingEngine& e) {
+        return std::tuple(e.targetStates(t), e.preview ? std::optional(e.blindStates(*e.preview, t)) : std::nullopt,
+                          e.blackout ? 0.0 : e.grandMaster, e.rig(), e.latest());
+    });
+    DMXRenderer afresh;
+    std::map<int, DMXRenderer::Universe> universes;
+    std::map<int, std::bitset<512>> written, overlapped;
+    for (const PatchedFixture& f : rig.fixtures) {
+        const auto plan = afresh.plan(rig.profiles.at(f.profileID), f.mode);
+        const DMXRenderer::Patch patch = DMXRenderer::Patch::of(f);
+        FixtureState s = states.at(f.id);
+        s.intensity *= master;
+        DMXRenderer::Emission emission;
+        const auto values = afresh.render(*plan, s, patch, std::nullopt, emission);
+        universes.try_emplace(f.universe, DMXRenderer::Universe{});
+        DMXRenderer::place(values, f.address, universes[f.universe], written[f.universe], overlapped[f.universe]);
+        ASSERT_TRUE(frame.emissions.count(f.id)) << where;
+        EXPECT_EQ(frame.emissions.at(f.id), emission) << where << ", fixture " << f.number;
+        if (!blind) continue;
+        FixtureState p = blind->at(f.id);
+        p.intensity *= master;
+        DMXRenderer::Emission previewed;
+        afresh.renderEmission(*plan, p, patch, previewed);
+        ASSERT_TRUE(frame.previewEmissions) << where;
+        EXPECT_EQ(frame.previewEmissions->at(f.id), previewed) << where << ", Blind, fixture " << f.number;
+    }
+    ASSERT_EQ(frame.universes.size(), universes.size()) << where;
+    for (const auto& [number, bytes] : universes) {
+        ASSERT_TRUE(frame.universes.count(number)) << where;
+        EXPECT_EQ(frame.universes.at(number), Bytes(bytes.begin(), bytes.end())) << where << ", universe " << number;
+    }
+    std::map<int, std::set<int>> overlaps;
+    for (const auto& [number, marks] : overlapped)
+        for (size_t slot = 0; slot < 512; ++slot)
+            if (marks.test(slot)) overlaps[number].insert(int(slot) + 1);
+    EXPECT_EQ(frame.overlaps, overlaps) << where;
+}
+
+struct ReuseCase {
+    const char* name;
+    uint64_t seed;
+    int fixtures;
+    ReusePatching patching;
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameReuse : public ::testing::TestWithParam<ReuseCase> {};
+
+TEST_P(FrameReuse, everyFrameEqualsRenderingAfresh) {
+    const ReuseCase& c = GetParam();
+    ReuseShow show = reuseShow(c.seed, c.fixtures, c.patching);
+    EngineHarness h(120, 0);
+    h.pushRig(show.rig);
+    const double start = 100;
+    const double period = 1.0 / 44;
+    // What happens before each frame, by frame number.
+    const std::map<int, std::function<void(LightingEngine&, double)>> script{
+        {0, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[0], 0, t); }},
+        {5, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[1], 1, t); }},
+        {20, [&](LightingEngine& e, double t) { e.setLook(false, show.looks[2], 0.5, t); }},  // mid-fade
+        {30, [&](LightingEngine& e, double) { e.setGrandMaster(0.6); }},
+        {40, [&](LightingEngine& e, double) { e.preview = show.looks[3]; }},
+        {50, [&](LightingEngine& e, double) { e.blackout = true; }},
+        {53, [&](LightingEngine& e, double) { e.blackout = false; }},
+        {60, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[0], 0, t); }},
+        {80, [&](LightingEngine& e, double) { e.preview.reset(); }},
+        {90, [&](LightingEngine& e, double t) {
+             // A repatch: one fixture moves and turns round, another changes kind.
+             LightingEngine::Rig rig = show.rig;
+             rig.fixtures[1].invertPan = !rig.fixtures[1].invertPan;
+             rig.fixtures[1].address += 3;
+             rig.fixtures[2].profileID = builtInDimmer().id;
+             rig.fixtures[2].mode = QStringLiteral("1ch");
+             e.pushRig(rig, 0, t);
+         }},
+        {95, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[3], 0.2, t); }},
+        {100, [&](LightingEngine& e, double) { e.setGrandMaster(1); }},
+    };
+    for (int frame = 0; frame < 120; ++frame) {
+        const double t = start + frame * period;
+        if (const auto step = script.find(frame); step != script.end())
+            h.locked([&](LightingEngine& e) { step->second(e, t); });
+        h.tick(t);
+        expectRenderedAfresh(h, t, std::string(c.name) + ", frame " + std::to_string(frame));
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedRigs, FrameReuse,
+                         ::testing::Values(ReuseCase{"rows", 1, 40, ReusePatching::inRows},
+                                           ReuseCase{"mixed", 2, 40, ReusePatching::mixed},
+                                           ReuseCase{"overlapping", 3, 30, ReusePatching::overlapping},
+                                           ReuseCase{"large", 4, 200, ReusePatching::mixed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// States that render differently must never count as the same input, however close they are.
+TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
+    struct Case {
+        const char* name;
+        std::function<void(FixtureState&)> change;
+        bool same;
+        bool sameButAim;
+    };
+    FixtureState base;
+    base.intensity = 0.5;
+    base.cells[3] = CellState{0.5, std::nullopt};
+    const std::vector<Case> cases{
+        {"nothing", [](FixtureState&) {}, true, true},
+        {"zoom not a number", [](FixtureState& s) { s.zoom = std::numeric_limits<double>::quiet_NaN(); }, false, false},
+        {"0 turned -0", [](FixtureState& s) { s.pan = -0.0; }, false, true},
+        {"intensity by one step", [](FixtureState& s) { s.intensity = std::nextafter(0.5, 1.0); }, false, false},
+        {"white set", [](FixtureState& s) { s.white = 0; }, false, false},
+        {"a cell's colour", [](FixtureState& s) { s.cells[3].color = RGB{1, 1, 1}; }, false, false},
+        {"a cell more", [](FixtureState& s) { s.cells[4] = CellState{}; }, false, false},
+        {"a pick", [](FixtureState& s) { s.picks[QStringLiteral("Gobo")] = 10; }, false, false},
+        {"a raw value", [](FixtureState& s) { s.raw[QStringLiteral("Dimmer")] = 10; }, false, false},
+        {"temperature", [](FixtureState& s) { s.cct = 3200; }, false, false},
+        {"strobe", [](FixtureState& s) { s.strobe = 0.1; }, false, false},
+        {"prism spin", [](FixtureState& s) { s.prismSpin = 0.1; }, false, false},
+        {"aimed elsewhere", [](FixtureState& s) { s.pan = 30; s.tilt = -20; }, false, true},
+        {"aimed elsewhere, brighter", [](FixtureState& s) { s.pan = 30; s.intensity = 1; }, false, false},
+    };
+    for (const Case& c : cases) {
+        FixtureState other = base;
+        c.change(other);
+        EXPECT_EQ(sameRenderInput(base, other), c.same) << c.name;
+        EXPECT_EQ(sameRenderInput(other, base), c.same) << c.name;
+        EXPECT_EQ(sameRenderInputButAim(base, other), c.sameButAim) << c.name;
+    }
+    FixtureState nan = base;
+    nan.zoom = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(sameRenderInput(nan, FixtureState(nan))) << "a NaN is the same as itself, bit for bit";
+}
+
+}  // namespace
+}  // namespace lumora::test
