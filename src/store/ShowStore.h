@@ -265,6 +265,8 @@ public:
     void removeBuskMappings(const std::set<QUuid>& ids);
     std::vector<FixtureProfile> wheelProfiles() const;
     std::vector<ChannelDef> wheelChannels(const QString& profileID) const;
+    // The busking demonstration: a fixed set of mappings and a last-heard line (ShowStoreBuskDemo.cpp).
+    void loadBuskingDemo();
     // --- end of MIDI/busking ---
 
     // Runs after every write of the selection: keeps the picking order and the picked cells.
