@@ -15,7 +15,7 @@ command -v jackd >/dev/null || { echo "no jackd"; exit 77; }
 work="$(mktemp -d)"
 export JACK_DEFAULT_SERVER="lumora-store-$$"
 export JACK_NO_START_SERVER=1
-jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd --no-realtime -d dummy -r 48000 -p "${JACK_PERIOD:-256}" >"$work/jackd.log" 2>&1 &
 jack=$!
 cleanup() { [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null; kill "$jack" 2>/dev/null; wait "$jack" 2>/dev/null; rm -rf "$work"; }
 console_pid=""
