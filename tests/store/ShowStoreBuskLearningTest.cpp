@@ -192,3 +192,20 @@ TEST(ShowStoreBuskLearning, WheelsOfAProfileByMode) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(ShowStoreBuskLearning, AControllerCrossing64FinishesOnceThenPlaysItsMapping) {
+    BuskRig rig;
+    rig.store().startBuskLearning(learnOne(BuskAction{BuskAction::Intensity{}}, rig.washes()));
+    // The press comes first and finishes the learning; the value that follows drives the fader.
+    rig.press(BuskRig::cc(7), 100);
+    EXPECT_EQ(rig.status(), "Learned: Level on Washes");
+    rig.move(BuskRig::cc(7), 100);
+    EXPECT_DOUBLE_EQ(rig.live(1).intensity, 100.0 / 127);
+    EXPECT_EQ(rig.store().show().buskMappings.size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumora::test
