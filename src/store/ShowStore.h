@@ -536,6 +536,7 @@ private:
     void writeLastMidi(const MidiMessage& message, const QString& did);
     std::function<void()> padFeedback_;
     bool padFeedbackPending_ = false;
+    StoreTaskHandle padFeedbackTask_;  // held: a scheduler may drop a task nobody holds
     // Expires with the store, so a refresh still queued then does nothing.
     std::shared_ptr<int> padFeedbackLife_ = std::make_shared<int>(0);
     // --- end of MIDI/busking ---

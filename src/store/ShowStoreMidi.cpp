@@ -118,7 +118,7 @@ void ShowStore::setPadFeedback(std::function<void()> refresh) { padFeedback_ = s
 void ShowStore::schedulePadFeedback() {
     if (!padFeedback_ || padFeedbackPending_) return;
     padFeedbackPending_ = true;
-    tasks().after(1.0 / 60, [this, life = std::weak_ptr<int>(padFeedbackLife_)] {
+    padFeedbackTask_ = tasks().after(1.0 / 60, [this, life = std::weak_ptr<int>(padFeedbackLife_)] {
         if (life.expired()) return;
         padFeedbackPending_ = false;
         if (padFeedback_) padFeedback_();

@@ -102,11 +102,9 @@ public:
     }
 };
 
-// The pad-light sender to MIDI controllers.
-class MidiFeedbackSender {
-public:
-    virtual ~MidiFeedbackSender() = default;
-};
+// The pad-light sender to MIDI controllers lives with MIDI (midi/MidiFeedbackSender.h); the
+// store reaches it only through ShowStore::setPadFeedback.
+class MidiFeedbackSender;
 
 // What the screens link hears from the store; held weakly.
 class ScreensVistrelReporting {

@@ -233,3 +233,52 @@ TEST(ShowStoreMidi, PadFeedbackRefreshesOnceAFrame) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+// Timed work as Qt's timers do it: a task nobody holds any more never runs.
+class HeldOnlyTasks final : public TaskScheduler {
+public:
+    StoreTaskHandle after(double, std::function<void()> body) override {
+        auto t = std::make_shared<Task>();
+        t->body = std::move(body);
+        tasks.push_back(t);
+        return t;
+    }
+    StoreTaskHandle every(double seconds, std::function<void()> body) override { return after(seconds, std::move(body)); }
+    void runDue() {
+        for (auto& weak : std::exchange(tasks, {}))
+            if (auto t = weak.lock(); t && !t->cancelled) t->body();
+    }
+
+private:
+    struct Task final : StoreTask {
+        void cancel() override { cancelled = true; }
+        bool isCancelled() const override { return cancelled; }
+        std::function<void()> body;
+        bool cancelled = false;
+    };
+    std::vector<std::weak_ptr<Task>> tasks;
+};
+
+TEST(ShowStoreMidi, PadFeedbackTaskIsHeldUntilItRuns) {
+    InMemorySettingsStore settings;
+    ManualClock clock(1000);
+    HeldOnlyTasks tasks;
+    FakeNetwork network;
+    ShowStore::Environment env;
+    env.settings = &settings;
+    env.uptime = &clock;
+    env.tasks = &tasks;
+    env.network = &network;
+    ShowStore store(ShowStore::Options(), std::move(env));
+    int refreshed = 0;
+    store.setPadFeedback([&] { ++refreshed; });
+    store.handleMidiMessage({MidiMessage::Kind::note, 0, 60}, 100, false);
+    tasks.runDue();
+    EXPECT_EQ(refreshed, 1);
+}
+
+}  // namespace
+}  // namespace lumora::test

@@ -3,6 +3,8 @@
 // routed by Art-Net to 127.0.0.1 on a port of this program's own, and a flash on note 60 of
 // channel 1. Prints every change of that dimmer's slot as it arrives in an ArtDmx packet, with the
 // monotonic time in nanoseconds: "dmx <value> <ns>", and the first changed packet's header bytes.
+// Pads: a red key on note 11 and a green key on note 88, shown on any destination named "LPX" as
+// a Launchpad X, from the live look (the dimmer red at full); cleared at quit.
 // Quits when note 127 on channel 16 arrives, or after 60 seconds.
 #include <chrono>
 #include <cstdio>
@@ -18,6 +20,10 @@
 #include "engine/LightingEngine.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBeatInput.h"
+#include "midi/MidiFeedbackPort.h"
+#include "midi/MidiFeedbackSender.h"
+#include "midi/PadLightUpdates.h"
+#include "midi/PadLightsFromStore.h"
 #include "midi/MidiSetupWatch.h"
 #include "midi/MidiTempoTarget.h"
 #include "midi/RtMidiBackend.h"
@@ -97,8 +103,18 @@ int main(int argc, char** argv) {
     UniverseRoute route(1);
     route.artNetUnicast = QStringLiteral("127.0.0.1");
     show.output.universes = {route};
-    show.buskMappings = {BuskMapping{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 60},
-                                     BuskAction{BuskAction::Flash{}}, BuskTarget{BuskTarget::All{}}}};
+    const BuskTarget all{BuskTarget::All{}};
+    show.buskMappings = {
+        BuskMapping{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 60}, BuskAction{BuskAction::Flash{}}, all},
+        BuskMapping{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 11},
+                    BuskAction{BuskAction::Color{{1, 0, 0}, "Red", std::nullopt}}, all},
+        BuskMapping{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 88},
+                    BuskAction{BuskAction::Color{{0, 1, 0}, "Green", std::nullopt}}, all},
+    };
+    FixtureState red;
+    red.intensity = 0;
+    red.color = {1, 0, 0};
+    show.live.states[f.id] = red;
     store.setShow(show);
     store.pushRig();
     store.lookChanged(false, true, false);
@@ -130,6 +146,21 @@ int main(int argc, char** argv) {
 
     auto tempo = std::make_shared<EngineTempo>(store.engine());
     RtMidiBackend backend;
+    RtMidiBackend outBackend;
+    MidiFeedbackPort port(outBackend);
+    MidiFeedbackSender sender(port);
+    auto pads = PadLightUpdates::create(
+        main, sender,
+        {[&] {
+             std::vector<MidiFeedbackOutput> outputs;
+             for (const QString& d : port.destinations())
+                 if (d.contains(u"LPX")) outputs.push_back({d, MidiFeedbackStyle::launchpadX, false});
+             return outputs;
+         },
+         [&] { return wantedPadLights(padLightShow(store)); }});
+    port.onSetupChanged = [&] { pads->setupChanged(); };
+    port.start();
+    store.setPadFeedback([&] { pads->send(); });
     auto input = MidiBeatInput::create(tempo, backend, main, uptime);
     input->onPress = [&](const MidiMessage& m, int v, bool tapped) {
         if (m.kind == MidiMessage::Kind::note && m.channel == 15 && m.number == 127) {
@@ -151,7 +182,10 @@ int main(int argc, char** argv) {
     input->start(QStringLiteral("Lumora"));
     MidiSetupWatch setup(50);
     setup.watch(backend, [&] { input->setupChanged(); });
+    setup.watch(outBackend, [&] { port.setupChanged(); });
 
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(2); });
-    return app.exec();
+    const int status = app.exec();
+    sender.clearPads();
+    return status;
 }

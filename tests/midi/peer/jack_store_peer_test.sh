@@ -26,7 +26,7 @@ console_pid=$!
 # The output runs before the peer plays: its first packet shows the dimmer dark.
 for _ in $(seq 1 150); do grep -q '^dmx 0 ' "$work/console.out" && break; sleep 0.1; done
 grep -q '^dmx 0 ' "$work/console.out" || { echo "no ArtDmx on 127.0.0.1"; cat "$work/console.err"; exit 1; }
-/usr/bin/python3 "$peer" "$work/sent" "$notes" || { echo "peer failed"; cat "$work/console.err"; exit 1; }
+/usr/bin/python3 "$peer" "$work/sent" "$notes" "$work/pads" || { echo "peer failed"; cat "$work/console.err"; exit 1; }
 wait "$console_pid"
 status=$?
 console_pid=""
@@ -40,4 +40,10 @@ header=$(sed -n 's/^header //p' "$work/console.out")
 bpm=$(sed -n 's/^bpm \([0-9.]*\)$/\1/p' "$work/console.out")
 awk -v b="$bpm" 'BEGIN { exit !(b >= 118 && b <= 122) }' || { echo "tempo $bpm, not 120"; fail=1; }
 /usr/bin/python3 "$here/note_to_artdmx.py" "$work/sent" "$work/console.out" || fail=1
+# Pads from the show: programmer mode first; green dim over the red look; red bright while the
+# flash lights the dimmer; live mode last, after the pads were cleared.
+[ "$(head -1 "$work/pads")" = "F0 00 20 29 02 0C 0E 01 F7" ] || { echo "no programmer mode first"; fail=1; }
+grep -qx "90 58 40" "$work/pads" || { echo "green key not dim"; fail=1; }
+grep -qx "90 0B 05" "$work/pads" || { echo "red key not bright during the flash"; grep -v "^90 .. 00$" "$work/pads" | head -20; fail=1; }
+[ "$(tail -1 "$work/pads")" = "F0 00 20 29 02 0C 0E 00 F7" ] || { echo "no live mode last"; fail=1; }
 exit $fail
