@@ -7,13 +7,18 @@
 
 namespace lumora {
 
+// Lamps on a shared address go with their leader: the set is widened to them, the patched
+// fixtures are visited in patch order, and nothing is stored or sent for an empty set.
 template <class Change>
 void ShowStore::buskUpdateStates(const std::set<QUuid>& ids, Change&& change) {
+    const std::set<QUuid> widened = PatchedFixture::widenToFollowers(ids, show().fixtures);
+    if (widened.empty()) return;
     LookState look = currentLook();
-    for (const QUuid& id : ids) {
-        FixtureState s = state(id);
-        change(id, s);
-        look.states[id] = std::move(s);
+    for (const PatchedFixture& f : show().fixtures) {
+        if (!widened.contains(f.id)) continue;
+        FixtureState s = state(f.id);
+        change(f.id, s);
+        look.states[f.id] = std::move(s);
     }
     setLook(std::move(look));
     lookChanged(false, true, false);

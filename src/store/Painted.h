@@ -15,6 +15,7 @@
 namespace lumora {
 
 struct FixtureState;
+struct PatchedFixture;
 
 // What painting gives one fixture: its colour, the white it came from, its cells' colours and
 // the gradient they are linked to.
@@ -39,6 +40,9 @@ struct GradientEntry {
 // Sets a fixture's colour: colour-wheel picks go, and with a temperature colour-correction picks
 // too; the cells lose their own colours.
 void setColor(FixtureState& state, const RGB& color, std::optional<double> kelvin);
+
+// The paint of each fixture given also to the lamps that share its address and have none.
+std::map<QUuid, Painted> sharedWithLamps(std::map<QUuid, Painted> painted, const std::vector<PatchedFixture>& patch);
 
 // Blends the weighted paints that reach the fixture and writes the blend; with `raiseDark` a dark
 // fixture comes up to full while the amount is above 0.

@@ -211,7 +211,14 @@ bool ShowStore::endFlash(const MidiMessage& message) {
     }
     std::set<QUuid> ids;
     for (const auto& [id, _] : back) ids.insert(id);
-    buskUpdateStates(ids, [&](const QUuid& id, FixtureState& s) { s.intensity = back.at(id); });
+    // A lamp on a flashed fixture's address goes back with it.
+    const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(show().fixtures);
+    buskUpdateStates(ids, [&](const QUuid& id, FixtureState& s) {
+        auto it = back.find(id);
+        if (it == back.end())
+            if (const auto leader = leaders.find(id); leader != leaders.end()) it = back.find(leader->second);
+        if (it != back.end()) s.intensity = it->second;
+    });
     return true;
 }
 
@@ -305,7 +312,7 @@ void ShowStore::paintMappedValue(const BuskAction& action, const std::set<QUuid>
                                  double amount) {
     const std::optional<BuskPaint> p = BuskPaint::of(action);
     if (!p) return;
-    std::map<QUuid, Painted> painted = paint(*p, fixtures);
+    std::map<QUuid, Painted> painted = sharedWithLamps(paint(*p, fixtures), show().fixtures);
     const std::optional<BuskValue> v = paintValue(action);
     if (const auto* g = std::get_if<BuskPaint::Gradient>(&p->value); g && v == BuskValue::sweep) {
         // The whole target takes the one colour at the fader's place along the gradient.

@@ -76,6 +76,16 @@ void mix(FixtureState& state, const std::vector<std::pair<double, std::map<QUuid
     if (raiseDark && amount > 0 && state.intensity == 0) state.intensity = 1;
 }
 
+std::map<QUuid, Painted> sharedWithLamps(std::map<QUuid, Painted> painted, const std::vector<PatchedFixture>& patch) {
+    for (const auto& [lamp, leader] : PatchedFixture::leaders(patch))
+        if (lamp != leader && !painted.contains(lamp))
+            if (const auto it = painted.find(leader); it != painted.end()) {
+                const Painted copy = it->second;
+                painted[lamp] = copy;
+            }
+    return painted;
+}
+
 std::map<CellRef, double> ShowStore::gradientPlaces(const std::vector<GradientEntry>& entries,
                                                     ColorGradient::Direction direction) {
     std::map<CellRef, double> places;
@@ -243,7 +253,8 @@ bool ShowStore::mixPaint(const BuskMapping& mapping, const std::set<QUuid>& fixt
     for (const BuskMapping* m : group) {
         const auto it = session.amounts.find(m->id);
         if (it == session.amounts.end() || !(it->second > 0)) continue;
-        if (const std::optional<BuskPaint> p = BuskPaint::of(m->action)) contributions.emplace_back(it->second, paint(*p, fixtures));
+        if (const std::optional<BuskPaint> p = BuskPaint::of(m->action))
+            contributions.emplace_back(it->second, sharedWithLamps(paint(*p, fixtures), show().fixtures));
     }
     buskUpdateStates(fixtures, [&](const QUuid& id, FixtureState& state) { mix(state, contributions, id, darkStart, amount); });
     return std::any_of(fixtures.begin(), fixtures.end(), [&](const QUuid& id) { return state(id).intensity > 0; });

@@ -342,3 +342,30 @@ TEST(ShowStoreBusking, TargetsReachPatchedFixturesOnly) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(ShowStoreBusking, LampsOnASharedAddressGoWithTheirFixture) {
+    BuskRig rig(2);
+    ShowFile show = rig.store().show();
+    PatchedFixture lamp = patched(7, "par", 1, 1);
+    lamp.follows = idOf(1);
+    show.fixtures.push_back(lamp);
+    rig.store().setShow(show);
+    rig.setLive(1, lit(0.3));
+    rig.setLive(7, lit(0.3));
+    rig.map(BuskRig::note(60), BuskAction{BuskAction::Flash{}}, BuskRig::one(1));
+    rig.map(BuskRig::note(61), BuskAction{BuskAction::Color{{0, 0, 1}, "Blue", std::nullopt}}, BuskRig::one(1));
+    rig.press(BuskRig::note(60));
+    EXPECT_EQ(rig.live(7).intensity, 1);
+    rig.release(BuskRig::note(60));
+    EXPECT_EQ(rig.live(1).intensity, 0.3);
+    EXPECT_EQ(rig.live(7).intensity, 0.3);
+    rig.press(BuskRig::note(61));
+    EXPECT_EQ(rig.live(7).color, (RGB{0, 0, 1}));
+    EXPECT_EQ(rig.live(2).color, (RGB{1, 1, 1})) << "others are untouched";
+}
+
+}  // namespace
+}  // namespace lumora::test
