@@ -46,7 +46,7 @@ std::map<QUuid, Painted> sharedWithLamps(std::map<QUuid, Painted> painted, const
 
 // Blends the weighted paints that reach the fixture and writes the blend; with `raiseDark` a dark
 // fixture comes up to full while the amount is above 0.
-void mix(FixtureState& state, const std::vector<std::pair<double, std::map<QUuid, Painted>>>& contributions,
+void mixPaints(FixtureState& state, const std::vector<std::pair<double, std::map<QUuid, Painted>>>& contributions,
          const QUuid& fixture, bool raiseDark, double amount);
 
 }  // namespace lumora

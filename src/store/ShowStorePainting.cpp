@@ -50,7 +50,7 @@ void Painted::apply(FixtureState& state) const {
     for (const auto& [cell, color] : cells) state.cells[cell].color = color;
 }
 
-void mix(FixtureState& state, const std::vector<std::pair<double, std::map<QUuid, Painted>>>& contributions,
+void mixPaints(FixtureState& state, const std::vector<std::pair<double, std::map<QUuid, Painted>>>& contributions,
          const QUuid& fixture, bool raiseDark, double amount) {
     std::vector<std::pair<double, const Painted*>> reaching;
     for (const auto& [weight, painted] : contributions)
@@ -256,7 +256,7 @@ bool ShowStore::mixPaint(const BuskMapping& mapping, const std::set<QUuid>& fixt
         if (const std::optional<BuskPaint> p = BuskPaint::of(m->action))
             contributions.emplace_back(it->second, sharedWithLamps(paint(*p, fixtures), show().fixtures));
     }
-    buskUpdateStates(fixtures, [&](const QUuid& id, FixtureState& state) { mix(state, contributions, id, darkStart, amount); });
+    buskUpdateStates(fixtures, [&](const QUuid& id, FixtureState& state) { mixPaints(state, contributions, id, darkStart, amount); });
     return std::any_of(fixtures.begin(), fixtures.end(), [&](const QUuid& id) { return state(id).intensity > 0; });
 }
 

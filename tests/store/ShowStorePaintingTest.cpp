@@ -158,12 +158,12 @@ TEST(ShowStorePainting, BlendSumsPerChannelAndCell) {
     std::map<QUuid, Painted> red{{idOf(1), Painted{{1, 0, 0}, std::nullopt, {}, std::nullopt}}};
     std::map<QUuid, Painted> cells{{idOf(1), Painted{{0, 1, 0}, std::nullopt, {{2, {0, 0, 1}}}, std::nullopt}}};
     FixtureState s;
-    mix(s, {{0.5, red}, {1, cells}}, idOf(1), true, 1);
+    mixPaints(s, {{0.5, red}, {1, cells}}, idOf(1), true, 1);
     EXPECT_EQ(s.color, (RGB{1, 1, 1})) << "a blend with cells writes the cells, not the fixture's colour";
     EXPECT_EQ(s.cells.at(2).color, (RGB{0.5, 0, 1})) << "red has no cell 2: its whole colour counts";
     EXPECT_EQ(s.intensity, 1);
     FixtureState untouched;
-    mix(untouched, {{1, red}}, idOf(2), false, 1);
+    mixPaints(untouched, {{1, red}}, idOf(2), false, 1);
     EXPECT_EQ(untouched.color, (RGB{0, 0, 0})) << "no contribution gives black";
 }
 
