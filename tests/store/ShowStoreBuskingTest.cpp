@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "BuskRig.h"
@@ -365,6 +367,29 @@ TEST(ShowStoreBusking, LampsOnASharedAddressGoWithTheirFixture) {
     rig.press(BuskRig::note(61));
     EXPECT_EQ(rig.live(7).color, (RGB{0, 0, 1}));
     EXPECT_EQ(rig.live(2).color, (RGB{1, 1, 1})) << "others are untouched";
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST(ShowStoreBusking, ValuesOutsideMidisRangeAreClamped) {
+    const std::pair<int, double> cases[] = {{-10, 0}, {300, 1}, {std::numeric_limits<int>::min(), 0},
+                                            {std::numeric_limits<int>::max(), 1}};
+    for (const auto& [value, level] : cases) {
+        BuskRig rig;
+        rig.map(BuskRig::note(60), BuskAction{BuskAction::Intensity{}}, BuskRig::one(1));
+        rig.map(BuskRig::cc(1), BuskAction{BuskAction::Intensity{}}, BuskRig::one(2));
+        rig.map(BuskRig::cc(2), BuskAction{BuskAction::Color{{1, 0, 0}, "Red", BuskValue::level}}, BuskRig::one(3));
+        rig.press(BuskRig::note(60), value);
+        rig.move(BuskRig::cc(1), value);
+        rig.move(BuskRig::cc(2), value);
+        EXPECT_EQ(rig.live(1).intensity, level) << value;
+        EXPECT_EQ(rig.live(2).intensity, level) << value;
+        EXPECT_EQ(rig.live(3).intensity, level) << value;
+    }
 }
 
 }  // namespace
