@@ -17,12 +17,16 @@
 #include "model/Backdrop.h"
 #include "model/CellRef.h"
 #include "model/Date.h"
+#include "model/BuskLearning.h"
+#include "model/BuskMapping.h"
+#include "model/BuskPaint.h"
 #include "model/GradientFill.h"
 #include "model/MidiTrigger.h"
 #include "model/PanTiltBox.h"
 #include "model/ShowFile.h"
 #include "model/TracingImage.h"
 #include "store/StoreRecords.h"
+#include "store/Painted.h"
 #include "store/StoreServices.h"
 #include "store/StoreTasks.h"
 
@@ -85,6 +89,7 @@ public:
         nextSnapshot, tempoTask, gradient, copied, lastPaste, pasteRequest, pickedPaste, lookNotice,
         // What went wrong with show.json, for the windows: a sentence, and what a lossy read dropped.
         fileProblem, lossReport,
+        buskLearning,  // MIDI/busking
     };
     Q_ENUM(Field)
 
@@ -201,6 +206,68 @@ public:
     void schedulePreload();
     void followNewerVersions();
     void announceMidiConfig();
+    // --- MIDI/busking ---
+    // MIDI dispatch (ShowStoreMidi.cpp). A press: a note-on, a program change (value 127), or a
+    // controller rising to 64 or more. `alreadyTapped`: MIDI input has tapped the beat for it.
+    void handleMidiMessage(const MidiMessage& message, int value, bool alreadyTapped);
+    // Also the blackout menu command's road (blackout, false).
+    void performMidiAction(const MidiTrigger::Action& action, bool alreadyTapped);
+    void removeMidiTrigger(const QUuid& id);
+    void setBuskMappings(std::vector<BuskMapping> mappings);
+    std::optional<MidiTrigger> midiTrigger(const MidiTrigger::Action& action) const;
+    // Refreshes the pad lights 1/60 s later, once however often it is asked meanwhile.
+    void schedulePadFeedback();
+    // What refreshes the pad lights; none: there is no feedback sender and nothing is scheduled.
+    void setPadFeedback(std::function<void()> refresh);
+    // Takes a scene live with its own fade for MIDI's scene, next and previous actions and program
+    // changes. The scenes logic sets it; without it the recall is logged and nothing is taken.
+    std::function<void(const QUuid& scene)> takeSceneForMidi;
+
+    // Busking (ShowStoreBusking.cpp): a press, a release and a controller value.
+    void applyBuskMapping(const BuskMapping& mapping, int value);
+    void buskRelease(const MidiMessage& message);
+    void buskReceive(const MidiMessage& message, int value);
+    // The fixtures a target reaches now, and those of them on one profile.
+    std::set<QUuid> fixtureIDs(const BuskTarget& target) const;
+    std::set<QUuid> fixtureIDs(const std::set<QUuid>& ids, const QString& profileID) const;
+    QString targetText(const BuskTarget& target) const;
+    QString mappingText(const BuskAction& action, const BuskTarget& target, bool controller) const;
+    void startFlash(const MidiMessage& message, const std::set<QUuid>& fixtures);
+    // Whether the message held a flash.
+    bool endFlash(const MidiMessage& message);
+    // Whether the effect is on afterwards.
+    bool toggleMappedEffect(const BuskMapping& mapping, LightEffect::Kind kind, const std::set<QUuid>& fixtures);
+    void paintMappedValue(const BuskAction& action, const std::set<QUuid>& fixtures, bool raiseDark, double amount);
+    // Whether any of the fixtures is lit afterwards.
+    bool paintByFader(const BuskMapping& mapping, const std::set<QUuid>& fixtures, double amount);
+
+    // Painting (ShowStorePainting.cpp).
+    std::map<QUuid, Painted> paint(const BuskPaint& paint, const std::set<QUuid>& fixtures) const;
+    // The colour of every fixture and cell the gradient reaches; an empty filter filters nothing.
+    std::map<CellRef, RGB> paintTargets(const std::vector<RGB>& stops, ColorGradient::Direction direction,
+                                        ColorGradient::Style style, const std::vector<PatchedFixture>& fixtures,
+                                        const std::map<QUuid, std::vector<int>>& cellFilter) const;
+    static std::map<CellRef, double> gradientPlaces(const std::vector<GradientEntry>& entries,
+                                                    ColorGradient::Direction direction);
+    // Whether any of the fixtures is lit afterwards.
+    bool mixPaint(const BuskMapping& mapping, const std::set<QUuid>& fixtures, double amount);
+
+    // Learning and editing mappings (ShowStoreBuskLearning.cpp).
+    const std::optional<BuskLearning>& buskLearning() const;
+    // Tells observers (Field::buskLearning) only when it changes.
+    void setBuskLearning(std::optional<BuskLearning> learning);
+    void startBuskLearning(BuskLearning learning);
+    void finishLearning(const MidiMessage& message);
+    void storeLearned(std::vector<BuskMapping> mappings, std::optional<QUuid> replacing);
+    void setMessage(const MidiMessage& message, const QUuid& mapping);
+    std::optional<QString> messageUse(const MidiMessage& message, const std::optional<QUuid>& except) const;
+    void updateBuskMapping(const BuskMapping& mapping);
+    void removeBuskMappings(const std::set<QUuid>& ids);
+    std::vector<FixtureProfile> wheelProfiles() const;
+    std::vector<ChannelDef> wheelChannels(const QString& profileID) const;
+    // The busking demonstration: a fixed set of mappings and a last-heard line (ShowStoreBuskDemo.cpp).
+    void loadBuskingDemo();
+    // --- end of MIDI/busking ---
 
     // Runs after every write of the selection: keeps the picking order and the picked cells.
     void selectionChanged();
@@ -457,6 +524,22 @@ private:
     std::unique_ptr<TaskScheduler> ownTasks;
     TaskScheduler* tasks_ = nullptr;
     std::function<double()> unixNow_;
+    // --- MIDI/busking ---
+    // Writes the fixtures' states into the look being edited and pushes it, as busking does.
+    template <class Change>
+    void buskUpdateStates(const std::set<QUuid>& ids, Change&& change);
+    void buskAddEffect(LightEffect::Kind kind, const std::set<QUuid>& fixtures);
+    void buskRemoveEffect(const QUuid& id);
+    // Runs the step with forcedLive (and with `instant`, a zero fade) and puts them back after.
+    template <class Step>
+    void buskLive(bool instant, Step&& step);
+    void writeLastMidi(const MidiMessage& message, const QString& did);
+    std::function<void()> padFeedback_;
+    bool padFeedbackPending_ = false;
+    StoreTaskHandle padFeedbackTask_;  // held: a scheduler may drop a task nobody holds
+    // Expires with the store, so a refresh still queued then does nothing.
+    std::shared_ptr<int> padFeedbackLife_ = std::make_shared<int>(0);
+    // --- end of MIDI/busking ---
 
     // The show file's state for this run.
     bool savingEnabled_ = true;

@@ -86,7 +86,9 @@ void ShowStore::setMidiConfigChanged(MidiConfigCallback callback) {
 void ShowStore::announceMidiConfig() {
     if (!midiConfigChanged_) return;
     std::set<MidiMessage> messages;
-    for (const MidiTrigger& t : show_->midiTriggers) messages.insert(t.message);
+    // Only tap messages: MIDI input taps those itself, on its own thread.
+    for (const MidiTrigger& t : show_->midiTriggers)
+        if (std::holds_alternative<MidiTrigger::Action::Tap>(t.action.value)) messages.insert(t.message);
     midiConfigChanged_(messages, show_->beat.followMidiClock, learning_.has_value() || services.busking->isLearning());
 }
 

@@ -17,6 +17,7 @@
 #include "model/PatchedFixture.h"
 #include "model/PlanShape.h"
 #include "model/ScreenLayout.h"
+#include "store/BuskingSession.h"
 #include "store/StoreRecords.h"
 
 // The services of later parts of the console that the store calls. Each is a small interface
@@ -88,12 +89,6 @@ public:
     virtual QString storageKey() const { return QStringLiteral("keyboardShortcuts"); }
 };
 
-// The busking window's state: learning a MIDI message, flashes and amounts.
-class BuskingSession {
-public:
-    virtual ~BuskingSession() = default;
-    virtual bool isLearning() const { return false; }
-};
 
 // Rig edits as the keyboard calls them. Without the rig editor nothing turns.
 class RigEditService {
@@ -107,11 +102,9 @@ public:
     }
 };
 
-// The pad-light sender to MIDI controllers.
-class MidiFeedbackSender {
-public:
-    virtual ~MidiFeedbackSender() = default;
-};
+// The pad-light sender to MIDI controllers lives with MIDI (midi/MidiFeedbackSender.h); the
+// store reaches it only through ShowStore::setPadFeedback.
+class MidiFeedbackSender;
 
 // What the screens link hears from the store; held weakly.
 class ScreensVistrelReporting {

@@ -198,7 +198,7 @@ TEST(ShowStoreObservation, NewServicesAreWiredInWhenSet) {
     EXPECT_EQ(media->preloads, 2);
 
     std::set<MidiMessage> heard;
-    h.store->changeShow([](ShowFile& s) { s.midiTriggers.push_back({QUuid::createUuid(), {MidiMessage::Kind::note, 0, 60}, {}}); });
+    h.store->changeShow([](ShowFile& s) { s.midiTriggers.push_back({QUuid::createUuid(), {MidiMessage::Kind::note, 0, 60}, {MidiTrigger::Action::Tap{}}}); });
     h.store->setMidiConfigChanged([&](const std::set<MidiMessage>& m, bool, bool) { heard = m; });
     EXPECT_EQ(heard, (std::set<MidiMessage>{{MidiMessage::Kind::note, 0, 60}}));
 
