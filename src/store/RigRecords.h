@@ -88,3 +88,13 @@ QString rawValue(TrussPlace place);
 bool isTower(TrussPlace place);
 
 }  // namespace lumora
+
+namespace lumora {
+
+// The three stage directions: x across, y up, z toward the house.
+enum class StageAxis { across, height, depth };
+enum class AlignEdge { low, middle, high };
+// A coordinate of a place on a mount.
+enum class MountCoordinate { along, out, across };
+
+}  // namespace lumora

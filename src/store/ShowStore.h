@@ -290,6 +290,15 @@ public:
     void setTrussAngle(const QUuid& id, double degrees, const std::optional<MirrorLine>& mirror);
     void dragTruss(const QUuid& id, const Truss& atStart, const Vec3& move, const std::map<QUuid, Vec3>& riders);
     void removeTruss(const QUuid& id);
+    // Mount On and typed places (ShowStoreMounting.cpp).
+    void mount(const std::set<QUuid>& ids, const FixtureMount& mount);
+    void setMountPlace(const std::set<QUuid>& ids, MountCoordinate coordinate, double value);
+    // Arranging (ShowStoreArranging.cpp).
+    void spreadEvenly(const std::set<QUuid>& ids);
+    void align(const std::set<QUuid>& ids, StageAxis axis, AlignEdge edge);
+    void distribute(const std::set<QUuid>& ids, StageAxis axis);
+    bool alignOptions(const std::set<QUuid>& ids, StageAxis axis) const;
+    static std::vector<double> evenlySpaced(const std::vector<double>& values);
     // --- end of rig edits ---
 
     // Service hooks of later parts.
