@@ -8,10 +8,10 @@ using namespace lumora::test::rig;
 
 namespace {
 
-const QUuid pipeID = rigID(400);
-const QUuid otherID = rigID(401);
+const QUuid dragPipeID = rigID(400);
+const QUuid dragOtherID = rigID(401);
 
-FixtureProfile movingHead() {
+FixtureProfile dragHead() {
     FixtureProfile p = typeOf(16, "head");
     p.physical.panRange = 540;
     p.physical.tiltRange = 270;
@@ -25,10 +25,10 @@ struct DragRig {
         ShowFile show = ShowFile::empty();
         show.stage.width = 10;
         show.stage.depth = 4;
-        show.trusses = {Truss{pipeID, "Pipe", {-3, pipeHeight, 0}, {3, pipeHeight, 0}},
-                        Truss{otherID, "Other", {-3, pipeHeight, 1.4}, {3, pipeHeight, 1.4}}};
-        addType(show, movingHead());
-        PatchedFixture f = fixtureOn(1, movingHead(), 1, 1);
+        show.trusses = {Truss{dragPipeID, "Pipe", {-3, pipeHeight, 0}, {3, pipeHeight, 0}},
+                        Truss{dragOtherID, "Other", {-3, pipeHeight, 1.4}, {3, pipeHeight, 1.4}}};
+        addType(show, dragHead());
+        PatchedFixture f = fixtureOn(1, dragHead(), 1, 1);
         show.fixtures.push_back(f);
         h.store->setShow(std::move(show));
     }
@@ -66,7 +66,7 @@ TEST(ShowStoreDragging, GroundFixturesFollowTheFloorAndSnapOnlyWhenLiftedHigh) {
         EXPECT_EQ(moved.mount->on, c.on) << c.name;
         EXPECT_NEAR(moved.position.y, c.y, 1e-9) << c.name;
         if (c.on == FixtureMount::On::truss) {
-            EXPECT_EQ(*moved.mount, FixtureMount::onTruss(pipeID, MountSide::bottom)) << c.name;
+            EXPECT_EQ(*moved.mount, FixtureMount::onTruss(dragPipeID, MountSide::bottom)) << c.name;
             EXPECT_EQ(moved.mounting, S::hanging) << c.name;
         }
     }
@@ -88,16 +88,16 @@ TEST(ShowStoreDragging, TrussFixturesSlideStopAtTheEndOrLeave) {
         std::optional<FixtureMount> mount;
         Vec3 position;
     } cases[] = {
-        {"1 m along", {1, 0, 0}, true, FixtureMount::onTruss(pipeID, MountSide::bottom), {1, 4.75, 0.02}},
-        {"past the end stops at the end", {3.5, 0, 0}, true, FixtureMount::onTruss(pipeID, MountSide::bottom), {3, 4.75, 0.02}},
-        {"1.3 m sideways finds the neighbour", {0, 0, 1.3}, true, FixtureMount::onTruss(otherID, MountSide::bottom), {0, 4.6, 1.4}},
-        {"no snap, 1 m out keeps the mount", {0, -1, 0}, false, FixtureMount::onTruss(pipeID, MountSide::bottom), {0, 3.75, 0.02}},
+        {"1 m along", {1, 0, 0}, true, FixtureMount::onTruss(dragPipeID, MountSide::bottom), {1, 4.75, 0.02}},
+        {"past the end stops at the end", {3.5, 0, 0}, true, FixtureMount::onTruss(dragPipeID, MountSide::bottom), {3, 4.75, 0.02}},
+        {"1.3 m sideways finds the neighbour", {0, 0, 1.3}, true, FixtureMount::onTruss(dragOtherID, MountSide::bottom), {0, 4.6, 1.4}},
+        {"no snap, 1 m out keeps the mount", {0, -1, 0}, false, FixtureMount::onTruss(dragPipeID, MountSide::bottom), {0, 3.75, 0.02}},
         {"no snap, 2 m out frees it", {0, -2, 0}, false, FixtureMount::freeInSpace(), {0, 2.75, 0.02}},
     };
     for (const Case& c : cases) {
         DragRig rig(5);
         const PatchedFixture f = rig.with({0, 4.75, 0.02}, std::nullopt, S::hanging);
-        ASSERT_EQ(rig.h.store->effectiveMount(f, rig.h.store->show().trusses), FixtureMount::onTruss(pipeID, MountSide::bottom));
+        ASSERT_EQ(rig.h.store->effectiveMount(f, rig.h.store->show().trusses), FixtureMount::onTruss(dragPipeID, MountSide::bottom));
         const PatchedFixture moved = rig.h.store->dragged(f, c.offset, c.snap);
         EXPECT_EQ(moved.mount, c.mount) << c.name;
         EXPECT_NEAR(moved.position.x, c.position.x, 1e-9) << c.name;
@@ -129,7 +129,7 @@ TEST(ShowStoreDragging, SnapTargetsScoreHeightAndHonourSideHints) {
     // At the lower member's height: the high one scores 0.5 m more, the low one wins.
     std::optional<SnapTarget> t = rig.h.store->snapTarget({0, 2, 0.05}, std::nullopt);
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->truss, pipeID);
+    EXPECT_EQ(t->truss, dragPipeID);
     EXPECT_EQ(t->side, MountSide::bottom);
     // Between them at equal score the earlier in the show wins.
     t = rig.h.store->snapTarget({0, 3, 0}, MountSide::stageLeft);
@@ -145,12 +145,12 @@ TEST(ShowStoreDragging, SnapTargetsScoreHeightAndHonourSideHints) {
 TEST(ShowStoreDragging, OneDragStepIsOneShowChangeAndSkipsRemovedFixtures) {
     DragRig rig;
     ShowFile show = rig.h.store->show();
-    for (int n = 2; n <= 4; ++n) show.fixtures.push_back(fixtureOn(n, movingHead(), 1, 16 * n));
+    for (int n = 2; n <= 4; ++n) show.fixtures.push_back(fixtureOn(n, dragHead(), 1, 16 * n));
     rig.h.store->setShow(std::move(show));
     std::vector<std::pair<PatchedFixture, Vec3>> pairs;
     for (const PatchedFixture& f : rig.h.store->show().fixtures) pairs.emplace_back(f, Vec3{0.5, 0, 0});
     pairs[1].second = Vec3{-0.5, 0, 0};  // a mirror twin goes the other way
-    pairs.emplace_back(fixtureOn(99, movingHead(), 1, 1), Vec3{1, 0, 0});
+    pairs.emplace_back(fixtureOn(99, dragHead(), 1, 1), Vec3{1, 0, 0});
     FieldLog log(*rig.h.store);
     rig.h.store->dragFixtures(pairs, false);
     EXPECT_EQ(log.count(ShowStore::Field::show), 1);

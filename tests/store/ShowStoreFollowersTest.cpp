@@ -9,7 +9,7 @@ using namespace lumora::test::rig;
 
 namespace {
 
-FixtureState at(double intensity) {
+FixtureState followerState(double intensity) {
     FixtureState s;
     s.intensity = intensity;
     return s;
@@ -22,7 +22,7 @@ struct Lamp {
 };
 
 // Fixture i of `lamps` gets id rigID(i + 1); its number is the lamp's own.
-ShowFile rigOf(const std::vector<Lamp>& lamps, int channels = 8) {
+ShowFile lampRig(const std::vector<Lamp>& lamps, int channels = 8) {
     ShowFile show = ShowFile::empty();
     const FixtureProfile type = typeOf(channels, "lamp");
     addType(show, type);
@@ -51,11 +51,11 @@ TEST(ShowStoreOneAddress, TheKeeperIsTheLeaderOrTheLowestNumber) {
     };
     for (const Case& c : cases) {
         FiledStore h;
-        ShowFile show = rigOf(c.lamps);
+        ShowFile show = lampRig(c.lamps);
         const QUuid rootID = rigID(c.root);
-        show.live.states[rootID] = at(0.7);
+        show.live.states[rootID] = followerState(0.7);
         for (const auto& chosen : c.chosen)
-            if (chosen != c.root) show.live.states[rigID(chosen)] = at(0.1);
+            if (chosen != c.root) show.live.states[rigID(chosen)] = followerState(0.1);
         LightPreset preset;
         preset.look = show.live;
         preset.look.states.erase(rootID);
@@ -80,7 +80,7 @@ TEST(ShowStoreOneAddress, TheKeeperIsTheLeaderOrTheLowestNumber) {
 TEST(ShowStoreOneAddress, JoiningAFixtureWithFollowersFlattensTheChain) {
     FiledStore h;
     // 2 follows 3; joining 3 to 1 makes both follow 1.
-    h.store->setShow(rigOf({{1, 1, 1}, {2, 1, 9, 3}, {3, 1, 9}}));
+    h.store->setShow(lampRig({{1, 1, 1}, {2, 1, 9, 3}, {3, 1, 9}}));
     h.store->joinAddress({rigID(3)}, rigID(1));
     EXPECT_EQ(h.store->fixture(rigID(2))->follows, rigID(1));
     EXPECT_EQ(h.store->fixture(rigID(3))->follows, rigID(1));
@@ -94,7 +94,7 @@ TEST(ShowStoreOneAddress, JoiningAFixtureWithFollowersFlattensTheChain) {
 
 TEST(ShowStoreOwnAddress, FollowersGetTheNextFreeBlocks) {
     FiledStore h;
-    h.store->setShow(rigOf({{1, 1, 1}, {2, 1, 1, 1}, {3, 1, 1, 1}}));
+    h.store->setShow(lampRig({{1, 1, 1}, {2, 1, 1, 1}, {3, 1, 1, 1}}));
     h.store->giveOwnAddress({rigID(2), rigID(3)});
     EXPECT_EQ(h.store->fixture(rigID(2))->address, 9);
     EXPECT_EQ(h.store->fixture(rigID(3))->address, 17);
@@ -102,7 +102,7 @@ TEST(ShowStoreOwnAddress, FollowersGetTheNextFreeBlocks) {
     EXPECT_EQ(h.tasks.pending(), 1u);
 
     FiledStore quiet;
-    quiet.store->setShow(rigOf({{1, 1, 1}}));
+    quiet.store->setShow(lampRig({{1, 1, 1}}));
     FieldLog log(*quiet.store);
     quiet.store->giveOwnAddress({rigID(1)});
     EXPECT_EQ(log.total(), 0);
@@ -111,11 +111,11 @@ TEST(ShowStoreOwnAddress, FollowersGetTheNextFreeBlocks) {
 
 TEST(ShowStoreFollowerSync, ReportsWhetherAnyAddressMoved) {
     FiledStore h;
-    h.store->setShow(rigOf({{1, 1, 1}, {2, 1, 1}}));
+    h.store->setShow(lampRig({{1, 1, 1}, {2, 1, 1}}));
     EXPECT_FALSE(h.store->syncFollowerAddresses());
-    h.store->setShow(rigOf({{1, 1, 1}, {2, 1, 1, 1}}));
+    h.store->setShow(lampRig({{1, 1, 1}, {2, 1, 1, 1}}));
     EXPECT_FALSE(h.store->syncFollowerAddresses());
-    h.store->setShow(rigOf({{1, 1, 1}, {2, 3, 40, 1}}));
+    h.store->setShow(lampRig({{1, 1, 1}, {2, 3, 40, 1}}));
     EXPECT_TRUE(h.store->syncFollowerAddresses());
     EXPECT_EQ(std::pair(h.store->fixture(rigID(2))->universe, h.store->fixture(rigID(2))->address), std::pair(1, 1));
 }
@@ -139,7 +139,7 @@ TEST(ShowStoreFollowAddress, MovesOnlyASingleFixtureStartingThere) {
     };
     for (const Case& c : cases) {
         FiledStore h;
-        h.store->setShow(rigOf(c.lamps, 16));
+        h.store->setShow(lampRig(c.lamps, 16));
         const AddressFollow result = h.store->followAddressChange(c.universe, c.from, c.to);
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
         EXPECT_EQ(result.count, c.count) << c.name;

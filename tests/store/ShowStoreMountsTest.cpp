@@ -10,17 +10,17 @@ using namespace lumora::test::rig;
 
 namespace {
 
-const QUuid firstID = rigID(201);
-const QUuid secondID = rigID(202);
+const QUuid mountFirstID = rigID(201);
+const QUuid mountSecondID = rigID(202);
 
 // Two level members 5 m up across the stage, the second 1 m downstage of the first.
 ShowFile twoPipes() {
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{firstID, "First", {-3, 5, 0}, {3, 5, 0}}, Truss{secondID, "Second", {-3, 5, 1}, {3, 5, 1}}};
+    show.trusses = {Truss{mountFirstID, "First", {-3, 5, 0}, {3, 5, 0}}, Truss{mountSecondID, "Second", {-3, 5, 1}, {3, 5, 1}}};
     return show;
 }
 
-PatchedFixture at(Vec3 p, PatchedFixture::Mounting mounting = PatchedFixture::Mounting::hanging) {
+PatchedFixture placedAt(Vec3 p, PatchedFixture::Mounting mounting = PatchedFixture::Mounting::hanging) {
     PatchedFixture f = fixtureOn(1, typeOf(1), 1, 1);
     f.position = p;
     f.mounting = mounting;
@@ -38,16 +38,16 @@ TEST(ShowStoreEffectiveMount, NearestMemberGroundOrFree) {
         M::On on;
         QUuid truss;
     } cases[] = {
-        {"0.59 m under the first", at({0, 4.41, 0}), M::On::truss, firstID},
-        {"0.61 m under it", at({0, 4.39, 0}), M::On::free, {}},
-        {"between two at the same distance: the earlier", at({0, 5, 0.5}), M::On::truss, firstID},
-        {"nearer the second", at({0, 5, 0.55}), M::On::truss, secondID},
-        {"beyond the end measures to the end point", at({3.5, 5, 0}), M::On::truss, firstID},
-        {"0.61 m beyond the end", at({3.61, 5, 0}), M::On::free, {}},
-        {"standing 0.05 m below the deck", at({0, -0.05, 0}, S::standing), M::On::ground, {}},
-        {"standing 1.0 m up", at({0, 1.0, 0}, S::standing), M::On::ground, {}},
-        {"standing 1.01 m up", at({0, 1.01, 0}, S::standing), M::On::free, {}},
-        {"hanging at floor level", at({0, 0, 0}), M::On::free, {}},
+        {"0.59 m under the first", placedAt({0, 4.41, 0}), M::On::truss, mountFirstID},
+        {"0.61 m under it", placedAt({0, 4.39, 0}), M::On::free, {}},
+        {"between two at the same distance: the earlier", placedAt({0, 5, 0.5}), M::On::truss, mountFirstID},
+        {"nearer the second", placedAt({0, 5, 0.55}), M::On::truss, mountSecondID},
+        {"beyond the end measures to the end point", placedAt({3.5, 5, 0}), M::On::truss, mountFirstID},
+        {"0.61 m beyond the end", placedAt({3.61, 5, 0}), M::On::free, {}},
+        {"standing 0.05 m below the deck", placedAt({0, -0.05, 0}, S::standing), M::On::ground, {}},
+        {"standing 1.0 m up", placedAt({0, 1.0, 0}, S::standing), M::On::ground, {}},
+        {"standing 1.01 m up", placedAt({0, 1.01, 0}, S::standing), M::On::free, {}},
+        {"hanging at floor level", placedAt({0, 0, 0}), M::On::free, {}},
     };
     for (const Case& c : cases) {
         StoreHarness h;
@@ -61,10 +61,10 @@ TEST(ShowStoreEffectiveMount, NearestMemberGroundOrFree) {
 TEST(ShowStoreEffectiveMount, ExactlyTheReachIsOutOfReach) {
     StoreHarness h;
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{firstID, "Low", {-3, 0.6, 0}, {3, 0.6, 0}}};
+    show.trusses = {Truss{mountFirstID, "Low", {-3, 0.6, 0}, {3, 0.6, 0}}};
     h.store->setShow(std::move(show));
-    EXPECT_EQ(h.store->effectiveMount(at({0, 0, 0}), h.store->show().trusses).on, FixtureMount::On::free);
-    EXPECT_EQ(h.store->effectiveMount(at({0, 0.01, 0}), h.store->show().trusses).on, FixtureMount::On::truss);
+    EXPECT_EQ(h.store->effectiveMount(placedAt({0, 0, 0}), h.store->show().trusses).on, FixtureMount::On::free);
+    EXPECT_EQ(h.store->effectiveMount(placedAt({0, 0.01, 0}), h.store->show().trusses).on, FixtureMount::On::truss);
 }
 
 TEST(ShowStoreEffectiveMount, StoredMountsAndHouseLights) {
@@ -74,18 +74,18 @@ TEST(ShowStoreEffectiveMount, StoredMountsAndHouseLights) {
     h.store->setShow(std::move(show));
     const auto& trusses = h.store->show().trusses;
 
-    PatchedFixture house = at({0, 4.9, 0});
+    PatchedFixture house = placedAt({0, 4.9, 0});
     house.houseStyle = HouseStyle{};
     EXPECT_EQ(h.store->effectiveMount(house, trusses), FixtureMount::freeInSpace());
-    house.mount = FixtureMount::onTruss(firstID, MountSide::bottom);
+    house.mount = FixtureMount::onTruss(mountFirstID, MountSide::bottom);
     EXPECT_EQ(h.store->effectiveMount(house, trusses), *house.mount);
 
-    PatchedFixture orphan = at({0, 4.9, 0});
+    PatchedFixture orphan = placedAt({0, 4.9, 0});
     orphan.mount = FixtureMount::onTruss(rigID(999), MountSide::bottom);
     EXPECT_EQ(h.store->effectiveMount(orphan, trusses), FixtureMount::freeInSpace());
 
     // A post offers no bottom: the stored side reads as one it offers.
-    PatchedFixture onPost = at({4, 2, 0.3});
+    PatchedFixture onPost = placedAt({4, 2, 0.3});
     onPost.mount = FixtureMount::onTruss(rigID(203), MountSide::bottom);
     const FixtureMount read = h.store->effectiveMount(onPost, trusses);
     EXPECT_EQ(read.truss, rigID(203));
@@ -96,28 +96,28 @@ TEST(ShowStoreEffectiveMount, StoredMountsAndHouseLights) {
 TEST(ShowStoreEffectiveMount, AMemberOfNoLengthMeasuresToItsStart) {
     StoreHarness h;
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{firstID, "Point", {1, 3, 1}, {1, 3, 1}}};
+    show.trusses = {Truss{mountFirstID, "Point", {1, 3, 1}, {1, 3, 1}}};
     h.store->setShow(std::move(show));
-    const FixtureMount near = h.store->effectiveMount(at({1, 3.5, 1}), h.store->show().trusses);
+    const FixtureMount near = h.store->effectiveMount(placedAt({1, 3.5, 1}), h.store->show().trusses);
     EXPECT_EQ(near.on, FixtureMount::On::truss);
     // Its frame is well formed despite the member having no direction of its own.
-    const MountFrame frame = h.store->truss(firstID)->mountFrame(near.side);
+    const MountFrame frame = h.store->truss(mountFirstID)->mountFrame(near.side);
     EXPECT_NEAR(frame.along.length(), 1, 1e-9);
     EXPECT_NEAR(frame.out.length(), 1, 1e-9);
-    EXPECT_EQ(h.store->effectiveMount(at({1, 3.6, 1}), h.store->show().trusses).on, FixtureMount::On::free);
+    EXPECT_EQ(h.store->effectiveMount(placedAt({1, 3.6, 1}), h.store->show().trusses).on, FixtureMount::On::free);
 }
 
 TEST(ShowStoreMountFrame, FloorFramesAndNearness) {
     StoreHarness h;
     h.store->setShow(twoPipes());
-    const MountFrame free = h.store->mountFrame(at({0, 3, 3}));
+    const MountFrame free = h.store->mountFrame(placedAt({0, 3, 3}));
     EXPECT_EQ(free.origin, (Vec3{0, 0, 0}));
     EXPECT_EQ(free.alongLabel, "Across");
     EXPECT_EQ(free.outLabel, "Height");
     EXPECT_EQ(free.acrossLabel, "Depth");
     EXPECT_FALSE(free.range);
 
-    const MountFrame pipe = h.store->truss(firstID)->mountFrame(MountSide::bottom);
+    const MountFrame pipe = h.store->truss(mountFirstID)->mountFrame(MountSide::bottom);
     ASSERT_TRUE(pipe.range);
     struct Case {
         MountPlace place;

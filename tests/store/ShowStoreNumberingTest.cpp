@@ -18,7 +18,7 @@ struct Row {
 };
 
 // Fixture i gets id rigID(i + 1).
-ShowFile showOf(const std::vector<Row>& rows) {
+ShowFile numberedShow(const std::vector<Row>& rows) {
     ShowFile show = ShowFile::empty();
     FixtureProfile a = typeOf(4, "par");
     a.manufacturer = "Zeta";
@@ -46,7 +46,7 @@ std::vector<int> idsOf(const std::vector<PatchedFixture>& fixtures) {
     return out;
 }
 
-std::vector<int> numbers(const ShowStore& store) {
+std::vector<int> numbersOf(const ShowStore& store) {
     std::vector<int> out;
     for (const PatchedFixture& f : store.show().fixtures) out.push_back(f.number);
     return out;
@@ -74,7 +74,7 @@ TEST(ShowStoreSorting, EachOrderFallsBackToNumberThenPatchOrder) {
     };
     for (const Case& c : cases) {
         StoreHarness h;
-        h.store->setShow(showOf(c.rows));
+        h.store->setShow(numberedShow(c.rows));
         EXPECT_EQ(idsOf(h.store->fixtures(c.sort)), c.expected) << c.name;
     }
     EXPECT_EQ(patchSortFromRaw("address"), PatchSort::address);
@@ -102,17 +102,17 @@ TEST(ShowStoreNumbering, MovingPermutesTheNumbersInUse) {
         StoreHarness h;
         std::vector<Row> rows;
         for (int n : c.numbers) rows.push_back({n, "x"});
-        h.store->setShow(showOf(rows));
+        h.store->setShow(numberedShow(rows));
         std::vector<QUuid> ids;
         for (int m : c.moving) ids.push_back(rigID(m));
         EXPECT_EQ(h.store->moveInNumbering(ids, c.index), c.changed) << c.name;
-        EXPECT_EQ(numbers(*h.store), c.expected) << c.name;
+        EXPECT_EQ(numbersOf(*h.store), c.expected) << c.name;
     }
 }
 
 TEST(ShowStoreNumbering, UndoAndRedoRestoreTheShowExactly) {
     StoreHarness h;
-    h.store->setShow(showOf({{1, "A"}, {2, "B"}, {3, "C"}, {5, "D"}, {8, "E"}}));
+    h.store->setShow(numberedShow({{1, "A"}, {2, "B"}, {3, "C"}, {5, "D"}, {8, "E"}}));
     const ShowFile before = h.store->show();
     auto undo = std::make_shared<UndoRegistrar>();
     ASSERT_TRUE(h.store->moveInNumbering({rigID(5)}, 1, undo));
@@ -129,18 +129,18 @@ TEST(ShowStoreNumbering, UndoAndRedoRestoreTheShowExactly) {
 
 TEST(ShowStoreNumbering, ARenumberThatChangesNothingRegistersNoUndo) {
     StoreHarness h;
-    h.store->setShow(showOf({{1, "A"}, {2, "B"}}));
+    h.store->setShow(numberedShow({{1, "A"}, {2, "B"}}));
     auto undo = std::make_shared<UndoRegistrar>();
     h.store->renumberFixtures({{rigID(1), 1}, {rigID(9), 4}}, undo);
     EXPECT_FALSE(undo->canUndo());
     // Numbers are applied as given, even onto another fixture's.
     h.store->renumberFixtures({{rigID(1), 2}}, {});
-    EXPECT_EQ(numbers(*h.store), (std::vector<int>{2, 2}));
+    EXPECT_EQ(numbersOf(*h.store), (std::vector<int>{2, 2}));
 }
 
 TEST(ShowStoreNumbering, TheUndoDoesNotKeepTheRegistrarAlive) {
     StoreHarness h;
-    h.store->setShow(showOf({{1, "A"}, {2, "B"}}));
+    h.store->setShow(numberedShow({{1, "A"}, {2, "B"}}));
     auto undo = std::make_shared<UndoRegistrar>();
     std::weak_ptr<UndoRegistrar> watch = undo;
     h.store->moveInNumbering({rigID(2)}, 0, undo);

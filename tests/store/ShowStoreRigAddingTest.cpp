@@ -33,7 +33,7 @@ std::vector<std::pair<int, int>> fullUniverses(int from, int to) {
     return at;
 }
 
-std::vector<std::pair<qint64, qint64>> spots(const std::vector<DMXSpot>& plan) {
+std::vector<std::pair<qint64, qint64>> planned(const std::vector<DMXSpot>& plan) {
     std::vector<std::pair<qint64, qint64>> out;
     for (const DMXSpot& s : plan) out.emplace_back(s.universe, s.address);
     return out;
@@ -73,7 +73,7 @@ TEST(ShowStoreAddressPlan, PlansBlocksFirstFitAndNeverPastChannel512) {
     for (const Case& c : cases) {
         FiledStore h;
         patchInto(*h.store, c.patch);
-        EXPECT_EQ(spots(h.store->addressPlan(c.count, c.footprint, c.universe, c.start)), c.expected) << c.name;
+        EXPECT_EQ(planned(h.store->addressPlan(c.count, c.footprint, c.universe, c.start)), c.expected) << c.name;
     }
 }
 

@@ -9,7 +9,7 @@ using namespace lumora::test::rig;
 
 namespace {
 
-FixtureState at(double intensity) {
+FixtureState removalState(double intensity) {
     FixtureState s;
     s.intensity = intensity;
     return s;
@@ -31,7 +31,7 @@ ShowFile everywhere() {
     for (int n = 1; n <= 5; ++n) {
         show.fixtures.push_back(fixtureOn(n, type, 1, 1 + 4 * (n - 1)));
         all.push_back(rigID(n));
-        show.live.states[rigID(n)] = at(0.5);
+        show.live.states[rigID(n)] = removalState(0.5);
     }
     show.live.effects = {effectOver({rigID(1)}), effectOver({rigID(1), rigID(2)})};
     VazarIcene scene;
@@ -61,7 +61,7 @@ ShowFile everywhere() {
     return show;
 }
 
-bool names(const LookState& look, const QUuid& id) {
+bool namesFixture(const LookState& look, const QUuid& id) {
     if (look.states.contains(id)) return true;
     for (const LightEffect& e : look.effects)
         if (std::find(e.fixtureIDs.begin(), e.fixtureIDs.end(), id) != e.fixtureIDs.end()) return true;
@@ -80,15 +80,15 @@ TEST(ShowStoreRemoveFixtures, ScrubsEveryReferenceTheShowHolds) {
     const ShowFile& show = h.store->show();
     const QUuid gone = rigID(1);
     EXPECT_EQ(show.fixtures.size(), 4u);
-    EXPECT_FALSE(names(show.live, gone));
+    EXPECT_FALSE(namesFixture(show.live, gone));
     ASSERT_EQ(show.live.effects.size(), 1u);  // the effect of fixture 1 alone is gone
     EXPECT_EQ(show.live.effects[0].fixtureIDs, std::vector<QUuid>{rigID(2)});
-    EXPECT_FALSE(names(show.scenes[0].look, gone));
+    EXPECT_FALSE(namesFixture(show.scenes[0].look, gone));
     EXPECT_FALSE(show.scenes[0].owned->contains(gone));
     EXPECT_TRUE(show.scenes[0].owned->contains(rigID(2)));
-    EXPECT_FALSE(names(show.presets[0].look, gone));
+    EXPECT_FALSE(namesFixture(show.presets[0].look, gone));
     ASSERT_TRUE(h.store->blind());
-    EXPECT_FALSE(names(*h.store->blind(), gone));
+    EXPECT_FALSE(namesFixture(*h.store->blind(), gone));
     EXPECT_EQ(show.groups.size(), 2u);  // an emptied group stays
     EXPECT_TRUE(show.groups[1].fixtureIDs.empty());
     EXPECT_EQ(show.groups[0].fixtureIDs.size(), 4u);

@@ -8,13 +8,13 @@ using namespace lumora::test::rig;
 
 namespace {
 
-void expectNear(const Vec3& a, const Vec3& b, const char* what) {
+void expectNearTruss(const Vec3& a, const Vec3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-9) << what;
     EXPECT_NEAR(a.y, b.y, 1e-9) << what;
     EXPECT_NEAR(a.z, b.z, 1e-9) << what;
 }
 
-void setStage(ShowStore& store, double width, double depth, double height) {
+void setTrussStage(ShowStore& store, double width, double depth, double height) {
     ShowFile show = store.show();
     show.stage.width = width;
     show.stage.depth = depth;
@@ -22,12 +22,12 @@ void setStage(ShowStore& store, double width, double depth, double height) {
     store.setShow(std::move(show));
 }
 
-const QUuid pipeID = rigID(300);
+const QUuid trussPipeID = rigID(300);
 
 // A pipe across the stage 5 m up, from x = −3 to 3, with one fixture hung on its downstage face.
 ShowFile pipeWithRider(Vec3 riderAt, std::optional<FixtureMount> mount) {
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{pipeID, "Pipe", {-3, 5, 0}, {3, 5, 0}}};
+    show.trusses = {Truss{trussPipeID, "Pipe", {-3, 5, 0}, {3, 5, 0}}};
     PatchedFixture f = fixtureOn(1, typeOf(1), 1, 1);
     f.position = riderAt;
     f.mount = mount;
@@ -53,10 +53,10 @@ TEST(ShowStoreTrusses, StandardPlacesAndNames) {
     };
     for (const Case& c : cases) {
         StoreHarness h;
-        setStage(*h.store, 10, 6, 5);
+        setTrussStage(*h.store, 10, 6, 5);
         const Truss t = h.store->addTruss(c.place, c.kind);
-        expectNear(t.start, c.start, c.name);
-        expectNear(t.end, c.end, c.name);
+        expectNearTruss(t.start, c.start, c.name);
+        expectNearTruss(t.end, c.end, c.name);
         EXPECT_EQ(t.name, c.name);
         EXPECT_EQ(t.kind, c.kind);
         EXPECT_EQ(h.store->show().trusses.back(), t);
@@ -84,12 +84,12 @@ TEST(ShowStoreTrusses, SectionsLengthsAndNames) {
         std::optional<double> height;
         QString storedName;
     } cases[] = {
-        {"pipe too wide", Truss::Kind::pipe, [](ShowStore& s) { s.setTrussSection(pipeID, 0.5, 1); }, 0.35, 6, {}, "Pipe"},
-        {"truss too thin", Truss::Kind::truss, [](ShowStore& s) { s.setTrussSection(pipeID, 2, 0.05); }, 0.1, 6, {}, "Pipe"},
-        {"beam height", Truss::Kind::beam, [](ShowStore& s) { s.setTrussSection(pipeID, 9, 0.2); }, 0.2, 6, 1.5, "Pipe"},
-        {"length 0.05 ignored", Truss::Kind::truss, [](ShowStore& s) { s.setTrussLength(pipeID, 0.05); }, 0.3, 6, {}, "Pipe"},
-        {"length 0.06 is 0.1", Truss::Kind::truss, [](ShowStore& s) { s.setTrussLength(pipeID, 0.06); }, 0.3, 0.1, {}, "Pipe"},
-        {"line breaks dropped", Truss::Kind::truss, [](ShowStore& s) { s.renameTruss(pipeID, "Front\ntruss\r\n"); }, 0.3, 6, {}, "Fronttruss"},
+        {"pipe too wide", Truss::Kind::pipe, [](ShowStore& s) { s.setTrussSection(trussPipeID, 0.5, 1); }, 0.35, 6, {}, "Pipe"},
+        {"truss too thin", Truss::Kind::truss, [](ShowStore& s) { s.setTrussSection(trussPipeID, 2, 0.05); }, 0.1, 6, {}, "Pipe"},
+        {"beam height", Truss::Kind::beam, [](ShowStore& s) { s.setTrussSection(trussPipeID, 9, 0.2); }, 0.2, 6, 1.5, "Pipe"},
+        {"length 0.05 ignored", Truss::Kind::truss, [](ShowStore& s) { s.setTrussLength(trussPipeID, 0.05); }, 0.3, 6, {}, "Pipe"},
+        {"length 0.06 is 0.1", Truss::Kind::truss, [](ShowStore& s) { s.setTrussLength(trussPipeID, 0.06); }, 0.3, 0.1, {}, "Pipe"},
+        {"line breaks dropped", Truss::Kind::truss, [](ShowStore& s) { s.renameTruss(trussPipeID, "Front\ntruss\r\n"); }, 0.3, 6, {}, "Fronttruss"},
     };
     for (const Case& c : cases) {
         StoreHarness h;
@@ -98,7 +98,7 @@ TEST(ShowStoreTrusses, SectionsLengthsAndNames) {
         show.trusses[0].size = 0.3;
         h.store->setShow(std::move(show));
         c.edit(*h.store);
-        const Truss& t = *h.store->truss(pipeID);
+        const Truss& t = *h.store->truss(trussPipeID);
         EXPECT_NEAR(t.size, c.size, 1e-12) << c.name;
         EXPECT_NEAR(t.length(), c.length, 1e-9) << c.name;
         EXPECT_EQ(t.height, c.height) << c.name;
@@ -111,11 +111,11 @@ TEST(ShowStoreTrusses, StoringMovesRidersOnlyForNewGeometry) {
     FiledStore h;
     h.store->setShow(pipeWithRider({1, 4.5, 0}, std::nullopt));  // 0.5 m under: a rider without a stored mount
     FieldLog log(*h.store);
-    h.store->storeTruss(*h.store->truss(pipeID));
+    h.store->storeTruss(*h.store->truss(trussPipeID));
     EXPECT_EQ(log.total(), 0);
     EXPECT_EQ(h.tasks.pending(), 0u);
 
-    Truss renamed = *h.store->truss(pipeID);
+    Truss renamed = *h.store->truss(trussPipeID);
     renamed.name = "Renamed";
     h.store->storeTruss(renamed);
     EXPECT_FALSE(h.store->fixture(rigID(1))->mount);
@@ -128,7 +128,7 @@ TEST(ShowStoreTrusses, StoringMovesRidersOnlyForNewGeometry) {
     EXPECT_NEAR(rider.position.y, 5.5, 1e-9);
     EXPECT_NEAR(rider.position.x, 1, 1e-9);
     ASSERT_TRUE(rider.mount);
-    EXPECT_EQ(rider.mount->truss, pipeID);
+    EXPECT_EQ(rider.mount->truss, trussPipeID);
 }
 
 TEST(ShowStoreTrusses, TurningAnglesAndRiders) {
@@ -139,19 +139,19 @@ TEST(ShowStoreTrusses, TurningAnglesAndRiders) {
     } cases[] = {{370, true, 10}, {190, true, 10}, {360, false, 0}, {-90, true, 90}, {1e-10, false, 0}};
     for (const Case& c : cases) {
         StoreHarness h;
-        h.store->setShow(pipeWithRider({1, 5, 0.3}, FixtureMount::onTruss(pipeID, MountSide::downstage)));
-        EXPECT_EQ(h.store->turnTruss(pipeID, c.degrees, std::nullopt), c.turned) << c.degrees;
-        EXPECT_NEAR(*h.store->truss(pipeID)->planAngle(), c.planAngle, 1e-4) << c.degrees;
+        h.store->setShow(pipeWithRider({1, 5, 0.3}, FixtureMount::onTruss(trussPipeID, MountSide::downstage)));
+        EXPECT_EQ(h.store->turnTruss(trussPipeID, c.degrees, std::nullopt), c.turned) << c.degrees;
+        EXPECT_NEAR(*h.store->truss(trussPipeID)->planAngle(), c.planAngle, 1e-4) << c.degrees;
     }
     // By 90°: the rider on the downstage face swings round the middle, its yaw grows by 90 and it
     // is on the face that now faces it.
     StoreHarness h;
-    h.store->setShow(pipeWithRider({1, 5, 0.3}, FixtureMount::onTruss(pipeID, MountSide::downstage)));
-    ASSERT_TRUE(h.store->turnTruss(pipeID, 90, std::nullopt));
+    h.store->setShow(pipeWithRider({1, 5, 0.3}, FixtureMount::onTruss(trussPipeID, MountSide::downstage)));
+    ASSERT_TRUE(h.store->turnTruss(trussPipeID, 90, std::nullopt));
     const PatchedFixture& rider = *h.store->fixture(rigID(1));
-    expectNear(rider.position, {0.3, 5, -1}, "rider");
+    expectNearTruss(rider.position, {0.3, 5, -1}, "rider");
     EXPECT_NEAR(rider.yaw, 90, 1e-9);
-    EXPECT_EQ(rider.mount, FixtureMount::onTruss(pipeID, MountSide::stageLeft));
+    EXPECT_EQ(rider.mount, FixtureMount::onTruss(trussPipeID, MountSide::stageLeft));
 }
 
 TEST(ShowStoreTrusses, ATowerNeverTurnsAndAMirrorTwinTurnsTheOtherWay) {
@@ -173,33 +173,33 @@ TEST(ShowStoreTrusses, ATowerNeverTurnsAndAMirrorTwinTurnsTheOtherWay) {
     // A plan angle of 10° set to 170° turns by −20°.
     StoreHarness set;
     set.store->setShow(pipeWithRider({0, 0, 0}, std::nullopt));
-    set.store->turnTruss(pipeID, 10, std::nullopt);
-    set.store->setTrussAngle(pipeID, 170, std::nullopt);
-    EXPECT_NEAR(*set.store->truss(pipeID)->planAngle(), 170, 1e-4);
-    const Truss& t = *set.store->truss(pipeID);
+    set.store->turnTruss(trussPipeID, 10, std::nullopt);
+    set.store->setTrussAngle(trussPipeID, 170, std::nullopt);
+    EXPECT_NEAR(*set.store->truss(trussPipeID)->planAngle(), 170, 1e-4);
+    const Truss& t = *set.store->truss(trussPipeID);
     EXPECT_GT(t.end.x, 0);  // turned back through 0°, not forward by 160°
 }
 
 TEST(ShowStoreTrusses, DraggingCarriesRidersFromWhereTheDragBegan) {
     StoreHarness h;
     h.store->setShow(pipeWithRider({1, 4.75, 0}, std::nullopt));
-    const Truss atStart = *h.store->truss(pipeID);
+    const Truss atStart = *h.store->truss(trussPipeID);
     const std::map<QUuid, Vec3> riders{{rigID(1), Vec3{1, 4.75, 0}}, {rigID(9), Vec3{}}};
     FieldLog log(*h.store);
-    for (double step : {0.1, 0.2, 0.3}) h.store->dragTruss(pipeID, atStart, Vec3{0, 0, step}, riders);
+    for (double step : {0.1, 0.2, 0.3}) h.store->dragTruss(trussPipeID, atStart, Vec3{0, 0, step}, riders);
     EXPECT_EQ(log.count(ShowStore::Field::show), 3);
-    expectNear(h.store->truss(pipeID)->start, {-3, 5, 0.3}, "start");
+    expectNearTruss(h.store->truss(trussPipeID)->start, {-3, 5, 0.3}, "start");
     const PatchedFixture& rider = *h.store->fixture(rigID(1));
-    expectNear(rider.position, {1, 4.75, 0.3}, "rider");
-    EXPECT_EQ(rider.mount->truss, pipeID);
+    expectNearTruss(rider.position, {1, 4.75, 0.3}, "rider");
+    EXPECT_EQ(rider.mount->truss, trussPipeID);
 }
 
 TEST(ShowStoreTrusses, RemovingFreesItsFixturesAndThePick) {
     StoreHarness h;
     h.store->setShow(pipeWithRider({1, 4.75, 0}, std::nullopt));
-    h.store->setPickedTruss(pipeID);
+    h.store->setPickedTruss(trussPipeID);
     EXPECT_EQ(h.store->mountSummary(*h.store->fixture(rigID(1))), "Pipe, bottom");
-    h.store->removeTruss(pipeID);
+    h.store->removeTruss(trussPipeID);
     EXPECT_TRUE(h.store->show().trusses.empty());
     EXPECT_EQ(h.store->fixture(rigID(1))->position, (Vec3{1, 4.75, 0}));
     EXPECT_EQ(h.store->mountSummary(*h.store->fixture(rigID(1))), "Nothing");
