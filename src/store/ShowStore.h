@@ -299,6 +299,22 @@ public:
     void distribute(const std::set<QUuid>& ids, StageAxis axis);
     bool alignOptions(const std::set<QUuid>& ids, StageAxis axis) const;
     static std::vector<double> evenlySpaced(const std::vector<double>& values);
+    // Practicals and groups (ShowStorePracticals.cpp).
+    void setPracticalShape(std::optional<Practical> practical, const std::set<QUuid>& ids);
+    bool isFixedLight(const PatchedFixture& fixture) const;
+    void setGroupPosition(const QUuid& group, const Vec3& position);
+    void updateGroupFromSelection(const QUuid& group);
+    void renameGroup(const QUuid& group, const QString& name);
+    // Stage and room (ShowStoreStage.cpp): standing fixtures stay on whatever floor is under them.
+    void updateStage(const Stage& stage);
+    void setRoom(const Stage& stage, const Vec3& move);
+    void setStage(Stage stage);
+    void shiftRig(const Stage& stage, const Vec3& move);
+    // Backdrop targets after renames in the screens layout (ShowStoreBackdropTargets.cpp).
+    void dropOutputBackdrops(const QString& output);
+    void rewriteRenamedCanvasBackdrops(const QString& oldCanvas, const QString& newCanvas);
+    void rewriteRenamedAreaBackdrops(const QString& canvas, const QString& oldArea, const QString& newArea);
+    void rewriteRenamedOutputBackdrops(const QString& oldOutput, const ScreenOutput& output);
     // --- end of rig edits ---
 
     // Service hooks of later parts.
