@@ -27,14 +27,22 @@ int ShowStore::footprint(const PatchedFixture& fixture) const {
 
 ChannelMap ShowStore::channelsInUse() const {
     ChannelMap used;
-    // A footprint per profile and mode, not per fixture: full rigs repeat a few types.
-    std::map<std::pair<QString, QString>, int> footprints;
+    // Full rigs repeat a few types in runs: the last footprint is asked again before any lookup.
+    const PatchedFixture* last = nullptr;
+    int lastFootprint = 1;
+    std::vector<bool>* flags = nullptr;
+    int flagsUniverse = 0;
     for (const PatchedFixture& f : show().fixtures) {
         if (f.follows) continue;
-        const auto key = std::pair(f.profileID, f.mode);
-        auto found = footprints.find(key);
-        if (found == footprints.end()) found = footprints.emplace(key, footprint(f)).first;
-        markChannels(used, f.universe, f.address, found->second);
+        if (!last || last->profileID != f.profileID || last->mode != f.mode) lastFootprint = footprint(f);
+        last = &f;
+        if (!flags || flagsUniverse != f.universe) {
+            flags = &used[f.universe];
+            flagsUniverse = f.universe;
+            if (flags->size() < size_t(dmxSlots) + 1) flags->resize(size_t(dmxSlots) + 1, false);
+        }
+        const qint64 end = std::min<qint64>(qint64(f.address) + lastFootprint, dmxSlots + 1);
+        for (qint64 c = std::max<qint64>(f.address, 1); c < end; ++c) (*flags)[size_t(c)] = true;
     }
     return used;
 }
