@@ -205,3 +205,31 @@ TEST(ShowStoreTrusses, RemovingFreesItsFixturesAndThePick) {
     EXPECT_EQ(h.store->mountSummary(*h.store->fixture(rigID(1))), "Nothing");
     EXPECT_FALSE(h.store->pickedTruss());
 }
+
+TEST(ShowStoreTrusses, RidersSummariesAndSnappedPoints) {
+    StoreHarness h;
+    ShowFile show = pipeWithRider({1, 4.75, 0}, std::nullopt);
+    show.trusses.push_back(Truss{rigID(301), "  ", {4, 0, 2}, {4, 5, 2}, 0.3, Truss::Kind::pipe});
+    PatchedFixture onPost = fixtureOn(2, typeOf(1), 1, 2);
+    onPost.position = {4, 2, 2.3};
+    PatchedFixture standing = fixtureOn(3, typeOf(1), 1, 3);
+    standing.mounting = PatchedFixture::Mounting::standing;
+    standing.position = {-1, 0.2, 3};
+    show.fixtures.push_back(onPost);
+    show.fixtures.push_back(standing);
+    h.store->setShow(std::move(show));
+    struct Case {
+        int fixture;
+        const char* summary;
+    } cases[] = {{1, "Pipe, bottom"}, {2, "Pipe, downstage side"}, {3, "The ground"}};
+    for (const Case& c : cases) EXPECT_EQ(h.store->mountSummary(*h.store->fixture(rigID(c.fixture))), c.summary) << c.fixture;
+    ASSERT_EQ(h.store->fixturesOn(trussPipeID).size(), 1u);
+    EXPECT_EQ(h.store->fixturesOn(trussPipeID)[0].id, rigID(1));
+    // A point near the pipe comes to 0.25 m under its bottom face at the same place along it.
+    const Vec3 snapped = h.store->snappedToTruss({1.2, 5.4, 0.3});
+    const MountFrame frame = h.store->truss(trussPipeID)->mountFrame(MountSide::bottom);
+    EXPECT_NEAR(frame.place(snapped).along, 1.2, 1e-9);
+    EXPECT_NEAR(frame.place(snapped).out, 0.25, 1e-9);
+    EXPECT_NEAR(frame.place(snapped).across, 0, 1e-9);
+    EXPECT_EQ(h.store->snappedToTruss({0, 0, -3}), (Vec3{0, 0, -3}));
+}
