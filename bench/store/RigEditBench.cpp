@@ -26,7 +26,14 @@ ShowFile rigOnTrusses(int fixtures, int trusses) {
     head.physical.tiltRange = 270;
     show.profiles[head.id] = head;
     for (int t = 0; t < trusses; ++t)
-        show.trusses.push_back(Truss{QUuid::createUuid(), QStringLiteral("Truss %1").arg(t + 1), {-6, 6, -3.0 + t}, {6, 6, -3.0 + t}});
+    {
+        Truss member;
+        member.id = QUuid::createUuid();
+        member.name = QStringLiteral("Truss %1").arg(t + 1);
+        member.start = {-6, 6, -3.0 + t};
+        member.end = {6, 6, -3.0 + t};
+        show.trusses.push_back(member);
+    }
     const int perTruss = (fixtures + trusses - 1) / trusses;
     for (int i = 0; i < fixtures; ++i) {
         const Truss& t = show.trusses[size_t(i / perTruss)];

@@ -38,6 +38,18 @@ struct FiledStore : StoreHarness {
     FiledStore() { open(path(QStringLiteral("show.json"))); }
 };
 
+// A member of the default section between two points.
+inline Truss memberOf(const QUuid& id, const QString& name, Vec3 start = {}, Vec3 end = {},
+                      Truss::Kind kind = Truss::Kind::truss) {
+    Truss t;
+    t.id = id;
+    t.name = name;
+    t.start = start;
+    t.end = end;
+    t.kind = kind;
+    return t;
+}
+
 inline void addType(ShowFile& show, const FixtureProfile& type) { show.profiles[type.id] = type; }
 
 }  // namespace lumora::test::rig

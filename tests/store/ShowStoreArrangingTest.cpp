@@ -20,7 +20,7 @@ struct Placed {
 
 ShowFile arranged(const std::vector<Placed>& fixtures) {
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{arrangePipeID, "Pipe", {-2, 5, 0}, {2, 5, 0}}, Truss{arrangeOtherID, "Other", {-2, 5, 3}, {2, 5, 3}}};
+    show.trusses = {memberOf(arrangePipeID, "Pipe", {-2, 5, 0}, {2, 5, 0}), memberOf(arrangeOtherID, "Other", {-2, 5, 3}, {2, 5, 3})};
     const FixtureProfile type = typeOf(1, "t");
     addType(show, type);
     for (size_t i = 0; i < fixtures.size(); ++i) {

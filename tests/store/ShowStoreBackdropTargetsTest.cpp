@@ -52,18 +52,18 @@ TEST(ShowStoreBackdropTargets, RenamesReachEveryLook) {
         {"drop an output",
          {on("output:proj"), on("output:projector"), on("proj"), on("output:proj", "a")},
          [](ShowStore& s) { s.dropOutputBackdrops("proj"); },
-         {T{"output:proj", "a"}, T{"output:projector"}, T{"proj"}},
-         {T{"output:projector"}, T{"proj"}, T{"output:proj", "a"}}},
+         {T{"output:proj", "a"}, T{"output:projector", std::nullopt}, T{"proj", std::nullopt}},
+         {T{"output:projector", std::nullopt}, T{"proj", std::nullopt}, T{"output:proj", "a"}}},
         {"rename a canvas",
          {on("main"), on("wall"), on("wall", "left"), on("output:wall")},
          [](ShowStore& s) { s.rewriteRenamedCanvasBackdrops("wall", "led"); },
-         {T{"led"}, T{"led", "left"}, T{"main"}, T{"output:wall"}},
-         {T{"main"}, T{"led"}, T{"led", "left"}, T{"output:wall"}}},
+         {T{"led", std::nullopt}, T{"led", "left"}, T{"main", std::nullopt}, T{"output:wall", std::nullopt}},
+         {T{"main", std::nullopt}, T{"led", std::nullopt}, T{"led", "left"}, T{"output:wall", std::nullopt}}},
         {"rename an area",
          {on("wall"), on("wall", "main"), on("other", "main")},
          [](ShowStore& s) { s.rewriteRenamedAreaBackdrops("wall", "main", "centre"); },
-         {T{"other", "main"}, T{"wall"}, T{"wall", "centre"}},
-         {T{"wall"}, T{"wall", "centre"}, T{"other", "main"}}},
+         {T{"other", "main"}, T{"wall", std::nullopt}, T{"wall", "centre"}},
+         {T{"wall", std::nullopt}, T{"wall", "centre"}, T{"other", "main"}}},
         {"rename an output over one that was dropped",
          {on("output:a"), on("output:b")},
          [](ShowStore& s) {
@@ -72,8 +72,8 @@ TEST(ShowStoreBackdropTargets, RenamesReachEveryLook) {
              s.dropOutputBackdrops("b");
              s.rewriteRenamedOutputBackdrops("a", b);
          },
-         {T{"output:b"}},
-         {T{"output:b"}}},
+         {T{"output:b", std::nullopt}},
+         {T{"output:b", std::nullopt}}},
     };
     for (const Case& c : cases) {
         for (bool blind : {false, true}) {
@@ -87,10 +87,11 @@ TEST(ShowStoreBackdropTargets, RenamesReachEveryLook) {
             EXPECT_EQ(targetsOf(show.presets[0].look.backdrops), c.sorted) << c.name;
             EXPECT_EQ(show.scenes[0].ownedBackdrops, c.owned) << c.name;
             EXPECT_EQ(show.presets[0].ownedBackdrops, c.owned) << c.name;
-            if (blind)
+            if (blind) {
                 EXPECT_EQ(targetsOf(h.store->blind()->backdrops), c.sorted) << c.name;
-            else
+            } else {
                 EXPECT_EQ(log.count(ShowStore::Field::blind), 0) << c.name;
+            }
         }
     }
 }

@@ -25,8 +25,8 @@ struct DragRig {
         ShowFile show = ShowFile::empty();
         show.stage.width = 10;
         show.stage.depth = 4;
-        show.trusses = {Truss{dragPipeID, "Pipe", {-3, pipeHeight, 0}, {3, pipeHeight, 0}},
-                        Truss{dragOtherID, "Other", {-3, pipeHeight, 1.4}, {3, pipeHeight, 1.4}}};
+        show.trusses = {memberOf(dragPipeID, "Pipe", {-3, pipeHeight, 0}, {3, pipeHeight, 0}),
+                        memberOf(dragOtherID, "Other", {-3, pipeHeight, 1.4}, {3, pipeHeight, 1.4})};
         addType(show, dragHead());
         PatchedFixture f = fixtureOn(1, dragHead(), 1, 1);
         show.fixtures.push_back(f);
@@ -124,7 +124,7 @@ TEST(ShowStoreDragging, SnapTargetsScoreHeightAndHonourSideHints) {
     DragRig rig;
     ShowFile show = rig.h.store->show();
     // A member 2 m higher over the same line, earlier in the list.
-    show.trusses.insert(show.trusses.begin(), Truss{rigID(402), "High", {-3, 4, 0}, {3, 4, 0}});
+    show.trusses.insert(show.trusses.begin(), memberOf(rigID(402), "High", {-3, 4, 0}, {3, 4, 0}));
     rig.h.store->setShow(std::move(show));
     // At the lower member's height: the high one scores 0.5 m more, the low one wins.
     std::optional<SnapTarget> t = rig.h.store->snapTarget({0, 2, 0.05}, std::nullopt);

@@ -150,7 +150,7 @@ TEST(ShowStoreDuplicates, OnATrussTheCopySlidesAlongWithinTheRange) {
     for (const Case& c : cases) {
         StoreHarness h;
         ShowFile show = ShowFile::empty();
-        Truss pipe{rigID(50), "Pipe", {0, 5, 0}, {c.length, 5, 0}};
+        const Truss pipe = memberOf(rigID(50), "Pipe", {0, 5, 0}, {c.length, 5, 0});
         show.trusses = {pipe};
         PatchedFixture f = fixtureOn(1, typeOf(1), 1, 1);
         f.profileID = "missing";

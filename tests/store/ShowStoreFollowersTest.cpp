@@ -144,7 +144,9 @@ TEST(ShowStoreFollowAddress, MovesOnlyASingleFixtureStartingThere) {
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
         EXPECT_EQ(result.count, c.count) << c.name;
         EXPECT_EQ(h.store->fixture(rigID(1))->address, c.newAddress) << c.name;
-        if (c.outcome == O::moved) EXPECT_EQ(result.fixture, *h.store->fixture(rigID(1))) << c.name;
+        if (c.outcome == O::moved) {
+            EXPECT_EQ(result.fixture, *h.store->fixture(rigID(1))) << c.name;
+        }
         EXPECT_EQ(h.tasks.pending(), c.saves) << c.name;
     }
 }

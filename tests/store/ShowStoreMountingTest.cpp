@@ -20,7 +20,7 @@ FixtureProfile mountHead() {
 ShowFile mountRig(const std::vector<Vec3>& places, std::optional<FixtureMount> mount) {
     ShowFile show = ShowFile::empty();
     addType(show, mountHead());
-    show.trusses = {Truss{mountPipeID, "Pipe", {-1.5, 5, 0}, {1.5, 5, 0}}};
+    show.trusses = {memberOf(mountPipeID, "Pipe", {-1.5, 5, 0}, {1.5, 5, 0})};
     for (size_t i = 0; i < places.size(); ++i) {
         PatchedFixture f = fixtureOn(int(i) + 1, mountHead(), 1, 1 + 16 * int(i));
         f.position = places[i];

@@ -16,7 +16,7 @@ const QUuid mountSecondID = rigID(202);
 // Two level members 5 m up across the stage, the second 1 m downstage of the first.
 ShowFile twoPipes() {
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{mountFirstID, "First", {-3, 5, 0}, {3, 5, 0}}, Truss{mountSecondID, "Second", {-3, 5, 1}, {3, 5, 1}}};
+    show.trusses = {memberOf(mountFirstID, "First", {-3, 5, 0}, {3, 5, 0}), memberOf(mountSecondID, "Second", {-3, 5, 1}, {3, 5, 1})};
     return show;
 }
 
@@ -54,14 +54,16 @@ TEST(ShowStoreEffectiveMount, NearestMemberGroundOrFree) {
         h.store->setShow(twoPipes());
         const FixtureMount m = h.store->effectiveMount(c.fixture, h.store->show().trusses);
         EXPECT_EQ(m.on, c.on) << c.name;
-        if (c.on == M::On::truss) EXPECT_EQ(m.truss, c.truss) << c.name;
+        if (c.on == M::On::truss) {
+            EXPECT_EQ(m.truss, c.truss) << c.name;
+        }
     }
 }
 
 TEST(ShowStoreEffectiveMount, ExactlyTheReachIsOutOfReach) {
     StoreHarness h;
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{mountFirstID, "Low", {-3, 0.6, 0}, {3, 0.6, 0}}};
+    show.trusses = {memberOf(mountFirstID, "Low", {-3, 0.6, 0}, {3, 0.6, 0})};
     h.store->setShow(std::move(show));
     EXPECT_EQ(h.store->effectiveMount(placedAt({0, 0, 0}), h.store->show().trusses).on, FixtureMount::On::free);
     EXPECT_EQ(h.store->effectiveMount(placedAt({0, 0.01, 0}), h.store->show().trusses).on, FixtureMount::On::truss);
@@ -70,7 +72,7 @@ TEST(ShowStoreEffectiveMount, ExactlyTheReachIsOutOfReach) {
 TEST(ShowStoreEffectiveMount, StoredMountsAndHouseLights) {
     StoreHarness h;
     ShowFile show = twoPipes();
-    show.trusses.push_back(Truss{rigID(203), "Post", {4, 0, 0}, {4, 5, 0}});
+    show.trusses.push_back(memberOf(rigID(203), "Post", {4, 0, 0}, {4, 5, 0}));
     h.store->setShow(std::move(show));
     const auto& trusses = h.store->show().trusses;
 
@@ -96,7 +98,7 @@ TEST(ShowStoreEffectiveMount, StoredMountsAndHouseLights) {
 TEST(ShowStoreEffectiveMount, AMemberOfNoLengthMeasuresToItsStart) {
     StoreHarness h;
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{mountFirstID, "Point", {1, 3, 1}, {1, 3, 1}}};
+    show.trusses = {memberOf(mountFirstID, "Point", {1, 3, 1}, {1, 3, 1})};
     h.store->setShow(std::move(show));
     const FixtureMount near = h.store->effectiveMount(placedAt({1, 3.5, 1}), h.store->show().trusses);
     EXPECT_EQ(near.on, FixtureMount::On::truss);

@@ -35,7 +35,7 @@ struct OrientRig {
     OrientRig() {
         ShowFile show = ShowFile::empty();
         for (const FixtureProfile& p : {orientHead(), orientBar(), orientDisc(CellShape::Kind::circle), orientDisc(CellShape::Kind::cone)}) addType(show, p);
-        show.trusses = {Truss{orientPostID, "Post", {0, 0, 0}, {0, 4, 0}}, Truss{orientPipeID, "Pipe", {-3, 5, 0}, {3, 5, 0}}};
+        show.trusses = {memberOf(orientPostID, "Post", {0, 0, 0}, {0, 4, 0}), memberOf(orientPipeID, "Pipe", {-3, 5, 0}, {3, 5, 0})};
         h.store->setShow(std::move(show));
     }
     PatchedFixture of(const FixtureProfile& type) {

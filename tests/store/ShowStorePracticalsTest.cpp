@@ -15,7 +15,7 @@ ShowFile practicalRig(const std::vector<Vec3>& places) {
     show.stage.width = 10;
     show.stage.depth = 4;
     show.stage.deckHeight = 1;
-    show.trusses = {Truss{practicalPipeID, "Pipe", {-3, 6, 0}, {3, 6, 0}}};
+    show.trusses = {memberOf(practicalPipeID, "Pipe", {-3, 6, 0}, {3, 6, 0})};
     const FixtureProfile type = typeOf(4, "par");
     addType(show, type);
     for (size_t i = 0; i < places.size(); ++i) {

@@ -198,8 +198,8 @@ TEST(ShowStoreAddFixtures, ADrawnCellShapeOutlivesTheLibraryType) {
 TEST(ShowStoreAddFixtures, TheDefaultMountHangsOnTheFirstLevelMember) {
     FiledStore h;
     ShowFile show = h.store->show();
-    Truss post{rigID(500), "Post", {0, 0, 0}, {0, 5, 0}};
-    Truss pipe{rigID(501), "Pipe", {-3, 5, 0}, {3, 5, 0}};
+    const Truss post = memberOf(rigID(500), "Post", {0, 0, 0}, {0, 5, 0});
+    const Truss pipe = memberOf(rigID(501), "Pipe", {-3, 5, 0}, {3, 5, 0});
     show.trusses = {post, pipe};
     h.store->setShow(std::move(show));
     const AddedFixtures added = h.store->addFixtures(typeOf(4, "par"), "Standard", 2, 1);

@@ -18,7 +18,7 @@ ShowFile stageRig() {
     show.stage.width = 10;
     show.stage.depth = 4;
     show.stage.deckHeight = 1;
-    show.trusses = {Truss{stagePipeID, "Pipe", {-3, 5, 0}, {3, 5, 0}}};
+    show.trusses = {memberOf(stagePipeID, "Pipe", {-3, 5, 0}, {3, 5, 0})};
     const FixtureProfile type = typeOf(1, "t");
     addType(show, type);
     const Vec3 places[] = {{4.5, 0.3, 0}, {0, -0.7, 6}, {0, 4.75, 0}, {-4, 3, 1}};

@@ -27,7 +27,7 @@ const QUuid trussPipeID = rigID(300);
 // A pipe across the stage 5 m up, from x = −3 to 3, with one fixture hung on its downstage face.
 ShowFile pipeWithRider(Vec3 riderAt, std::optional<FixtureMount> mount) {
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{trussPipeID, "Pipe", {-3, 5, 0}, {3, 5, 0}}};
+    show.trusses = {memberOf(trussPipeID, "Pipe", {-3, 5, 0}, {3, 5, 0})};
     PatchedFixture f = fixtureOn(1, typeOf(1), 1, 1);
     f.position = riderAt;
     f.mount = mount;
@@ -70,7 +70,7 @@ TEST(ShowStoreTrusses, ANewNameTakesTheFirstFreeNumber) {
     EXPECT_EQ(h.store->addTruss(TrussPlace::overhead, Truss::Kind::truss).name, "Overhead truss 2");
     StoreHarness gap;
     ShowFile show = gap.store->show();
-    show.trusses = {Truss{rigID(1), "Overhead truss"}, Truss{rigID(2), "Overhead truss 3"}};
+    show.trusses = {memberOf(rigID(1), "Overhead truss"), memberOf(rigID(2), "Overhead truss 3")};
     gap.store->setShow(std::move(show));
     EXPECT_EQ(gap.store->addTruss(TrussPlace::overhead, Truss::Kind::truss).name, "Overhead truss 2");
 }
@@ -157,8 +157,8 @@ TEST(ShowStoreTrusses, TurningAnglesAndRiders) {
 TEST(ShowStoreTrusses, ATowerNeverTurnsAndAMirrorTwinTurnsTheOtherWay) {
     StoreHarness h;
     ShowFile show = ShowFile::empty();
-    show.trusses = {Truss{rigID(1), "Tower", {4, 0, 0}, {4, 5, 0}}, Truss{rigID(2), "Left", {1, 5, 1}, {3, 5, 1}},
-                    Truss{rigID(3), "Right", {-3, 5, 1}, {-1, 5, 1}}, Truss{rigID(4), "Middle", {-2, 5, 3}, {2, 5, 3}}};
+    show.trusses = {memberOf(rigID(1), "Tower", {4, 0, 0}, {4, 5, 0}), memberOf(rigID(2), "Left", {1, 5, 1}, {3, 5, 1}),
+                    memberOf(rigID(3), "Right", {-3, 5, 1}, {-1, 5, 1}), memberOf(rigID(4), "Middle", {-2, 5, 3}, {2, 5, 3})};
     h.store->setShow(std::move(show));
     EXPECT_FALSE(h.store->turnTruss(rigID(1), 30, std::nullopt));
     const MirrorLine centre{MirrorLine::Axis::centerLine, 0};
@@ -209,7 +209,7 @@ TEST(ShowStoreTrusses, RemovingFreesItsFixturesAndThePick) {
 TEST(ShowStoreTrusses, RidersSummariesAndSnappedPoints) {
     StoreHarness h;
     ShowFile show = pipeWithRider({1, 4.75, 0}, std::nullopt);
-    show.trusses.push_back(Truss{rigID(301), "  ", {4, 0, 2}, {4, 5, 2}, 0.3, Truss::Kind::pipe});
+    show.trusses.push_back(memberOf(rigID(301), "  ", {4, 0, 2}, {4, 5, 2}, Truss::Kind::pipe));
     PatchedFixture onPost = fixtureOn(2, typeOf(1), 1, 2);
     onPost.position = {4, 2, 2.3};
     PatchedFixture standing = fixtureOn(3, typeOf(1), 1, 3);
