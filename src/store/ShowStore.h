@@ -575,7 +575,8 @@ private:
                       const std::map<QString, FixtureProfile>& profiles);
     void registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     void takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
-    void handOnFollowers(const std::set<QUuid>& ids);
+    // Hands the followers of removed leaders to their lowest-numbered staying follower, in `fixtures`.
+    static void handOnFollowers(const std::set<QUuid>& ids, std::vector<PatchedFixture>& fixtures);
     // --- end of rig edits ---
 
     // The world around the store.

@@ -1,6 +1,7 @@
 #include "store/ShowStore.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "store/StoreLog.h"
 
@@ -18,16 +19,28 @@ void copyLeaderStates(LookState& look, const std::map<QUuid, QUuid>& leaders) {
     }
 }
 
+void copyLeaderStatesEverywhere(ShowFile& show, const std::map<QUuid, QUuid>& leaders) {
+    copyLeaderStates(show.live, leaders);
+    for (VazarIcene& scene : show.scenes) copyLeaderStates(scene.look, leaders);
+    for (LightPreset& preset : show.presets) copyLeaderStates(preset.look, leaders);
+}
+
+// Followers take their leader's universe and address.
+void copyLeaderAddresses(std::vector<PatchedFixture>& fixtures, const std::map<QUuid, QUuid>& leaders) {
+    std::map<QUuid, std::pair<int, int>> addressOf;
+    for (const PatchedFixture& f : fixtures) addressOf.try_emplace(f.id, f.universe, f.address);
+    for (PatchedFixture& f : fixtures)
+        if (const auto leader = leaders.find(f.id); leader != leaders.end())
+            if (const auto at = addressOf.find(leader->second); at != addressOf.end())
+                std::tie(f.universe, f.address) = at->second;
+}
+
 }  // namespace
 
 void ShowStore::syncFollowerStates() {
     const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(show().fixtures);
     if (leaders.empty()) return;
-    changeShow([&](ShowFile& show) {
-        copyLeaderStates(show.live, leaders);
-        for (VazarIcene& scene : show.scenes) copyLeaderStates(scene.look, leaders);
-        for (LightPreset& preset : show.presets) copyLeaderStates(preset.look, leaders);
-    });
+    changeShow([&](ShowFile& show) { copyLeaderStatesEverywhere(show, leaders); });
 }
 
 void ShowStore::putOnOneAddress(const std::set<QUuid>& ids) {
@@ -61,14 +74,17 @@ void ShowStore::joinAddress(const std::set<QUuid>& ids, const QUuid& keeperID) {
     std::set<QUuid> joiners = ids;
     joiners.erase(root);
     if (joiners.empty()) return;
+    // The links, the followers' addresses and their states in one change of the show.
     changeShow([&](ShowFile& show) {
         for (PatchedFixture& f : show.fixtures) {
             if (f.id == root) continue;
             if (joiners.contains(f.id) || (f.follows && (joiners.contains(*f.follows) || *f.follows == keeperID)))
                 f.follows = root;
         }
+        const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(show.fixtures);
+        copyLeaderAddresses(show.fixtures, leaders);
+        copyLeaderStatesEverywhere(show, leaders);
     });
-    syncFollowerStates();
     lookChanged(true, true, false);
 }
 

@@ -20,14 +20,14 @@ void scrubLook(LookState& look, const std::set<QUuid>& ids) {
 
 }  // namespace
 
-void ShowStore::handOnFollowers(const std::set<QUuid>& ids) {
-    const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(show().fixtures);
+void ShowStore::handOnFollowers(const std::set<QUuid>& ids, std::vector<PatchedFixture>& fixtures) {
+    const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(fixtures);
     if (leaders.empty()) return;
     std::map<QUuid, std::optional<QUuid>> follows;  // fixture id → its new leader (none: leads)
     for (const QUuid& gone : ids) {
         if (leaders.contains(gone)) continue;
         std::vector<const PatchedFixture*> staying;
-        for (const PatchedFixture& f : show().fixtures) {
+        for (const PatchedFixture& f : fixtures) {
             const auto leader = leaders.find(f.id);
             if (leader != leaders.end() && leader->second == gone && !ids.contains(f.id)) staying.push_back(&f);
         }
@@ -38,17 +38,14 @@ void ShowStore::handOnFollowers(const std::set<QUuid>& ids) {
         follows[heir] = std::nullopt;
         for (size_t i = 1; i < staying.size(); ++i) follows[staying[i]->id] = heir;
     }
-    if (follows.empty()) return;
-    changeShow([&](ShowFile& show) {
-        for (PatchedFixture& f : show.fixtures)
-            if (const auto found = follows.find(f.id); found != follows.end()) f.follows = found->second;
-    });
+    for (PatchedFixture& f : fixtures)
+        if (const auto found = follows.find(f.id); found != follows.end()) f.follows = found->second;
 }
 
 void ShowStore::removeFixtures(const std::set<QUuid>& ids) {
-    handOnFollowers(ids);
-    // One change of the show: the patch and every reference to the fixtures it names.
+    // One change of the show: the hand-over, the patch and every reference to the fixtures it names.
     changeShow([&](ShowFile& show) {
+        handOnFollowers(ids, show.fixtures);
         std::erase_if(show.fixtures, [&](const PatchedFixture& f) { return ids.contains(f.id); });
         scrubLook(show.live, ids);
         for (VazarIcene& scene : show.scenes) {

@@ -150,3 +150,18 @@ TEST(ShowStoreFollowAddress, MovesOnlyASingleFixtureStartingThere) {
         EXPECT_EQ(h.tasks.pending(), c.saves) << c.name;
     }
 }
+
+TEST(ShowStoreOneAddress, JoiningAndHandingOnAreEachOneShowChange) {
+    StoreHarness h;
+    h.store->setShow(lampRig({{1, 1, 1}, {2, 1, 9}, {3, 1, 17}}));
+    FieldLog log(*h.store);
+    h.store->putOnOneAddress({rigID(1), rigID(2), rigID(3)});
+    EXPECT_EQ(log.count(ShowStore::Field::show), 1);
+    EXPECT_EQ(h.store->fixture(rigID(3))->address, 1);
+    log.clear();
+    h.store->removeFixtures({rigID(1)});
+    EXPECT_EQ(log.count(ShowStore::Field::show), 1);
+    EXPECT_FALSE(h.store->fixture(rigID(2))->follows);
+    EXPECT_EQ(h.store->fixture(rigID(3))->follows, rigID(2));
+    EXPECT_EQ(h.store->fixture(rigID(3))->address, 1);
+}
