@@ -571,8 +571,11 @@ private:
     std::shared_ptr<MidiFeedbackSender> midiFeedbackSender;
     bool midiFeedbackPending = false;
     // --- rig edits ---
+    // With `shareStates`, followers show their leaders' states in the same change of the show.
     void insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
-                      const std::map<QString, FixtureProfile>& profiles);
+                      const std::map<QString, FixtureProfile>& profiles, bool shareStates = false);
+    // Every follower's state becomes its leader's in the live look, the scenes and the presets.
+    static void shareLeaderStates(ShowFile& show);
     void registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     void takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     // Hands the followers of removed leaders to their lowest-numbered staying follower, in `fixtures`.

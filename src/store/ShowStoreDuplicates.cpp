@@ -92,7 +92,7 @@ std::pair<Vec3, std::optional<FixtureMount>> ShowStore::placeCopy(const PatchedF
 }
 
 void ShowStore::insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
-                             const std::map<QString, FixtureProfile>& profiles) {
+                             const std::map<QString, FixtureProfile>& profiles, bool shareStates) {
     changeShow([&](ShowFile& show) {
         for (const auto& [id, profile] : profiles) show.profiles.try_emplace(id, profile);
         std::set<QUuid> present;
@@ -109,6 +109,7 @@ void ShowStore::insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>
             for (FixtureGroup& g : show.groups) besideOriginal(g.fixtureIDs, original, copy.id);
             for (HouseZone& z : show.houseZones) besideOriginal(z.fixtureIDs, original, copy.id);
         }
+        if (shareStates) shareLeaderStates(show);
     });
     std::set<QUuid> ids;
     for (const auto& [copy, original] : copies) ids.insert(copy.id);
@@ -156,11 +157,8 @@ std::vector<PatchedFixture> ShowStore::makeDuplicates(const std::set<QUuid>& ids
         pairs.emplace_back(std::move(copy), original.id);
     }
     if (pairs.empty()) return {};
-    insertCopies(pairs, {});
-    if (sharing) {
-        syncFollowerStates();
-        lookChanged(false, true, false);
-    }
+    // Shared copies show their leader's state from the start: one change, one hand-over.
+    insertCopies(pairs, {}, sharing);
     QStringList entries;
     std::vector<std::pair<QUuid, QUuid>> idPairs;
     std::vector<PatchedFixture> copies;

@@ -37,6 +37,11 @@ void copyLeaderAddresses(std::vector<PatchedFixture>& fixtures, const std::map<Q
 
 }  // namespace
 
+void ShowStore::shareLeaderStates(ShowFile& show) {
+    const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(show.fixtures);
+    if (!leaders.empty()) copyLeaderStatesEverywhere(show, leaders);
+}
+
 void ShowStore::syncFollowerStates() {
     const std::map<QUuid, QUuid> leaders = PatchedFixture::leaders(show().fixtures);
     if (leaders.empty()) return;

@@ -259,3 +259,24 @@ TEST(ShowStoreDuplicates, TakingBackTheLastCopyOfATypeBringsTheTypeBackOnRedo) {
     ASSERT_NE(h.store->fixture(copies[0].id), nullptr);
     EXPECT_TRUE(h.store->show().profiles.contains("t"));
 }
+
+TEST(ShowStoreDuplicates, ASharedCopyIsOneShowChangeAndShowsItsLeaderEverywhere) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(8, "t");
+    addType(show, type);
+    show.fixtures = {fixtureOn(1, type, 1, 1)};
+    FixtureState lit;
+    lit.intensity = 0.4;
+    show.live.states[rigID(1)] = lit;
+    LightPreset preset;
+    preset.look.states[rigID(1)] = lit;
+    show.presets = {preset};
+    h.store->setShow(std::move(show));
+    FieldLog log(*h.store);
+    const std::vector<PatchedFixture> copies = h.store->makeDuplicates({rigID(1)}, true);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(log.count(ShowStore::Field::show), 1);
+    EXPECT_EQ(h.store->show().live.states.at(copies[0].id), lit);
+    EXPECT_EQ(h.store->show().presets[0].look.states.at(copies[0].id), lit);
+}
