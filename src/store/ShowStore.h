@@ -270,6 +270,9 @@ public:
     PatchedFixture turnedSideways(const PatchedFixture& fixture, const Vec3& facing) const;
     PatchedFixture orient(const PatchedFixture& fixture, MountSide side, const std::optional<MountFrame>& frame) const;
     double outOffset(const PatchedFixture& fixture, MountSide side, bool vertical) const;
+    PatchedFixture oriented(const PatchedFixture& fixture, Orientation orientation) const;
+    void setOrientation(const std::set<QUuid>& ids, Orientation orientation);
+    std::vector<Orientation> orientationChoices(const std::vector<PatchedFixture>& fixtures) const;
     // Dragging (ShowStoreDragging.cpp): fixtures as they were when the drag began, with offsets.
     void dragFixtures(const std::vector<PatchedFixture>& fixtures, const Vec3& offset, bool snap);
     void dragFixtures(const std::vector<std::pair<PatchedFixture, Vec3>>& pairs, bool snap);

@@ -1,5 +1,6 @@
 #include "store/ShowStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -115,6 +116,59 @@ double ShowStore::outOffset(const PatchedFixture& fixture, MountSide side, bool 
     if (head) return 0.25;
     if (!isSide(side)) return 0.25;
     return multiCellBarOrBlinder(*p, fixture) ? 0.1 : 0.25;
+}
+
+PatchedFixture ShowStore::oriented(const PatchedFixture& fixture, Orientation orientation) const {
+    switch (orientation) {
+    case Orientation::hanging:
+    case Orientation::standing: {
+        PatchedFixture f = unturnedSideways(fixture);
+        f.mounting = orientation == Orientation::standing ? PatchedFixture::Mounting::standing : PatchedFixture::Mounting::hanging;
+        return f;
+    }
+    case Orientation::upThePost:
+    case Orientation::yokedOut: {
+        const FixtureMount m = effectiveMount(fixture, show().trusses);
+        if (!isUpThePost(fixture) || m.on != FixtureMount::On::truss) return fixture;
+        PatchedFixture f = fixture;
+        const bool yokedOut = orientation == Orientation::yokedOut;
+        f.yoked = yokedOut ? std::optional(true) : std::nullopt;
+        f.roll = yokedOut ? 0 : 90;
+        const MountFrame frame = mountFrame(f);
+        const MountPlace place = frame.place(f.position);
+        f.position = frame.point({place.along, outOffset(f, m.side, true), place.across});
+        return f;
+    }
+    case Orientation::sideways: {
+        const FixtureMount m = effectiveMount(fixture, show().trusses);
+        if (!isMovingHead(fixture) || !onSideFace(m)) return fixture;
+        return turnedSideways(fixture, mountFrame(fixture).out);
+    }
+    }
+    return fixture;
+}
+
+void ShowStore::setOrientation(const std::set<QUuid>& ids, Orientation orientation) {
+    std::vector<PatchedFixture> turned;
+    for (const PatchedFixture& f : show().fixtures)
+        if (ids.contains(f.id)) turned.push_back(oriented(f, orientation));
+    updateFixtures(turned);
+}
+
+std::vector<Orientation> ShowStore::orientationChoices(const std::vector<PatchedFixture>& fixtures) const {
+    if (!fixtures.empty() &&
+        std::all_of(fixtures.begin(), fixtures.end(), [&](const PatchedFixture& f) { return isUpThePost(f); }))
+        return {Orientation::upThePost, Orientation::yokedOut};
+    bool sideways = false;
+    for (const PatchedFixture& f : fixtures) {
+        const auto p = show().profiles.find(f.profileID);
+        const bool head = p != show().profiles.end() && (p->second.physical.panRange > 0 || p->second.physical.tiltRange > 0);
+        if (!head) continue;
+        if (onSideFace(effectiveMount(f, show().trusses)) || (!isUpThePost(f) && std::abs(std::abs(f.roll) - 90) < 1))
+            sideways = true;
+    }
+    if (sideways) return {Orientation::hanging, Orientation::standing, Orientation::sideways};
+    return {Orientation::hanging, Orientation::standing};
 }
 
 }  // namespace lumora

@@ -162,3 +162,47 @@ TEST(ShowStoreOrientation, ABarOnAPostIsUpThePost) {
     const PatchedFixture up = s.orient(b, MountSide::downstage, post.mountFrame(MountSide::downstage));
     EXPECT_EQ(up.roll, 90);
 }
+
+TEST(ShowStoreOrientation, ChoosingOrientations) {
+    OrientRig rig;
+    ShowStore& s = *rig.h.store;
+    PatchedFixture b = rig.of(orientBar());
+    b.position = {0, 2, 0.4};
+    b.mount = FixtureMount::onTruss(orientPostID, MountSide::downstage);
+    ShowFile show = s.show();
+    show.fixtures = {b};
+    s.setShow(std::move(show));
+    const MountFrame frame = s.mountFrame(b);
+
+    const PatchedFixture yoked = s.oriented(b, Orientation::yokedOut);
+    EXPECT_EQ(yoked.yoked, true);
+    EXPECT_EQ(yoked.roll, 0);
+    EXPECT_EQ(s.orientation(yoked), Orientation::yokedOut);
+    EXPECT_NEAR(frame.place(yoked.position).out, 0.25, 1e-9);
+    const PatchedFixture up = s.oriented(yoked, Orientation::upThePost);
+    EXPECT_FALSE(up.yoked);
+    EXPECT_EQ(up.roll, 90);
+    EXPECT_NEAR(frame.place(up.position).out, 0.1, 1e-9);
+    EXPECT_NEAR(frame.place(up.position).along, frame.place(b.position).along, 1e-9);
+
+    // Up the post means nothing for a head or a bar on a level pipe; sideways nothing on the ground.
+    PatchedFixture head = rig.of(orientHead());
+    EXPECT_EQ(s.oriented(head, Orientation::upThePost), head);
+    PatchedFixture onPipe = rig.of(orientBar());
+    onPipe.mount = FixtureMount::onTruss(orientPipeID, MountSide::bottom);
+    EXPECT_EQ(s.oriented(onPipe, Orientation::upThePost), onPipe);
+    PatchedFixture grounded = head;
+    grounded.mount = FixtureMount::onGround();
+    EXPECT_EQ(s.oriented(grounded, Orientation::sideways), grounded);
+
+    using O = Orientation;
+    EXPECT_EQ(s.orientationChoices({b, b}), (std::vector<O>{O::upThePost, O::yokedOut}));
+    EXPECT_EQ(s.orientationChoices({b, rig.of(orientBar())}), (std::vector<O>{O::hanging, O::standing}));
+    EXPECT_EQ(s.orientationChoices({}), (std::vector<O>{O::hanging, O::standing}));
+    PatchedFixture headOnFace = head;
+    headOnFace.mount = FixtureMount::onTruss(orientPipeID, MountSide::downstage);
+    EXPECT_EQ(s.orientationChoices({headOnFace}), (std::vector<O>{O::hanging, O::standing, O::sideways}));
+
+    s.setOrientation({b.id}, Orientation::yokedOut);
+    EXPECT_EQ(s.orientation(*s.fixture(b.id)), Orientation::yokedOut);
+}
