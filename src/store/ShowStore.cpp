@@ -45,7 +45,6 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
     services.media = orDefault(std::move(services.media));
     services.orvane = orDefault(std::move(services.orvane));
     services.busking = orDefault(std::move(services.busking));
-    services.rig = orDefault(std::move(services.rig));
     keys_ = orDefault(std::move(services.keys));
     services.keys.reset();
     if (environment.settings) {

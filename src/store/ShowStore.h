@@ -23,8 +23,12 @@
 #include "model/GradientFill.h"
 #include "model/MidiTrigger.h"
 #include "model/PanTiltBox.h"
+#include "model/PlanShape.h"
 #include "model/ShowFile.h"
+#include "model/Truss.h"
 #include "model/TracingImage.h"
+#include "model/MountFrame.h"
+#include "store/RigRecords.h"
 #include "store/StoreRecords.h"
 #include "store/Painted.h"
 #include "store/StoreServices.h"
@@ -36,6 +40,7 @@ class FixtureLibrary;
 class LightingEngine;
 class SettingsStore;
 class ShowWriter;
+class UndoRegistrar;
 class UDPNetwork;
 class UptimeClock;
 
@@ -198,6 +203,127 @@ public:
     void setMidiFeedback(std::vector<MidiFeedbackOutput> outputs);
     void setTrusses(std::vector<Truss> trusses);
     void replaceFixture(const PatchedFixture& fixture);
+    // --- rig edits ---
+    // Channel map (ShowStoreChannelMap.cpp): channels of each universe that fixtures following
+    // nobody take.
+    ChannelMap channelsInUse() const;
+    // The fixture's mode's channel count; 1 without a profile or mode.
+    int footprint(const PatchedFixture& fixture) const;
+    static int footprint(const FixtureProfile& profile, const QString& mode);
+    // A free block for the fixture: after its own channels, then higher universes, then 1 ... 64
+    // from channel 1. Marks the block in `used`.
+    static std::optional<std::pair<int, int>> nextFreeAddress(const PatchedFixture& fixture, int footprint,
+                                                               ChannelMap& used);
+    // The lowest start at or above `lowest` whose window is free; scans each window from its top.
+    static std::optional<int> firstFreeStart(int universe, int lowest, const ChannelMap& used, int footprint);
+
+    // Adding (ShowStoreRigAdding.cpp). The most fixtures of one footprint an add may make.
+    static int maxAddCount(int footprint);
+    // Why an add of `count` fixtures of this mode is refused, or none.
+    static std::optional<QString> addFixturesRefusal(const FixtureProfile& profile, const QString& mode, int count);
+    // Start addresses for a batch, at most `count`; never a block past channel 512.
+    std::vector<DMXSpot> addressPlan(int count, int footprint, int universe, std::optional<int> start) const;
+    // Throws RigEditRefused past maxAddCount.
+    AddedFixtures addFixtures(const FixtureProfile& profile, const QString& mode, int count, int universe,
+                              std::optional<int> start = std::nullopt, std::optional<QString> baseName = std::nullopt,
+                              std::optional<FixtureMount> mount = std::nullopt,
+                              AddShortfall shortfall = AddShortfall::addWhatFits);
+    void updateFixture(const PatchedFixture& fixture);
+    void moveFixtures(const std::map<QUuid, Vec3>& positions);
+    FixtureMount defaultMount(const FixtureProfile& profile) const;
+    // Stores the fixtures on the mount (fresh: spaced anew); pushes nothing.
+    void placeOnMount(const std::vector<QUuid>& ids, const FixtureMount& mount, bool fresh);
+    double groundHeight(const PatchedFixture& fixture) const;
+    static std::vector<double> evenSlots(int count, double lower, double upper);
+
+    // Removing (ShowStoreRigRemoving.cpp): every reference the show holds goes with the fixtures.
+    void removeFixtures(const std::set<QUuid>& ids);
+
+    // Shared addresses (ShowStoreFollowers.cpp).
+    void syncFollowerStates();
+    void putOnOneAddress(const std::set<QUuid>& ids);
+    void joinAddress(const std::set<QUuid>& ids, const QUuid& keeper);
+    void giveOwnAddress(const std::set<QUuid>& ids);
+    AddressFollow followAddressChange(int universe, int oldAddress, int newAddress);
+
+    // Numbering (ShowStoreNumbering.cpp); undo goes on the registrar when one is given.
+    std::vector<PatchedFixture> fixtures(PatchSort sort) const;
+    bool moveInNumbering(const std::vector<QUuid>& ids, int index, const std::shared_ptr<UndoRegistrar>& undo = {});
+    void renumberFixtures(const std::map<QUuid, int>& numbers, const std::shared_ptr<UndoRegistrar>& undo = {});
+
+    // Duplicating (ShowStoreDuplicates.cpp).
+    std::vector<PatchedFixture> makeDuplicates(const std::set<QUuid>& ids, bool sharing,
+                                               const std::shared_ptr<UndoRegistrar>& undo = {});
+    int nextFreeNumber(int number, const std::set<int>& givenOut) const;
+    static QString copyName(const QString& name, const std::set<QString>& taken);
+    double fixtureWidth(const PatchedFixture& fixture) const;
+    std::pair<Vec3, std::optional<FixtureMount>> placeCopy(const PatchedFixture& original) const;
+
+    // Mounts (ShowStoreMounts.cpp).
+    const Truss* truss(const std::optional<QUuid>& id) const;
+    FixtureMount effectiveMount(const PatchedFixture& fixture, const std::vector<Truss>& trusses) const;
+    MountFrame mountFrame(const PatchedFixture& fixture) const;
+    // 0 on the deck, else the house floor at that depth.
+    double floorLevel(double x, double z) const;
+    static bool isNear(const MountFrame& frame, const Vec3& point);
+    // Orientation on mounts (ShowStoreOrientation.cpp).
+    bool isMovingHead(const PatchedFixture& fixture) const;
+    bool isFlatUnit(const PatchedFixture& fixture) const;
+    bool isUpThePost(const PatchedFixture& fixture) const;
+    Orientation orientation(const PatchedFixture& fixture) const;
+    PatchedFixture unturnedSideways(const PatchedFixture& fixture) const;
+    PatchedFixture turnedSideways(const PatchedFixture& fixture, const Vec3& facing) const;
+    PatchedFixture orient(const PatchedFixture& fixture, MountSide side, const std::optional<MountFrame>& frame) const;
+    double outOffset(const PatchedFixture& fixture, MountSide side, bool vertical) const;
+    PatchedFixture oriented(const PatchedFixture& fixture, Orientation orientation) const;
+    void setOrientation(const std::set<QUuid>& ids, Orientation orientation);
+    std::vector<Orientation> orientationChoices(const std::vector<PatchedFixture>& fixtures) const;
+    // Dragging (ShowStoreDragging.cpp): fixtures as they were when the drag began, with offsets.
+    void dragFixtures(const std::vector<PatchedFixture>& fixtures, const Vec3& offset, bool snap);
+    void dragFixtures(const std::vector<std::pair<PatchedFixture, Vec3>>& pairs, bool snap);
+    PatchedFixture dragged(const PatchedFixture& fixture, const Vec3& offset, bool snap) const;
+    std::optional<SnapTarget> snapTarget(const Vec3& near, std::optional<MountSide> sideHint) const;
+    // Trusses (ShowStoreTrusses.cpp). Edits that move riders end in one rig tail.
+    Truss addTruss(TrussPlace place, Truss::Kind kind);
+    static QString trussPlaceLabel(TrussPlace place, Truss::Kind kind);
+    std::vector<PatchedFixture> fixturesOn(const QUuid& truss) const;
+    QString mountSummary(const PatchedFixture& fixture) const;
+    Vec3 snappedToTruss(const Vec3& point) const;
+    void storeTruss(const Truss& edited);
+    void renameTruss(const QUuid& id, const QString& name);
+    void setTrussLength(const QUuid& id, double length);
+    void setTrussSection(const QUuid& id, std::optional<double> height, double width);
+    // Whether it turned; a vertical member or a whole turn does nothing.
+    bool turnTruss(const QUuid& id, double degrees, const std::optional<MirrorLine>& mirror);
+    void setTrussAngle(const QUuid& id, double degrees, const std::optional<MirrorLine>& mirror);
+    void dragTruss(const QUuid& id, const Truss& atStart, const Vec3& move, const std::map<QUuid, Vec3>& riders);
+    void removeTruss(const QUuid& id);
+    // Mount On and typed places (ShowStoreMounting.cpp).
+    void mount(const std::set<QUuid>& ids, const FixtureMount& mount);
+    void setMountPlace(const std::set<QUuid>& ids, MountCoordinate coordinate, double value);
+    // Arranging (ShowStoreArranging.cpp).
+    void spreadEvenly(const std::set<QUuid>& ids);
+    void align(const std::set<QUuid>& ids, StageAxis axis, AlignEdge edge);
+    void distribute(const std::set<QUuid>& ids, StageAxis axis);
+    bool alignOptions(const std::set<QUuid>& ids, StageAxis axis) const;
+    static std::vector<double> evenlySpaced(const std::vector<double>& values);
+    // Practicals and groups (ShowStorePracticals.cpp).
+    void setPracticalShape(std::optional<Practical> practical, const std::set<QUuid>& ids);
+    bool isFixedLight(const PatchedFixture& fixture) const;
+    void setGroupPosition(const QUuid& group, const Vec3& position);
+    void updateGroupFromSelection(const QUuid& group);
+    void renameGroup(const QUuid& group, const QString& name);
+    // Stage and room (ShowStoreStage.cpp): standing fixtures stay on whatever floor is under them.
+    void updateStage(const Stage& stage);
+    void setRoom(const Stage& stage, const Vec3& move);
+    void setStage(Stage stage);
+    void shiftRig(const Stage& stage, const Vec3& move);
+    // Backdrop targets after renames in the screens layout (ShowStoreBackdropTargets.cpp).
+    void dropOutputBackdrops(const QString& output);
+    void rewriteRenamedCanvasBackdrops(const QString& oldCanvas, const QString& newCanvas);
+    void rewriteRenamedAreaBackdrops(const QString& canvas, const QString& oldArea, const QString& newArea);
+    void rewriteRenamedOutputBackdrops(const QString& oldOutput, const ScreenOutput& output);
+    // --- end of rig edits ---
 
     // Service hooks of later parts.
     LookState resolveFollowingBackdrops(LookState look) const;
@@ -514,6 +640,17 @@ private:
     std::set<QString> mediaToForget;
     std::shared_ptr<MidiFeedbackSender> midiFeedbackSender;
     bool midiFeedbackPending = false;
+    // --- rig edits ---
+    // With `shareStates`, followers show their leaders' states in the same change of the show.
+    void insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
+                      const std::map<QString, FixtureProfile>& profiles, bool shareStates = false);
+    // Every follower's state becomes its leader's in the live look, the scenes and the presets.
+    static void shareLeaderStates(ShowFile& show);
+    void registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
+    void takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
+    // Hands the followers of removed leaders to their lowest-numbered staying follower, in `fixtures`.
+    static void handOnFollowers(const std::set<QUuid>& ids, std::vector<PatchedFixture>& fixtures);
+    // --- end of rig edits ---
 
     // The world around the store.
     StoreServices services;

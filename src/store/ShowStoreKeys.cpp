@@ -120,7 +120,7 @@ bool ShowStore::turnPickedTruss(bool left) {
         mirror = MirrorLine{MirrorLine::axisFromRaw(axis).value_or(MirrorLine::Axis::centerLine), 0};
     }
     const QUuid id = truss->id;
-    return services.rig->turnTruss(*this, id, mirror, left ? step : -step);
+    return turnTruss(id, left ? step : -step, mirror);
 }
 
 }  // namespace lumora

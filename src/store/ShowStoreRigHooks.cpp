@@ -43,9 +43,4 @@ Vec3 ShowStore::groupCenter(const FixtureGroup& group) const {
     return Vec3{mean.x, std::min(mean.y + 0.9, top), mean.z};
 }
 
-PatchedFixture ShowStore::keepMountHonest(const PatchedFixture& /*stored*/, const PatchedFixture& edited) const {
-    // Until trusses tell whether a point is near their member, every edit keeps its mount.
-    return edited;
-}
-
 }  // namespace lumora

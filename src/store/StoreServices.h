@@ -90,18 +90,6 @@ public:
 };
 
 
-// Rig edits as the keyboard calls them. Without the rig editor nothing turns.
-class RigEditService {
-public:
-    virtual ~RigEditService() = default;
-    // Turns the member and its riders in plan by `degrees`, pushes the rig and schedules the save;
-    // whether it turned.
-    virtual bool turnTruss(ShowStore&, const QUuid& /*truss*/, const std::optional<MirrorLine>& /*mirror*/,
-                           double /*degrees*/) {
-        return false;
-    }
-};
-
 // The pad-light sender to MIDI controllers lives with MIDI (midi/MidiFeedbackSender.h); the
 // store reaches it only through ShowStore::setPadFeedback.
 class MidiFeedbackSender;
@@ -161,7 +149,6 @@ struct StoreServices {
     std::shared_ptr<OrvaneListService> orvane;
     std::shared_ptr<KeyShortcuts> keys;
     std::shared_ptr<BuskingSession> busking;
-    std::shared_ptr<RigEditService> rig;
 };
 
 }  // namespace lumora

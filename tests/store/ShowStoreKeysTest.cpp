@@ -1,3 +1,4 @@
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -11,50 +12,60 @@ using namespace lumora::test;
 
 namespace {
 
-// Records the turns the keyboard asks of the rig editor; says it turned.
-class TurnLog final : public RigEditService {
-public:
-    struct Turn {
-        QUuid truss;
-        std::optional<MirrorLine> mirror;
-        double degrees = 0;
-    };
-    bool turnTruss(ShowStore&, const QUuid& truss, const std::optional<MirrorLine>& mirror, double degrees) override {
-        turns.push_back({truss, mirror, degrees});
-        return true;
-    }
-    std::vector<Turn> turns;
-};
-
 const QUuid beamID = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-0000000000b1}"));
 const QUuid postID = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-0000000000b2}"));
+// The beam's mirror images across the centre line and across the stage.
+const QUuid twinXID = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-0000000000b3}"));
+const QUuid twinZID = QUuid::fromString(QStringLiteral("{00000000-0000-0000-0000-0000000000b4}"));
 
-// Three heads, a beam across the stage and an upright post, and a rig editor that records turns.
+// A turn of the beam as the show tells it afterwards: its plan turn to the nearest 0.001°, and
+// the mirror line whose twin of the beam turned with it.
+struct Turn {
+    QUuid truss;
+    std::optional<MirrorLine> mirror;
+    double degrees = 0;
+};
+
+// Three heads, a beam across the stage with its two mirror twins, and an upright post.
 struct KeysHarness {
     KeysHarness() {
-        harness.services.rig = turns;
         harness.open(std::nullopt);
         ShowFile show = store().show();
         show.profiles[headProfile().id] = headProfile();
         for (int i = 1; i <= 3; ++i) show.fixtures.push_back(patched(i, "head", 1, 1 + 3 * (i - 1)));
-        Truss beam;
-        beam.id = beamID;
-        beam.start = Vec3{-2, 5, 0};
-        beam.end = Vec3{2, 5, 0};
-        Truss post;
-        post.id = postID;
-        post.start = Vec3{3, 0, 0};
-        post.end = Vec3{3, 4, 0};
-        show.trusses = {beam, post};
+        const auto member = [](const QUuid& id, Vec3 start, Vec3 end) {
+            Truss t;
+            t.id = id;
+            t.start = start;
+            t.end = end;
+            return t;
+        };
+        show.trusses = {member(beamID, {1, 5, 1}, {3, 5, 1}), member(postID, {4, 0, 0}, {4, 4, 0}),
+                        member(twinXID, {-3, 5, 1}, {-1, 5, 1}), member(twinZID, {1, 5, -1}, {3, 5, -1})};
         store().setShow(std::move(show));
+        atStart = store().show().trusses;
     }
     ShowStore& store() { return *harness.store; }
+    std::vector<Turn> turns() const {
+        const auto now = [&](const QUuid& id) { return *harness.store->truss(id); };
+        const auto was = [&](const QUuid& id) {
+            for (const Truss& t : atStart)
+                if (t.id == id) return t;
+            return Truss{};
+        };
+        if (now(beamID) == was(beamID)) return {};
+        std::optional<MirrorLine> mirror;
+        if (!(now(twinXID) == was(twinXID))) mirror = MirrorLine{MirrorLine::Axis::centerLine, 0};
+        if (!(now(twinZID) == was(twinZID))) mirror = MirrorLine{MirrorLine::Axis::acrossStage, 0};
+        return {{beamID, mirror, std::round(was(beamID).planTurn(now(beamID)) * 1000) / 1000}};
+    }
     std::optional<double> onlyTurn() const {
-        if (turns->turns.size() != 1) return std::nullopt;
-        return turns->turns.front().degrees;
+        const std::vector<Turn> all = turns();
+        if (all.size() != 1) return std::nullopt;
+        return all.front().degrees;
     }
 
-    std::shared_ptr<TurnLog> turns = std::make_shared<TurnLog>();
+    std::vector<Truss> atStart;
     StoreHarness harness;
 };
 
@@ -165,7 +176,7 @@ TEST(ShowStoreKeys, EveryActionRunsWithTheLockOnAndOff) {
             } else {
                 EXPECT_EQ(log.total(), 0);
                 EXPECT_EQ(k.store().drawer().shown(), drawerShown);
-                EXPECT_TRUE(k.turns->turns.empty());
+                EXPECT_TRUE(k.turns().empty());
             }
         }
     }
@@ -257,10 +268,11 @@ TEST(ShowStoreKeys, TurnStepAndMirrorComeFromTheDrawingSettings) {
             if (c.axis.isValid()) k.harness.settings.setValue("drawingMirrorAxis", c.axis);
             k.store().setPickedTruss(beamID);
             ASSERT_TRUE(k.store().performShortcut(left ? "stage.turnTrussLeft" : "stage.turnTrussRight"));
-            ASSERT_EQ(k.turns->turns.size(), 1u);
-            EXPECT_EQ(k.turns->turns[0].truss, beamID);
-            EXPECT_EQ(k.turns->turns[0].degrees, left ? c.degrees : -c.degrees);
-            EXPECT_EQ(k.turns->turns[0].mirror, c.line);
+            const std::vector<Turn> turns = k.turns();
+            ASSERT_EQ(turns.size(), 1u);
+            EXPECT_EQ(turns[0].truss, beamID);
+            EXPECT_EQ(turns[0].degrees, left ? c.degrees : -c.degrees);
+            EXPECT_EQ(turns[0].mirror, c.line);
         }
     }
 }
@@ -278,12 +290,12 @@ TEST(ShowStoreKeys, NothingTurnsWithoutATurnableTruss) {
         const ShowFile before = k.store().show();
         EXPECT_FALSE(k.store().performShortcut("stage.turnTrussLeft"));
         EXPECT_FALSE(k.store().performShortcut("stage.turnTrussRight"));
-        EXPECT_TRUE(k.turns->turns.empty());
+        EXPECT_TRUE(k.turns().empty());
         EXPECT_EQ(k.store().show(), before);
     }
 }
 
-TEST(ShowStoreKeys, WithoutTheRigEditorATurnIsNotHandled) {
+TEST(ShowStoreKeys, TheStoreTurnsThePickedBeamItself) {
     StoreHarness h;
     ShowFile show = h.store->show();
     Truss beam;
@@ -293,7 +305,8 @@ TEST(ShowStoreKeys, WithoutTheRigEditorATurnIsNotHandled) {
     show.trusses = {beam};
     h.store->setShow(std::move(show));
     h.store->setPickedTruss(beamID);
-    EXPECT_FALSE(h.store->performShortcut("stage.turnTrussLeft"));
+    EXPECT_TRUE(h.store->performShortcut("stage.turnTrussLeft"));
+    EXPECT_NEAR(*h.store->truss(beamID)->planAngle(), 15, 1e-4);
 }
 
 TEST(ShowStoreKeys, LibraryDrawerClosesWithItsSearchEmptied) {

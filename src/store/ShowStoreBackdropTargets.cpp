@@ -1,0 +1,89 @@
+#include "store/ShowStore.h"
+
+#include <algorithm>
+
+namespace lumora {
+
+namespace {
+
+const QString outputPrefix = QStringLiteral("output:");
+
+bool keysOutput(const QString& canvas, const std::optional<QString>& area, const QString& output) {
+    return !area && canvas.startsWith(outputPrefix) && QStringView(canvas).mid(outputPrefix.size()) == output;
+}
+
+// What a rule does with one target: none drops it, else the target it becomes.
+using TargetRule = std::function<std::optional<BackdropTarget>(const BackdropTarget&)>;
+
+void rewriteBackdrops(std::vector<Backdrop>& backdrops, const TargetRule& rule) {
+    std::vector<Backdrop> kept;
+    for (Backdrop& b : backdrops)
+        if (const std::optional<BackdropTarget> t = rule(b.target())) {
+            b.canvas = t->canvas;
+            b.area = t->area;
+            kept.push_back(std::move(b));
+        }
+    std::stable_sort(kept.begin(), kept.end(), [](const Backdrop& a, const Backdrop& b) { return a.target() < b.target(); });
+    backdrops = std::move(kept);
+}
+
+void rewriteTargets(std::vector<BackdropTarget>& targets, const TargetRule& rule) {
+    std::vector<BackdropTarget> kept;
+    for (const BackdropTarget& target : targets)
+        if (std::optional<BackdropTarget> t = rule(target)) kept.push_back(std::move(*t));
+    targets = std::move(kept);
+}
+
+}  // namespace
+
+namespace {
+
+void applyEverywhere(ShowStore& store, const TargetRule& rule) {
+    store.changeShow([&](ShowFile& show) {
+        rewriteBackdrops(show.live.backdrops, rule);
+        for (VazarIcene& scene : show.scenes) {
+            rewriteBackdrops(scene.look.backdrops, rule);
+            rewriteTargets(scene.ownedBackdrops, rule);
+        }
+        for (LightPreset& preset : show.presets) {
+            rewriteBackdrops(preset.look.backdrops, rule);
+            rewriteTargets(preset.ownedBackdrops, rule);
+        }
+    });
+    if (std::optional<LookState> blind = store.blind()) {
+        rewriteBackdrops(blind->backdrops, rule);
+        store.setBlind(std::move(blind));
+    }
+}
+
+}  // namespace
+
+void ShowStore::dropOutputBackdrops(const QString& output) {
+    applyEverywhere(*this, [&](const BackdropTarget& t) -> std::optional<BackdropTarget> {
+        if (keysOutput(t.canvas, t.area, output)) return std::nullopt;
+        return t;
+    });
+}
+
+void ShowStore::rewriteRenamedCanvasBackdrops(const QString& oldCanvas, const QString& newCanvas) {
+    applyEverywhere(*this, [&](const BackdropTarget& t) -> std::optional<BackdropTarget> {
+        if (t.canvas == oldCanvas) return BackdropTarget{newCanvas, t.area};
+        return t;
+    });
+}
+
+void ShowStore::rewriteRenamedAreaBackdrops(const QString& canvas, const QString& oldArea, const QString& newArea) {
+    applyEverywhere(*this, [&](const BackdropTarget& t) -> std::optional<BackdropTarget> {
+        if (t.canvas == canvas && t.area == oldArea) return BackdropTarget{canvas, newArea};
+        return t;
+    });
+}
+
+void ShowStore::rewriteRenamedOutputBackdrops(const QString& oldOutput, const ScreenOutput& output) {
+    applyEverywhere(*this, [&](const BackdropTarget& t) -> std::optional<BackdropTarget> {
+        if (keysOutput(t.canvas, t.area, oldOutput)) return BackdropTarget{outputPrefix + output.id, std::nullopt};
+        return t;
+    });
+}
+
+}  // namespace lumora

@@ -1,0 +1,214 @@
+#include "store/ShowStore.h"
+
+#include <algorithm>
+
+#include <QPointer>
+
+#include "model/StageGeometry.h"
+#include "model/Truss.h"
+#include "store/StoreLog.h"
+#include "store/UndoRegistrar.h"
+
+namespace lumora {
+
+int ShowStore::nextFreeNumber(int number, const std::set<int>& givenOut) const {
+    std::set<int> inUse = givenOut;
+    for (const PatchedFixture& f : show().fixtures) inUse.insert(f.number);
+    int candidate = std::max(number, 0) + 1;
+    while (inUse.contains(candidate)) ++candidate;
+    return candidate;
+}
+
+QString ShowStore::copyName(const QString& name, const std::set<QString>& taken) {
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    qsizetype first = 0, last = name.size();
+    while (first < last && blank(name[first])) ++first;
+    while (last > first && blank(name[last - 1])) --last;
+    if (first == last) return name;
+    const QString trimmed = name.mid(first, last - first);
+    qsizetype digits = 0;
+    while (digits < trimmed.size()) {
+        const QChar c = trimmed[trimmed.size() - 1 - digits];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        ++digits;
+    }
+    QString stem;
+    qint64 candidate = 2;
+    if (digits >= 1 && digits <= 8) {
+        stem = trimmed.left(trimmed.size() - digits);
+        candidate = trimmed.right(digits).toLongLong() + 1;
+    } else {
+        stem = trimmed + QLatin1Char(' ');
+    }
+    QString made = stem + QString::number(candidate);
+    while (taken.contains(made)) made = stem + QString::number(++candidate);
+    return made;
+}
+
+double ShowStore::fixtureWidth(const PatchedFixture& fixture) const {
+    const FixtureProfile* p = profile(fixture);
+    if (!p) return 0.4;
+    if (p->physical.shape) return std::max(p->physical.shape->diameter, 0.4);
+    const int cells = p->highestCell(fixture.mode);
+    if (cells < 2) return 0.4;
+    if (!p->physical.length) {
+        const int n = std::max(p->physical.columns.value_or(cells), 1);
+        return std::max(std::min(n * 0.08, 1.2), 0.4);
+    }
+    return std::max(*p->physical.length, 0.4);
+}
+
+std::pair<Vec3, std::optional<FixtureMount>> ShowStore::placeCopy(const PatchedFixture& original) const {
+    const FixtureMount m = effectiveMount(original, show().trusses);
+    std::optional<FixtureMount> mount = m;
+    if (!original.mount && m.on == FixtureMount::On::free) mount.reset();
+    const double spacing = std::max(fixtureWidth(original) + 0.1, 0.5);
+    if (m.on == FixtureMount::On::truss)
+        if (const Truss* t = truss(m.truss)) {
+            const MountFrame frame = t->mountFrame(m.side);
+            if (frame.range) {
+                const double lo = frame.range->lower, hi = frame.range->upper;
+                const MountPlace p = frame.place(original.position);
+                double along = p.along + spacing;
+                if (along > hi) {
+                    if (p.along - spacing >= lo)
+                        along = p.along - spacing;
+                    else
+                        along = p.along - lo <= hi - p.along ? hi : lo;
+                }
+                return {frame.point({along, p.out, p.across}), mount};
+            }
+        }
+    const double w = show().stage.width * 0.5;
+    const Vec3 at = original.position;
+    Vec3 copy = at;
+    copy.x = at.x + spacing;
+    if (copy.x > w && at.x - spacing >= -w) copy.x = at.x - spacing;
+    if (m.on == FixtureMount::On::ground) {
+        const double above = std::max(at.y - floorLevel(at.x, at.z), 0.0);
+        copy.y = floorLevel(copy.x, at.z) + above;
+    }
+    return {copy, mount};
+}
+
+void ShowStore::insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
+                             const std::map<QString, FixtureProfile>& profiles, bool shareStates) {
+    changeShow([&](ShowFile& show) {
+        for (const auto& [id, profile] : profiles) show.profiles.try_emplace(id, profile);
+        std::set<QUuid> present;
+        for (const PatchedFixture& f : show.fixtures) present.insert(f.id);
+        const auto besideOriginal = [](std::vector<QUuid>& list, const QUuid& original, const QUuid& copy) {
+            if (std::find(list.begin(), list.end(), copy) != list.end()) return;
+            const auto at = std::find(list.begin(), list.end(), original);
+            if (at != list.end()) list.insert(at + 1, copy);
+        };
+        for (const auto& [copy, original] : copies) {
+            if (!present.insert(copy.id).second) continue;
+            show.fixtures.push_back(copy);
+            show.live.states[copy.id] = FixtureState();
+            for (FixtureGroup& g : show.groups) besideOriginal(g.fixtureIDs, original, copy.id);
+            for (HouseZone& z : show.houseZones) besideOriginal(z.fixtureIDs, original, copy.id);
+        }
+        if (shareStates) shareLeaderStates(show);
+    });
+    std::set<QUuid> ids;
+    for (const auto& [copy, original] : copies) ids.insert(copy.id);
+    setSelection(std::move(ids));
+    lookChanged(true, true, false);
+}
+
+std::vector<PatchedFixture> ShowStore::makeDuplicates(const std::set<QUuid>& ids, bool sharing,
+                                                      const std::shared_ptr<UndoRegistrar>& undo) {
+    std::vector<PatchedFixture> originals;
+    for (const PatchedFixture& f : show().fixtures)
+        if (ids.contains(f.id)) originals.push_back(f);
+    std::stable_sort(originals.begin(), originals.end(),
+                     [](const PatchedFixture& a, const PatchedFixture& b) { return a.number < b.number; });
+    if (originals.empty()) return {};
+    ChannelMap used = channelsInUse();
+    std::set<int> givenOut;
+    std::set<QString> names;
+    for (const PatchedFixture& f : show().fixtures) names.insert(f.name);
+    std::vector<std::pair<PatchedFixture, QUuid>> pairs;
+    for (const PatchedFixture& original : originals) {
+        PatchedFixture copy = original;
+        if (!sharing) {
+            const auto slot = nextFreeAddress(original, footprint(original), used);
+            if (!slot) continue;
+            copy.universe = slot->first;
+            copy.address = slot->second;
+            copy.follows.reset();
+        } else {
+            const PatchedFixture* leader = original.leader(show().fixtures);
+            const PatchedFixture& root = leader ? *leader : original;
+            copy.universe = root.universe;
+            copy.address = root.address;
+            copy.follows = root.id;
+        }
+        copy.id = QUuid::createUuid();
+        copy.number = nextFreeNumber(original.number, givenOut);
+        copy.name = copyName(original.name, names);
+        copy.held.reset();
+        const auto [position, mount] = placeCopy(original);
+        copy.position = position;
+        copy.mount = mount;
+        givenOut.insert(copy.number);
+        names.insert(copy.name);
+        pairs.emplace_back(std::move(copy), original.id);
+    }
+    if (pairs.empty()) return {};
+    // Shared copies show their leader's state from the start: one change, one hand-over.
+    insertCopies(pairs, {}, sharing);
+    QStringList entries;
+    std::vector<std::pair<QUuid, QUuid>> idPairs;
+    std::vector<PatchedFixture> copies;
+    for (const auto& [copy, originalID] : pairs) {
+        const PatchedFixture* original = fixture(originalID);
+        entries << QStringLiteral("%1→%2 at %3/%4")
+                       .arg(original ? original->number : 0)
+                       .arg(copy.number)
+                       .arg(copy.universe)
+                       .arg(copy.address);
+        idPairs.emplace_back(copy.id, originalID);
+        const PatchedFixture* stored = fixture(copy.id);
+        copies.push_back(stored ? *stored : copy);
+    }
+    qCInfo(lcStoreShow).noquote() << "duplicated fixtures" << entries.join(QStringLiteral(", "));
+    registerDuplicateUndo(idPairs, undo);
+    return copies;
+}
+
+void ShowStore::registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs,
+                                      const std::weak_ptr<UndoRegistrar>& undo) {
+    const std::shared_ptr<UndoRegistrar> registrar = undo.lock();
+    if (!registrar) return;
+    QPointer<ShowStore> store(this);
+    registrar->registerUndo(tr("Duplicate"), [store, pairs, undo] {
+        if (store) store->takeBackDuplicates(pairs, undo);
+    });
+}
+
+void ShowStore::takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs,
+                                   const std::weak_ptr<UndoRegistrar>& undo) {
+    std::vector<std::pair<PatchedFixture, QUuid>> kept;
+    std::map<QString, FixtureProfile> profiles;
+    std::set<QUuid> ids;
+    for (const auto& [copyID, originalID] : pairs)
+        if (const PatchedFixture* copy = fixture(copyID)) {
+            kept.emplace_back(*copy, originalID);
+            ids.insert(copyID);
+            if (const FixtureProfile* p = profile(*copy)) profiles.try_emplace(copy->profileID, *p);
+        }
+    removeFixtures(ids);
+    qCInfo(lcStoreShow).noquote() << "took back" << kept.size() << "duplicated fixtures";
+    const std::shared_ptr<UndoRegistrar> registrar = undo.lock();
+    if (!registrar) return;
+    QPointer<ShowStore> store(this);
+    registrar->registerUndo(tr("Duplicate"), [store, kept, profiles, pairs, undo] {
+        if (!store) return;
+        store->insertCopies(kept, profiles);
+        store->registerDuplicateUndo(pairs, undo);
+    });
+}
+
+}  // namespace lumora
