@@ -414,6 +414,15 @@ public:
     // The backdrop of a scene's or preset's look whose colours are offered; none when none qualifies.
     static std::optional<Backdrop> backdropForColouring(std::vector<Backdrop> backdrops);
 
+    // Fixture defaults (ShowStoreDefaults.cpp): the selected fixtures' homes, one write each.
+    void makeDefault(const std::vector<FixtureAttribute>& groups);
+    // None forgets the whole home; a home left keeping nothing goes.
+    void forgetDefault(const std::optional<std::vector<FixtureAttribute>>& groups);
+    // The groups (all when none) of the state taken from the fixture's default.
+    static void resetToDefault(const PatchedFixture& fixture, FixtureState& state,
+                               const std::optional<std::vector<FixtureAttribute>>& groups);
+    void resetAttributesToDefault(const FixtureIDs& ids, const std::optional<std::vector<FixtureAttribute>>& groups);
+
     // A scene's base preset and giving parts back (ShowStoreScenesBase.cpp).
     std::optional<LightPreset> preset(const VazarIcene& scene) const;
 
@@ -470,6 +479,8 @@ private:
     // The target's backdrop in the look being edited (else the default colour) showing the item.
     void showMediaOn(const BackdropTarget& target, const MediaItem& item);
     LookChange newChange(LookChange::Place place, QString message) const;
+    // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
+    void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---
 
     // The write rule: equal values are stored silently; the caller runs any side effect after.

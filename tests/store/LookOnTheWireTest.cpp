@@ -185,7 +185,9 @@ TEST(LookOnTheWire, ASetterReachesTheWireAfterItsFadeWithinOneFrame) {
             }
         }
         EXPECT_GE(after, 2);
-        if (fade > 0) EXPECT_TRUE(changing);
+        if (fade > 0) {
+            EXPECT_TRUE(changing);
+        }
     }
     store.engine().stop();
 }

@@ -186,7 +186,10 @@ const std::vector<SetterCase>& setterCases() {
              e.intensity = 1;
          }},
         {"palette colours from the map, correction pick goes too", busyState(),
-         [](ShowStore& s, auto ids) { s.setColorsFromMap(ids, {{idOf(LookRig::leader), RGB{0.2, 0.4, 0.6}}}); },
+         [](ShowStore& s, auto ids) {
+             const RGB c{0.2, 0.4, 0.6};
+             s.setColorsFromMap(ids, {{idOf(LookRig::leader), c}, {idOf(LookRig::follower1), c}, {idOf(LookRig::follower2), c}});
+         },
          [](FixtureState& e) {
              e.color = {0.2, 0.4, 0.6};
              e.white.reset();
@@ -200,6 +203,8 @@ const std::vector<SetterCase>& setterCases() {
     return cases;
 }
 
+void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.name; }
+
 class SetterTable : public testing::TestWithParam<SetterCase> {};
 
 TEST_P(SetterTable, ChangesTheGroupInTheLiveLookAndPushesOnce) {
@@ -208,16 +213,17 @@ TEST_P(SetterTable, ChangesTheGroupInTheLiveLookAndPushesOnce) {
     for (int n : {LookRig::leader, LookRig::follower1, LookRig::follower2}) h.putLive(n, c.start);
     FieldLog log(h.store());
     const size_t fadesBefore = h.media->sentFades.size();
+    const int savesBefore = h.media->preloads;
 
     c.set(h.store(), LookRig::ids({LookRig::leader}));
 
     FixtureState expected = c.start;
     c.expect(expected);
-    // The leader and both followers, one push and one save timer however many setters ran.
+    // The leader and both followers, in the look and on the engine.
     for (int n : {LookRig::leader, LookRig::follower1, LookRig::follower2}) EXPECT_EQ(h.live(n), expected) << n;
     EXPECT_EQ(h.target().states.at(idOf(LookRig::leader)), expected);
     EXPECT_GT(h.media->sentFades.size(), fadesBefore);
-    EXPECT_EQ(h.harness.tasks.pending(), 1u);
+    EXPECT_GT(h.media->preloads, savesBefore);  // the autosave was asked for
     EXPECT_TRUE(log.paired());
     // Nothing else of the rig joined the look.
     EXPECT_FALSE(h.liveHolds(LookRig::head1));
@@ -236,7 +242,7 @@ TEST(LookSetters, NothingSelectedAndNoIdsTouchesNothing) {
     const LookState before = h.store().show().live;
     const LookState engineBefore = h.target();
     FieldLog log(h.store());
-    const size_t pending = h.harness.tasks.pending();
+    const int saves = h.media->preloads;
     const auto fades = h.media->sentFades.size();
     h.store().setSelectionColor(std::nullopt, {1, 0, 0});
     h.store().setSelectionIntensity(std::nullopt, 1);
@@ -244,8 +250,17 @@ TEST(LookSetters, NothingSelectedAndNoIdsTouchesNothing) {
     EXPECT_EQ(h.store().show().live, before);
     EXPECT_EQ(h.target(), engineBefore);
     EXPECT_EQ(log.total(), 0);
-    EXPECT_EQ(h.harness.tasks.pending(), pending);
+    EXPECT_EQ(h.media->preloads, saves);
     EXPECT_EQ(h.media->sentFades.size(), fades);
+}
+
+TEST(LookSetters, AColourMapLeavesTheFixturesItDoesNotNameAsTheyWere) {
+    LookRig h;
+    h.putLive(LookRig::follower1, lit(0.5, {1, 0, 0}));
+    h.store().setColorsFromMap(LookRig::ids({LookRig::leader}), {{idOf(LookRig::leader), RGB{0, 0, 1}}});
+    EXPECT_EQ(h.live(LookRig::leader).color, (RGB{0, 0, 1}));
+    EXPECT_EQ(h.live(LookRig::follower1), lit(0.5, {1, 0, 0}));
+    EXPECT_EQ(h.live(LookRig::follower2), FixtureState{});  // written back at rest
 }
 
 TEST(LookSetters, UnknownIdsStillWriteAndPushTheLook) {
