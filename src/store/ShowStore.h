@@ -423,6 +423,28 @@ public:
                                const std::optional<std::vector<FixtureAttribute>>& groups);
     void resetAttributesToDefault(const FixtureIDs& ids, const std::optional<std::vector<FixtureAttribute>>& groups);
 
+    // Effects in the look being edited (ShowStoreEffects.cpp).
+    // A new effect of the kind's defaults over the fixtures (none: the selection), left to right.
+    void addEffect(LightEffect::Kind kind, const FixtureIDs& ids);
+    void removeEffect(const QUuid& id);
+    // Replaces the effect with its id; none with it: nothing happens.
+    void updateEffect(const LightEffect& effect);
+    // Fits a position effect's entry to where its fixtures stand now; stores nothing.
+    void fitPositionEntry(LightEffect& effect) const;
+    // The edge of each selected fixture's box in the effect, from where it points now.
+    void aimToSet(PanTiltBox::Edge edge, const QUuid& effectID);
+    // The selection back to its defaults and out of every effect.
+    void backToDefaults();
+
+    // Haze levels and timing (ShowStoreHazeEdits.cpp); each ends in pushHazers.
+    // Burst 5...600 s and period 30...3600 s, the period kept longer than the burst; none keeps it.
+    void setHazeTiming(std::optional<double> run, std::optional<double> every);
+    void setHazerLevel(const QUuid& id, std::optional<double> output, std::optional<double> fan);
+    // Every hazer at the preset's levels and the haze on (a running haze keeps its mode); off: off.
+    void applyHazePreset(HazePreset preset);
+    // A scene's haze: every hazer's output at the level, keeping its fan; 0 or below: off.
+    void applySceneHaze(double level);
+
     // A scene's base preset and giving parts back (ShowStoreScenesBase.cpp).
     std::optional<LightPreset> preset(const VazarIcene& scene) const;
 

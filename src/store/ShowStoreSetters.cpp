@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <unordered_map>
 
 #include "model/Numbers.h"
 #include "store/ShowStore.h"
@@ -15,16 +16,63 @@ void ShowStore::updateStates(const FixtureIDs& ids, const StateChange& change) {
     updateFixtureStates(ids, [&](const PatchedFixture& f, FixtureState& s) { change(f.id, s); });
 }
 
+namespace {
+
+struct IDHash {
+    size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
+};
+
+// Each target's entry in the look's states, made (and marked new) where the look has none.
+// Ordered ids against an ordered map: a walk along both when the targets are many, a search per
+// target when they are few. Ids compare slowly, and a slider drag over a large selection does this
+// once per value.
+struct Slot {
+    FixtureState* state;
+    bool added;
+};
+std::unordered_map<QUuid, Slot, IDHash> entriesFor(const std::set<QUuid>& targets, std::map<QUuid, FixtureState>& states) {
+    std::unordered_map<QUuid, Slot, IDHash> entries;
+    entries.reserve(targets.size());
+    const bool walk = targets.size() * 16 >= states.size();
+    auto at = states.begin();
+    for (const QUuid& id : targets) {
+        if (walk)
+            while (at != states.end() && at->first < id) ++at;
+        else
+            at = states.lower_bound(id);
+        const bool added = at == states.end() || at->first != id;
+        if (added) at = states.emplace_hint(at, id, FixtureState{});
+        entries.emplace(id, Slot{&at->second, added});
+        ++at;
+    }
+    return entries;
+}
+
+}  // namespace
+
 void ShowStore::updateFixtureStates(const FixtureIDs& ids, const FixtureChange& change) {
-    const std::set<QUuid> targets = PatchedFixture::widenToFollowers(ids ? *ids : selection_, show().fixtures);
+    const std::set<QUuid>& given = ids ? *ids : selection_;
+    const auto& patch = show().fixtures;
+    // Without followers in the patch the ids are the targets as given: no copy of a large selection.
+    std::set<QUuid> widened;
+    const bool follows = std::any_of(patch.begin(), patch.end(), [](const PatchedFixture& f) { return f.follows.has_value(); });
+    if (follows) widened = PatchedFixture::widenToFollowers(given, patch);
+    const std::set<QUuid>& targets = follows ? widened : given;
     if (targets.empty()) return;
     const auto apply = [&](LookState& look, const std::vector<PatchedFixture>& patch) {
+        auto entries = entriesFor(targets, look.states);
         for (const PatchedFixture& f : patch) {
-            if (!targets.contains(f.id)) continue;
-            auto [entry, added] = look.states.try_emplace(f.id);
-            if (added) entry->second = f.restingState();
-            change(f, entry->second);
+            const auto slot = entries.find(f.id);
+            if (slot == entries.end()) continue;
+            if (slot->second.added) {
+                *slot->second.state = f.restingState();
+                slot->second.added = false;
+            }
+            change(f, *slot->second.state);
         }
+        // Ids that name no patched fixture get no entry.
+        for (const auto& [id, slot] : entries)
+            if (slot.added) look.states.erase(id);
     };
     if (editsBlind()) {
         LookState look = *blind_;
