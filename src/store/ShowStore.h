@@ -15,6 +15,7 @@
 #include "model/Atmosphere.h"
 #include "model/AtmosphereRun.h"
 #include "model/Backdrop.h"
+#include "model/CellLayout.h"
 #include "model/CellRef.h"
 #include "model/Date.h"
 #include "model/GradientFill.h"
@@ -445,6 +446,20 @@ public:
     // A scene's haze: every hazer's output at the level, keeping its fan; 0 or below: off.
     void applySceneHaze(double level);
 
+    // Cell layouts of the show's profiles (ShowStoreCellLayouts.cpp). A grid needs a column;
+    // a length is kept at 5 cm or more. A new layout spreads the type's gradients again.
+    void setCellLayout(const CellLayout& layout, std::optional<double> length, const QString& profileID);
+    // 0 and 1 mean one LED a cell; at most 16.
+    void setLedsPerCell(int leds, const QString& profileID);
+    // The gradients these fixtures carry spread again in the live look, every scene and preset,
+    // and Blind; and in one look.
+    void respreadGradients(const std::set<QUuid>& ids);
+    LookState respreadGradients(LookState look, const std::set<QUuid>& ids) const;
+    // Recolours every state in the map that carries the link along its fill. The inspector brings
+    // it; without it a gradient keeps the colours it has.
+    using GradientSpreader = std::function<void(const GradientLink&, std::map<QUuid, FixtureState>&)>;
+    void setGradientSpreader(GradientSpreader spreader);
+
     // A scene's base preset and giving parts back (ShowStoreScenesBase.cpp).
     std::optional<LightPreset> preset(const VazarIcene& scene) const;
 
@@ -501,6 +516,7 @@ private:
     // The target's backdrop in the look being edited (else the default colour) showing the item.
     void showMediaOn(const BackdropTarget& target, const MediaItem& item);
     LookChange newChange(LookChange::Place place, QString message) const;
+    GradientSpreader gradientSpreader_;
     // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
     void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---
