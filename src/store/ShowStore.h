@@ -462,6 +462,12 @@ public:
 
     // A scene's base preset and giving parts back (ShowStoreScenesBase.cpp).
     std::optional<LightPreset> preset(const VazarIcene& scene) const;
+    // A partial scene stops setting these fixtures and screen targets; when it is the scene being
+    // shown, they take what its base gives them.
+    void giveBack(const QUuid& sceneID, const std::set<QUuid>& fixtures, const std::set<BackdropTarget>& targets);
+    // A scene's full look: its base with its own look laid over. The scenes side brings it.
+    using SceneLooks = std::function<std::optional<LookState>(const QUuid& sceneID)>;
+    void setSceneLooks(SceneLooks looks);
 
     // Disabling fixtures (ShowStoreDisabling.cpp).
     void setDisabled(bool disable, const std::set<QUuid>& ids);
@@ -517,6 +523,7 @@ private:
     void showMediaOn(const BackdropTarget& target, const MediaItem& item);
     LookChange newChange(LookChange::Place place, QString message) const;
     GradientSpreader gradientSpreader_;
+    SceneLooks sceneLooks_;
     // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
     void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---

@@ -314,3 +314,75 @@ TEST(ScenesBase, TheSceneBuildsOnItsPresetElseTheFirstOfItsType) {
 }
 
 }  // namespace
+
+namespace {
+
+// --- Giving parts back ---
+
+struct GiveBackRig : LookRig {
+    GiveBackRig() {
+        scene.id = QUuid::createUuid();
+        scene.owned = OwnedAttributes{{idOf(head1), {FixtureAttribute::color}}, {idOf(head2), {FixtureAttribute::intensity}}};
+        scene.ownedBackdrops = {screen, other};
+        ShowFile show = store().show();
+        show.scenes.push_back(scene);
+        store().setShow(std::move(show));
+        full.states[idOf(head1)] = lit(0.25, {0, 1, 0});
+        Backdrop base;
+        base.canvas = screen.canvas;
+        full.backdrops.push_back(base);
+        store().setSceneLooks([this](const QUuid& id) -> std::optional<LookState> {
+            if (id != scene.id) return std::nullopt;
+            return full;
+        });
+    }
+    const VazarIcene& stored() const { return harness.store->show().scenes.front(); }
+
+    VazarIcene scene;
+    LookState full;
+    const BackdropTarget screen{QStringLiteral("main"), std::nullopt};
+    const BackdropTarget other{QStringLiteral("side"), std::nullopt};
+};
+
+TEST(GiveBack, ASceneNotShownChangesOnlyItsRecord) {
+    GiveBackRig h;
+    h.putLive(LookRig::head1, lit(1));
+    const LookState live = h.store().show().live;
+    h.store().giveBack(h.scene.id, LookRig::ids({LookRig::head1, LookRig::head3}), {h.other});
+    EXPECT_EQ(*h.stored().owned, (OwnedAttributes{{idOf(LookRig::head2), {FixtureAttribute::intensity}}}));
+    EXPECT_EQ(h.stored().ownedBackdrops, std::vector{h.screen});
+    EXPECT_EQ(h.store().show().live, live);
+}
+
+TEST(GiveBack, TheSceneShownTakesItsBasesStatesAndBackdrops) {
+    GiveBackRig h;
+    ShowFile show = h.store().show();
+    show.activeSceneID = h.scene.id;
+    show.live.states[idOf(LookRig::head1)] = lit(1);
+    show.live.states[idOf(LookRig::head2)] = lit(1);
+    Backdrop mine;
+    mine.canvas = h.other.canvas;
+    show.live.backdrops.push_back(mine);
+    h.store().setShow(show);
+    h.store().giveBack(h.scene.id, LookRig::ids({LookRig::head1, LookRig::head2}), {h.other});
+    EXPECT_EQ(h.live(LookRig::head1), lit(0.25, {0, 1, 0}));
+    EXPECT_FALSE(h.liveHolds(LookRig::head2));  // the full look has no state for it
+    // The base sets no backdrop on that target: the look keeps none for it.
+    EXPECT_TRUE(Backdrop::find(h.store().show().live.backdrops, h.other) == nullptr);
+    EXPECT_EQ(h.target(), h.store().show().live);
+}
+
+TEST(GiveBack, AnUnknownOrWholeSceneChangesNothing) {
+    GiveBackRig h;
+    ShowFile show = h.store().show();
+    VazarIcene whole;
+    whole.id = QUuid::createUuid();
+    show.scenes.push_back(whole);
+    h.store().setShow(show);
+    FieldLog log(h.store());
+    h.store().giveBack(QUuid::createUuid(), LookRig::ids({LookRig::head1}), {});
+    h.store().giveBack(whole.id, LookRig::ids({LookRig::head1}), {});
+    EXPECT_EQ(log.total(), 0);
+}
+
+}  // namespace
