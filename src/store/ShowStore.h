@@ -25,6 +25,7 @@
 #include "model/TracingImage.h"
 #include "model/AimGeometry.h"
 #include "store/LookRecords.h"
+#include "store/PaletteSource.h"
 #include "store/StateEdits.h"
 #include "store/StoreRecords.h"
 #include "store/StoreServices.h"
@@ -414,6 +415,15 @@ public:
     QString paletteSourceName(const Backdrop& backdrop) const;
     // The backdrop of a scene's or preset's look whose colours are offered; none when none qualifies.
     static std::optional<Backdrop> backdropForColouring(std::vector<Backdrop> backdrops);
+    // The item's colours: the index's at once, else from its files, tried in order on a worker;
+    // `done` runs on the main thread, with nothing found an empty list, and not after the store is gone.
+    void loadPalette(const QString& sha256, std::function<void(std::vector<PaletteSwatch>)> done);
+    // The files loadPalette tries: the show's copy, the index's, the thumbnail; none outside the
+    // media folder that a show's own names would reach.
+    QStringList paletteFiles(const QString& sha256) const;
+    // A colour's or a gradient's own colours; none for pictures, videos, inputs and texts.
+    static std::vector<PaletteSwatch> backdropSwatches(const Backdrop& backdrop);
+    void setPaletteSource(std::shared_ptr<PaletteSource> source);
 
     // Fixture defaults (ShowStoreDefaults.cpp): the selected fixtures' homes, one write each.
     void makeDefault(const std::vector<FixtureAttribute>& groups);
@@ -524,6 +534,7 @@ private:
     LookChange newChange(LookChange::Place place, QString message) const;
     GradientSpreader gradientSpreader_;
     SceneLooks sceneLooks_;
+    std::shared_ptr<PaletteSource> paletteSource_ = std::make_shared<PaletteSource>();
     // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
     void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---

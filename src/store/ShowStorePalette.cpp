@@ -1,5 +1,10 @@
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
 #include "store/ShowStore.h"
 
 namespace lumora {
@@ -146,5 +151,71 @@ std::optional<Backdrop> ShowStore::backdropForColouring(std::vector<Backdrop> ba
     }
     return std::nullopt;
 }
+
+QStringList ShowStore::paletteFiles(const QString& sha256) const {
+    QStringList files;
+    const QString folder = QDir::cleanPath(mediaFolder_);
+    // Only a plain name joined to the media folder, and nothing that would still leave it.
+    const auto inMedia = [&](const QString& name) -> std::optional<QString> {
+        if (!MediaItem::isPlainFileName(name)) return std::nullopt;
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        if (!path.startsWith(folder + QLatin1Char('/'))) return std::nullopt;
+        return path;
+    };
+    const auto& media = show().media;
+    const auto item = std::find_if(media.begin(), media.end(), [&](const MediaItem& m) { return m.sha256 == sha256; });
+    const bool known = item != media.end() && MediaItem::isMediaHash(sha256);
+    if (known)
+        if (const auto path = inMedia(item->fileName)) files << *path;
+    for (const QString& path : paletteSource_->indexedPaths(sha256)) files << path;
+    if (known)
+        if (const auto thumbs = inMedia(QStringLiteral("Thumbnails"))) files << *thumbs + QLatin1Char('/') + sha256 + QStringLiteral(".jpg");
+    return files;
+}
+
+void ShowStore::loadPalette(const QString& sha256, std::function<void(std::vector<PaletteSwatch>)> done) {
+    if (auto indexed = paletteSource_->indexedColors(sha256); indexed && !indexed->empty()) {
+        done(std::move(*indexed));
+        return;
+    }
+    const QStringList files = paletteFiles(sha256);
+    std::shared_ptr<const PaletteSource> source = paletteSource_;
+    QPointer<ShowStore> self(this);
+    source->runInBackground([source, files, self, done = std::move(done)]() mutable {
+        static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v")};
+        static const QStringList stills{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("tif"),
+                                        QStringLiteral("tiff"), QStringLiteral("gif"),  QStringLiteral("bmp"),
+                                        QStringLiteral("webp")};
+        std::vector<PaletteSwatch> found;
+        for (const QString& file : files) {
+            const QString extension = QFileInfo(file).suffix().toLower();
+            const bool video = videos.contains(extension);
+            if (!video && !stills.contains(extension)) continue;
+            found = source->analyse(file, video);
+            if (!found.empty()) break;
+        }
+        // Back on the main thread, where the store lives and may have gone meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, found = std::move(found), done = std::move(done)]() mutable {
+                if (self) done(std::move(found));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::vector<PaletteSwatch> ShowStore::backdropSwatches(const Backdrop& backdrop) {
+    const ScreenMedia& media = backdrop.media;
+    std::vector<PaletteSwatch> swatches;
+    const auto add = [&](const ScreenColor& c) { swatches.push_back({RGB{c.r, c.g, c.b}, 1}); };
+    if (media.kind == ScreenMedia::Kind::color)
+        add(media.color.value_or(Backdrop::defaultColor));
+    else if (media.kind == ScreenMedia::Kind::gradient && media.colors)
+        for (const ScreenColor& c : *media.colors) add(c);
+    return swatches;
+}
+
+void ShowStore::setPaletteSource(std::shared_ptr<PaletteSource> source) { paletteSource_ = std::move(source); }
 
 }  // namespace lumora
