@@ -23,7 +23,6 @@
 #include "model/PanTiltBox.h"
 #include "model/ShowFile.h"
 #include "model/TracingImage.h"
-#include "model/AimGeometry.h"
 #include "store/LookRecords.h"
 #include "store/PaletteSource.h"
 #include "store/StateEdits.h"
@@ -33,6 +32,7 @@
 
 namespace lumora {
 
+enum class AimSpread;
 class FixtureLibrary;
 class LightingEngine;
 class SettingsStore;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "model/AimGeometry.h"
 #include "model/Numbers.h"
 #include "store/ShowStore.h"
 
