@@ -85,24 +85,28 @@ void ShowStore::deleteHousePreset(const QUuid& id) {
 }
 
 void ShowStore::makeHouseZone(const QString& name) {
-    const std::vector<PatchedFixture> chosen = selectedFixtures();
     std::vector<QUuid> ids;
     std::set<QUuid> idSet;
-    for (const PatchedFixture& f : chosen) {
+    for (const PatchedFixture& f : selectedFixtures()) {
         ids.push_back(f.id);
         idSet.insert(f.id);
     }
+    bool styled = false;
+    // One change of the show: the zones and the new house lights' style together.
     changeShow([&](ShowFile& show) {
         for (HouseZone& zone : show.houseZones) std::erase_if(zone.fixtureIDs, [&](const QUuid& id) { return idSet.contains(id); });
         show.houseZones.push_back(HouseZone{QUuid::createUuid(), name, ids, false});
+        for (PatchedFixture& f : show.fixtures)
+            if (idSet.contains(f.id) && !f.houseStyle) {
+                f.houseStyle = HouseStyle::can;
+                styled = true;
+            }
     });
-    std::vector<PatchedFixture> styled;
-    for (PatchedFixture f : chosen)
-        if (!f.houseStyle) {
-            f.houseStyle = HouseStyle::can;
-            styled.push_back(std::move(f));
-        }
-    updateFixtures(styled);
+    if (styled) {
+        syncFollowerAddresses();
+        pushRig();
+        pushScreens();
+    }
     scheduleSave();
 }
 
@@ -124,23 +128,34 @@ void ShowStore::deleteHouseZone(const QUuid& id) {
 }
 
 void ShowStore::setHouseStyle(std::optional<HouseStyle> style) {
-    std::vector<PatchedFixture> chosen = selectedFixtures();
+    std::map<QUuid, PatchedFixture> edited;
     std::set<QUuid> ids;
-    for (PatchedFixture& f : chosen) {
-        ids.insert(f.id);
+    for (const PatchedFixture& stored : selectedFixtures()) {
+        ids.insert(stored.id);
+        PatchedFixture f = stored;
         f.houseStyle = style;
         f.mount.reset();
         if (style)
             f.mounting = *style == HouseStyle::sconce || *style == HouseStyle::cove ? PatchedFixture::Mounting::standing
                                                                                   : PatchedFixture::Mounting::hanging;
+        if (!(f == stored)) edited.emplace(f.id, keepMountHonest(stored, f));
     }
-    updateFixtures(chosen);
-    if (!style) {
-        changeShow([&](ShowFile& show) {
+    if (edited.empty() && style) return;
+    // One change of the show: the fixtures and, for stage lights, the zones they leave.
+    changeShow([&](ShowFile& show) {
+        std::set<QUuid> done;
+        for (PatchedFixture& f : show.fixtures)
+            if (const auto e = edited.find(f.id); e != edited.end() && done.insert(f.id).second) f = e->second;
+        if (!style) {
             for (HouseZone& zone : show.houseZones) std::erase_if(zone.fixtureIDs, [&](const QUuid& id) { return ids.contains(id); });
-        });
-        scheduleSave();
+        }
+    });
+    if (!edited.empty()) {
+        syncFollowerAddresses();
+        pushRig();
+        pushScreens();
     }
+    scheduleSave();
 }
 
 std::set<QUuid> ShowStore::fixturesScenesLeaveAlone() const {

@@ -299,4 +299,15 @@ TEST(Haze, ChangingLevelsKeepsARunningHazesStartTime) {
     EXPECT_EQ(h.engine().atmosphere.startedAt, started);
 }
 
+TEST(Haze, ReadingTheStatusPastTheAutomaticStopTurnsItOff) {
+    HazeRig h;
+    h.store().applyHazePreset(HazePreset::medium);
+    h.harness.clock.advance(h.store().show().atmosphere.autoOffHours * 3600 + 1);
+    const AtmosphereStatus status = h.store().atmosphereStatus();
+    EXPECT_EQ(status.mode, HazeMode::off);
+    EXPECT_TRUE(status.stoppedByAutoOff);
+    std::lock_guard guard(h.engine().lock);
+    EXPECT_EQ(h.engine().atmosphere.mode, HazeMode::off);
+}
+
 }  // namespace

@@ -254,7 +254,9 @@ TEST(HouseLights, ZoneFromSelectionMovesFixturesAndStylesThem) {
     show.fixtures[1].houseStyle = HouseStyle::sconce;
     h.store().setShow(show);
     h.store().setSelection(LookRig::ids({LookRig::head2, LookRig::head1}));
+    FieldLog log(h.store());
     h.store().makeHouseZone(QStringLiteral("Front"));
+    EXPECT_EQ(log.count(ShowStore::Field::show), 1);
     const auto& zones = h.store().show().houseZones;
     ASSERT_EQ(zones.size(), 4u);
     EXPECT_TRUE(zones[0].fixtureIDs.empty());  // left empty, kept
@@ -273,7 +275,9 @@ TEST(HouseLights, StageLightTakesTheSelectionOutOfEveryZoneAndOffItsMount) {
     show.fixtures[1].houseStyle = HouseStyle::cove;
     h.store().setShow(show);
     h.store().setSelection(LookRig::ids({LookRig::head2}));
+    FieldLog log(h.store());
     h.store().setHouseStyle(std::nullopt);
+    EXPECT_EQ(log.count(ShowStore::Field::show), 1);
     const PatchedFixture& f = *h.store().fixture(idOf(LookRig::head2));
     EXPECT_FALSE(f.houseStyle);
     EXPECT_FALSE(f.mount);
