@@ -32,8 +32,12 @@ struct LookRig : LookHarness {
         add(head2, "head");
         add(head3, "head");
         add(leader, "par");
-        add(follower1, "par").follows = idOf(leader);
-        add(follower2, "par").follows = idOf(leader);
+        // Followers share their leader's address.
+        for (int n : {follower1, follower2}) {
+            PatchedFixture& f = add(n, "par");
+            f.follows = idOf(leader);
+            f.address = show.fixtures[3].address;
+        }
         add(bar, "bar");
         add(strip, "strip");
         add(ghost, "missing");
