@@ -15,6 +15,7 @@
 #include "model/Atmosphere.h"
 #include "model/AtmosphereRun.h"
 #include "model/Backdrop.h"
+#include "model/CellLayout.h"
 #include "model/CellRef.h"
 #include "model/Date.h"
 #include "model/BuskLearning.h"
@@ -29,6 +30,9 @@
 #include "model/TracingImage.h"
 #include "model/MountFrame.h"
 #include "store/RigRecords.h"
+#include "store/LookRecords.h"
+#include "store/PaletteSource.h"
+#include "store/StateEdits.h"
 #include "store/StoreRecords.h"
 #include "store/Painted.h"
 #include "store/StoreServices.h"
@@ -36,6 +40,7 @@
 
 namespace lumora {
 
+enum class AimSpread;
 class FixtureLibrary;
 class LightingEngine;
 class SettingsStore;
@@ -118,13 +123,7 @@ public:
         bool operator==(const Cue&) const = default;
     };
 
-    // A remembered Blind state, to put Blind back after an undo or a recall.
-    struct BlindMemo {
-        std::optional<LookState> look;
-        std::optional<QUuid> scene;
-        std::optional<QUuid> preset;
-        bool operator==(const BlindMemo&) const = default;
-    };
+    using BlindMemo = lumora::BlindMemo;
 
     // An undo snapshot kept for the control API.
     struct Snapshot {
@@ -517,6 +516,183 @@ public:
     static bool claimBlock(int universe, int start, AddressPlan& plan, int footprint, UsedSlots& used);
     // --- end of look editing ---------------------------------------------------------------------
 
+    // --- look editing ---
+    // Every change of fixture attributes (ShowStoreSetters.cpp): the ids (none: the selection)
+    // widened to their follow groups, each target's state in the look being edited (else its
+    // resting state) changed and written back in patch order, then one store and one push. An empty
+    // widened set does nothing at all.
+    using StateChange = std::function<void(const QUuid&, FixtureState&)>;
+    using FixtureIDs = std::optional<std::set<QUuid>>;
+    void updateStates(const FixtureIDs& ids, const StateChange& change);
+    // The family of fixed changes. Outside levels are clamped where noted; NaN gives the lower bound.
+    void setSelectionIntensity(const FixtureIDs& ids, double level);  // 0...1
+    void setMappedIntensity(const FixtureIDs& ids, double level);     // as given
+    void setSelectionFull(const FixtureIDs& ids);
+    // Dark (exactly 0) fixtures of the set come up to 1; the look is pushed even when none was dark.
+    void bringUpDark(const std::set<QUuid>& ids);
+    void setSelectionIntensityAndColor(const FixtureIDs& ids, double intensity, const RGB& color);
+    void setColorsFromMap(const FixtureIDs& ids, const std::map<QUuid, RGB>& colors);
+    void setSelectionWhite(const FixtureIDs& ids, std::optional<double> value);
+    void setSelectionAmber(const FixtureIDs& ids, std::optional<double> value);
+    void setSelectionUV(const FixtureIDs& ids, std::optional<double> value);
+    void setSelectionZoom(const FixtureIDs& ids, double value);
+    void setSelectionFocus(const FixtureIDs& ids, double value);
+    void setSelectionIris(const FixtureIDs& ids, double value);
+    void setSelectionFrost(const FixtureIDs& ids, double value);
+    void setSelectionGoboSpin(const FixtureIDs& ids, double value);
+    void setSelectionPrismSpin(const FixtureIDs& ids, double value);
+    void setSelectionStrobe(const FixtureIDs& ids, double value);
+    void setMappedStrobe(const FixtureIDs& ids, bool on, double rate);
+    void setMappedPick(const FixtureIDs& ids, const QString& channel, int value);
+    void setSelectionPick(const FixtureIDs& ids, std::optional<int> value, const QString& channel);
+    void setDemoStates(const FixtureIDs& ids);
+    // Within each moving fixture's range; none leaves that axis alone.
+    void setSelectionPanTilt(const FixtureIDs& ids, std::optional<double> pan, std::optional<double> tilt);
+    void setPanTiltFromPad(const FixtureIDs& ids, double pan, double tilt);
+    void nudgePosition(const FixtureIDs& ids, double pan, double tilt);
+    void nudgeFromLineUp(const FixtureIDs& ids, const FixtureProfile& profile, double pan, double tilt);
+    // Aims each moving fixture at its own point, else `point`; `aimed` counts those that found one.
+    void aimSelection(const FixtureIDs& ids, const Vec3& point, const std::map<QUuid, Vec3>& points, int& aimed);
+    // A level as a fraction or a percentage (above 1), then 0...1.
+    void setOptionalAttributeByKeyPath(const FixtureIDs& ids, std::optional<double> FixtureState::*field, double value);
+    void setPlainAttributeByKeyPath(const FixtureIDs& ids, double FixtureState::*field, double value);
+    void setLineUpState(const FixtureIDs& ids);
+    // Drops the listed cells' own values (a target without a list: all its cells).
+    void resetCells(const FixtureIDs& ids, const std::map<QUuid, std::vector<int>>& cells);
+    // The groups (all when none) back to each fixture's resting state.
+    void backToDefault(const FixtureIDs& ids, const std::optional<std::vector<FixtureAttribute>>& groups);
+    void resetSelectionToHome(const FixtureIDs& ids);
+    void resetToDefaults(const FixtureIDs& ids);
+    // Colour and its entry points: picked cells first, else the selection.
+    void setSelectionColor(const FixtureIDs& ids, const RGB& color);
+    void setSelectionColorTemperature(const FixtureIDs& ids, const RGB& color, double kelvin);
+    using CellChange = std::function<void(FixtureState&, const std::vector<int>& picked, int cellCount)>;
+    void updateCells(const FixtureIDs& ids, const std::map<QUuid, std::vector<int>>& picked, const CellChange& change);
+    void setCellColor(const FixtureIDs& ids, const std::map<QUuid, std::vector<int>>& picked, const RGB& color);
+    void setCellTemperature(const FixtureIDs& ids, const std::map<QUuid, std::vector<int>>& picked, const RGB& color);
+    void setCellIntensity(const FixtureIDs& ids, const std::map<QUuid, std::vector<int>>& picked, double level);
+    void setColor(const RGB& color);
+    void setIntensity(double level);
+    void setColorTemperature(double kelvin);
+    // Aims the selected moving heads at a stage point; how many were aimed.
+    int aim(const Vec3& point, AimSpread spread);
+    void setForSelectedOfProfile(const QString& profileID, const QString& channel, std::optional<int> value);
+    void bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, edits::Painted>& paints);
+    // The control API's colour: a dark fixture comes up only when the request sets no intensity.
+    void applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color);
+    // A fixture's cell count in the show: 0 without its profile.
+    int cellCount(const PatchedFixture& fixture) const;
+
+    // Look changes: taking a Blind step live and putting changes back (ShowStoreLookChanges.cpp).
+    // The refusals are the operator's sentences; none: allowed.
+    std::optional<QUuid> blindOwnerID() const;
+    std::optional<QString> liveStepRefusal(const LookChange& change) const;
+    std::optional<QString> undoRefusal(const LookChange& change) const;
+    std::optional<QString> backdropRefusal(const std::optional<BackdropTarget>& target) const;
+    // Shows the item on the target in Blind (opening Blind when it is off) and records the change.
+    std::optional<LookChange> setBackdropInBlind(const MediaItem& item, const BackdropTarget& target);
+    std::optional<LookChange> takeLiveStep(const LookChange& change);
+    void undoLookChange(const LookChange& change);
+    // The name the operator knows a screen target by: the canvas (or output), then " · " and the area.
+    QString targetTitle(const BackdropTarget& target) const;
+    // A canvas that takes a backdrop (with its area, when one is named), or an output.
+    bool takesBackdrop(const BackdropTarget& target) const;
+
+    // Colouring from palettes (ShowStorePalette.cpp). The units of the target's look with their
+    // colours, lit and larger units first, colours repeating.
+    std::vector<PaletteAssignment> paletteUnits(const std::vector<RGB>& colors, const PaletteTarget& target) const;
+    // Colours the target and records the change as the latest; none when nothing changed.
+    std::optional<LookChange> applyPalette(const std::vector<RGB>& colors, const QString& source,
+                                           const PaletteTarget& target);
+    QString paletteTargetName(const PaletteTarget& target) const;
+    QString paletteSourceName(const Backdrop& backdrop) const;
+    // The backdrop of a scene's or preset's look whose colours are offered; none when none qualifies.
+    static std::optional<Backdrop> backdropForColouring(std::vector<Backdrop> backdrops);
+    // The item's colours: the index's at once, else from its files, tried in order on a worker;
+    // `done` runs on the main thread, with nothing found an empty list, and not after the store is gone.
+    void loadPalette(const QString& sha256, std::function<void(std::vector<PaletteSwatch>)> done);
+    // The files loadPalette tries: the show's copy, the index's, the thumbnail; none outside the
+    // media folder that a show's own names would reach.
+    QStringList paletteFiles(const QString& sha256) const;
+    // A colour's or a gradient's own colours; none for pictures, videos, inputs and texts.
+    static std::vector<PaletteSwatch> backdropSwatches(const Backdrop& backdrop);
+    void setPaletteSource(std::shared_ptr<PaletteSource> source);
+
+    // Fixture defaults (ShowStoreDefaults.cpp): the selected fixtures' homes, one write each.
+    void makeDefault(const std::vector<FixtureAttribute>& groups);
+    // None forgets the whole home; a home left keeping nothing goes.
+    void forgetDefault(const std::optional<std::vector<FixtureAttribute>>& groups);
+    // The groups (all when none) of the state taken from the fixture's default.
+    static void resetToDefault(const PatchedFixture& fixture, FixtureState& state,
+                               const std::optional<std::vector<FixtureAttribute>>& groups);
+    void resetAttributesToDefault(const FixtureIDs& ids, const std::optional<std::vector<FixtureAttribute>>& groups);
+
+    // Effects in the look being edited (ShowStoreEffects.cpp).
+    // A new effect of the kind's defaults over the fixtures (none: the selection), left to right.
+    void addEffect(LightEffect::Kind kind, const FixtureIDs& ids);
+    void removeEffect(const QUuid& id);
+    // Replaces the effect with its id; none with it: nothing happens.
+    void updateEffect(const LightEffect& effect);
+    // Fits a position effect's entry to where its fixtures stand now; stores nothing.
+    void fitPositionEntry(LightEffect& effect) const;
+    // The edge of each selected fixture's box in the effect, from where it points now.
+    void aimToSet(PanTiltBox::Edge edge, const QUuid& effectID);
+    // The selection back to its defaults and out of every effect.
+    void backToDefaults();
+
+    // Haze levels and timing (ShowStoreHazeEdits.cpp); each ends in pushHazers.
+    // Burst 5...600 s and period 30...3600 s, the period kept longer than the burst; none keeps it.
+    void setHazeTiming(std::optional<double> run, std::optional<double> every);
+    void setHazerLevel(const QUuid& id, std::optional<double> output, std::optional<double> fan);
+    // Every hazer at the preset's levels and the haze on (a running haze keeps its mode); off: off.
+    void applyHazePreset(HazePreset preset);
+    // A scene's haze: every hazer's output at the level, keeping its fan; 0 or below: off.
+    void applySceneHaze(double level);
+
+    // Cell layouts of the show's profiles (ShowStoreCellLayouts.cpp). A grid needs a column;
+    // a length is kept at 5 cm or more. A new layout spreads the type's gradients again.
+    void setCellLayout(const CellLayout& layout, std::optional<double> length, const QString& profileID);
+    // 0 and 1 mean one LED a cell; at most 16.
+    void setLedsPerCell(int leds, const QString& profileID);
+    // The gradients these fixtures carry spread again in the live look, every scene and preset,
+    // and Blind; and in one look.
+    void respreadGradients(const std::set<QUuid>& ids);
+    LookState respreadGradients(LookState look, const std::set<QUuid>& ids) const;
+    // Recolours every state in the map that carries the link along its fill. The inspector brings
+    // it; without it a gradient keeps the colours it has.
+    using GradientSpreader = std::function<void(const GradientLink&, std::map<QUuid, FixtureState>&)>;
+    void setGradientSpreader(GradientSpreader spreader);
+
+    // A scene's base preset and giving parts back (ShowStoreScenesBase.cpp).
+    std::optional<LightPreset> preset(const VazarIcene& scene) const;
+    // A partial scene stops setting these fixtures and screen targets; when it is the scene being
+    // shown, they take what its base gives them.
+    void giveBack(const QUuid& sceneID, const std::set<QUuid>& fixtures, const std::set<BackdropTarget>& targets);
+    // A scene's full look: its base with its own look laid over. The scenes side brings it.
+    using SceneLooks = std::function<std::optional<LookState>(const QUuid& sceneID)>;
+    void setSceneLooks(SceneLooks looks);
+
+    // Disabling fixtures (ShowStoreDisabling.cpp).
+    void setDisabled(bool disable, const std::set<QUuid>& ids);
+    std::vector<DisableChoice> disableChoices(const std::set<QUuid>& ids) const;
+    std::vector<PatchedFixture> disabledFixtures() const;
+    void enableAll();
+
+    // House lights (ShowStoreHouse.cpp): levels live in the live look, also while Blind is open.
+    std::optional<double> houseLevel(const QUuid& id) const;
+    double houseZoneLevel(const HouseZone& zone) const;
+    void setHouseLevels(const std::map<QUuid, double>& levels, std::optional<double> fade = std::nullopt);
+    void setAllHouseZones(double level, std::optional<double> fade = std::nullopt);
+    void recallHousePreset(const QUuid& id);
+    void saveHousePreset(const QString& name);
+    void deleteHousePreset(const QUuid& id);
+    void makeHouseZone(const QString& name);
+    void updateHouseZone(const HouseZone& zone);
+    void deleteHouseZone(const QUuid& id);
+    void setHouseStyle(std::optional<HouseStyle> style);
+    std::set<QUuid> fixturesScenesLeaveAlone() const;
+    // --- end of look editing ---
+
     // Keyboard actions (ShowStoreKeys.cpp). Every action runs whether the lock is on or off: the
     // windows hold keys back while locked. Unknown ids are not handled.
     // Whether the action was handled; not handled lets the caller pass the key on.
@@ -539,6 +715,21 @@ private:
     void pushPreview();
     // The resolved live look as the engine's target, under the engine's lock and no longer.
     void handOver(LookState look, double fade, double now);
+    // --- end of look editing ---
+    // --- look editing ---
+    // updateStates with the fixture at hand, for changes that need its profile.
+    using FixtureChange = std::function<void(const PatchedFixture&, FixtureState&)>;
+    void updateFixtureStates(const FixtureIDs& ids, const FixtureChange& change);
+    // The moving fixture's profile: one with a pan or a tilt range; null otherwise.
+    const FixtureProfile* movingProfile(const PatchedFixture& fixture) const;
+    // The target's backdrop in the look being edited (else the default colour) showing the item.
+    void showMediaOn(const BackdropTarget& target, const MediaItem& item);
+    LookChange newChange(LookChange::Place place, QString message) const;
+    GradientSpreader gradientSpreader_;
+    SceneLooks sceneLooks_;
+    std::shared_ptr<PaletteSource> paletteSource_ = std::make_shared<PaletteSource>();
+    // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
+    void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---
 
     // The write rule: equal values are stored silently; the caller runs any side effect after.

@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cmath>
+
+#include "model/Numbers.h"
+#include "store/FadeBounds.h"
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+std::optional<double> ShowStore::houseLevel(const QUuid& id) const {
+    const PatchedFixture* f = fixture(id);
+    if (!f) return std::nullopt;
+    if (const auto live = show().live.states.find(id); live != show().live.states.end()) return live->second.intensity;
+    return f->restingState().intensity;
+}
+
+double ShowStore::houseZoneLevel(const HouseZone& zone) const {
+    double sum = 0;
+    int count = 0;
+    for (const QUuid& id : zone.fixtureIDs)
+        if (const std::optional<double> level = houseLevel(id)) {
+            sum += *level;
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+void ShowStore::setHouseLevels(const std::map<QUuid, double>& levels, std::optional<double> fade) {
+    std::map<QUuid, double> targets;
+    for (const HouseZone& zone : show().houseZones) {
+        const auto given = levels.find(zone.id);
+        if (given == levels.end()) continue;
+        const double level = num::clamp(given->second, 0, 1);
+        for (const QUuid& id : zone.fixtureIDs) targets[id] = level;
+    }
+    if (targets.empty()) return;
+
+    // House lights always change on stage, with the house fade, whatever Blind is doing.
+    const std::optional<double> wasOverride = fadeOverride_;
+    setFadeOverride(fades::bounded(fade.value_or(show().houseFade)));
+    const bool wasForced = forcedLive_;
+    setForcedLive(true);
+    std::set<QUuid> ids;
+    for (const auto& [id, level] : targets) ids.insert(id);
+    updateStates(ids, [&](const QUuid& id, FixtureState& s) {
+        if (const auto level = targets.find(id); level != targets.end()) s.intensity = level->second;
+    });
+    setForcedLive(wasForced);
+    setFadeOverride(wasOverride);
+}
+
+void ShowStore::setAllHouseZones(double level, std::optional<double> fade) {
+    std::map<QUuid, double> levels;
+    for (const HouseZone& zone : show().houseZones) levels[zone.id] = level;
+    setHouseLevels(levels, fade);
+}
+
+void ShowStore::recallHousePreset(const QUuid& id) {
+    const auto& presets = show().housePresets;
+    const auto preset = std::find_if(presets.begin(), presets.end(), [&](const HousePreset& p) { return p.id == id; });
+    if (preset == presets.end()) return;
+    std::map<QUuid, double> levels;
+    for (const HouseZone& zone : show().houseZones) {
+        if (const auto own = preset->levels.find(zone.id); own != preset->levels.end())
+            levels[zone.id] = own->second;
+        else if (preset->all)
+            levels[zone.id] = *preset->all;
+    }
+    setHouseLevels(levels, std::nullopt);
+}
+
+void ShowStore::saveHousePreset(const QString& name) {
+    HousePreset preset;
+    preset.id = QUuid::createUuid();
+    preset.name = name;
+    // To the hundredth, halves away from zero.
+    for (const HouseZone& zone : show().houseZones) preset.levels[zone.id] = std::round(houseZoneLevel(zone) * 100) / 100;
+    changeShow([&](ShowFile& show) { show.housePresets.push_back(std::move(preset)); });
+    scheduleSave();
+}
+
+void ShowStore::deleteHousePreset(const QUuid& id) {
+    changeShow([&](ShowFile& show) { std::erase_if(show.housePresets, [&](const HousePreset& p) { return p.id == id; }); });
+    scheduleSave();
+}
+
+void ShowStore::makeHouseZone(const QString& name) {
+    std::vector<QUuid> ids;
+    std::set<QUuid> idSet;
+    for (const PatchedFixture& f : selectedFixtures()) {
+        ids.push_back(f.id);
+        idSet.insert(f.id);
+    }
+    bool styled = false;
+    // One change of the show: the zones and the new house lights' style together.
+    changeShow([&](ShowFile& show) {
+        for (HouseZone& zone : show.houseZones) std::erase_if(zone.fixtureIDs, [&](const QUuid& id) { return idSet.contains(id); });
+        show.houseZones.push_back(HouseZone{QUuid::createUuid(), name, ids, false});
+        for (PatchedFixture& f : show.fixtures)
+            if (idSet.contains(f.id) && !f.houseStyle) {
+                f.houseStyle = HouseStyle::can;
+                styled = true;
+            }
+    });
+    if (styled) {
+        syncFollowerAddresses();
+        pushRig();
+        pushScreens();
+    }
+    scheduleSave();
+}
+
+void ShowStore::updateHouseZone(const HouseZone& zone) {
+    const auto& zones = show().houseZones;
+    if (std::none_of(zones.begin(), zones.end(), [&](const HouseZone& z) { return z.id == zone.id; })) return;
+    changeShow([&](ShowFile& show) {
+        *std::find_if(show.houseZones.begin(), show.houseZones.end(), [&](const HouseZone& z) { return z.id == zone.id; }) = zone;
+    });
+    scheduleSave();
+}
+
+void ShowStore::deleteHouseZone(const QUuid& id) {
+    changeShow([&](ShowFile& show) {
+        std::erase_if(show.houseZones, [&](const HouseZone& z) { return z.id == id; });
+        for (HousePreset& p : show.housePresets) p.levels.erase(id);
+    });
+    scheduleSave();
+}
+
+void ShowStore::setHouseStyle(std::optional<HouseStyle> style) {
+    std::map<QUuid, PatchedFixture> edited;
+    std::set<QUuid> ids;
+    for (const PatchedFixture& stored : selectedFixtures()) {
+        ids.insert(stored.id);
+        PatchedFixture f = stored;
+        f.houseStyle = style;
+        f.mount.reset();
+        if (style)
+            f.mounting = *style == HouseStyle::sconce || *style == HouseStyle::cove ? PatchedFixture::Mounting::standing
+                                                                                  : PatchedFixture::Mounting::hanging;
+        if (!(f == stored)) edited.emplace(f.id, keepMountHonest(stored, f));
+    }
+    if (edited.empty() && style) return;
+    // One change of the show: the fixtures and, for stage lights, the zones they leave.
+    changeShow([&](ShowFile& show) {
+        std::set<QUuid> done;
+        for (PatchedFixture& f : show.fixtures)
+            if (const auto e = edited.find(f.id); e != edited.end() && done.insert(f.id).second) f = e->second;
+        if (!style) {
+            for (HouseZone& zone : show.houseZones) std::erase_if(zone.fixtureIDs, [&](const QUuid& id) { return ids.contains(id); });
+        }
+    });
+    if (!edited.empty()) {
+        syncFollowerAddresses();
+        pushRig();
+        pushScreens();
+    }
+    scheduleSave();
+}
+
+std::set<QUuid> ShowStore::fixturesScenesLeaveAlone() const {
+    std::set<QUuid> ids;
+    for (const HouseZone& zone : show().houseZones)
+        if (!zone.followsScenes) ids.insert(zone.fixtureIDs.begin(), zone.fixtureIDs.end());
+    return ids;
+}
+
+}  // namespace lumora

@@ -1,0 +1,221 @@
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+namespace {
+
+// What the palette colours: every patched fixture that gives light (a hazer gives none).
+bool takesPalette(const PatchedFixture& f, const std::map<QString, FixtureProfile>& profiles) {
+    const auto p = profiles.find(f.profileID);
+    return p == profiles.end() || p->second.kind != FixtureKind::haze;
+}
+
+bool litIn(const LookState& look, const PatchedFixture& f) {
+    const auto s = look.states.find(f.id);
+    return (s != look.states.end() ? s->second.intensity : f.restingState().intensity) > 0.01;
+}
+
+std::vector<PaletteUnit> unitsOf(const ShowFile& show, const LookState& look) {
+    std::map<QUuid, const PatchedFixture*> byID;
+    for (const PatchedFixture& f : show.fixtures)
+        if (takesPalette(f, show.profiles)) byID.try_emplace(f.id, &f);
+    std::set<QUuid> placed;
+    std::vector<PaletteUnit> units;
+    const auto finish = [&](PaletteUnit unit) {
+        if (unit.fixtureIDs.empty()) return;
+        for (const QUuid& id : unit.fixtureIDs) unit.lit = unit.lit || litIn(look, *byID.at(id));
+        units.push_back(std::move(unit));
+    };
+    for (const FixtureGroup& group : show.groups) {
+        PaletteUnit unit{group.name, {}, false};
+        for (const QUuid& id : group.fixtureIDs)
+            if (byID.contains(id) && placed.insert(id).second) unit.fixtureIDs.push_back(id);
+        finish(std::move(unit));
+    }
+    // The rest by profile and mode, in the order the patch first names each.
+    std::vector<std::pair<std::pair<QString, QString>, PaletteUnit>> kinds;
+    for (const PatchedFixture& f : show.fixtures) {
+        if (!byID.contains(f.id) || !placed.insert(f.id).second) continue;
+        const std::pair key{f.profileID, f.mode};
+        auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == key; });
+        if (kind == kinds.end()) {
+            const auto p = show.profiles.find(f.profileID);
+            kinds.push_back({key, PaletteUnit{p != show.profiles.end() ? p->second.model : f.name, {}, false}});
+            kind = kinds.end() - 1;
+        }
+        kind->second.fixtureIDs.push_back(f.id);
+    }
+    for (auto& [key, unit] : kinds) finish(std::move(unit));
+    return units;
+}
+
+QString unitList(const std::vector<PaletteAssignment>& assignments) {
+    QStringList names;
+    for (const PaletteAssignment& a : assignments) names << a.unit.name;
+    if (names.size() >= 4)
+        return names[0] + QStringLiteral(", ") + names[1] + QStringLiteral(" and %1 more").arg(names.size() - 2);
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::vector<PaletteAssignment> ShowStore::paletteUnits(const std::vector<RGB>& colors, const PaletteTarget& target) const {
+    if (colors.empty()) return {};
+    // Stored scenes and presets are coloured through their full looks, which the scenes side gives.
+    if (!std::holds_alternative<PaletteTarget::Editing>(target.value)) return {};
+    std::vector<PaletteUnit> units = unitsOf(show(), currentLook());
+    std::stable_sort(units.begin(), units.end(), [](const PaletteUnit& a, const PaletteUnit& b) {
+        if (a.lit != b.lit) return a.lit;
+        return a.fixtureIDs.size() > b.fixtureIDs.size();
+    });
+    std::vector<PaletteAssignment> assignments;
+    assignments.reserve(units.size());
+    for (size_t k = 0; k < units.size(); ++k) assignments.push_back({std::move(units[k]), colors[k % colors.size()]});
+    return assignments;
+}
+
+std::optional<LookChange> ShowStore::applyPalette(const std::vector<RGB>& colors, const QString& source,
+                                                  const PaletteTarget& target) {
+    if (locked_) return std::nullopt;
+    const std::vector<PaletteAssignment> assignments = paletteUnits(colors, target);
+    if (assignments.empty()) return std::nullopt;
+    std::map<QUuid, RGB> colorMap;
+    for (const PaletteAssignment& a : assignments)
+        for (const QUuid& id : a.unit.fixtureIDs) colorMap.try_emplace(id, a.color);
+    const QString units = unitList(assignments);
+    std::set<QUuid> ids;
+    for (const auto& [id, rgb] : colorMap) ids.insert(id);
+
+    if (!std::holds_alternative<PaletteTarget::Editing>(target.value)) return std::nullopt;
+    if (blind_) {
+        std::map<QUuid, FixtureState> before;
+        for (const QUuid& id : ids) before.emplace(id, state(id));
+        setColorsFromMap(ids, colorMap);
+        if (!blind_) return std::nullopt;
+        LookChange change = newChange(
+            LookChange::Blind{},
+            QStringLiteral("Coloured in Blind from “%1” — take it live when ready (%2).").arg(source, units));
+        change.undo = LookChange::UndoBlind{false, *blind_, blindOwnerID(), std::nullopt, std::nullopt, std::move(before)};
+        change.liveStep = LookChange::ColorsStep{colorMap, source};
+        setLastLookChange(change);
+        return change;
+    }
+    const BlindMemo memo = blindMemo();
+    const QString snapshot = pushSnapshot();
+    setColorsFromMap(ids, colorMap);
+    LookChange change = newChange(LookChange::Live{}, QStringLiteral("Coloured live from “%1” (%2).").arg(source, units));
+    change.undo = LookChange::UndoLive{snapshot, memo, show().live};
+    setLastLookChange(change);
+    return change;
+}
+
+QString ShowStore::paletteTargetName(const PaletteTarget& target) const {
+    if (const auto* s = std::get_if<PaletteTarget::Scene>(&target.value)) {
+        const VazarIcene* found = scene(s->id);
+        return QStringLiteral("the “%1” scene").arg(found ? found->name : QStringLiteral("?"));
+    }
+    if (const auto* p = std::get_if<PaletteTarget::Preset>(&target.value)) {
+        const auto& presets = show().presets;
+        const auto found = std::find_if(presets.begin(), presets.end(), [&](const LightPreset& l) { return l.id == p->id; });
+        return QStringLiteral("the “%1” preset").arg(found != presets.end() ? found->name : QStringLiteral("?"));
+    }
+    return blind_ ? QStringLiteral("Blind") : QStringLiteral("live");
+}
+
+QString ShowStore::paletteSourceName(const Backdrop& backdrop) const {
+    if (const auto& asset = backdrop.media.asset) {
+        for (const MediaItem& m : show().media)
+            if (m.sha256 == *asset) return m.name;
+        return QStringLiteral("the backdrop");
+    }
+    const bool gradient = backdrop.media.kind == ScreenMedia::Kind::gradient;
+    return QStringLiteral("the %1’s %2")
+        .arg(targetTitle(backdrop.target()), gradient ? QStringLiteral("gradient") : QStringLiteral("colour"));
+}
+
+std::optional<Backdrop> ShowStore::backdropForColouring(std::vector<Backdrop> backdrops) {
+    std::stable_sort(backdrops.begin(), backdrops.end(),
+                     [](const Backdrop& a, const Backdrop& b) { return a.target() < b.target(); });
+    for (const Backdrop& b : backdrops) {
+        if (!b.area && b.canvas.startsWith(QLatin1String("output:"))) continue;
+        const auto kind = b.media.kind;
+        if (kind == ScreenMedia::Kind::color || kind == ScreenMedia::Kind::gradient) return b;
+        if (b.media.asset && (!b.follow || b.follow->mode == BackdropFollow::Mode::tint)) return b;
+    }
+    return std::nullopt;
+}
+
+QStringList ShowStore::paletteFiles(const QString& sha256) const {
+    QStringList files;
+    const QString folder = QDir::cleanPath(mediaFolder_);
+    // Only a plain name joined to the media folder, and nothing that would still leave it.
+    const auto inMedia = [&](const QString& name) -> std::optional<QString> {
+        if (!MediaItem::isPlainFileName(name)) return std::nullopt;
+        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
+        if (!path.startsWith(folder + QLatin1Char('/'))) return std::nullopt;
+        return path;
+    };
+    const auto& media = show().media;
+    const auto item = std::find_if(media.begin(), media.end(), [&](const MediaItem& m) { return m.sha256 == sha256; });
+    const bool known = item != media.end() && MediaItem::isMediaHash(sha256);
+    if (known)
+        if (const auto path = inMedia(item->fileName)) files << *path;
+    for (const QString& path : paletteSource_->indexedPaths(sha256)) files << path;
+    if (known)
+        if (const auto thumbs = inMedia(QStringLiteral("Thumbnails"))) files << *thumbs + QLatin1Char('/') + sha256 + QStringLiteral(".jpg");
+    return files;
+}
+
+void ShowStore::loadPalette(const QString& sha256, std::function<void(std::vector<PaletteSwatch>)> done) {
+    if (auto indexed = paletteSource_->indexedColors(sha256); indexed && !indexed->empty()) {
+        done(std::move(*indexed));
+        return;
+    }
+    const QStringList files = paletteFiles(sha256);
+    std::shared_ptr<const PaletteSource> source = paletteSource_;
+    QPointer<ShowStore> self(this);
+    source->runInBackground([source, files, self, done = std::move(done)]() mutable {
+        static const QStringList videos{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v")};
+        static const QStringList stills{QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+                                        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("tif"),
+                                        QStringLiteral("tiff"), QStringLiteral("gif"),  QStringLiteral("bmp"),
+                                        QStringLiteral("webp")};
+        std::vector<PaletteSwatch> found;
+        for (const QString& file : files) {
+            const QString extension = QFileInfo(file).suffix().toLower();
+            const bool video = videos.contains(extension);
+            if (!video && !stills.contains(extension)) continue;
+            found = source->analyse(file, video);
+            if (!found.empty()) break;
+        }
+        // Back on the main thread, where the store lives and may have gone meanwhile.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, found = std::move(found), done = std::move(done)]() mutable {
+                if (self) done(std::move(found));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::vector<PaletteSwatch> ShowStore::backdropSwatches(const Backdrop& backdrop) {
+    const ScreenMedia& media = backdrop.media;
+    std::vector<PaletteSwatch> swatches;
+    const auto add = [&](const ScreenColor& c) { swatches.push_back({RGB{c.r, c.g, c.b}, 1}); };
+    if (media.kind == ScreenMedia::Kind::color)
+        add(media.color.value_or(Backdrop::defaultColor));
+    else if (media.kind == ScreenMedia::Kind::gradient && media.colors)
+        for (const ScreenColor& c : *media.colors) add(c);
+    return swatches;
+}
+
+void ShowStore::setPaletteSource(std::shared_ptr<PaletteSource> source) { paletteSource_ = std::move(source); }
+
+}  // namespace lumora

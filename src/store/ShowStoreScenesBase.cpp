@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+std::optional<LightPreset> ShowStore::preset(const VazarIcene& scene) const {
+    if (scene.parentID) return std::nullopt;
+    const auto& presets = show().presets;
+    if (scene.presetID) {
+        const auto own = std::find_if(presets.begin(), presets.end(), [&](const LightPreset& p) { return p.id == *scene.presetID; });
+        if (own != presets.end()) return *own;
+    }
+    if (!scene.sceneType) return std::nullopt;
+    const auto typed = std::find_if(presets.begin(), presets.end(), [&](const LightPreset& p) {
+        return std::find(p.types.begin(), p.types.end(), *scene.sceneType) != p.types.end();
+    });
+    if (typed == presets.end()) return std::nullopt;
+    return *typed;
+}
+
+void ShowStore::giveBack(const QUuid& sceneID, const std::set<QUuid>& fixtures, const std::set<BackdropTarget>& targets) {
+    const auto& scenes = show().scenes;
+    const auto found = std::find_if(scenes.begin(), scenes.end(), [&](const VazarIcene& s) { return s.id == sceneID; });
+    if (found == scenes.end() || !found->isPartial()) return;
+    const size_t index = size_t(found - scenes.begin());
+    changeShow([&](ShowFile& show) {
+        VazarIcene& scene = show.scenes[index];
+        if (scene.owned)
+            for (const QUuid& id : fixtures) scene.owned->erase(id);
+        std::erase_if(scene.ownedBackdrops, [&](const BackdropTarget& t) { return targets.contains(t); });
+    });
+    const std::optional<QUuid> shown = editsBlind() ? blindSceneID_ : show().activeSceneID;
+    std::optional<LookState> full;
+    if (shown == sceneID && sceneLooks_) full = sceneLooks_(sceneID);
+    if (!full) {
+        scheduleSave();
+        return;
+    }
+    // The scene is on stage (or in Blind): what it gave back shows what its base shows.
+    LookState look = currentLook();
+    for (const QUuid& id : fixtures) {
+        if (const auto state = full->states.find(id); state != full->states.end())
+            look.states[id] = state->second;
+        else
+            look.states.erase(id);
+    }
+    for (const BackdropTarget& target : targets) {
+        const Backdrop* base = Backdrop::find(full->backdrops, target);
+        Backdrop::setting(look.backdrops, base ? std::optional(*base) : std::nullopt, target);
+    }
+    setLook(std::move(look));
+    lookChanged(false, true, false);
+    scheduleSave();
+}
+
+void ShowStore::setSceneLooks(SceneLooks looks) { sceneLooks_ = std::move(looks); }
+
+}  // namespace lumora
