@@ -333,6 +333,80 @@ public:
     // Turns the picked truss by one drawing angle step (left: +, right: −); whether it turned.
     bool turnPickedTruss(bool left);
 
+    // --- scenes and presets ---
+    // Layering and ownership (ShowStoreSceneLooks.cpp). Looks are recomputed from the show on every
+    // call; pointers last until the show is next written.
+    const LightPreset* preset(const QUuid& id) const;
+    // The first preset whose types hold the type.
+    const LightPreset* presetForType(SceneType type) const;
+    // The preset a scene builds on: none for a sub-scene; its picked preset while the show holds
+    // it; else the preset serving its type.
+    const LightPreset* basePreset(const VazarIcene& scene) const;
+    std::vector<const VazarIcene*> subScenes(const QUuid& sceneID) const;
+    // Root first, ending with the asked preset; stops at a missing preset or a loop of parents.
+    std::vector<const LightPreset*> presetChain(const QUuid& presetID) const;
+    // The look with every patched fixture it lacks at its home state.
+    LookState rigLook(LookState look) const;
+    std::optional<LookState> presetLook(const QUuid& presetID) const;
+    // The scene's full look, ignoring any parent.
+    LookState baseLook(const VazarIcene& scene) const;
+    std::optional<LookState> sceneLook(const QUuid& sceneID) const;
+    // What a new sub-scene of the scene starts from: its last sub-scene's full look, else its own.
+    std::optional<LookState> subSceneBase(const QUuid& sceneID) const;
+    std::vector<const VazarIcene*> scenesBuildingOn(const QUuid& presetID) const;
+    // Runs an edit of the show (one notification); partial scenes the edit leaves without a
+    // preset keep the full look they had, as complete scenes.
+    void changeKeepingLooks(const std::function<void(ShowFile&)>& edit);
+    bool modifiedSinceRecall() const;
+    std::optional<QUuid> currentSceneID() const;
+    std::optional<QUuid> currentPresetID() const;
+    // The full look of the current scene, else of the current preset.
+    std::optional<LookState> blindSourceLook() const;
+    // The fixtures of house zones that do not follow scenes.
+    std::set<QUuid> fixturesScenesLeaveAlone() const;
+
+    // Taking scenes and presets (ShowStoreSceneTaking.cpp). No fade: the scene's or preset's own.
+    void takeScene(const QUuid& sceneID, std::optional<double> fade = std::nullopt);
+    void applyPreset(const QUuid& presetID, std::optional<double> fade = std::nullopt);
+    // Back to the current scene or preset as saved, over the live fade time.
+    void applySceneWithFade();
+    void noteSceneShown(const std::optional<QUuid>& sceneID);
+    void notePresetShown(const QUuid& presetID);
+    LookState keepingLeftAlone(LookState look) const;
+    std::map<QUuid, FixtureState> prepositions(const QUuid& sceneID, const std::map<QUuid, FixtureState>& states) const;
+    const VazarIcene* nextScene(const QUuid& sceneID) const;
+    const VazarIcene* nextTopLevelScene(const QUuid& sceneID) const;
+
+    // Saving scenes (ShowStoreSceneSaving.cpp).
+    VazarIcene saveLiveAsScene(const QString& name, const std::vector<QString>& links,
+                               const std::optional<QUuid>& parentID = std::nullopt);
+    void updateScene(const VazarIcene& edited);
+
+    // Presets (ShowStorePresets.cpp).
+    std::vector<std::pair<LightPreset, int>> presetsInOrder() const;
+    std::vector<const LightPreset*> childPresets(const QUuid& presetID) const;
+    LightPreset newPresetFromLive(const QString& name, const std::optional<QUuid>& baseID = std::nullopt);
+    std::optional<LightPreset> newPresetBasedOn(const QUuid& parentID, const QString& name);
+    void updatePreset(const LightPreset& edited, const std::optional<std::set<QUuid>>& pickedScenes = std::nullopt);
+    void applyPresetUpdate(ShowFile& show, size_t index, LightPreset edited, const std::optional<std::set<QUuid>>& pickedScenes);
+    // Whether the preset may take the candidate as parent without becoming its own ancestor.
+    bool canBuildOn(const QUuid& presetID, const QUuid& candidateParentID) const;
+    std::vector<VazarIcene> completeScenesOnPreset(const QUuid& presetID) const;
+    void buildOnPresets(const std::set<QUuid>& sceneIDs);
+    void deletePreset(const QUuid& presetID);
+
+    // Scene list edits (ShowStoreSceneList.cpp).
+    void deleteScene(const QUuid& sceneID);
+    void detachSubScene(const QUuid& sceneID);
+    void makeSubScene(const QUuid& sceneID, const QUuid& parentID);
+    void duplicateScene(const QUuid& sceneID);
+    void moveScenes(const std::set<int>& offsets, int destination);
+    void keepCompleteLook(const QUuid& sceneID);
+    void applySceneUpdate(ShowFile& show, VazarIcene edited, const VazarIcene& stored, size_t index);
+    void setSceneType(const std::set<QUuid>& sceneIDs, std::optional<SceneType> type);
+    void normalizeSceneOrder();
+    // --- end of scenes and presets ---
+
 signals:
     void fieldWillChange(lumora::ShowStore::Field field);
     void fieldChanged(lumora::ShowStore::Field field);
@@ -436,6 +510,14 @@ private:
     StoreTaskHandle tempoTask_;
     std::optional<QString> fileProblem_;
     QStringList lossReport_;
+
+    // --- scenes and presets ---
+    // The look with position effects refitted to where the fixtures stand now.
+    LookState refittedToStage(LookState look);
+    void takeSceneHaze(const SceneHaze& haze);
+    // A new scene named like a controller scene no scene answers yet takes on its identity.
+    void adoptOrvaneScene(VazarIcene& made) const;
+    // --- end of scenes and presets ---
 
     // Plain fields.
     MediaDrawer drawer_;

@@ -1,0 +1,7 @@
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+void ShowStore::adoptOrvaneScene(VazarIcene&) const {}
+
+}  // namespace lumora
