@@ -9,6 +9,9 @@
 
 #include "model/Date.h"
 #include "model/LookState.h"
+#include "model/SharedSceneList.h"
+#include "model/SharedSceneLive.h"
+#include "model/SharedShowTiming.h"
 
 // Records the store holds for the look side, the scenes logic and the controller app. Each keeps
 // what the store needs today and grows with the code that fills it.
@@ -26,20 +29,6 @@ struct HandHold {
 struct CopiesCleared {
     std::vector<QUuid> presetIDs;
     bool operator==(const CopiesCleared&) const = default;
-};
-
-// The controller app's scene list, service timing and live state as last mirrored.
-struct SharedSceneList {
-    QByteArray json;  // as the controller sent it
-    bool operator==(const SharedSceneList&) const = default;
-};
-struct SharedShowTiming {
-    QByteArray json;
-    bool operator==(const SharedShowTiming&) const = default;
-};
-struct SharedSceneLive {
-    QByteArray json;
-    bool operator==(const SharedSceneLive&) const = default;
 };
 
 // One look change with what undoes it.
