@@ -22,6 +22,7 @@
 #include "model/PanTiltBox.h"
 #include "model/ShowFile.h"
 #include "model/TracingImage.h"
+#include "store/OrvaneLook.h"
 #include "store/StoreRecords.h"
 #include "store/StoreServices.h"
 #include "store/StoreTasks.h"
@@ -405,6 +406,37 @@ public:
     void applySceneUpdate(ShowFile& show, VazarIcene edited, const VazarIcene& stored, size_t index);
     void setSceneType(const std::set<QUuid>& sceneIDs, std::optional<SceneType> type);
     void normalizeSceneOrder();
+    // The scene held by hand while it is still the active one.
+    const VazarIcene* heldScene() const;
+
+    // The controller's list (ShowStoreOrvaneList.cpp): received, kept in the user defaults, restored.
+    void receiveOrvaneList(const SharedSceneList& list, Date at);
+    static OrvaneListService::Restored restoreOrvaneList(const SettingsStore& defaults);
+    bool hasOrvaneList() const;
+    QStringList orvaneSceneNames() const;
+    bool hasShowFile() const { return fileURL_.has_value(); }
+
+    // What answers a controller scene (ShowStoreOrvaneLooks.cpp).
+    OrvaneLook orvaneLook(const SharedScene& shared) const;
+    std::optional<FoundLookScene> lookSceneForOrvane(const std::optional<QString>& id,
+                                                     const std::optional<SceneLineageKey>& lineage) const;
+    // The first own scene named so, by its name or else a link.
+    const VazarIcene* linkedScene(const QString& name) const;
+    const VazarIcene* sceneForOrvane(const SharedScene& shared) const;
+    std::vector<const VazarIcene*> orvaneLookScenes() const;
+    std::vector<const VazarIcene*> ownScenes() const;
+    // Looks made for controller scenes that no scene of the current list reaches.
+    std::vector<const VazarIcene*> otherServiceLooks() const;
+    const VazarIcene* subSceneNamed(const QUuid& sceneID, const QString& name) const;
+    // The controller scene a new scene of the name answers: one of that name with no own look yet.
+    const SharedScene* orvaneSceneToAnswer(const QString& name) const;
+
+    // Mirroring the list into the show (ShowStoreOrvaneMirror.cpp).
+    void mirrorOrvaneList(const SharedSceneList& list, Date at);
+    void orderOrvaneLooks(const SharedSceneList& list);
+    std::optional<LightPreset> presetFromScene(const QUuid& sceneID);
+    // The name, else the name with " 2", " 3"... whichever no preset has yet.
+    QString freePresetName(const QString& name) const;
     // --- end of scenes and presets ---
 
 signals:
@@ -517,6 +549,12 @@ private:
     void takeSceneHaze(const SceneHaze& haze);
     // A new scene named like a controller scene no scene answers yet takes on its identity.
     void adoptOrvaneScene(VazarIcene& made) const;
+    // By the list: the scene answering the entry after the cue's; none when the cue's entry is not found.
+    std::optional<const VazarIcene*> nextSceneInOrvaneList(const Cue& cue) const;
+    const VazarIcene* findSceneForOrvane(const SharedScene& shared, const std::set<QUuid>& found) const;
+    std::vector<QUuid> copyScenesIntoPresets(const std::set<QUuid>& found);
+    void copyLinkedLooks(const SharedSceneList& list);
+    LightPreset presetCopyOf(const VazarIcene& scene, LookState full) const;
     // --- end of scenes and presets ---
 
     // Plain fields.

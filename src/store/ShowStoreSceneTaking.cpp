@@ -118,6 +118,8 @@ const VazarIcene* ShowStore::nextScene(const QUuid& sceneID) const {
 }
 
 const VazarIcene* ShowStore::nextTopLevelScene(const QUuid& sceneID) const {
+    if (lastCue_)
+        if (const std::optional<const VazarIcene*> byList = nextSceneInOrvaneList(*lastCue_)) return *byList;
     bool passed = false;
     for (const VazarIcene& s : show().scenes) {
         if (s.parentID) continue;

@@ -1,7 +1,0 @@
-#include "store/ShowStore.h"
-
-namespace lumora {
-
-void ShowStore::adoptOrvaneScene(VazarIcene&) const {}
-
-}  // namespace lumora
