@@ -437,6 +437,32 @@ public:
     std::optional<LightPreset> presetFromScene(const QUuid& sceneID);
     // The name, else the name with " 2", " 3"... whichever no preset has yet.
     QString freePresetName(const QString& name) const;
+
+    // Following the controller's cues (ShowStoreCues.cpp). The request's fade is accepted and not
+    // used: scenes come up with their own fade, presets with theirs.
+    struct CueRequest {
+        QString name;
+        std::optional<QString> id;
+        std::optional<QString> parent;
+        std::optional<QString> parentID;
+        std::optional<SceneType> type;
+        std::optional<double> bpm;
+        std::optional<double> fade;
+        std::optional<SharedSceneLive> live;
+        Date at;
+    };
+    // The scene that answers the cue (taken or not), the scene held by hand that stays, or none.
+    std::optional<VazarIcene> followCue(const CueRequest& cue);
+    void catchUpWithCue();
+    void resumeFollowing(bool catchUp);
+    const VazarIcene* pendingCueScene() const;
+    const LightPreset* pendingCuePreset() const;
+    std::optional<QString> answerName() const;
+    const SharedScene* orvaneScene(const SceneLineageKey& lineage) const;
+    // Without a mirrored list: by name or link, else by source id; sub-scenes included.
+    const VazarIcene* sceneForCue(const QString& name, const std::optional<QString>& id) const;
+    // Counts a cue into the service day (ShowStoreServiceDays.cpp).
+    void trackServiceDay(const SharedScene* scene, bool following, Date at);
     // --- end of scenes and presets ---
 
 signals:
@@ -555,6 +581,8 @@ private:
     std::vector<QUuid> copyScenesIntoPresets(const std::set<QUuid>& found);
     void copyLinkedLooks(const SharedSceneList& list);
     LightPreset presetCopyOf(const VazarIcene& scene, LookState full) const;
+    // Runs a take for a cue: no hand hold, and live even while Blind is open.
+    void takeForOrvane(const std::function<void()>& take);
     // --- end of scenes and presets ---
 
     // Plain fields.
