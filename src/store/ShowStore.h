@@ -463,6 +463,8 @@ public:
     const VazarIcene* sceneForCue(const QString& name, const std::optional<QString>& id) const;
     // Counts a cue into the service day (ShowStoreServiceDays.cpp).
     void trackServiceDay(const SharedScene* scene, bool following, Date at);
+    // Brings up what answers a controller scene, by hand; not on the controller's behalf.
+    void bringUp(const SharedScene& shared, std::optional<double> fade = std::nullopt);
     // --- end of scenes and presets ---
 
 signals:

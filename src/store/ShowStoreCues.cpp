@@ -218,3 +218,18 @@ void ShowStore::resumeFollowing(bool catchUp) {
 void ShowStore::trackServiceDay(const SharedScene*, bool, Date) {}
 
 }  // namespace lumora
+
+namespace lumora {
+
+void ShowStore::bringUp(const SharedScene& shared, std::optional<double> fade) {
+    const OrvaneLook look = orvaneLook(shared);
+    if (look.scene)
+        takeScene(look.scene->id, fade);
+    else if (look.preset)
+        applyPreset(look.preset->id, fade);
+    else
+        return;
+    if (!blind_) setPickedOrvaneSceneID(shared.id);
+}
+
+}  // namespace lumora
