@@ -465,6 +465,20 @@ public:
     void trackServiceDay(const SharedScene* scene, bool following, Date at);
     // Brings up what answers a controller scene, by hand; not on the controller's behalf.
     void bringUp(const SharedScene& shared, std::optional<double> fade = std::nullopt);
+
+    // Mirror copies and service days (ShowStoreServiceDays.cpp). Days start at local midnight.
+    static bool wentWell(const ServiceDay& day);
+    std::optional<Date> goodServiceDay(Date now) const;
+    std::vector<const VazarIcene*> mirrorCopyScenes() const;
+    // Why a copied scene must stay; none when it may go.
+    std::optional<QString> mirrorCopyKeepReason(const VazarIcene& scene) const;
+    std::vector<const VazarIcene*> mirrorCopiesFreeToClear() const;
+    std::vector<const VazarIcene*> clearableMirrorCopies(Date now) const;
+    std::vector<VazarIcene> clearMirrorCopies(Date now);
+    void putBackMirrorCopies();
+    void keepMirrorCopies();
+    // The zone whose midnights end service days, by IANA id; empty: the system's.
+    void setServiceTimeZone(QByteArray zoneID) { serviceZoneID_ = std::move(zoneID); }
     // --- end of scenes and presets ---
 
 signals:
@@ -585,6 +599,8 @@ private:
     LightPreset presetCopyOf(const VazarIcene& scene, LookState full) const;
     // Runs a take for a cue: no hand hold, and live even while Blind is open.
     void takeForOrvane(const std::function<void()>& take);
+    Date startOfServiceDay(Date at) const;
+    QByteArray serviceZoneID_;
     // --- end of scenes and presets ---
 
     // Plain fields.

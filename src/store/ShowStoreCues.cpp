@@ -215,7 +215,6 @@ void ShowStore::resumeFollowing(bool catchUp) {
     }
 }
 
-void ShowStore::trackServiceDay(const SharedScene*, bool, Date) {}
 
 }  // namespace lumora
 

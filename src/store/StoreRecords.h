@@ -9,6 +9,8 @@
 
 #include "model/Date.h"
 #include "model/LookState.h"
+#include "model/MirrorCopies.h"
+#include "model/VazarIcene.h"
 #include "model/SharedSceneList.h"
 #include "model/SharedSceneLive.h"
 #include "model/SharedShowTiming.h"
@@ -27,7 +29,14 @@ struct HandHold {
 
 // What the last clearing of mirror copies removed, for its undo.
 struct CopiesCleared {
-    std::vector<QUuid> presetIDs;
+    struct Removed {
+        int64_t index = 0;  // its place in the scene list before the clearing
+        VazarIcene scene;
+        bool operator==(const Removed&) const = default;
+    };
+    std::vector<Removed> removed;  // in list order
+    MirrorCopies before;
+    Date at;
     bool operator==(const CopiesCleared&) const = default;
 };
 
