@@ -479,6 +479,22 @@ public:
     void keepMirrorCopies();
     // The zone whose midnights end service days, by IANA id; empty: the system's.
     void setServiceTimeZone(QByteArray zoneID) { serviceZoneID_ = std::move(zoneID); }
+
+    // Looks written into scenes and presets; media retargeting and the media list
+    // (ShowStoreLookRecords.cpp). A record with an owned map comes to own what the look changes.
+    bool storeLookInScene(const LookState& look, const QUuid& sceneID);
+    bool storeLookInPreset(const LookState& look, const QUuid& presetID);
+    void replaceScene(const VazarIcene& scene);
+    void replacePreset(const LightPreset& preset);
+    // Points every backdrop showing the old media at the new; the live look only when asked.
+    void retargetBackdrops(const QString& from, const QString& to, bool includingLive);
+    void editMedia(const std::function<void(std::vector<MediaItem>&)>& change);
+    void setMediaName(const QString& sha256, const QString& name);
+    void removeMediaItems(const QString& sha256);
+    void dismissFoundBars(const QString& sha256);
+    // "Save Changes Here": the look being edited into the scene or preset, which then is current.
+    void recordIntoScene(const std::optional<QUuid>& sceneID = std::nullopt);
+    void recordIntoPreset(const std::optional<QUuid>& presetID = std::nullopt);
     // --- end of scenes and presets ---
 
 signals:
