@@ -495,6 +495,20 @@ public:
     // "Save Changes Here": the look being edited into the scene or preset, which then is current.
     void recordIntoScene(const std::optional<QUuid>& sceneID = std::nullopt);
     void recordIntoPreset(const std::optional<QUuid>& presetID = std::nullopt);
+
+    // Looks made for controller scenes (ShowStoreOrvaneLookMaking.cpp). A preset start without an
+    // id starts from the preset serving the controller scene's type.
+    struct LookStart {
+        enum class Kind { preset, stage };
+        Kind kind = Kind::stage;
+        std::optional<QUuid> presetID;
+        bool operator==(const LookStart&) const = default;
+    };
+    std::optional<VazarIcene> makeLookForOrvaneScene(const SharedScene& shared, const LookStart& start);
+    bool adoptScene(const QUuid& sceneID, const SharedScene& shared);
+    void moveSubScene(const QUuid& sceneID, int offset);
+    std::optional<VazarIcene> saveLiveForOrvaneScene();
+    std::optional<QString> saveLiveLabel() const;
     // --- end of scenes and presets ---
 
 signals:
