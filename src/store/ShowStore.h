@@ -356,8 +356,8 @@ public:
     std::optional<LookState> subSceneBase(const QUuid& sceneID) const;
     std::vector<const VazarIcene*> scenesBuildingOn(const QUuid& presetID) const;
     // Runs an edit of the show (one notification); partial scenes the edit leaves without a
-    // preset keep the full look they had, as complete scenes.
-    void changeKeepingLooks(const std::function<void(ShowFile&)>& edit);
+    // preset keep the full look they had, as complete scenes. Whether any scene was so kept.
+    bool changeKeepingLooks(const std::function<void(ShowFile&)>& edit);
     bool modifiedSinceRecall() const;
     std::optional<QUuid> currentSceneID() const;
     std::optional<QUuid> currentPresetID() const;
@@ -433,7 +433,8 @@ public:
 
     // Mirroring the list into the show (ShowStoreOrvaneMirror.cpp).
     void mirrorOrvaneList(const SharedSceneList& list, Date at);
-    void orderOrvaneLooks(const SharedSceneList& list);
+    // Whether the order changed.
+    bool orderOrvaneLooks(const SharedSceneList& list);
     std::optional<LightPreset> presetFromScene(const QUuid& sceneID);
     // The name, else the name with " 2", " 3"... whichever no preset has yet.
     QString freePresetName(const QString& name) const;
@@ -625,7 +626,7 @@ private:
     std::optional<const VazarIcene*> nextSceneInOrvaneList(const Cue& cue) const;
     const VazarIcene* findSceneForOrvane(const SharedScene& shared, const std::set<QUuid>& found) const;
     std::vector<QUuid> copyScenesIntoPresets(const std::set<QUuid>& found);
-    void copyLinkedLooks(const SharedSceneList& list);
+    bool copyLinkedLooks(const SharedSceneList& list);
     LightPreset presetCopyOf(const VazarIcene& scene, LookState full) const;
     // Runs a take for a cue: no hand hold, and live even while Blind is open.
     void takeForOrvane(const std::function<void()>& take);

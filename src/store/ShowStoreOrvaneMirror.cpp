@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include "model/SceneAdoption.h"
 #include "model/SceneNames.h"
@@ -9,18 +10,20 @@ namespace lumora {
 
 void ShowStore::mirrorOrvaneList(const SharedSceneList& list, Date at) {
     if (list.scenes.empty()) return;
-    const std::vector<VazarIcene> scenesBefore = show().scenes;
-    const std::vector<LightPreset> presetsBefore = show().presets;
-
+    // Whether the scenes or presets change, told by each step rather than by copying the lists.
+    bool changed = false;
     std::set<QUuid> found;
-    changeKeepingLooks([&](ShowFile& show) {
+    changed |= changeKeepingLooks([&](ShowFile& show) {
         for (const SharedScene& shared : list.scenes) {
             const VazarIcene* answer = findSceneForOrvane(shared, found);
             if (!answer) continue;
             found.insert(answer->id);
             for (VazarIcene& s : show.scenes)
                 if (s.id == answer->id) {
+                    const auto tie = std::tie(s.name, s.links, s.sourceID, s.lineage, s.sceneType);
+                    const auto before = std::make_tuple(s.name, s.links, s.sourceID, s.lineage, s.sceneType);
                     adopt(s, shared);
+                    changed |= tie != before;
                     break;
                 }
         }
@@ -39,9 +42,9 @@ void ShowStore::mirrorOrvaneList(const SharedSceneList& list, Date at) {
         scheduleSave();
         return;
     }
-    copyLinkedLooks(list);
-    orderOrvaneLooks(list);
-    if (show().scenes != scenesBefore || show().presets != presetsBefore) scheduleSave();
+    changed |= copyLinkedLooks(list);
+    changed |= orderOrvaneLooks(list);
+    if (changed) scheduleSave();
 }
 
 const VazarIcene* ShowStore::findSceneForOrvane(const SharedScene& shared, const std::set<QUuid>& found) const {
@@ -86,7 +89,8 @@ std::vector<QUuid> ShowStore::copyScenesIntoPresets(const std::set<QUuid>& found
     return copied;
 }
 
-void ShowStore::copyLinkedLooks(const SharedSceneList& list) {
+bool ShowStore::copyLinkedLooks(const SharedSceneList& list) {
+    bool copiedAny = false;
     for (const SharedScene& shared : list.scenes) {
         if (lookSceneForOrvane(shared.id, shared.lineage)) continue;
         const QString wanted = SceneNames::normalized(shared.name);
@@ -144,10 +148,12 @@ void ShowStore::copyLinkedLooks(const SharedSceneList& list) {
         });
         qCInfo(lcStoreControl, "%s: a look of its own, from Lumora' %s", qUtf8Printable(loggable(shared.name)),
                qUtf8Printable(loggable(sourceName)));
+        copiedAny = true;
     }
+    return copiedAny;
 }
 
-void ShowStore::orderOrvaneLooks(const SharedSceneList& list) {
+bool ShowStore::orderOrvaneLooks(const SharedSceneList& list) {
     std::vector<QUuid> wanted;
     for (const SharedScene& shared : list.scenes)
         if (const std::optional<FoundLookScene> found = lookSceneForOrvane(shared.id, shared.lineage);
@@ -160,7 +166,7 @@ void ShowStore::orderOrvaneLooks(const SharedSceneList& list) {
     for (const QUuid& id : current)
         if (std::find(wanted.begin(), wanted.begin() + std::ptrdiff_t(listed), id) == wanted.begin() + std::ptrdiff_t(listed))
             wanted.push_back(id);
-    if (wanted == current) return;
+    if (wanted == current) return false;
 
     changeShow([&](ShowFile& show) {
         std::vector<VazarIcene> ordered;
@@ -184,6 +190,7 @@ void ShowStore::orderOrvaneLooks(const SharedSceneList& list) {
             if (!placed[i]) take(i);
         show.scenes = std::move(ordered);
     });
+    return true;
 }
 
 std::optional<LightPreset> ShowStore::presetFromScene(const QUuid& sceneID) {

@@ -96,10 +96,24 @@ std::vector<const VazarIcene*> ShowStore::scenesBuildingOn(const QUuid& presetID
     return found;
 }
 
-void ShowStore::changeKeepingLooks(const std::function<void(ShowFile&)>& edit) {
+bool ShowStore::changeKeepingLooks(const std::function<void(ShowFile&)>& edit) {
+    // Scenes on one preset share its full look: it is worked out once.
+    std::map<QUuid, std::optional<LookState>> presetLooks;
     std::map<QUuid, LookState> noted;
-    for (const VazarIcene& s : show().scenes)
-        if (s.isPartial() && !noted.contains(s.id)) noted.emplace(s.id, baseLook(s));
+    for (const VazarIcene& s : show().scenes) {
+        if (!s.isPartial() || noted.contains(s.id)) continue;
+        const LightPreset* p = basePreset(s);
+        std::optional<LookState> base;
+        if (p) {
+            auto [it, fresh] = presetLooks.try_emplace(p->id);
+            if (fresh) it->second = presetLook(p->id);
+            base = it->second;
+        }
+        LookState look = base ? std::move(*base) : rigLook({});
+        layering::layer(s, look);
+        noted.emplace(s.id, std::move(look));
+    }
+    bool kept = false;
     changeShow([&](ShowFile& show) {
         edit(show);
         for (VazarIcene& s : show.scenes) {
@@ -108,8 +122,10 @@ void ShowStore::changeKeepingLooks(const std::function<void(ShowFile&)>& edit) {
             if (it == noted.end()) continue;
             s.look = it->second;
             layering::makeComplete(s);
+            kept = true;
         }
     });
+    return kept;
 }
 
 std::set<QUuid> ShowStore::fixturesScenesLeaveAlone() const {
