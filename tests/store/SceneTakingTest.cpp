@@ -170,3 +170,41 @@ TEST_F(TakingTest, PresetsBringNoTempo) {
 
 }  // namespace
 }  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+TEST_F(TakingTest, TheNextTopLevelSceneFollowsTheControllersList) {
+    VazarIcene a = sceneOf(1, {}), b = sceneOf(2, {}), c = sceneOf(3, {});
+    a.name = "Alpha";
+    b.name = "Beta";
+    c.name = "Gamma";
+    put({}, {a, b, c});
+    SharedSceneList list;
+    for (const char* name : {"Alpha", "Gamma", "Nothing"}) {
+        SharedScene s;
+        s.id = QString(name).toLower();
+        s.name = name;
+        list.scenes.push_back(s);
+    }
+    list.fillLineages();
+    store().setOrvaneList(list);
+    const auto next = [&](int n) {
+        const VazarIcene* s = store().nextTopLevelScene(sid(n));
+        return s ? s->id : QUuid();
+    };
+    EXPECT_EQ(next(1), sid(2)) << "no cue: show order";
+    ShowStore::Cue cue;
+    cue.name = " alpha ";
+    store().setLastCue(cue);
+    EXPECT_EQ(next(1), sid(3)) << "the list entry after the cue's, found by name";
+    cue.orvaneSceneID = "gamma";
+    store().setLastCue(cue);
+    EXPECT_EQ(next(1), QUuid()) << "the entry after has no scene answering it";
+    cue.orvaneSceneID = "nothing";
+    store().setLastCue(cue);
+    EXPECT_EQ(next(1), QUuid()) << "the last entry has none after it";
+}
+
+}  // namespace
+}  // namespace lumora::test
