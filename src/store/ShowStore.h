@@ -33,6 +33,7 @@
 #include "store/LookRecords.h"
 #include "store/PaletteSource.h"
 #include "store/StateEdits.h"
+#include "store/OrvaneLook.h"
 #include "store/StoreRecords.h"
 #include "store/Painted.h"
 #include "store/StoreServices.h"
@@ -702,6 +703,184 @@ public:
     // Turns the picked truss by one drawing angle step (left: +, right: −); whether it turned.
     bool turnPickedTruss(bool left);
 
+    // --- scenes and presets ---
+    // Layering and ownership (ShowStoreSceneLooks.cpp). Looks are recomputed from the show on every
+    // call; pointers last until the show is next written.
+    const LightPreset* preset(const QUuid& id) const;
+    // The first preset whose types hold the type.
+    const LightPreset* presetForType(SceneType type) const;
+    // The preset a scene builds on: none for a sub-scene; its picked preset while the show holds
+    // it; else the preset serving its type.
+    const LightPreset* basePreset(const VazarIcene& scene) const;
+    std::vector<const VazarIcene*> subScenes(const QUuid& sceneID) const;
+    // Root first, ending with the asked preset; stops at a missing preset or a loop of parents.
+    std::vector<const LightPreset*> presetChain(const QUuid& presetID) const;
+    // The look with every patched fixture it lacks at its home state.
+    LookState rigLook(LookState look) const;
+    std::optional<LookState> presetLook(const QUuid& presetID) const;
+    // The scene's full look, ignoring any parent.
+    LookState baseLook(const VazarIcene& scene) const;
+    std::optional<LookState> sceneLook(const QUuid& sceneID) const;
+    // What a new sub-scene of the scene starts from: its last sub-scene's full look, else its own.
+    std::optional<LookState> subSceneBase(const QUuid& sceneID) const;
+    std::vector<const VazarIcene*> scenesBuildingOn(const QUuid& presetID) const;
+    // Runs an edit of the show (one notification); partial scenes the edit leaves without a
+    // preset keep the full look they had, as complete scenes. Whether any scene was so kept.
+    bool changeKeepingLooks(const std::function<void(ShowFile&)>& edit);
+    bool modifiedSinceRecall() const;
+    std::optional<QUuid> currentSceneID() const;
+    std::optional<QUuid> currentPresetID() const;
+    // The full look of the current scene, else of the current preset.
+    std::optional<LookState> blindSourceLook() const;
+    // The fixtures of house zones that do not follow scenes.
+    std::set<QUuid> fixturesScenesLeaveAlone() const;
+
+    // Taking scenes and presets (ShowStoreSceneTaking.cpp). No fade: the scene's or preset's own.
+    void takeScene(const QUuid& sceneID, std::optional<double> fade = std::nullopt);
+    void applyPreset(const QUuid& presetID, std::optional<double> fade = std::nullopt);
+    // Back to the current scene or preset as saved, over the live fade time.
+    void applySceneWithFade();
+    void noteSceneShown(const std::optional<QUuid>& sceneID);
+    void notePresetShown(const QUuid& presetID);
+    LookState keepingLeftAlone(LookState look) const;
+    std::map<QUuid, FixtureState> prepositions(const QUuid& sceneID, const std::map<QUuid, FixtureState>& states) const;
+    const VazarIcene* nextScene(const QUuid& sceneID) const;
+    const VazarIcene* nextTopLevelScene(const QUuid& sceneID) const;
+
+    // Saving scenes (ShowStoreSceneSaving.cpp).
+    VazarIcene saveLiveAsScene(const QString& name, const std::vector<QString>& links,
+                               const std::optional<QUuid>& parentID = std::nullopt);
+    void updateScene(const VazarIcene& edited);
+
+    // Presets (ShowStorePresets.cpp).
+    std::vector<std::pair<LightPreset, int>> presetsInOrder() const;
+    std::vector<const LightPreset*> childPresets(const QUuid& presetID) const;
+    LightPreset newPresetFromLive(const QString& name, const std::optional<QUuid>& baseID = std::nullopt);
+    std::optional<LightPreset> newPresetBasedOn(const QUuid& parentID, const QString& name);
+    void updatePreset(const LightPreset& edited, const std::optional<std::set<QUuid>>& pickedScenes = std::nullopt);
+    void applyPresetUpdate(ShowFile& show, size_t index, LightPreset edited, const std::optional<std::set<QUuid>>& pickedScenes);
+    // Whether the preset may take the candidate as parent without becoming its own ancestor.
+    bool canBuildOn(const QUuid& presetID, const QUuid& candidateParentID) const;
+    std::vector<VazarIcene> completeScenesOnPreset(const QUuid& presetID) const;
+    void buildOnPresets(const std::set<QUuid>& sceneIDs);
+    void deletePreset(const QUuid& presetID);
+
+    // Scene list edits (ShowStoreSceneList.cpp).
+    void deleteScene(const QUuid& sceneID);
+    void detachSubScene(const QUuid& sceneID);
+    void makeSubScene(const QUuid& sceneID, const QUuid& parentID);
+    void duplicateScene(const QUuid& sceneID);
+    void moveScenes(const std::set<int>& offsets, int destination);
+    void keepCompleteLook(const QUuid& sceneID);
+    void applySceneUpdate(ShowFile& show, VazarIcene edited, const VazarIcene& stored, size_t index);
+    void setSceneType(const std::set<QUuid>& sceneIDs, std::optional<SceneType> type);
+    void normalizeSceneOrder();
+    // The scene held by hand while it is still the active one.
+    const VazarIcene* heldScene() const;
+
+    // The controller's list (ShowStoreOrvaneList.cpp): received, kept in the user defaults, restored.
+    void receiveOrvaneList(const SharedSceneList& list, Date at);
+    static OrvaneListService::Restored restoreOrvaneList(const SettingsStore& defaults);
+    bool hasOrvaneList() const;
+    QStringList orvaneSceneNames() const;
+    bool hasShowFile() const { return fileURL_.has_value(); }
+
+    // What answers a controller scene (ShowStoreOrvaneLooks.cpp).
+    OrvaneLook orvaneLook(const SharedScene& shared) const;
+    std::optional<FoundLookScene> lookSceneForOrvane(const std::optional<QString>& id,
+                                                     const std::optional<SceneLineageKey>& lineage) const;
+    // The first own scene named so, by its name or else a link.
+    const VazarIcene* linkedScene(const QString& name) const;
+    const VazarIcene* sceneForOrvane(const SharedScene& shared) const;
+    std::vector<const VazarIcene*> orvaneLookScenes() const;
+    std::vector<const VazarIcene*> ownScenes() const;
+    // Looks made for controller scenes that no scene of the current list reaches.
+    std::vector<const VazarIcene*> otherServiceLooks() const;
+    const VazarIcene* subSceneNamed(const QUuid& sceneID, const QString& name) const;
+    // The controller scene a new scene of the name answers: one of that name with no own look yet.
+    const SharedScene* orvaneSceneToAnswer(const QString& name) const;
+
+    // Mirroring the list into the show (ShowStoreOrvaneMirror.cpp).
+    void mirrorOrvaneList(const SharedSceneList& list, Date at);
+    // Whether the order changed.
+    bool orderOrvaneLooks(const SharedSceneList& list);
+    std::optional<LightPreset> presetFromScene(const QUuid& sceneID);
+    // The name, else the name with " 2", " 3"... whichever no preset has yet.
+    QString freePresetName(const QString& name) const;
+
+    // Following the controller's cues (ShowStoreCues.cpp). The request's fade is accepted and not
+    // used: scenes come up with their own fade, presets with theirs.
+    struct CueRequest {
+        QString name;
+        std::optional<QString> id;
+        std::optional<QString> parent;
+        std::optional<QString> parentID;
+        std::optional<SceneType> type;
+        std::optional<double> bpm;
+        std::optional<double> fade;
+        std::optional<SharedSceneLive> live;
+        Date at;
+    };
+    // The scene that answers the cue (taken or not), the scene held by hand that stays, or none.
+    std::optional<VazarIcene> followCue(const CueRequest& cue);
+    void catchUpWithCue();
+    void resumeFollowing(bool catchUp);
+    const VazarIcene* pendingCueScene() const;
+    const LightPreset* pendingCuePreset() const;
+    std::optional<QString> answerName() const;
+    const SharedScene* orvaneScene(const SceneLineageKey& lineage) const;
+    // Without a mirrored list: by name or link, else by source id; sub-scenes included.
+    const VazarIcene* sceneForCue(const QString& name, const std::optional<QString>& id) const;
+    // Counts a cue into the service day (ShowStoreServiceDays.cpp).
+    void trackServiceDay(const SharedScene* scene, bool following, Date at);
+    // Brings up what answers a controller scene, by hand; not on the controller's behalf.
+    void bringUp(const SharedScene& shared, std::optional<double> fade = std::nullopt);
+
+    // Mirror copies and service days (ShowStoreServiceDays.cpp). Days start at local midnight.
+    static bool wentWell(const ServiceDay& day);
+    std::optional<Date> goodServiceDay(Date now) const;
+    std::vector<const VazarIcene*> mirrorCopyScenes() const;
+    // Why a copied scene must stay; none when it may go.
+    std::optional<QString> mirrorCopyKeepReason(const VazarIcene& scene) const;
+    std::vector<const VazarIcene*> mirrorCopiesFreeToClear() const;
+    std::vector<const VazarIcene*> clearableMirrorCopies(Date now) const;
+    std::vector<VazarIcene> clearMirrorCopies(Date now);
+    void putBackMirrorCopies();
+    void keepMirrorCopies();
+    // The zone whose midnights end service days, by IANA id; empty: the system's.
+    void setServiceTimeZone(QByteArray zoneID) { serviceZoneID_ = std::move(zoneID); }
+
+    // Looks written into scenes and presets; media retargeting and the media list
+    // (ShowStoreLookRecords.cpp). A record with an owned map comes to own what the look changes.
+    bool storeLookInScene(const LookState& look, const QUuid& sceneID);
+    bool storeLookInPreset(const LookState& look, const QUuid& presetID);
+    void replaceScene(const VazarIcene& scene);
+    void replacePreset(const LightPreset& preset);
+    // Points every backdrop showing the old media at the new; the live look only when asked.
+    void retargetBackdrops(const QString& from, const QString& to, bool includingLive);
+    void editMedia(const std::function<void(std::vector<MediaItem>&)>& change);
+    void setMediaName(const QString& sha256, const QString& name);
+    void removeMediaItems(const QString& sha256);
+    void dismissFoundBars(const QString& sha256);
+    // "Save Changes Here": the look being edited into the scene or preset, which then is current.
+    void recordIntoScene(const std::optional<QUuid>& sceneID = std::nullopt);
+    void recordIntoPreset(const std::optional<QUuid>& presetID = std::nullopt);
+
+    // Looks made for controller scenes (ShowStoreOrvaneLookMaking.cpp). A preset start without an
+    // id starts from the preset serving the controller scene's type.
+    struct LookStart {
+        enum class Kind { preset, stage };
+        Kind kind = Kind::stage;
+        std::optional<QUuid> presetID;
+        bool operator==(const LookStart&) const = default;
+    };
+    std::optional<VazarIcene> makeLookForOrvaneScene(const SharedScene& shared, const LookStart& start);
+    bool adoptScene(const QUuid& sceneID, const SharedScene& shared);
+    void moveSubScene(const QUuid& sceneID, int offset);
+    std::optional<VazarIcene> saveLiveForOrvaneScene();
+    std::optional<QString> saveLiveLabel() const;
+    // --- end of scenes and presets ---
+
 signals:
     void fieldWillChange(lumora::ShowStore::Field field);
     void fieldChanged(lumora::ShowStore::Field field);
@@ -820,6 +999,24 @@ private:
     StoreTaskHandle tempoTask_;
     std::optional<QString> fileProblem_;
     QStringList lossReport_;
+
+    // --- scenes and presets ---
+    // The look with position effects refitted to where the fixtures stand now.
+    LookState refittedToStage(LookState look);
+    void takeSceneHaze(const SceneHaze& haze);
+    // A new scene named like a controller scene no scene answers yet takes on its identity.
+    void adoptOrvaneScene(VazarIcene& made) const;
+    // By the list: the scene answering the entry after the cue's; none when the cue's entry is not found.
+    std::optional<const VazarIcene*> nextSceneInOrvaneList(const Cue& cue) const;
+    const VazarIcene* findSceneForOrvane(const SharedScene& shared, const std::set<QUuid>& found) const;
+    std::vector<QUuid> copyScenesIntoPresets(const std::set<QUuid>& found);
+    bool copyLinkedLooks(const SharedSceneList& list);
+    LightPreset presetCopyOf(const VazarIcene& scene, LookState full) const;
+    // Runs a take for a cue: no hand hold, and live even while Blind is open.
+    void takeForOrvane(const std::function<void()>& take);
+    Date startOfServiceDay(Date at) const;
+    QByteArray serviceZoneID_;
+    // --- end of scenes and presets ---
 
     // Plain fields.
     MediaDrawer drawer_;

@@ -12,7 +12,11 @@
 #include "model/Date.h"
 #include "model/LightPreset.h"
 #include "model/LookState.h"
+#include "model/MirrorCopies.h"
 #include "model/VazarIcene.h"
+#include "model/SharedSceneList.h"
+#include "model/SharedSceneLive.h"
+#include "model/SharedShowTiming.h"
 
 // Records the store holds for the look side, the scenes logic and the controller app. Each keeps
 // what the store needs today and grows with the code that fills it.
@@ -28,22 +32,15 @@ struct HandHold {
 
 // What the last clearing of mirror copies removed, for its undo.
 struct CopiesCleared {
-    std::vector<QUuid> presetIDs;
+    struct Removed {
+        int64_t index = 0;  // its place in the scene list before the clearing
+        VazarIcene scene;
+        bool operator==(const Removed&) const = default;
+    };
+    std::vector<Removed> removed;  // in list order
+    MirrorCopies before;
+    Date at;
     bool operator==(const CopiesCleared&) const = default;
-};
-
-// The controller app's scene list, service timing and live state as last mirrored.
-struct SharedSceneList {
-    QByteArray json;  // as the controller sent it
-    bool operator==(const SharedSceneList&) const = default;
-};
-struct SharedShowTiming {
-    QByteArray json;
-    bool operator==(const SharedShowTiming&) const = default;
-};
-struct SharedSceneLive {
-    QByteArray json;
-    bool operator==(const SharedSceneLive&) const = default;
 };
 
 // Blind as it stood: its look, scene and preset, to put Blind back after an undo or a recall.

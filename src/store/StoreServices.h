@@ -100,8 +100,8 @@ public:
     virtual ~ScreensVistrelReporting() = default;
 };
 
-// The controller app's list as the scenes logic restores and mirrors it. Without it nothing is
-// restored, so nothing is mirrored.
+// The controller app's list kept in the user defaults: restored at start and mirrored into the
+// show that opens when that show has followed the controller before.
 class OrvaneListService {
 public:
     virtual ~OrvaneListService() = default;
@@ -109,8 +109,8 @@ public:
         std::optional<SharedSceneList> list;
         std::optional<Date> at;
     };
-    virtual Restored restoreOrvaneList(const SettingsStore&) const { return {}; }
-    virtual void firstMirror(ShowStore&, const SharedSceneList&, Date) {}
+    virtual Restored restoreOrvaneList(const SettingsStore& defaults) const;
+    virtual void firstMirror(ShowStore& store, const SharedSceneList& list, Date at);
 };
 
 // The media drawer's shown state and height, kept in the user defaults when it is given some.

@@ -178,7 +178,7 @@ TEST(ShowStoreLoading, StaleBuiltInProfilesAreReplacedAndMissingOnesAreNotAdded)
 TEST(ShowStoreLoading, TheControllersListIsMirroredLastOnceTheEngineHasTheShowsLook) {
     struct Orvane : OrvaneListService {
         Restored restoreOrvaneList(const SettingsStore& defaults) const override {
-            return {SharedSceneList{defaults.value("orvaneSceneList").toByteArray()}, Date{5}};
+            return {SharedSceneList::fromNames(defaults.value("orvaneSceneList").toStringList()), Date{5}};
         }
         void firstMirror(ShowStore& store, const SharedSceneList& list, Date) override {
             mirrored = list;
@@ -193,7 +193,7 @@ TEST(ShowStoreLoading, TheControllersListIsMirroredLastOnceTheEngineHasTheShowsL
     StoreHarness h;
     auto orvane = std::make_shared<Orvane>();
     h.services.orvane = orvane;
-    h.settings.setValue("orvaneSceneList", QByteArray("[]"));
+    h.settings.setValue("orvaneSceneList", QStringList{"Welcome"});
     h.settings.setValue("followOrvaneScenes", false);
 
     h.open(std::nullopt);
@@ -203,7 +203,7 @@ TEST(ShowStoreLoading, TheControllersListIsMirroredLastOnceTheEngineHasTheShowsL
     putFile(h.path("show.json"), writeShow(saved));
     h.open(h.path("show.json"));
     ASSERT_TRUE(orvane->mirrored);
-    EXPECT_EQ(orvane->mirrored->json, "[]");
+    EXPECT_EQ(*orvane->mirrored, SharedSceneList::fromNames({"Welcome"}));
     EXPECT_EQ(h.store->orvaneListAt(), Date{5});
     EXPECT_FALSE(orvane->followed);
     EXPECT_EQ(orvane->lookInEngine, saved.live.states);
