@@ -7,21 +7,10 @@
 
 namespace lumora {
 
-// Lamps on a shared address go with their leader: the set is widened to them, the patched
-// fixtures are visited in patch order, and nothing is stored or sent for an empty set.
+// Busking writes through the look setters' one road (followers widened, one store and one push).
 template <class Change>
 void ShowStore::buskUpdateStates(const std::set<QUuid>& ids, Change&& change) {
-    const std::set<QUuid> widened = PatchedFixture::widenToFollowers(ids, show().fixtures);
-    if (widened.empty()) return;
-    LookState look = currentLook();
-    for (const PatchedFixture& f : show().fixtures) {
-        if (!widened.contains(f.id)) continue;
-        FixtureState s = state(f.id);
-        change(f.id, s);
-        look.states[f.id] = std::move(s);
-    }
-    setLook(std::move(look));
-    lookChanged(false, true, false);
+    updateStates(ids, StateChange(std::forward<Change>(change)));
 }
 
 template <class Step>

@@ -37,10 +37,6 @@ struct GradientEntry {
     double order = 0;
 };
 
-// Sets a fixture's colour: colour-wheel picks go, and with a temperature colour-correction picks
-// too; the cells lose their own colours.
-void setColor(FixtureState& state, const RGB& color, std::optional<double> kelvin);
-
 // The paint of each fixture given also to the lamps that share its address and have none.
 std::map<QUuid, Painted> sharedWithLamps(std::map<QUuid, Painted> painted, const std::vector<PatchedFixture>& patch);
 

@@ -732,8 +732,6 @@ public:
     std::optional<QUuid> currentPresetID() const;
     // The full look of the current scene, else of the current preset.
     std::optional<LookState> blindSourceLook() const;
-    // The fixtures of house zones that do not follow scenes.
-    std::set<QUuid> fixturesScenesLeaveAlone() const;
 
     // Taking scenes and presets (ShowStoreSceneTaking.cpp). No fade: the scene's or preset's own.
     void takeScene(const QUuid& sceneID, std::optional<double> fade = std::nullopt);

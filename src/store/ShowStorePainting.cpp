@@ -7,6 +7,7 @@
 #include "model/BuskTexts.h"
 #include "model/FixtureState.h"
 #include "model/Numbers.h"
+#include "store/BuskWrites.h"
 #include "store/ShowStore.h"
 
 namespace lumora {
@@ -18,29 +19,14 @@ struct PaintVisit : Ts... {
     using Ts::operator()...;
 };
 
-bool nameHolds(const QString& channel, const char* part) { return channel.toLower().contains(QLatin1String(part)); }
 
 RGB clampedColor(RGB c) { return RGB{num::clamp01(c.r), num::clamp01(c.g), num::clamp01(c.b)}; }
 
 }  // namespace
 
-void setColor(FixtureState& state, const RGB& color, std::optional<double> kelvin) {
-    state.color = color;
-    state.white.reset();
-    state.cct = kelvin;
-    state.gradient.reset();
-    for (auto it = state.cells.begin(); it != state.cells.end();) {
-        it->second.color.reset();
-        it = it->second.isEmpty() ? state.cells.erase(it) : std::next(it);
-    }
-    std::erase_if(state.picks, [&](const auto& pick) {
-        return nameHolds(pick.first, "colo") || (kelvin && nameHolds(pick.first, "cto"));
-    });
-}
-
 void Painted::apply(FixtureState& state) const {
     if (cells.empty()) {
-        setColor(state, whole, cct);
+        edits::setColor(state, whole, cct);
         state.gradient = gradient;
         return;
     }

@@ -128,13 +128,6 @@ bool ShowStore::changeKeepingLooks(const std::function<void(ShowFile&)>& edit) {
     return kept;
 }
 
-std::set<QUuid> ShowStore::fixturesScenesLeaveAlone() const {
-    std::set<QUuid> ids;
-    for (const HouseZone& zone : show().houseZones)
-        if (!zone.followsScenes) ids.insert(zone.fixtureIDs.begin(), zone.fixtureIDs.end());
-    return ids;
-}
-
 bool ShowStore::modifiedSinceRecall() const {
     const std::set<QUuid> alone = fixturesScenesLeaveAlone();
     const LookState editing = layering::without(rigLook(currentLook()), alone);

@@ -90,18 +90,6 @@ void takeBackColor(FixtureState& state, const FixtureState& earlier) {
     }
 }
 
-void applyPainted(FixtureState& state, const Painted& paint) {
-    if (!paint.cells.empty()) {
-        state.white.reset();
-        state.cct.reset();
-        state.gradient = paint.gradient;
-        for (const auto& [n, rgb] : paint.cells) state.cells[n].color = rgb;
-        return;
-    }
-    setColor(state, paint.whole, paint.cct);
-    state.gradient = paint.gradient;
-}
-
 double percentLevel(double value) {
     if (value > 1) value /= 100;
     return num::clamp(value, 0, 1);

@@ -8,6 +8,7 @@
 #include "model/FixtureState.h"
 #include "model/GradientLink.h"
 #include "model/RGB.h"
+#include "store/Painted.h"
 
 // The edits the look setters make to one fixture state. Pure functions on a state in place.
 namespace lumora {
@@ -32,14 +33,8 @@ void resetToHome(FixtureState& state, const std::optional<std::vector<FixtureAtt
 // gradient link, cell colours, colour picks); intensity and the rest stay.
 void takeBackColor(FixtureState& state, const FixtureState& earlier);
 // A busking paint worked out for one fixture.
-struct Painted {
-    RGB whole;
-    std::optional<double> cct;
-    std::map<int, RGB> cells;
-    std::optional<GradientLink> gradient;
-    bool operator==(const Painted&) const = default;
-};
-void applyPainted(FixtureState& state, const Painted& paint);
+using lumora::Painted;
+inline void applyPainted(FixtureState& state, const Painted& paint) { paint.apply(state); }
 // An outside level given as a fraction or a percentage: above 1 counts as percent; then 0...1,
 // NaN giving 0.
 double percentLevel(double value);

@@ -75,21 +75,10 @@ QString StageModes::viewHelp() {
         "right-drag to look, the wheel for the lens. Top: a plot, for placing fixtures.");
 }
 
-QString StageModes::rawValue(AimSpread spread) {
-    switch (spread) {
-    case AimSpread::together: return QStringLiteral("together");
-    case AimSpread::spaced: return QStringLiteral("spaced");
-    case AimSpread::mirrorLeftRight: return QStringLiteral("mirrorLeftRight");
-    case AimSpread::mirrorFrontBack: break;
-    }
-    return QStringLiteral("mirrorFrontBack");
-}
+QString StageModes::rawValue(AimSpread spread) { return lumora::rawValue(spread); }
 
 AimSpread StageModes::aimSpreadFromRaw(const std::optional<QString>& raw) {
-    if (raw)
-        for (AimSpread s : aimSpreads())
-            if (rawValue(s) == *raw) return s;
-    return AimSpread::together;
+    return raw ? aimSpreadFromRawValue(*raw).value_or(AimSpread::together) : AimSpread::together;
 }
 
 const std::vector<AimSpread>& StageModes::aimSpreads() {
@@ -125,14 +114,9 @@ QString StageModes::spreadHelp(AimSpread spread) {
     return QStringLiteral("Aiming several at once: ") + info.name + QStringLiteral(". ") + info.description;
 }
 
-AimSpread StageModes::readAimSpread(const SettingsStore& settings) {
-    const QVariant v = settings.value(QLatin1String(kAimSpreadKey));
-    return aimSpreadFromRaw(v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt);
-}
+AimSpread StageModes::readAimSpread(const SettingsStore& settings) { return currentAimSpread(settings); }
 
-void StageModes::writeAimSpread(SettingsStore& settings, AimSpread spread) {
-    settings.setValue(QLatin1String(kAimSpreadKey), rawValue(spread));
-}
+void StageModes::writeAimSpread(SettingsStore& settings, AimSpread spread) { setAimSpread(settings, spread); }
 
 QString StageModes::libraryTitle(bool shown) {
     return shown ? QStringLiteral("Hide the media library")

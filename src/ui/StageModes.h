@@ -6,15 +6,16 @@
 
 #include <QString>
 
+#include "model/AimGeometry.h"
+#include "store/RigRecords.h"
+
 namespace lumora {
 
 class SettingsStore;
 
 // The stage's tool, camera view and drag axes, as the main window owns them and the toolbar shows them.
 enum class StageTool { select, aim, move };
-enum class StageAxis { across, height, depth };
 enum class CameraMode { front, perspective, top };
-enum class AimSpread { together, spaced, mirrorLeftRight, mirrorFrontBack };
 
 namespace StageModes {
 

@@ -116,12 +116,12 @@ TEST(ShowStorePainting, SettingAColourClearsWheelsAndCellColours) {
     s.cells[1] = CellState{std::nullopt, RGB{0, 1, 0}};
     s.cells[2] = CellState{0.5, RGB{0, 1, 0}};
     FixtureState colored = s;
-    setColor(colored, {1, 0, 0}, std::nullopt);
+    edits::setColor(colored, {1, 0, 0}, std::nullopt);
     EXPECT_EQ(colored.picks, (std::map<QString, int>{{"CTO", 40}, {"Gobo", 8}}));
     EXPECT_FALSE(colored.cells.contains(1));
     EXPECT_EQ(colored.cells.at(2), (CellState{0.5, std::nullopt}));
     FixtureState white = s;
-    setColor(white, RGB::fromKelvin(3200), 3200);
+    edits::setColor(white, RGB::fromKelvin(3200), 3200);
     EXPECT_EQ(white.picks, (std::map<QString, int>{{"Gobo", 8}}));
     EXPECT_EQ(white.cct, 3200);
 }
