@@ -7,6 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,10 +17,15 @@
 
 #include <rapidjson/reader.h>
 
+#include "model/FixtureState.h"
 #include "model/LargeBuffer.h"
+#include "model/StateTokens.h"
 
 namespace lumora::json {
 namespace {
+
+// A streamed state's tag: its document and its index there.
+constexpr rapidjson::SizeType streamedTagSize = sizeof(const FastDocument*) + sizeof(quint64);
 
 using Member = FastObject::Member;
 
@@ -93,53 +101,207 @@ bool wellFormedUtf8(const char* text, size_t n) {
     return true;
 }
 
+// A number as the document holds it: up to 18 digits without a point or exponent is an integer,
+// exactly; anything else is read correctly rounded (faster than RapidJSON's exact reading). False
+// for what Qt refuses (overflow, underflow) and for any zero but a plain one, left to Qt.
+bool numberToken(const char* text, size_t n, Token& out) {
+    const char* const end = text + n;
+    const bool negative = *text == '-';
+    if (n - negative <= 18) {
+        int64_t whole = 0;
+        const char* p = text + negative;
+        for (; p != end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
+        if (p == end) {
+            out.kind = Token::Kind::whole;
+            out.whole = negative ? -whole : whole;
+            return true;
+        }
+    }
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(text, end, d);
+    if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
+    out.kind = Token::Kind::number;
+    out.number = d;
+    return true;
+}
+
 // Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
 // than Qt's limit, a number that came out as zero from digits that were not all zero (Qt refuses
 // an underflow; RapidJSON gives 0), and text that is not well-formed UTF-8 (checked here, after
 // unescaping, rather than by RapidJSON byte by byte; a lone surrogate from a \u escape, which Qt
 // keeps, ends up here too).
+//
+// The looks' fixture states (most of a show's bytes) are read straight from the tokens when they
+// can be (see fixtureStateFromTokens), sparing the document their nodes and the walk over them:
+// the document holds a tag in their place that names the state read. A state the tokens do not
+// read is handed to the document as it came.
 class ShowHandler {
 public:
-    explicit ShowHandler(FastDom& document) : document(document) {}
-    bool Null() { return document.Null(); }
-    bool Bool(bool b) { return document.Bool(b); }
+    ShowHandler(FastDom& document, const FastDocument* owner, std::vector<FixtureState>* streamed)
+        : document(document), owner(owner), streamed(streamed) {}
+    bool Null() { return scalar({Token::Kind::null}); }
+    bool Bool(bool b) {
+        Token t{Token::Kind::boolean};
+        t.flag = b;
+        return scalar(t);
+    }
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
     bool Int64(int64_t) { return false; }
     bool Uint64(uint64_t) { return false; }
     bool Double(double) { return false; }
-    // Numbers come as their text (RapidJSON has checked the grammar) and are read here, correctly
-    // rounded, faster than RapidJSON's exact reading.
+    // Numbers come as their text (RapidJSON has checked the grammar).
     bool RawNumber(const char* text, rapidjson::SizeType n, bool) {
-        const char* const end = text + n;
-        // Up to 18 digits without a point or exponent: an integer, exactly.
-        const bool negative = *text == '-';
-        if (n - negative <= 18) {
-            int64_t whole = 0;
-            const char* p = text + negative;
-            for (; p != end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
-            if (p == end) return document.Int64(negative ? -whole : whole);
-        }
-        double d = 0;
-        const auto [ptr, ec] = std::from_chars(text, end, d);
-        // Qt refuses what overflows or underflows; any zero but a plain one is left to it.
-        if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
-        return document.Double(d);
+        Token t{Token::Kind::whole};
+        return numberToken(text, n, t) && scalar(t);
     }
-    bool String(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.Key(s, n, copy); }
-    bool StartObject() { return ++depth <= maxDepth && document.StartObject(); }
-    bool EndObject(rapidjson::SizeType n) { return --depth, document.EndObject(n); }
-    bool StartArray() { return ++depth <= maxDepth && document.StartArray(); }
-    bool EndArray(rapidjson::SizeType n) { return --depth, document.EndArray(n); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) {
+        if (!wellFormedUtf8(s, n)) return false;
+        if (capturing) return record(text(Token::Kind::string, s, n));
+        countValue();
+        return document.String(s, n, copy);
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) {
+        if (!wellFormedUtf8(s, n)) return false;
+        if (capturing) return record(text(Token::Kind::key, s, n));
+        lastKey = std::string_view(s, n);
+        return document.Key(s, n, copy);
+    }
+    bool StartObject() {
+        if (++depth > maxDepth) return false;
+        if (capturing) return ++capturing, record({Token::Kind::beginObject});
+        if (streamed && !places.empty() && places.back().place == Place::states && places.back().count % 2 == 1) {
+            ++places.back().count;
+            capturing = 1;
+            return record({Token::Kind::beginObject});
+        }
+        return enter(true) && document.StartObject();
+    }
+    bool EndObject(rapidjson::SizeType n) {
+        --depth;
+        if (capturing) {
+            Token t{Token::Kind::endObject};
+            t.size = n;
+            return record(t) && (--capturing > 0 || finishState());
+        }
+        places.pop_back();
+        return document.EndObject(n);
+    }
+    bool StartArray() {
+        if (++depth > maxDepth) return false;
+        if (capturing) return ++capturing, record({Token::Kind::beginArray});
+        return enter(false) && document.StartArray();
+    }
+    bool EndArray(rapidjson::SizeType n) {
+        --depth;
+        if (capturing) {
+            Token t{Token::Kind::endArray};
+            t.size = n;
+            return record(t) && (--capturing > 0 || finishState());
+        }
+        places.pop_back();
+        return document.EndArray(n);
+    }
 
 private:
-    static bool wellFormed(const char* s, rapidjson::SizeType n) { return wellFormedUtf8(s, n); }
+    // Where a container lies, as far as finding the looks' states goes: the root object, the
+    // "scenes" or "presets" list, one of their objects, a look ("live" or an object's "look"),
+    // and a look's "states" (UUIDs and states in turn).
+    enum class Place : quint8 { other, root, owners, owner, look, states };
+    struct Frame {
+        Place place;
+        quint32 count;  // elements so far, in a list
+    };
+
+    static Token text(Token::Kind kind, const char* s, rapidjson::SizeType n) {
+        Token t{kind};
+        t.text = s;
+        t.size = n;
+        return t;
+    }
+
+    bool record(const Token& t) {
+        tokens.push_back(t);
+        return true;
+    }
+
+    void countValue() {
+        if (!places.empty()) ++places.back().count;
+    }
+
+    bool scalar(const Token& t) {
+        if (capturing) return record(t);
+        countValue();
+        return replay(t);
+    }
+
+    bool enter(bool isObject) {
+        Place place = Place::other;
+        if (places.empty()) {
+            place = isObject ? Place::root : Place::other;
+        } else {
+            switch (places.back().place) {
+            case Place::root:
+                if (!isObject && (lastKey == "scenes" || lastKey == "presets")) place = Place::owners;
+                else if (isObject && lastKey == "live") place = Place::look;
+                break;
+            case Place::owners: place = isObject ? Place::owner : Place::other; break;
+            case Place::owner: place = isObject && lastKey == "look" ? Place::look : Place::other; break;
+            case Place::look: place = !isObject && lastKey == "states" ? Place::states : Place::other; break;
+            case Place::states:
+            case Place::other: break;
+            }
+            ++places.back().count;
+        }
+        places.push_back({place, 0});
+        return true;
+    }
+
+    // The state's object has ended: its tokens read, or go to the document as they came.
+    bool finishState() {
+        bool ok = true;
+        if (std::optional<FixtureState> state = fixtureStateFromTokens(tokens)) {
+            char tag[streamedTagSize];
+            const quint64 index = streamed->size();
+            std::memcpy(tag, &owner, sizeof owner);
+            std::memcpy(tag + sizeof owner, &index, sizeof index);
+            streamed->push_back(std::move(*state));
+            ok = document.String(tag, streamedTagSize, true);
+        } else {
+            for (const Token& t : tokens) ok = ok && replay(t);
+        }
+        tokens.clear();
+        return ok;
+    }
+
+    bool replay(const Token& t) {
+        switch (t.kind) {
+        case Token::Kind::beginObject: return document.StartObject();
+        case Token::Kind::endObject: return document.EndObject(t.size);
+        case Token::Kind::beginArray: return document.StartArray();
+        case Token::Kind::endArray: return document.EndArray(t.size);
+        case Token::Kind::key: return document.Key(t.text, t.size, false);
+        case Token::Kind::string: return document.String(t.text, t.size, false);
+        case Token::Kind::null: return document.Null();
+        case Token::Kind::boolean: return document.Bool(t.flag);
+        case Token::Kind::whole: return document.Int64(t.whole);
+        case Token::Kind::number: return document.Double(t.number);
+        }
+        return false;
+    }
 
     static constexpr int maxDepth = 1024;
     FastDom& document;
+    const FastDocument* owner;
+    std::vector<FixtureState>* streamed;  // null: every value goes to the document
     int depth = 0;
+    std::vector<Frame> places;
+    std::string_view lastKey;
+    int capturing = 0;  // depth inside a state being captured; 0 outside
+    std::vector<Token> tokens;
 };
+
+thread_local FastDocument* walkedDocument = nullptr;
 
 }  // namespace
 
@@ -311,9 +473,12 @@ void* FastChunks::Realloc(void* block, size_t, size_t newSize) {
 void FastChunks::Free(void* block) { std::free(block); }
 
 FastDocument::FastDocument() = default;
-FastDocument::~FastDocument() = default;
 
-bool FastDocument::parse(const QByteArray& bytes) {
+FastDocument::~FastDocument() {
+    if (walkedDocument == this) walkedDocument = nullptr;
+}
+
+bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
     // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
     // where they lie in a copy of the bytes, which the document keeps.
     constexpr unsigned flags =
@@ -333,13 +498,15 @@ bool FastDocument::parse(const QByteArray& bytes) {
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](FastDom& into) {
-        ShowHandler handler(into);
+        ShowHandler handler(into, this, streamStates ? &streamed : nullptr);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
         return parsed;
     };
+    streamed.clear();
     document->Populate(generate);
     if (!parsed) return false;
+    walkedDocument = this;
     // Only white space may follow; RapidJSON would also stop at a NUL byte.
     for (size_t i = stream.Tell(); i < size_t(bytes.size()); ++i)
         if (!std::strchr(" \t\n\r", bytes[qsizetype(i)]) || bytes[qsizetype(i)] == '\0') return false;
@@ -347,6 +514,21 @@ bool FastDocument::parse(const QByteArray& bytes) {
 }
 
 FastValue FastDocument::root() const { return document ? FastValue(document.get()) : FastValue(); }
+
+FixtureState* FastDocument::streamedState(const FastValue& v) {
+    FastDocument* const walked = walkedDocument;
+    if (!walked || !v.isString() || v.raw()->GetStringLength() != streamedTagSize) return nullptr;
+    // Texts of the file lie in its copy; a tag is a text the handler made.
+    const char* const tag = v.raw()->GetString();
+    const char* const text = walked->text.constData();
+    if (tag >= text && tag < text + walked->text.size()) return nullptr;
+    const FastDocument* owner;
+    quint64 index;
+    std::memcpy(&owner, tag, sizeof owner);
+    std::memcpy(&index, tag + sizeof owner, sizeof index);
+    if (owner != walked || index >= walked->streamed.size()) return nullptr;
+    return &walked->streamed[index];
+}
 
 // The strict readers, as for Qt values.
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include <QtGlobal>
+
+namespace lumora {
+struct FixtureState;
+
+namespace json {
+
+// One parse event of a value read straight from the parser, before any document holds it.
+struct Token {
+    enum class Kind : quint8 { beginObject, endObject, beginArray, endArray, key, string, null, boolean, whole, number };
+    Token(Kind kind) : kind(kind), text(nullptr) {}  // NOLINT: a kind alone is a token
+
+    Kind kind;
+    bool flag = false;  // a truth value's
+    quint32 size = 0;   // a text's length in bytes, or a container's count at its end
+    union {
+        const char* text;  // UTF-8, checked well-formed
+        qint64 whole;
+        double number;  // never 0: the parser leaves zeros to the document
+    };
+};
+
+}  // namespace json
+
+// A fixture state from the tokens of its object, when they read without a question: every key
+// known and given once, every value of its type, no null and no gradient. Anything else is
+// nothing, and the caller reads the object through a document, whose reading rules (the loss
+// report, errors and their order) hold for every case this one declines.
+std::optional<FixtureState> fixtureStateFromTokens(std::span<const json::Token> tokens);
+
+}  // namespace lumora
