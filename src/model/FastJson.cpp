@@ -16,6 +16,9 @@
 #include <QUuid>
 
 #include <rapidjson/reader.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/FixtureState.h"
 #include "model/LargeBuffer.h"
@@ -107,22 +110,214 @@ bool wellFormedUtf8(const char* text, size_t n) {
 bool numberToken(const char* text, size_t n, Token& out) {
     const char* const end = text + n;
     const bool negative = *text == '-';
-    if (n - negative <= 18) {
-        int64_t whole = 0;
-        const char* p = text + negative;
-        for (; p != end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
-        if (p == end) {
-            out.kind = Token::Kind::whole;
-            out.whole = negative ? -whole : whole;
-            return true;
+    // Up to 18 digits without a point (or exponent): an integer, exactly. Up to 15 with a point:
+    // the digits as an integer over a power of ten, both exact, give the correctly rounded value.
+    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int64_t digits = 0;
+    int count = 0, after = -1;
+    const char* p = text + negative;
+    for (; p != end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            if (count == 18) break;
+            digits = digits * 10 + (*p - '0');
+            ++count;
+            if (after >= 0) ++after;
+        } else if (*p == '.' && after < 0) {
+            after = 0;
+        } else {
+            break;
         }
     }
     double d = 0;
+    if (p == end && after < 0) {
+        out.kind = Token::Kind::whole;
+        out.whole = negative ? -digits : digits;
+        return true;
+    }
+    if (p == end && after > 0 && count <= 15) {
+        d = double(digits) / tens[after];
+        if (negative) d = -d;
+        if (d == 0) return false;
+        out.kind = Token::Kind::number;
+        out.number = d;
+        return true;
+    }
     const auto [ptr, ec] = std::from_chars(text, end, d);
     if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
     out.kind = Token::Kind::number;
     out.number = d;
     return true;
+}
+
+// JSON's white space from p. The text ends in 16 zeros, and a zero is no blank: the blocks read
+// never pass them.
+const char* skipBlanks(const char* p) {
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    // Mostly none, or the one space after a colon.
+    if (!blank(p[0])) return p;
+    if (!blank(p[1])) return p + 1;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' '), newline = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
+                  ret = _mm_set1_epi8('\r');
+    for (;; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, newline)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(block, tab), _mm_cmpeq_epi8(block, ret)));
+        const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xffffu;
+        if (other != 0) return p + __builtin_ctz(other);
+    }
+#else
+    while (blank(*p)) ++p;
+    return p;
+#endif
+}
+
+// A text without escapes or control characters, from its opening quote; the byte after its
+// closing quote, or null.
+const char* plainText(const char* p, Token& out) {
+    const char* const first = ++p;
+#if defined(__SSE2__)
+    // Blocks of plain ASCII up to the quote; anything else goes on byte by byte.
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
+    for (;; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed: bytes from 0x80 count as below a space, with the control characters.
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
+                                          _mm_cmplt_epi8(block, space));
+        if (const unsigned at = unsigned(_mm_movemask_epi8(stop))) {
+            p += __builtin_ctz(at);
+            break;
+        }
+    }
+    if (*p == '"') {
+        out.text = first;
+        out.size = quint32(p - first);
+        return p + 1;
+    }
+#endif
+    bool ascii = true;
+    for (;; ++p) {
+        const auto c = (unsigned char)*p;
+        if (c == '"') break;
+        if (c == '\\' || c < 0x20) return nullptr;
+        ascii = ascii && c < 0x80;
+    }
+    if (!ascii && !wellFormedUtf8(first, size_t(p - first))) return nullptr;
+    out.text = first;
+    out.size = quint32(p - first);
+    return p + 1;
+}
+
+// A number by JSON's grammar, read as the parser's handler reads it; the byte after it, or null.
+const char* plainNumber(const char* p, Token& out) {
+    const char* const first = p;
+    auto digits = [&p] {
+        const char* const from = p;
+        while (*p >= '0' && *p <= '9') ++p;
+        return p != from;
+    };
+    if (*p == '-') ++p;
+    if (*p == '0') ++p;
+    else if (!digits()) return nullptr;
+    if (*p == '.') {
+        ++p;
+        if (!digits()) return nullptr;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '+' || *p == '-') ++p;
+        if (!digits()) return nullptr;
+    }
+    if (p - first > 4096 || !numberToken(first, size_t(p - first), out)) return nullptr;
+    return p;
+}
+
+// The tokens of one container written plainly (texts without escapes, nesting up to `maxNest`
+// levels), from its opening bracket: the byte after its closing one, or null for anything else,
+// which the full parser then reads (or refuses) as ever. Reads nothing but the container's
+// bytes and never past a zero byte.
+const char* plainTokens(const char* p, int maxNest, std::vector<Token>& out) {
+    bool inObject[16];
+    int open = 0;
+    maxNest = std::min(maxNest, int(std::size(inObject)));
+    for (;;) {
+        // A value.
+        p = skipBlanks(p);
+        switch (*p) {
+        case '{':
+        case '[': {
+            const bool object = *p == '{';
+            if (open == maxNest) return nullptr;
+            inObject[open++] = object;
+            out.push_back(object ? Token::Kind::beginObject : Token::Kind::beginArray);
+            p = skipBlanks(p + 1);
+            if (*p == (object ? '}' : ']')) {
+                out.push_back(object ? Token::Kind::endObject : Token::Kind::endArray);
+                --open;
+                ++p;
+                break;
+            }
+            if (!object) continue;
+            Token key(Token::Kind::key);
+            if (*p != '"' || !(p = plainText(p, key))) return nullptr;
+            out.push_back(key);
+            p = skipBlanks(p);
+            if (*p != ':') return nullptr;
+            ++p;
+            continue;
+        }
+        case '"': {
+            Token text(Token::Kind::string);
+            if (!(p = plainText(p, text))) return nullptr;
+            out.push_back(text);
+            break;
+        }
+        case 't':
+        case 'f': {
+            const bool truth = *p == 't';
+            const std::string_view word = truth ? "true" : "false";
+            if (std::memcmp(p, word.data(), word.size()) != 0) return nullptr;
+            Token t(Token::Kind::boolean);
+            t.flag = truth;
+            out.push_back(t);
+            p += word.size();
+            break;
+        }
+        case 'n':
+            if (std::memcmp(p, "null", 4) != 0) return nullptr;
+            out.push_back(Token::Kind::null);
+            p += 4;
+            break;
+        default: {
+            Token number(Token::Kind::whole);
+            if (!(p = plainNumber(p, number))) return nullptr;
+            out.push_back(number);
+            break;
+        }
+        }
+        // After a value: the next member or element, or the end of containers.
+        for (;;) {
+            if (open == 0) return p;
+            p = skipBlanks(p);
+            const bool object = inObject[open - 1];
+            if (*p == ',') {
+                p = skipBlanks(p + 1);
+                if (object) {
+                    Token key(Token::Kind::key);
+                    if (*p != '"' || !(p = plainText(p, key))) return nullptr;
+                    out.push_back(key);
+                    p = skipBlanks(p);
+                    if (*p != ':') return nullptr;
+                    ++p;
+                }
+                break;
+            }
+            if (*p != (object ? '}' : ']')) return nullptr;
+            out.push_back(object ? Token::Kind::endObject : Token::Kind::endArray);
+            --open;
+            ++p;
+        }
+    }
 }
 
 // Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
@@ -137,8 +332,9 @@ bool numberToken(const char* text, size_t n, Token& out) {
 // read is handed to the document as it came.
 class ShowHandler {
 public:
-    ShowHandler(FastDom& document, const FastDocument* owner, std::vector<FixtureState>* streamed)
-        : document(document), owner(owner), streamed(streamed) {}
+    ShowHandler(FastDom& document, rapidjson::InsituStringStream& stream, const FastDocument* owner,
+                std::vector<FixtureState>* streamed)
+        : document(document), stream(stream), owner(owner), streamed(streamed) {}
     bool Null() { return scalar({Token::Kind::null}); }
     bool Bool(bool b) {
         Token t{Token::Kind::boolean};
@@ -172,6 +368,18 @@ public:
         if (capturing) return ++capturing, record({Token::Kind::beginObject});
         if (streamed && !places.empty() && places.back().place == Place::states && places.back().count % 2 == 1) {
             ++places.back().count;
+            // Most states are written plainly: read from their bytes, which the parser then skips
+            // (it goes on at the closing brace and reports an empty object).
+            char* const open = stream.src_ - 1;
+            const char* const end = plainTokens(open, maxDepth - depth + 1, tokens);
+            std::optional<FixtureState> state;
+            if (end) state = fixtureStateFromTokens(tokens);
+            tokens.clear();
+            if (state) {
+                stream.src_ = open + (end - open) - 1;
+                skipped = true;
+                return tag(std::move(*state));
+            }
             capturing = 1;
             return record({Token::Kind::beginObject});
         }
@@ -179,6 +387,10 @@ public:
     }
     bool EndObject(rapidjson::SizeType n) {
         --depth;
+        if (skipped) {
+            skipped = false;
+            return true;
+        }
         if (capturing) {
             Token t{Token::Kind::endObject};
             t.size = n;
@@ -261,17 +473,22 @@ private:
     bool finishState() {
         bool ok = true;
         if (std::optional<FixtureState> state = fixtureStateFromTokens(tokens)) {
-            char tag[streamedTagSize];
-            const quint64 index = streamed->size();
-            std::memcpy(tag, &owner, sizeof owner);
-            std::memcpy(tag + sizeof owner, &index, sizeof index);
-            streamed->push_back(std::move(*state));
-            ok = document.String(tag, streamedTagSize, true);
+            ok = tag(std::move(*state));
         } else {
             for (const Token& t : tokens) ok = ok && replay(t);
         }
         tokens.clear();
         return ok;
+    }
+
+    // The document's tag in a streamed state's place.
+    bool tag(FixtureState&& state) {
+        char text[streamedTagSize];
+        const quint64 index = streamed->size();
+        std::memcpy(text, &owner, sizeof owner);
+        std::memcpy(text + sizeof owner, &index, sizeof index);
+        streamed->push_back(std::move(state));
+        return document.String(text, streamedTagSize, true);
     }
 
     bool replay(const Token& t) {
@@ -292,12 +509,14 @@ private:
 
     static constexpr int maxDepth = 1024;
     FastDom& document;
+    rapidjson::InsituStringStream& stream;
     const FastDocument* owner;
     std::vector<FixtureState>* streamed;  // null: every value goes to the document
     int depth = 0;
     std::vector<Frame> places;
     std::string_view lastKey;
     int capturing = 0;  // depth inside a state being captured; 0 outside
+    bool skipped = false;  // a state was read from its bytes: the parser's empty object stands for it
     std::vector<Token> tokens;
 };
 
@@ -498,7 +717,7 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](FastDom& into) {
-        ShowHandler handler(into, this, streamStates ? &streamed : nullptr);
+        ShowHandler handler(into, stream, this, streamStates ? &streamed : nullptr);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
         return parsed;
@@ -555,8 +774,36 @@ QString ToString::operator()(const FastValue& v) const {
     return v.toString();
 }
 
+namespace {
+
+// The canonical form (8-4-4-4-12 hex digits, either case), or a null id.
+QUuid canonicalUuid(const char* t) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    char bytes[16];
+    int at = 0;
+    for (int i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (t[i++] != '-') return {};
+            continue;
+        }
+        const int hi = hex(t[i]), lo = hex(t[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        bytes[at++] = char(hi << 4 | lo);
+        i += 2;
+    }
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+}
+
+}  // namespace
+
 QUuid ToUuid::operator()(const FastValue& v) const {
     if (v.isString() && v.raw()->GetStringLength() == 36) {
+        if (const QUuid id = canonicalUuid(v.raw()->GetString()); !id.isNull()) return id;
         // The common case without building a QString; anything unusual takes the Qt path.
         const QUuid id = QUuid::fromString(QLatin1StringView(v.raw()->GetString(), 36));
         if (!id.isNull()) {
