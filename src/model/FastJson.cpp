@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
 #include <optional>
@@ -333,7 +334,7 @@ const char* plainTokens(const char* p, int maxNest, std::vector<Token>& out) {
 class ShowHandler {
 public:
     ShowHandler(FastDom& document, rapidjson::InsituStringStream& stream, const FastDocument* owner,
-                std::vector<FixtureState>* streamed)
+                std::deque<FixtureState>* streamed)
         : document(document), stream(stream), owner(owner), streamed(streamed) {}
     bool Null() { return scalar({Token::Kind::null}); }
     bool Bool(bool b) {
@@ -372,13 +373,12 @@ public:
             // (it goes on at the closing brace and reports an empty object).
             char* const open = stream.src_ - 1;
             const char* const end = plainTokens(open, maxDepth - depth + 1, tokens);
-            std::optional<FixtureState> state;
-            if (end) state = fixtureStateFromTokens(tokens);
+            const bool read = end && readState();
             tokens.clear();
-            if (state) {
+            if (read) {
                 stream.src_ = open + (end - open) - 1;
                 skipped = true;
-                return tag(std::move(*state));
+                return tag();
             }
             capturing = 1;
             return record({Token::Kind::beginObject});
@@ -472,8 +472,8 @@ private:
     // The state's object has ended: its tokens read, or go to the document as they came.
     bool finishState() {
         bool ok = true;
-        if (std::optional<FixtureState> state = fixtureStateFromTokens(tokens)) {
-            ok = tag(std::move(*state));
+        if (readState()) {
+            ok = tag();
         } else {
             for (const Token& t : tokens) ok = ok && replay(t);
         }
@@ -481,13 +481,20 @@ private:
         return ok;
     }
 
-    // The document's tag in a streamed state's place.
-    bool tag(FixtureState&& state) {
+    // A state from the tokens, at the end of the streamed ones.
+    bool readState() {
+        streamed->emplace_back();
+        if (fixtureStateFromTokens(tokens, streamed->back())) return true;
+        streamed->pop_back();
+        return false;
+    }
+
+    // The document's tag in the last streamed state's place.
+    bool tag() {
         char text[streamedTagSize];
-        const quint64 index = streamed->size();
+        const quint64 index = streamed->size() - 1;
         std::memcpy(text, &owner, sizeof owner);
         std::memcpy(text + sizeof owner, &index, sizeof index);
-        streamed->push_back(std::move(state));
         return document.String(text, streamedTagSize, true);
     }
 
@@ -511,7 +518,7 @@ private:
     FastDom& document;
     rapidjson::InsituStringStream& stream;
     const FastDocument* owner;
-    std::vector<FixtureState>* streamed;  // null: every value goes to the document
+    std::deque<FixtureState>* streamed;  // null: every value goes to the document
     int depth = 0;
     std::vector<Frame> places;
     std::string_view lastKey;
@@ -717,12 +724,12 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](FastDom& into) {
-        ShowHandler handler(into, stream, this, streamStates ? &streamed : nullptr);
+        ShowHandler handler(into, stream, this, streamStates ? streamed.get() : nullptr);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
         return parsed;
     };
-    streamed.clear();
+    streamed = std::make_unique<std::deque<FixtureState>>();
     document->Populate(generate);
     if (!parsed) return false;
     walkedDocument = this;
@@ -745,8 +752,8 @@ FixtureState* FastDocument::streamedState(const FastValue& v) {
     quint64 index;
     std::memcpy(&owner, tag, sizeof owner);
     std::memcpy(&index, tag + sizeof owner, sizeof index);
-    if (owner != walked || index >= walked->streamed.size()) return nullptr;
-    return &walked->streamed[index];
+    if (owner != walked || index >= walked->streamed->size()) return nullptr;
+    return &(*walked->streamed)[index];
 }
 
 // The strict readers, as for Qt values.

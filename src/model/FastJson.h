@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -174,7 +175,7 @@ private:
     QByteArray text;
     std::unique_ptr<FastPool> pool;
     std::unique_ptr<FastDom> document;
-    std::vector<FixtureState> streamed;
+    std::unique_ptr<std::deque<FixtureState>> streamed;  // a deque: stays in place as it grows
 };
 
 inline FastArray FastValue::toArray() const { return isArray() ? FastArray(node) : FastArray(); }

@@ -5,7 +5,6 @@
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include <QString>
 
@@ -147,7 +146,6 @@ private:
     // Keys as the writer writes them: plain decimal, no sign, no leading zero, each once.
     bool cellMap(CellMap& out) {
         if (!take(Kind::beginObject)) return false;
-        std::vector<std::pair<int, CellState>> entries;
         while (isKey()) {
             const std::string_view key = keyText();
             if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return false;
@@ -156,16 +154,10 @@ private:
                 if (c < '0' || c > '9') return false;
                 index = index * 10 + (c - '0');
             }
-            CellState c;
-            if (!cell(c)) return false;
-            entries.emplace_back(index, std::move(c));
+            const auto [at, made] = out.try_emplace(index);
+            if (!made || !cell(at->second)) return false;
         }
-        if (!take(Kind::endObject)) return false;
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        const auto same = [](const auto& a, const auto& b) { return a.first == b.first; };
-        if (std::adjacent_find(entries.begin(), entries.end(), same) != entries.end()) return false;
-        out = CellMap(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-        return true;
+        return take(Kind::endObject);
     }
 
     const Token* at;
@@ -174,10 +166,8 @@ private:
 
 }  // namespace
 
-std::optional<FixtureState> fixtureStateFromTokens(std::span<const json::Token> tokens) {
-    std::optional<FixtureState> s(std::in_place);
-    if (!TokenReader(tokens).state(*s)) return std::nullopt;
-    return s;
+bool fixtureStateFromTokens(std::span<const json::Token> tokens, FixtureState& into) {
+    return TokenReader(tokens).state(into);
 }
 
 }  // namespace lumora

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 
 #include <QtGlobal>
@@ -27,10 +26,10 @@ struct Token {
 
 }  // namespace json
 
-// A fixture state from the tokens of its object, when they read without a question: every key
-// known and given once, every value of its type, no null and no gradient. Anything else is
-// nothing, and the caller reads the object through a document, whose reading rules (the loss
-// report, errors and their order) hold for every case this one declines.
-std::optional<FixtureState> fixtureStateFromTokens(std::span<const json::Token> tokens);
+// Reads a fixture state (into a default one) from the tokens of its object, when they read
+// without a question: every key known and given once, every value of its type, no null and no
+// gradient. False for anything else: the caller then reads the object through a document, whose
+// reading rules (the loss report, errors and their order) hold for every case this one declines.
+bool fixtureStateFromTokens(std::span<const json::Token> tokens, FixtureState& into);
 
 }  // namespace lumora
