@@ -17,12 +17,10 @@
 #include <QUuid>
 
 #include <rapidjson/reader.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "model/FixtureState.h"
 #include "model/LargeBuffer.h"
+#include "model/PlainJson.h"
 #include "model/StateTokens.h"
 
 namespace lumora::json {
@@ -64,261 +62,6 @@ QString typeText(const FastValue& v) {
 
 [[noreturn]] void expectedFast(const char* what, const FastValue& v) {
     fail(QStringLiteral("should be %1 but is %2").arg(QLatin1String(what), typeText(v)));
-}
-
-// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool wellFormedUtf8(const char* text, size_t n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* const end = p + n;
-    while (p != end) {
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more;
-        unsigned char lo = 0x80, hi = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) more = 1;
-        else if (c >= 0xe0 && c <= 0xef) {
-            more = 2;
-            if (c == 0xe0) lo = 0xa0;
-            if (c == 0xed) hi = 0x9f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            more = 3;
-            if (c == 0xf0) lo = 0x90;
-            if (c == 0xf4) hi = 0x8f;
-        } else return false;
-        if (end - p <= more) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (int i = 2; i <= more; ++i)
-            if (p[i] < 0x80 || p[i] > 0xbf) return false;
-        p += more + 1;
-    }
-    return true;
-}
-
-// A number as the document holds it: up to 18 digits without a point or exponent is an integer,
-// exactly; anything else is read correctly rounded (faster than RapidJSON's exact reading). False
-// for what Qt refuses (overflow, underflow) and for any zero but a plain one, left to Qt.
-bool numberToken(const char* text, size_t n, Token& out) {
-    const char* const end = text + n;
-    const bool negative = *text == '-';
-    // Up to 18 digits without a point (or exponent): an integer, exactly. Up to 15 with a point:
-    // the digits as an integer over a power of ten, both exact, give the correctly rounded value.
-    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    int64_t digits = 0;
-    int count = 0, after = -1;
-    const char* p = text + negative;
-    for (; p != end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (count == 18) break;
-            digits = digits * 10 + (*p - '0');
-            ++count;
-            if (after >= 0) ++after;
-        } else if (*p == '.' && after < 0) {
-            after = 0;
-        } else {
-            break;
-        }
-    }
-    double d = 0;
-    if (p == end && after < 0) {
-        out.kind = Token::Kind::whole;
-        out.whole = negative ? -digits : digits;
-        return true;
-    }
-    if (p == end && after > 0 && count <= 15) {
-        d = double(digits) / tens[after];
-        if (negative) d = -d;
-        if (d == 0) return false;
-        out.kind = Token::Kind::number;
-        out.number = d;
-        return true;
-    }
-    const auto [ptr, ec] = std::from_chars(text, end, d);
-    if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
-    out.kind = Token::Kind::number;
-    out.number = d;
-    return true;
-}
-
-// JSON's white space from p. The text ends in 16 zeros, and a zero is no blank: the blocks read
-// never pass them.
-const char* skipBlanks(const char* p) {
-    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    // Mostly none, or the one space after a colon.
-    if (!blank(p[0])) return p;
-    if (!blank(p[1])) return p + 1;
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' '), newline = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
-                  ret = _mm_set1_epi8('\r');
-    for (;; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, newline)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(block, tab), _mm_cmpeq_epi8(block, ret)));
-        const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xffffu;
-        if (other != 0) return p + __builtin_ctz(other);
-    }
-#else
-    while (blank(*p)) ++p;
-    return p;
-#endif
-}
-
-// A text without escapes or control characters, from its opening quote; the byte after its
-// closing quote, or null.
-const char* plainText(const char* p, Token& out) {
-    const char* const first = ++p;
-#if defined(__SSE2__)
-    // Blocks of plain ASCII up to the quote; anything else goes on byte by byte.
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(' ');
-    for (;; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Signed: bytes from 0x80 count as below a space, with the control characters.
-        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
-                                          _mm_cmplt_epi8(block, space));
-        if (const unsigned at = unsigned(_mm_movemask_epi8(stop))) {
-            p += __builtin_ctz(at);
-            break;
-        }
-    }
-    if (*p == '"') {
-        out.text = first;
-        out.size = quint32(p - first);
-        return p + 1;
-    }
-#endif
-    bool ascii = true;
-    for (;; ++p) {
-        const auto c = (unsigned char)*p;
-        if (c == '"') break;
-        if (c == '\\' || c < 0x20) return nullptr;
-        ascii = ascii && c < 0x80;
-    }
-    if (!ascii && !wellFormedUtf8(first, size_t(p - first))) return nullptr;
-    out.text = first;
-    out.size = quint32(p - first);
-    return p + 1;
-}
-
-// A number by JSON's grammar, read as the parser's handler reads it; the byte after it, or null.
-const char* plainNumber(const char* p, Token& out) {
-    const char* const first = p;
-    auto digits = [&p] {
-        const char* const from = p;
-        while (*p >= '0' && *p <= '9') ++p;
-        return p != from;
-    };
-    if (*p == '-') ++p;
-    if (*p == '0') ++p;
-    else if (!digits()) return nullptr;
-    if (*p == '.') {
-        ++p;
-        if (!digits()) return nullptr;
-    }
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-') ++p;
-        if (!digits()) return nullptr;
-    }
-    if (p - first > 4096 || !numberToken(first, size_t(p - first), out)) return nullptr;
-    return p;
-}
-
-// The tokens of one container written plainly (texts without escapes, nesting up to `maxNest`
-// levels), from its opening bracket: the byte after its closing one, or null for anything else,
-// which the full parser then reads (or refuses) as ever. Reads nothing but the container's
-// bytes and never past a zero byte.
-const char* plainTokens(const char* p, int maxNest, std::vector<Token>& out) {
-    bool inObject[16];
-    int open = 0;
-    maxNest = std::min(maxNest, int(std::size(inObject)));
-    for (;;) {
-        // A value.
-        p = skipBlanks(p);
-        switch (*p) {
-        case '{':
-        case '[': {
-            const bool object = *p == '{';
-            if (open == maxNest) return nullptr;
-            inObject[open++] = object;
-            out.push_back(object ? Token::Kind::beginObject : Token::Kind::beginArray);
-            p = skipBlanks(p + 1);
-            if (*p == (object ? '}' : ']')) {
-                out.push_back(object ? Token::Kind::endObject : Token::Kind::endArray);
-                --open;
-                ++p;
-                break;
-            }
-            if (!object) continue;
-            Token key(Token::Kind::key);
-            if (*p != '"' || !(p = plainText(p, key))) return nullptr;
-            out.push_back(key);
-            p = skipBlanks(p);
-            if (*p != ':') return nullptr;
-            ++p;
-            continue;
-        }
-        case '"': {
-            Token text(Token::Kind::string);
-            if (!(p = plainText(p, text))) return nullptr;
-            out.push_back(text);
-            break;
-        }
-        case 't':
-        case 'f': {
-            const bool truth = *p == 't';
-            const std::string_view word = truth ? "true" : "false";
-            if (std::memcmp(p, word.data(), word.size()) != 0) return nullptr;
-            Token t(Token::Kind::boolean);
-            t.flag = truth;
-            out.push_back(t);
-            p += word.size();
-            break;
-        }
-        case 'n':
-            if (std::memcmp(p, "null", 4) != 0) return nullptr;
-            out.push_back(Token::Kind::null);
-            p += 4;
-            break;
-        default: {
-            Token number(Token::Kind::whole);
-            if (!(p = plainNumber(p, number))) return nullptr;
-            out.push_back(number);
-            break;
-        }
-        }
-        // After a value: the next member or element, or the end of containers.
-        for (;;) {
-            if (open == 0) return p;
-            p = skipBlanks(p);
-            const bool object = inObject[open - 1];
-            if (*p == ',') {
-                p = skipBlanks(p + 1);
-                if (object) {
-                    Token key(Token::Kind::key);
-                    if (*p != '"' || !(p = plainText(p, key))) return nullptr;
-                    out.push_back(key);
-                    p = skipBlanks(p);
-                    if (*p != ':') return nullptr;
-                    ++p;
-                }
-                break;
-            }
-            if (*p != (object ? '}' : ']')) return nullptr;
-            out.push_back(object ? Token::Kind::endObject : Token::Kind::endArray);
-            --open;
-            ++p;
-        }
-    }
 }
 
 // Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
@@ -372,13 +115,14 @@ public:
             // Most states are written plainly: read from their bytes, which the parser then skips
             // (it goes on at the closing brace and reports an empty object).
             char* const open = stream.src_ - 1;
-            const char* const end = plainTokens(open, maxDepth - depth + 1, tokens);
-            const bool read = end && readState();
-            tokens.clear();
-            if (read) {
-                stream.src_ = open + (end - open) - 1;
-                skipped = true;
-                return tag();
+            if (depth + stateDepth - 1 <= maxDepth) {
+                streamed->emplace_back();
+                if (const char* const end = fixtureStateFromText(open, streamed->back())) {
+                    stream.src_ = open + (end - open) - 1;
+                    skipped = true;
+                    return tag();
+                }
+                streamed->pop_back();
             }
             capturing = 1;
             return record({Token::Kind::beginObject});
@@ -514,7 +258,7 @@ private:
         return false;
     }
 
-    static constexpr int maxDepth = 1024;
+    static constexpr int maxDepth = 1024, stateDepth = 4;
     FastDom& document;
     rapidjson::InsituStringStream& stream;
     const FastDocument* owner;

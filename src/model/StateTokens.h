@@ -31,5 +31,9 @@ struct Token {
 // gradient. False for anything else: the caller then reads the object through a document, whose
 // reading rules (the loss report, errors and their order) hold for every case this one declines.
 bool fixtureStateFromTokens(std::span<const json::Token> tokens, FixtureState& into);
+// The same from the text of a state's object written plainly (texts without escapes), from its
+// opening brace: the byte after its closing one, or null. The text must end in 16 zero bytes.
+// Nests 4 deep at most.
+const char* fixtureStateFromText(const char* open, FixtureState& into);
 
 }  // namespace lumora

@@ -273,6 +273,16 @@ std::vector<qsizetype> stateOffsets(const QByteArray& bytes) {
     return offsets;
 }
 
+// A generated show whose text the fast parser reads (texts Qt alone reads, such as lone
+// surrogates, send the whole file to Qt), with a few states.
+QByteArray fastReadShow(unsigned seed) {
+    for (;; ++seed) {
+        const QByteArray bytes = writeShow(RandomShows(seed).show());
+        json::FastDocument doc;
+        if (doc.parse(bytes) && stateOffsets(bytes).size() >= 4) return bytes;
+    }
+}
+
 }  // namespace
 
 // Fixture states are read straight from the parser where they can be: whatever they hold, the
@@ -281,7 +291,7 @@ TEST(ShowFileCoding, StreamedStatesReadAsTheDocumentWalk) {
     // Written states, pretty and compact.
     for (unsigned seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
-        const QByteArray bytes = writeShow(RandomShows(seed).show());
+        const QByteArray bytes = fastReadShow(seed * 50);
         expectReadAsThroughDocument(bytes);
         expectReadAsThroughDocument(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact));
     }
@@ -310,6 +320,14 @@ TEST(ShowFileCoding, StreamedStatesReadAsTheDocumentWalk) {
         "{\"pan\": 1.,",
         "{\"pan\": tru,",
         "{\"pan\" 1,",
+        "{\"pan\": 1 \"tilt\": 2,",                                // commas missing, doubled or left over
+        "{\"picks\": {} \"tilt\": 2,",
+        "{\"cells\": {\"1\": {}} \"tilt\": 2,",
+        "{\"color\": {\"r\": 1 \"g\": 1, \"b\": 1},",
+        "{\"pan\": 1,, \"tilt\": 2,",
+        "{, \"pan\": 1,",
+        "{\"cells\": {\"1\": {},},",
+        "{\"picks\": {,},",
         "{\"pa\\u006e\": 4,",                                   // an escaped key
         "{\t\"pan\":\r\n4 ,",
         "{\"picks\": {\"Gobo\": 1.5},",
@@ -336,17 +354,22 @@ TEST(ShowFileCoding, StreamedStatesReadAsTheDocumentWalk) {
         "{\"x\": \"\x01\",",
         "{}, \"0F0E0D0C-0B0A-0908-0706-050403020100\", {",                                        // an empty state
     };
-    const QByteArray bytes = writeShow(RandomShows(5).show());
+    const QByteArray bytes = fastReadShow(5);
     const std::vector<qsizetype> offsets = stateOffsets(bytes);
-    ASSERT_GE(offsets.size(), 4u);
     std::mt19937 rng(11);
     for (const std::string& spoil : spoils) {
-        for (int i = 0; i < 3; ++i) {
-            const qsizetype at = offsets[rng() % offsets.size()];
-            QByteArray text = bytes;
-            text.replace(at, 1, QByteArray::fromStdString(spoil));
-            SCOPED_TRACE(spoil.substr(0, 100));
-            expectReadAsThroughDocument(text);
+        // Before a state's own keys (which most spoils then repeat), and as a state of its own.
+        std::vector<std::string> ways{spoil};
+        if (spoil.back() == ',')
+            ways.push_back(spoil.substr(0, spoil.size() - 1) + "}, \"0F0E0D0C-0B0A-0908-0706-050403020100\", {");
+        for (const std::string& way : ways) {
+            for (int i = 0; i < 3; ++i) {
+                const qsizetype at = offsets[rng() % offsets.size()];
+                QByteArray text = bytes;
+                text.replace(at, 1, QByteArray::fromStdString(way));
+                SCOPED_TRACE(way.substr(0, 100));
+                expectReadAsThroughDocument(text);
+            }
         }
     }
     // A state cut short, or with a zero byte in it.
@@ -362,15 +385,14 @@ TEST(ShowFileCoding, StreamedStatesReadAsTheDocumentWalk) {
 
 // Random edits inside states: the reader follows the walk through every kind of damage.
 TEST(ShowFileCoding, DamagedStatesReadAsTheDocumentWalk) {
-    const QByteArray bytes = writeShow(RandomShows(9).show());
+    const QByteArray bytes = fastReadShow(9);
     const std::vector<qsizetype> offsets = stateOffsets(bytes);
-    ASSERT_FALSE(offsets.empty());
     const char alphabet[] = "{}[],:\"\\ 0123456789.-eEtrufalsn\n\x80\xff";
     std::mt19937 rng(3);
     for (int i = 0; i < 400; ++i) {
         QByteArray text = bytes;
         for (int edits = 1 + int(rng() % 3); edits > 0; --edits) {
-            const qsizetype at = offsets[rng() % offsets.size()] + qsizetype(rng() % 200);
+            const qsizetype at = offsets[rng() % offsets.size()] + qsizetype(rng() % 800);
             const char c = alphabet[rng() % (sizeof alphabet - 1)];
             switch (rng() % 3) {
             case 0: text[at] = c; break;
