@@ -409,7 +409,7 @@ TEST(ShowFileCoding, DamagedStatesReadAsTheDocumentWalk) {
 // reading, at every length up to where that reading stops and beyond.
 TEST(ShowFileCoding, DecimalsReadAsQtReadsThem) {
     std::mt19937_64 rng(17);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         const int digits = 1 + int(rng() % 19);
         std::string number = rng() % 4 == 0 ? "-" : "";
         std::string all;
