@@ -529,24 +529,23 @@ namespace {
 
 // The canonical form (8-4-4-4-12 hex digits, either case), or a null id.
 QUuid canonicalUuid(const char* t) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
+    static constexpr auto values = [] {
+        std::array<qint8, 256> v{};
+        v.fill(-1);
+        for (int c = 0; c < 10; ++c) v[size_t('0' + c)] = qint8(c);
+        for (int c = 0; c < 6; ++c) v[size_t('A' + c)] = v[size_t('a' + c)] = qint8(10 + c);
+        return v;
+    }();
+    if (t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-') return {};
+    static constexpr quint8 at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     char bytes[16];
-    int at = 0;
-    for (int i = 0; i < 36;) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (t[i++] != '-') return {};
-            continue;
-        }
-        const int hi = hex(t[i]), lo = hex(t[i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        bytes[at++] = char(hi << 4 | lo);
-        i += 2;
+    int bad = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int hi = values[(unsigned char)t[at[i]]], lo = values[(unsigned char)t[at[i] + 1]];
+        bad |= hi | lo;
+        bytes[i] = char(hi << 4 | lo);
     }
+    if (bad < 0) return {};
     return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
 }
 

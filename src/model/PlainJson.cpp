@@ -100,14 +100,17 @@ const char* skipBlanks(const char* p) {
     if (!blank(p[0])) return p;
     if (!blank(p[1])) return p + 1;
 #if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' '), newline = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
-                  ret = _mm_set1_epi8('\r');
-    for (;; p += 16) {
+    // Else mostly a line break and an indentation of spaces.
+    const __m128i space = _mm_set1_epi8(' ');
+    for (;;) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, space), _mm_cmpeq_epi8(block, newline)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(block, tab), _mm_cmpeq_epi8(block, ret)));
-        const unsigned other = ~unsigned(_mm_movemask_epi8(blank)) & 0xffffu;
-        if (other != 0) return p + __builtin_ctz(other);
+        if (const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space))) & 0xffffu) {
+            p += __builtin_ctz(other);
+            if (!blank(*p)) return p;
+            ++p;
+        } else {
+            p += 16;
+        }
     }
 #else
     while (blank(*p)) ++p;
@@ -151,26 +154,50 @@ const char* plainText(const char* p, Token& out) {
 
 const char* plainNumber(const char* p, Token& out) {
     const char* const first = p;
-    auto digits = [&p] {
+    const bool negative = *p == '-';
+    p += negative;
+    // The digits as one integer while they fit (as numberToken counts them), for the common forms.
+    int64_t digits = 0;
+    int count = 0, after = -1;
+    auto digitRun = [&] {
         const char* const from = p;
-        while (*p >= '0' && *p <= '9') ++p;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (++count <= 18) digits = digits * 10 + (*p - '0');
         return p != from;
     };
-    if (*p == '-') ++p;
-    if (*p == '0') ++p;
-    else if (!digits()) return nullptr;
+    if (*p == '0') {
+        ++p;
+        ++count;
+    } else if (!digitRun()) {
+        return nullptr;
+    }
     if (*p == '.') {
         ++p;
-        if (!digits()) return nullptr;
+        const int before = count;
+        if (!digitRun()) return nullptr;
+        after = count - before;
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
         if (*p == '+' || *p == '-') ++p;
-        if (!digits()) return nullptr;
+        if (!digitRun()) return nullptr;
+        after = -2;
+    }
+    if (after == -1 && count <= 18) {
+        out.kind = Token::Kind::whole;
+        out.whole = negative ? -digits : digits;
+        return p;
+    }
+    if (after > 0 && count <= 15) {
+        static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double d = negative ? -(double(digits) / tens[after]) : double(digits) / tens[after];
+        if (d == 0) return nullptr;
+        out.kind = Token::Kind::number;
+        out.number = d;
+        return p;
     }
     if (p - first > 4096 || !numberToken(first, size_t(p - first), out)) return nullptr;
     return p;
 }
-
 
 }  // namespace lumora::json

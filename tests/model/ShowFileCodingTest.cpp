@@ -423,6 +423,22 @@ TEST(ShowFileCoding, DecimalsReadAsQtReadsThem) {
     }
 }
 
+// UUIDs read from their hex digits where canonical: the same id, or the same error, as Qt's.
+TEST(ShowFileCoding, UuidsReadAsQtReadsThem) {
+    const char* const ids[] = {
+        "0F0E0D0C-0B0A-0908-0706-050403020100", "0f0e0d0c-0b0a-0908-0706-05040302010a", "0F0e0D0c-0B0a-0908-0706-0504030201Ff",
+        "00000000-0000-0000-0000-000000000000", "{0F0E0D0C-0B0A-0908-0706-050403020100}", "0F0E0D0C-0B0A-0908-0706-05040302010G",
+        "0F0E0D0C-0B0A-0908-0706+050403020100", "0F0E0D0C0-B0A-0908-0706-050403020100", "0F0E0D0C-0B0A-0908-0706-0504030201 0",
+        "0F0E0D0C-0B0A-0908-0706-05040302010é",  "0F0E0D0C-0B0A-0908-0706-0504030201:0", "0F0E0D0C-0B0A-0908-0706-0504030201@0",
+        "",
+    };
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        const QByteArray text = "{\"activeSceneID\": \"" + QByteArray(id) + "\"}";
+        EXPECT_EQ(withoutFreshIds(fastRead(text)), withoutFreshIds(referenceRead(text)));
+    }
+}
+
 TEST(ShowFileCoding, NumbersJsonCannotHoldAreRefusedWhereTheyAre) {
     const ShowFile base = test::sampleShow(3, 2);
     struct Case {
