@@ -1,6 +1,7 @@
 // One read of a show shaped like the benchmark show at a tenth of its size (200 fixtures, 200 full scenes)
 // inside readOnce(), for callgrind's --toggle-collect. Argument: "document" reads through a whole
-// document first (the reference reader); by default, as the store reads. Prints the text's size.
+// document first (the reference reader); by default, as the store reads. Prints the text's size
+// in bytes first.
 #include <cstdio>
 #include <cstring>
 
