@@ -70,10 +70,11 @@ QString typeText(const FastValue& v) {
 // unescaping, rather than by RapidJSON byte by byte; a lone surrogate from a \u escape, which Qt
 // keeps, ends up here too).
 //
-// The looks' fixture states (most of a show's bytes) are read straight from the tokens when they
-// can be (see fixtureStateFromTokens), sparing the document their nodes and the walk over them:
-// the document holds a tag in their place that names the state read. A state the tokens do not
-// read is handed to the document as it came.
+// The looks' fixture states (most of a show's bytes) are read without the document where they
+// read without a question (see StateTokens.h): from their text, which the parser then skips, or
+// else from the parser's tokens. The document holds a tag in their place that names the state
+// read, and is spared their nodes and the walk over them. Any other state is handed to the
+// document as it came, and read by the walk with its losses and errors.
 class ShowHandler {
 public:
     ShowHandler(FastDom& document, rapidjson::InsituStringStream& stream, const FastDocument* owner,
