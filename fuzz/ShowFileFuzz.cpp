@@ -1,5 +1,6 @@
-// Show file text, read by the fast reader and by Qt's documents: both give the same show and
-// losses, or the same error; whatever reads is written alike by the streaming writer and Qt.
+// Show file text, read by the show reader (fixture states straight from the parser), through a
+// whole document, and by Qt's documents: all give the same show and losses, or the same error;
+// whatever reads is written alike by the streaming writer and Qt.
 #include <QByteArray>
 
 #include "../tests/support/ShowFileReference.h"
@@ -14,6 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Outcome fast = withoutFreshIds(fastRead(bytes));
     const Outcome reference = withoutFreshIds(referenceRead(bytes));
     FUZZ_CHECK(fast == reference);
+    Outcome document;
+    try {
+        ShowRead read = readShowThroughDocument(bytes);
+        document = {std::move(read.show), std::move(read.dropped), {}};
+    } catch (const JsonError& e) {
+        document.error = QString::fromUtf8(e.what());
+    }
+    FUZZ_CHECK(fast == withoutFreshIds(std::move(document)));
     if (fast.show) FUZZ_CHECK(writeShow(*fast.show) == referenceWrite(*fast.show));
     return 0;
 }

@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,10 +18,16 @@
 
 #include <rapidjson/reader.h>
 
+#include "model/FixtureState.h"
 #include "model/LargeBuffer.h"
+#include "model/PlainJson.h"
+#include "model/StateTokens.h"
 
 namespace lumora::json {
 namespace {
+
+// A streamed state's tag: its document and its index there.
+constexpr rapidjson::SizeType streamedTagSize = sizeof(const FastDocument*) + sizeof(quint64);
 
 using Member = FastObject::Member;
 
@@ -54,92 +64,215 @@ QString typeText(const FastValue& v) {
     fail(QStringLiteral("should be %1 but is %2").arg(QLatin1String(what), typeText(v)));
 }
 
-// Whether text is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool wellFormedUtf8(const char* text, size_t n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* const end = p + n;
-    while (p != end) {
-        if (end - p >= 8) {
-            quint64 word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more;
-        unsigned char lo = 0x80, hi = 0xbf;
-        if (c >= 0xc2 && c <= 0xdf) more = 1;
-        else if (c >= 0xe0 && c <= 0xef) {
-            more = 2;
-            if (c == 0xe0) lo = 0xa0;
-            if (c == 0xed) hi = 0x9f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            more = 3;
-            if (c == 0xf0) lo = 0x90;
-            if (c == 0xf4) hi = 0x8f;
-        } else return false;
-        if (end - p <= more) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (int i = 2; i <= more; ++i)
-            if (p[i] < 0x80 || p[i] > 0xbf) return false;
-        p += more + 1;
-    }
-    return true;
-}
-
 // Builds the document as RapidJSON does, refusing what Qt would read otherwise: nesting deeper
 // than Qt's limit, a number that came out as zero from digits that were not all zero (Qt refuses
 // an underflow; RapidJSON gives 0), and text that is not well-formed UTF-8 (checked here, after
 // unescaping, rather than by RapidJSON byte by byte; a lone surrogate from a \u escape, which Qt
 // keeps, ends up here too).
+//
+// The looks' fixture states (most of a show's bytes) are read without the document where they
+// read without a question (see StateTokens.h): from their text, which the parser then skips, or
+// else from the parser's tokens. The document holds a tag in their place that names the state
+// read, and is spared their nodes and the walk over them. Any other state is handed to the
+// document as it came, and read by the walk with its losses and errors.
 class ShowHandler {
 public:
-    explicit ShowHandler(FastDom& document) : document(document) {}
-    bool Null() { return document.Null(); }
-    bool Bool(bool b) { return document.Bool(b); }
+    ShowHandler(FastDom& document, rapidjson::InsituStringStream& stream, const FastDocument* owner,
+                std::deque<FixtureState>* streamed)
+        : document(document), stream(stream), owner(owner), streamed(streamed) {}
+    bool Null() { return scalar({Token::Kind::null}); }
+    bool Bool(bool b) {
+        Token t{Token::Kind::boolean};
+        t.flag = b;
+        return scalar(t);
+    }
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
     bool Int64(int64_t) { return false; }
     bool Uint64(uint64_t) { return false; }
     bool Double(double) { return false; }
-    // Numbers come as their text (RapidJSON has checked the grammar) and are read here, correctly
-    // rounded, faster than RapidJSON's exact reading.
+    // Numbers come as their text (RapidJSON has checked the grammar).
     bool RawNumber(const char* text, rapidjson::SizeType n, bool) {
-        const char* const end = text + n;
-        // Up to 18 digits without a point or exponent: an integer, exactly.
-        const bool negative = *text == '-';
-        if (n - negative <= 18) {
-            int64_t whole = 0;
-            const char* p = text + negative;
-            for (; p != end && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
-            if (p == end) return document.Int64(negative ? -whole : whole);
-        }
-        double d = 0;
-        const auto [ptr, ec] = std::from_chars(text, end, d);
-        // Qt refuses what overflows or underflows; any zero but a plain one is left to it.
-        if (ec != std::errc() || ptr != end || d == 0 || !std::isfinite(d)) return false;
-        return document.Double(d);
+        Token t{Token::Kind::whole};
+        return numberToken(text, n, t) && scalar(t);
     }
-    bool String(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return wellFormed(s, n) && document.Key(s, n, copy); }
-    bool StartObject() { return ++depth <= maxDepth && document.StartObject(); }
-    bool EndObject(rapidjson::SizeType n) { return --depth, document.EndObject(n); }
-    bool StartArray() { return ++depth <= maxDepth && document.StartArray(); }
-    bool EndArray(rapidjson::SizeType n) { return --depth, document.EndArray(n); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) {
+        if (!wellFormedUtf8(s, n)) return false;
+        if (capturing) return record(text(Token::Kind::string, s, n));
+        countValue();
+        return document.String(s, n, copy);
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) {
+        if (!wellFormedUtf8(s, n)) return false;
+        if (capturing) return record(text(Token::Kind::key, s, n));
+        lastKey = std::string_view(s, n);
+        return document.Key(s, n, copy);
+    }
+    bool StartObject() {
+        if (++depth > maxDepth) return false;
+        if (capturing) return ++capturing, record({Token::Kind::beginObject});
+        if (streamed && !places.empty() && places.back().place == Place::states && places.back().count % 2 == 1) {
+            ++places.back().count;
+            // Most states are written plainly: read from their bytes, which the parser then skips
+            // (it goes on at the closing brace and reports an empty object).
+            char* const open = stream.src_ - 1;
+            if (depth + stateDepth - 1 <= maxDepth) {
+                streamed->emplace_back();
+                if (const char* const end = fixtureStateFromText(open, streamed->back())) {
+                    stream.src_ = open + (end - open) - 1;
+                    skipped = true;
+                    return tag();
+                }
+                streamed->pop_back();
+            }
+            capturing = 1;
+            return record({Token::Kind::beginObject});
+        }
+        return enter(true) && document.StartObject();
+    }
+    bool EndObject(rapidjson::SizeType n) {
+        --depth;
+        if (skipped) {
+            skipped = false;
+            return true;
+        }
+        if (capturing) {
+            Token t{Token::Kind::endObject};
+            t.size = n;
+            return record(t) && (--capturing > 0 || finishState());
+        }
+        places.pop_back();
+        return document.EndObject(n);
+    }
+    bool StartArray() {
+        if (++depth > maxDepth) return false;
+        if (capturing) return ++capturing, record({Token::Kind::beginArray});
+        return enter(false) && document.StartArray();
+    }
+    bool EndArray(rapidjson::SizeType n) {
+        --depth;
+        if (capturing) {
+            Token t{Token::Kind::endArray};
+            t.size = n;
+            return record(t) && (--capturing > 0 || finishState());
+        }
+        places.pop_back();
+        return document.EndArray(n);
+    }
 
 private:
-    static bool wellFormed(const char* s, rapidjson::SizeType n) { return wellFormedUtf8(s, n); }
+    // Where a container lies, as far as finding the looks' states goes: the root object, the
+    // "scenes" or "presets" list, one of their objects, a look ("live" or an object's "look"),
+    // and a look's "states" (UUIDs and states in turn).
+    enum class Place : quint8 { other, root, owners, owner, look, states };
+    struct Frame {
+        Place place;
+        quint32 count;  // elements so far, in a list
+    };
 
-    static constexpr int maxDepth = 1024;
+    static Token text(Token::Kind kind, const char* s, rapidjson::SizeType n) {
+        Token t{kind};
+        t.text = s;
+        t.size = n;
+        return t;
+    }
+
+    bool record(const Token& t) {
+        tokens.push_back(t);
+        return true;
+    }
+
+    void countValue() {
+        if (!places.empty()) ++places.back().count;
+    }
+
+    bool scalar(const Token& t) {
+        if (capturing) return record(t);
+        countValue();
+        return replay(t);
+    }
+
+    bool enter(bool isObject) {
+        Place place = Place::other;
+        if (places.empty()) {
+            place = isObject ? Place::root : Place::other;
+        } else {
+            switch (places.back().place) {
+            case Place::root:
+                if (!isObject && (lastKey == "scenes" || lastKey == "presets")) place = Place::owners;
+                else if (isObject && lastKey == "live") place = Place::look;
+                break;
+            case Place::owners: place = isObject ? Place::owner : Place::other; break;
+            case Place::owner: place = isObject && lastKey == "look" ? Place::look : Place::other; break;
+            case Place::look: place = !isObject && lastKey == "states" ? Place::states : Place::other; break;
+            case Place::states:
+            case Place::other: break;
+            }
+            ++places.back().count;
+        }
+        places.push_back({place, 0});
+        return true;
+    }
+
+    // The state's object has ended: its tokens read, or go to the document as they came.
+    bool finishState() {
+        bool ok = true;
+        if (readState()) {
+            ok = tag();
+        } else {
+            for (const Token& t : tokens) ok = ok && replay(t);
+        }
+        tokens.clear();
+        return ok;
+    }
+
+    // A state from the tokens, at the end of the streamed ones.
+    bool readState() {
+        streamed->emplace_back();
+        if (fixtureStateFromTokens(tokens, streamed->back())) return true;
+        streamed->pop_back();
+        return false;
+    }
+
+    // The document's tag in the last streamed state's place.
+    bool tag() {
+        char text[streamedTagSize];
+        const quint64 index = streamed->size() - 1;
+        std::memcpy(text, &owner, sizeof owner);
+        std::memcpy(text + sizeof owner, &index, sizeof index);
+        return document.String(text, streamedTagSize, true);
+    }
+
+    bool replay(const Token& t) {
+        switch (t.kind) {
+        case Token::Kind::beginObject: return document.StartObject();
+        case Token::Kind::endObject: return document.EndObject(t.size);
+        case Token::Kind::beginArray: return document.StartArray();
+        case Token::Kind::endArray: return document.EndArray(t.size);
+        case Token::Kind::key: return document.Key(t.text, t.size, false);
+        case Token::Kind::string: return document.String(t.text, t.size, false);
+        case Token::Kind::null: return document.Null();
+        case Token::Kind::boolean: return document.Bool(t.flag);
+        case Token::Kind::whole: return document.Int64(t.whole);
+        case Token::Kind::number: return document.Double(t.number);
+        }
+        return false;
+    }
+
+    static constexpr int maxDepth = 1024, stateDepth = 4;
     FastDom& document;
+    rapidjson::InsituStringStream& stream;
+    const FastDocument* owner;
+    std::deque<FixtureState>* streamed;  // null: every value goes to the document
     int depth = 0;
+    std::vector<Frame> places;
+    std::string_view lastKey;
+    int capturing = 0;  // depth inside a state being captured; 0 outside
+    bool skipped = false;  // a state was read from its bytes: the parser's empty object stands for it
+    std::vector<Token> tokens;
 };
+
+thread_local FastDocument* walkedDocument = nullptr;
 
 }  // namespace
 
@@ -311,9 +444,12 @@ void* FastChunks::Realloc(void* block, size_t, size_t newSize) {
 void FastChunks::Free(void* block) { std::free(block); }
 
 FastDocument::FastDocument() = default;
-FastDocument::~FastDocument() = default;
 
-bool FastDocument::parse(const QByteArray& bytes) {
+FastDocument::~FastDocument() {
+    if (walkedDocument == this) walkedDocument = nullptr;
+}
+
+bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
     // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
     // where they lie in a copy of the bytes, which the document keeps.
     constexpr unsigned flags =
@@ -333,13 +469,15 @@ bool FastDocument::parse(const QByteArray& bytes) {
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](FastDom& into) {
-        ShowHandler handler(into);
+        ShowHandler handler(into, stream, this, streamStates ? streamed.get() : nullptr);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
         return parsed;
     };
+    streamed = std::make_unique<std::deque<FixtureState>>();
     document->Populate(generate);
     if (!parsed) return false;
+    walkedDocument = this;
     // Only white space may follow; RapidJSON would also stop at a NUL byte.
     for (size_t i = stream.Tell(); i < size_t(bytes.size()); ++i)
         if (!std::strchr(" \t\n\r", bytes[qsizetype(i)]) || bytes[qsizetype(i)] == '\0') return false;
@@ -347,6 +485,21 @@ bool FastDocument::parse(const QByteArray& bytes) {
 }
 
 FastValue FastDocument::root() const { return document ? FastValue(document.get()) : FastValue(); }
+
+FixtureState* FastDocument::streamedState(const FastValue& v) {
+    FastDocument* const walked = walkedDocument;
+    if (!walked || !v.isString() || v.raw()->GetStringLength() != streamedTagSize) return nullptr;
+    // Texts of the file lie in its copy; a tag is a text the handler made.
+    const char* const tag = v.raw()->GetString();
+    const char* const text = walked->text.constData();
+    if (tag >= text && tag < text + walked->text.size()) return nullptr;
+    const FastDocument* owner;
+    quint64 index;
+    std::memcpy(&owner, tag, sizeof owner);
+    std::memcpy(&index, tag + sizeof owner, sizeof index);
+    if (owner != walked || index >= walked->streamed->size()) return nullptr;
+    return &(*walked->streamed)[index];
+}
 
 // The strict readers, as for Qt values.
 
@@ -373,8 +526,35 @@ QString ToString::operator()(const FastValue& v) const {
     return v.toString();
 }
 
+namespace {
+
+// The canonical form (8-4-4-4-12 hex digits, either case), or a null id.
+QUuid canonicalUuid(const char* t) {
+    static constexpr auto values = [] {
+        std::array<qint8, 256> v{};
+        v.fill(-1);
+        for (int c = 0; c < 10; ++c) v[size_t('0' + c)] = qint8(c);
+        for (int c = 0; c < 6; ++c) v[size_t('A' + c)] = v[size_t('a' + c)] = qint8(10 + c);
+        return v;
+    }();
+    if (t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-') return {};
+    static constexpr quint8 at[16] = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+    char bytes[16];
+    int bad = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int hi = values[(unsigned char)t[at[i]]], lo = values[(unsigned char)t[at[i] + 1]];
+        bad |= hi | lo;
+        bytes[i] = char(hi << 4 | lo);
+    }
+    if (bad < 0) return {};
+    return QUuid::fromRfc4122(QByteArrayView(bytes, 16));
+}
+
+}  // namespace
+
 QUuid ToUuid::operator()(const FastValue& v) const {
     if (v.isString() && v.raw()->GetStringLength() == 36) {
+        if (const QUuid id = canonicalUuid(v.raw()->GetString()); !id.isNull()) return id;
         // The common case without building a QString; anything unusual takes the Qt path.
         const QUuid id = QUuid::fromString(QLatin1StringView(v.raw()->GetString(), 36));
         if (!id.isNull()) {

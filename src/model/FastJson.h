@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@
 #include <rapidjson/document.h>
 
 #include "model/Json.h"
+
+namespace lumora {
+struct FixtureState;
+}
 
 // The show file's reader: a light document parsed by RapidJSON, read through the same helpers and
 // rules as Qt's (json::strict, json::forgiving, ...). Its values answer as QJsonValue does, and
@@ -157,13 +162,20 @@ public:
     FastDocument(const FastDocument&) = delete;
     FastDocument& operator=(const FastDocument&) = delete;
 
-    bool parse(const QByteArray& bytes);
+    // With `streamStates`, the looks' fixture states of a show are read as they are parsed, and
+    // the document holds a tag in their place that fixtureStateFromJson takes the state from (once)
+    // while this is the newest document parsed on the thread.
+    bool parse(const QByteArray& bytes, bool streamStates = false);
     FastValue root() const;
+
+    // The state a tag names, or null when `v` is no tag of the document being walked.
+    static FixtureState* streamedState(const FastValue& v);
 
 private:
     QByteArray text;
     std::unique_ptr<FastPool> pool;
     std::unique_ptr<FastDom> document;
+    std::unique_ptr<std::deque<FixtureState>> streamed;  // a deque: stays in place as it grows
 };
 
 inline FastArray FastValue::toArray() const { return isArray() ? FastArray(node) : FastArray(); }

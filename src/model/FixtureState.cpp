@@ -195,7 +195,10 @@ void writeInts(json::Writer& w, const std::map<QString, int>& m) {
 }  // namespace
 
 FixtureState fixtureStateFromJson(const QJsonValue& v) { return readFixtureState(v); }
-FixtureState fixtureStateFromJson(const json::FastValue& v) { return readFixtureState(v); }
+FixtureState fixtureStateFromJson(const json::FastValue& v) {
+    if (FixtureState* streamed = json::FastDocument::streamedState(v)) return std::move(*streamed);
+    return readFixtureState(v);
+}
 
 void writeJson(json::Writer& w, const FixtureState& s) {
     auto level = [&w](const char* key, const std::optional<double>& v) {

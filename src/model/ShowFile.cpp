@@ -169,14 +169,22 @@ void writeShowFile(json::Writer& w, const ShowFile& s) {
 
 ShowFile showFileFromJson(const QJsonValue& v) { return readShowFile(v); }
 
-ShowRead readShow(const QByteArray& bytes) {
+namespace {
+
+ShowRead readShowFast(const QByteArray& bytes, bool streamStates) {
     json::FastDocument doc;
-    if (!doc.parse(bytes) || !doc.root().isObject()) return readShowWithQt(bytes);
+    if (!doc.parse(bytes, streamStates) || !doc.root().isObject()) return readShowWithQt(bytes);
     json::ReadReport report;
     ShowRead read{readShowFile(doc.root()), {}};
     read.dropped = report.take();
     return read;
 }
+
+}  // namespace
+
+ShowRead readShow(const QByteArray& bytes) { return readShowFast(bytes, true); }
+
+ShowRead readShowThroughDocument(const QByteArray& bytes) { return readShowFast(bytes, false); }
 
 QByteArray writeShow(const ShowFile& show) {
     json::Writer w;

@@ -81,6 +81,9 @@ struct ShowRead {
 };
 // Throws JsonError when the bytes are not JSON, the root is no object, or a strict key fails.
 ShowRead readShow(const QByteArray& bytes);
+// The same read with every value in a parsed document first (readShow takes the looks' fixture
+// states straight from the parser): the reference readShow is held to.
+ShowRead readShowThroughDocument(const QByteArray& bytes);
 // Pretty-printed with sorted keys. Throws JsonError naming the key of a number that JSON
 // cannot hold (NaN or infinite), rather than writing a file that would not read back.
 QByteArray writeShow(const ShowFile& show);

@@ -244,6 +244,201 @@ TEST(ShowFileCoding, GeneratedShowsAreWrittenAndReadAsBefore) {
     EXPECT_EQ(writeShow(sample), referenceWrite(sample));
 }
 
+namespace {
+
+// The show reader against the same read through a whole document (and Qt's): same show, same
+// losses, or the same error.
+Outcome documentRead(const QByteArray& bytes) {
+    try {
+        ShowRead read = readShowThroughDocument(bytes);
+        return {std::move(read.show), std::move(read.dropped), {}};
+    } catch (const JsonError& e) {
+        return {std::nullopt, {}, QString::fromUtf8(e.what())};
+    }
+}
+
+void expectReadAsThroughDocument(const QByteArray& bytes) {
+    const Outcome fast = withoutFreshIds(fastRead(bytes));
+    EXPECT_EQ(fast, withoutFreshIds(documentRead(bytes)));
+    EXPECT_EQ(fast, withoutFreshIds(referenceRead(bytes)));
+}
+
+// The byte offsets of every fixture state's object in a written show: after a UUID and a comma.
+std::vector<qsizetype> stateOffsets(const QByteArray& bytes) {
+    std::vector<qsizetype> offsets;
+    for (qsizetype at = bytes.indexOf("\"states\": ["); at >= 0; at = bytes.indexOf("\"states\": [", at + 1))
+        for (qsizetype open = bytes.indexOf("\",\n", at); open >= 0 && open < bytes.indexOf(']', at);
+             open = bytes.indexOf("\",\n", open + 1))
+            if (const qsizetype brace = bytes.indexOf('{', open); brace >= 0) offsets.push_back(brace);
+    return offsets;
+}
+
+// A generated show whose text the fast parser reads (texts Qt alone reads, such as lone
+// surrogates, send the whole file to Qt), with a few states.
+QByteArray fastReadShow(unsigned seed) {
+    for (;; ++seed) {
+        const QByteArray bytes = writeShow(RandomShows(seed).show());
+        json::FastDocument doc;
+        if (doc.parse(bytes) && stateOffsets(bytes).size() >= 4) return bytes;
+    }
+}
+
+}  // namespace
+
+// Fixture states are read straight from the parser where they can be: whatever they hold, the
+// show, the losses and the errors are those of the whole document's walk.
+TEST(ShowFileCoding, StreamedStatesReadAsTheDocumentWalk) {
+    // Written states, pretty and compact.
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const QByteArray bytes = fastReadShow(seed * 50);
+        expectReadAsThroughDocument(bytes);
+        expectReadAsThroughDocument(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Compact));
+    }
+
+    // One state's text spoiled: each either read exactly as written, dropped or clamped as the
+    // walk reports it, or failing with the walk's error.
+    // Each takes the place of a state's opening brace.
+    const std::string spoils[] = {
+        "\"full\", \"0F0E0D0C-0B0A-0908-0706-050403020100\", {",                                   // a text where a state goes
+        "5, \"0F0E0D0C-0B0A-0908-0706-050403020100\", {",                                          // a number
+        "null, \"0F0E0D0C-0B0A-0908-0706-050403020100\", {",                                       // null
+        "[], \"0F0E0D0C-0B0A-0908-0706-050403020100\", {",                                         // a list
+        "{\"intensity\": 0.5,",                                 // a key given twice
+        "{\"tilt\": 9, \"tilt\": 3,",                           // the last of two counts
+        "{\"other\": [1, {\"a\": null}],",                      // a key no state has
+        "{\"gradient\": {\"id\": 5},",                          // a gradient that does not read
+        "{\"gradient\": null,",
+        "{\"white\": null,",
+        "{\"white\": \"x\",",
+        "{\"cct\": true,",
+        "{\"pan\": 1e2, \"tilt\": -1.5E-3, \"zoom\": 12345678901234567,",
+        "{\"pan\": 0.1000000000000000055511151231257827, \"tilt\": 1e-400,",
+        "{\"pan\": -0.0,",
+        "{\"pan\": -0,",
+        "{\"pan\": 01,",
+        "{\"pan\": 1.,",
+        "{\"pan\": tru,",
+        "{\"pan\" 1,",
+        "{\"pan\": 1 \"tilt\": 2,",                                // commas missing, doubled or left over
+        "{\"picks\": {} \"tilt\": 2,",
+        "{\"cells\": {\"1\": {}} \"tilt\": 2,",
+        "{\"color\": {\"r\": 1 \"g\": 1, \"b\": 1},",
+        "{\"pan\": 1,, \"tilt\": 2,",
+        "{, \"pan\": 1,",
+        "{\"cells\": {\"1\": {},},",
+        "{\"picks\": {,},",
+        "{\"pa\\u006e\": 4,",                                   // an escaped key
+        "{\t\"pan\":\r\n4 ,",
+        "{\"picks\": {\"Gobo\": 1.5},",
+        "{\"picks\": {\"Gobo\": 4294967296},",
+        "{\"picks\": {\"Gobo\": -2147483648, \"Gobo\": 7, \"é\": 1},",
+        "{\"picks\": {\"Go\\\"bo\": 1},",
+        "{\"picks\": {\"\xc0\x80\": 1},",                       // text that is not UTF-8
+        "{\"raw\": {\"\xee\x80\x80\": 1, \"\xf0\x90\x80\x80\": 2},",
+        "{\"raw\": [],",
+        "{\"color\": {\"r\": 1, \"g\": 1},",
+        "{\"color\": {\"r\": 1, \"g\": 1, \"b\": 1, \"r\": 0},",
+        "{\"color\": {\"r\": 1, \"g\": 1, \"b\": 1, \"a\": 0},",
+        "{\"cells\": {\"01\": {}},",
+        "{\"cells\": {\"+1\": {}, \" 2\": {}},",
+        "{\"cells\": {\"-1\": {}},",
+        "{\"cells\": {\"2\": {\"intensity\": 1}, \"2\": {}},",
+        "{\"cells\": {\"3000000000\": {}},",
+        "{\"cells\": {\"7\": {\"intensity\": null}},",
+        "{\"cells\": {\"7\": {\"color\": 1}},",
+        "{\"cells\": 5,",
+        "{\"x\": " + std::string(1030, '[').append(1030, ']') + ",",  // deeper than Qt reads
+        "{\"x\": " + std::string(20, '[').append(20, ']') + ",",
+        "{\"x\": \"\\ud800\",",
+        "{\"x\": \"\x01\",",
+        "{}, \"0F0E0D0C-0B0A-0908-0706-050403020100\", {",                                        // an empty state
+    };
+    const QByteArray bytes = fastReadShow(5);
+    const std::vector<qsizetype> offsets = stateOffsets(bytes);
+    std::mt19937 rng(11);
+    for (const std::string& spoil : spoils) {
+        // Before a state's own keys (which most spoils then repeat), and as a state of its own.
+        std::vector<std::string> ways{spoil};
+        if (spoil.back() == ',')
+            ways.push_back(spoil.substr(0, spoil.size() - 1) + "}, \"0F0E0D0C-0B0A-0908-0706-050403020100\", {");
+        for (const std::string& way : ways) {
+            for (int i = 0; i < 3; ++i) {
+                const qsizetype at = offsets[rng() % offsets.size()];
+                QByteArray text = bytes;
+                text.replace(at, 1, QByteArray::fromStdString(way));
+                SCOPED_TRACE(way.substr(0, 100));
+                expectReadAsThroughDocument(text);
+            }
+        }
+    }
+    // A state cut short, or with a zero byte in it.
+    for (int i = 0; i < 20; ++i) {
+        const qsizetype at = offsets[rng() % offsets.size()] + qsizetype(rng() % 300);
+        SCOPED_TRACE(at);
+        expectReadAsThroughDocument(bytes.left(at));
+        QByteArray zero = bytes;
+        zero[at] = '\0';
+        expectReadAsThroughDocument(zero);
+    }
+}
+
+// Random edits inside states: the reader follows the walk through every kind of damage.
+TEST(ShowFileCoding, DamagedStatesReadAsTheDocumentWalk) {
+    const QByteArray bytes = fastReadShow(9);
+    const std::vector<qsizetype> offsets = stateOffsets(bytes);
+    const char alphabet[] = "{}[],:\"\\ 0123456789.-eEtrufalsn\n\x80\xff";
+    std::mt19937 rng(3);
+    for (int i = 0; i < 400; ++i) {
+        QByteArray text = bytes;
+        for (int edits = 1 + int(rng() % 3); edits > 0; --edits) {
+            const qsizetype at = offsets[rng() % offsets.size()] + qsizetype(rng() % 800);
+            const char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+            case 0: text[at] = c; break;
+            case 1: text.insert(at, c); break;
+            default: text.remove(at, 1); break;
+            }
+        }
+        SCOPED_TRACE(i);
+        expectReadAsThroughDocument(text);
+    }
+}
+
+// Decimals read by their digits over a power of ten: the same double as Qt's correctly rounded
+// reading, at every length up to where that reading stops and beyond.
+TEST(ShowFileCoding, DecimalsReadAsQtReadsThem) {
+    std::mt19937_64 rng(17);
+    for (int i = 0; i < 6000; ++i) {
+        const int digits = 1 + int(rng() % 19);
+        std::string number = rng() % 4 == 0 ? "-" : "";
+        std::string all;
+        for (int d = 0; d < digits; ++d) all += char('0' + rng() % 10);
+        const size_t point = rng() % size_t(digits);
+        std::string whole = all.substr(0, point + 1);
+        whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));  // no leading zeros
+        number += whole + "." + (point + 1 < all.size() ? all.substr(point + 1) : "5");
+        const QByteArray text = "{\"houseFade\": " + QByteArray::fromStdString(number) + "}";
+        ASSERT_EQ(withoutFreshIds(fastRead(text)), withoutFreshIds(referenceRead(text))) << number;
+    }
+}
+
+// UUIDs read from their hex digits where canonical: the same id, or the same error, as Qt's.
+TEST(ShowFileCoding, UuidsReadAsQtReadsThem) {
+    const char* const ids[] = {
+        "0F0E0D0C-0B0A-0908-0706-050403020100", "0f0e0d0c-0b0a-0908-0706-05040302010a", "0F0e0D0c-0B0a-0908-0706-0504030201Ff",
+        "00000000-0000-0000-0000-000000000000", "{0F0E0D0C-0B0A-0908-0706-050403020100}", "0F0E0D0C-0B0A-0908-0706-05040302010G",
+        "0F0E0D0C-0B0A-0908-0706+050403020100", "0F0E0D0C0-B0A-0908-0706-050403020100", "0F0E0D0C-0B0A-0908-0706-0504030201 0",
+        "0F0E0D0C-0B0A-0908-0706-05040302010é",  "0F0E0D0C-0B0A-0908-0706-0504030201:0", "0F0E0D0C-0B0A-0908-0706-0504030201@0",
+        "",
+    };
+    for (const char* id : ids) {
+        SCOPED_TRACE(id);
+        const QByteArray text = "{\"activeSceneID\": \"" + QByteArray(id) + "\"}";
+        EXPECT_EQ(withoutFreshIds(fastRead(text)), withoutFreshIds(referenceRead(text)));
+    }
+}
+
 TEST(ShowFileCoding, NumbersJsonCannotHoldAreRefusedWhereTheyAre) {
     const ShowFile base = test::sampleShow(3, 2);
     struct Case {
