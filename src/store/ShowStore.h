@@ -345,8 +345,8 @@ public:
     void schedulePadFeedback();
     // What refreshes the pad lights; none: there is no feedback sender and nothing is scheduled.
     void setPadFeedback(std::function<void()> refresh);
-    // Takes a scene live with its own fade for MIDI's scene, next and previous actions and program
-    // changes. The scenes logic sets it; without it the recall is logged and nothing is taken.
+    // Takes a scene live for MIDI's scene, next and previous actions and program changes; none:
+    // takeScene with the scene's own fade. Tests put a recorder here.
     std::function<void(const QUuid& scene)> takeSceneForMidi;
 
     // Busking (ShowStoreBusking.cpp): a press, a release and a controller value.
@@ -669,7 +669,7 @@ public:
     // A partial scene stops setting these fixtures and screen targets; when it is the scene being
     // shown, they take what its base gives them.
     void giveBack(const QUuid& sceneID, const std::set<QUuid>& fixtures, const std::set<BackdropTarget>& targets);
-    // A scene's full look: its base with its own look laid over. The scenes side brings it.
+    // A scene's full look for giveBack; none set: sceneLook.
     using SceneLooks = std::function<std::optional<LookState>(const QUuid& sceneID)>;
     void setSceneLooks(SceneLooks looks);
 

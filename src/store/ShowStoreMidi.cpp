@@ -50,7 +50,7 @@ void ShowStore::handleMidiMessage(const MidiMessage& message, int value, bool al
             if (takeSceneForMidi)
                 takeSceneForMidi(scene.id);
             else
-                qCWarning(lcStoreControl) << "no scene logic to take scene" << scene.id.toString();
+                takeScene(scene.id);
         });
         writeLastMidi(message, QStringLiteral("Recall \u201C") + scene.name + QStringLiteral("\u201D"));
     } else {
@@ -64,7 +64,7 @@ void ShowStore::performMidiAction(const MidiTrigger::Action& action, bool alread
         if (takeSceneForMidi)
             takeSceneForMidi(id);
         else
-            qCWarning(lcStoreControl) << "no scene logic to take scene" << id.toString();
+            takeScene(id);
     };
     const auto step = [&](int by) {
         const auto& scenes = show().scenes;

@@ -28,8 +28,8 @@ LookState ShowStore::refittedToStage(LookState look) {
 }
 
 void ShowStore::takeSceneHaze(const SceneHaze& haze) {
-    // A haze level goes to the hazers with the haze panel's own operation; off is off.
-    if (haze.isOff()) setHazeMode(HazeMode::off);
+    // A level goes to every hazer; off turns the haze off.
+    applySceneHaze(haze.level.value_or(0));
 }
 
 void ShowStore::takeScene(const QUuid& sceneID, std::optional<double> fade) {

@@ -5,18 +5,8 @@
 namespace lumora {
 
 std::optional<LightPreset> ShowStore::preset(const VazarIcene& scene) const {
-    if (scene.parentID) return std::nullopt;
-    const auto& presets = show().presets;
-    if (scene.presetID) {
-        const auto own = std::find_if(presets.begin(), presets.end(), [&](const LightPreset& p) { return p.id == *scene.presetID; });
-        if (own != presets.end()) return *own;
-    }
-    if (!scene.sceneType) return std::nullopt;
-    const auto typed = std::find_if(presets.begin(), presets.end(), [&](const LightPreset& p) {
-        return std::find(p.types.begin(), p.types.end(), *scene.sceneType) != p.types.end();
-    });
-    if (typed == presets.end()) return std::nullopt;
-    return *typed;
+    const LightPreset* base = basePreset(scene);
+    return base ? std::optional(*base) : std::nullopt;
 }
 
 void ShowStore::giveBack(const QUuid& sceneID, const std::set<QUuid>& fixtures, const std::set<BackdropTarget>& targets) {
@@ -32,7 +22,7 @@ void ShowStore::giveBack(const QUuid& sceneID, const std::set<QUuid>& fixtures, 
     });
     const std::optional<QUuid> shown = editsBlind() ? blindSceneID_ : show().activeSceneID;
     std::optional<LookState> full;
-    if (shown == sceneID && sceneLooks_) full = sceneLooks_(sceneID);
+    if (shown == sceneID) full = sceneLooks_ ? sceneLooks_(sceneID) : sceneLook(sceneID);
     if (!full) {
         scheduleSave();
         return;

@@ -311,3 +311,24 @@ TEST(Haze, ReadingTheStatusPastTheAutomaticStopTurnsItOff) {
 }
 
 }  // namespace
+
+TEST(Haze, TakingASceneBringsItsHaze) {
+    HazeRig h;
+    ShowFile show = h.store().show();
+    VazarIcene thick;
+    thick.id = QUuid::createUuid();
+    thick.name = "Thick";
+    thick.haze = SceneHaze::at(0.4);
+    VazarIcene clear = thick;
+    clear.id = QUuid::createUuid();
+    clear.name = "Clear";
+    clear.haze = SceneHaze::off();
+    show.scenes = {thick, clear};
+    h.store().setShow(show);
+
+    h.store().takeScene(thick.id, 0.0);
+    for (int n : {12, 15, 17}) EXPECT_DOUBLE_EQ(h.store().show().atmosphere.hazers.at(idOf(n)).output, 0.4);
+    h.store().setHazeMode(HazeMode::continuous);
+    h.store().takeScene(clear.id, 0.0);
+    EXPECT_EQ(h.store().atmosphereStatus().mode, HazeMode::off);
+}

@@ -282,3 +282,11 @@ TEST(ShowStoreMidi, PadFeedbackTaskIsHeldUntilItRuns) {
 
 }  // namespace
 }  // namespace lumora::test
+
+TEST(ShowStoreMidi, SceneTriggersTakeTheSceneWithoutASeam) {
+    MidiRig rig;
+    rig.store().takeSceneForMidi = nullptr;
+    rig.trigger(BuskRig::note(62), Action{Action::Scene{rig.scene(1)}});
+    rig.press(BuskRig::note(62));
+    EXPECT_EQ(rig.store().show().activeSceneID, rig.scene(1));
+}
