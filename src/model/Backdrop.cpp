@@ -18,7 +18,7 @@ std::strong_ordering compareText(const QString& a, const QString& b) {
 
 bool sameTarget(const Backdrop& b, const BackdropTarget& t) { return b.canvas == t.canvas && b.area == t.area; }
 
-QJsonValue text(const QString& s) { return s; }
+QJsonValue textValue(const QString& s) { return s; }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ std::vector<BackdropTarget> changedBackdropTargets(const std::vector<Backdrop>& 
 
 QJsonValue toJson(const BackdropTarget& t) {
     QJsonObject o{{"canvas", t.canvas}};
-    json::putOptional(o, "area", t.area, text);
+    json::putOptional(o, "area", t.area, textValue);
     return o;
 }
 
@@ -90,7 +90,7 @@ QJsonValue toJson(const Backdrop& b) {
         {"fit", json::enumToJson(b.fit, screenFitNames)},
         {"effects", json::writeList(b.effects, [](const ScreenEffect& e) { return toJson(e); })},
     };
-    json::putOptional(o, "area", b.area, text);
+    json::putOptional(o, "area", b.area, textValue);
     json::putOptional(o, "follow", b.follow, [](const BackdropFollow& f) { return toJson(f); });
     return o;
 }

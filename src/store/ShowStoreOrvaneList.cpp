@@ -14,10 +14,8 @@ namespace {
 const QString listKey = QStringLiteral("orvaneSceneList");
 const QString listAtKey = QStringLiteral("orvaneSceneListAt");
 const QString rowsKey = QStringLiteral("orvaneScenes");
-// Seconds from 1970 to 2001, where the show's dates count from.
-constexpr double unixToReference = 978'307'200;
 
-QDateTime asDateTime(Date at) { return QDateTime::fromMSecsSinceEpoch(qint64((at.seconds + unixToReference) * 1000), QTimeZone::utc()); }
+QDateTime asDateTime(Date at) { return QDateTime::fromMSecsSinceEpoch(qint64((at.seconds + Date::unixAt2001) * 1000), QTimeZone::utc()); }
 
 // The older kept rows: strict, so one bad row makes the whole array unreadable.
 std::optional<std::vector<SharedSceneList::LegacyRow>> keptRows(const QByteArray& data) {
@@ -68,7 +66,7 @@ OrvaneListService::Restored ShowStore::restoreOrvaneList(const SettingsStore& de
     const QVariant atValue = defaults.value(listAtKey);
     std::optional<Date> at;
     if (atValue.typeId() == QMetaType::QDateTime)
-        at = Date{double(atValue.toDateTime().toMSecsSinceEpoch()) / 1000 - unixToReference};
+        at = Date{double(atValue.toDateTime().toMSecsSinceEpoch()) / 1000 - Date::unixAt2001};
 
     if (const QVariant data = defaults.value(listKey); data.isValid()) {
         const QJsonDocument doc = QJsonDocument::fromJson(data.toByteArray());

@@ -15,7 +15,6 @@ namespace {
 
 // A good day closes two hours after its last cue, or at the next midnight.
 constexpr double dayClosesAfter = 7200;
-constexpr double unixToReference = 978'307'200;
 
 bool recalledByTrigger(const ShowFile& show, const QUuid& sceneID) {
     return std::ranges::any_of(show.midiTriggers, [&](const MidiTrigger& t) {
@@ -28,10 +27,10 @@ bool recalledByTrigger(const ShowFile& show, const QUuid& sceneID) {
 
 Date ShowStore::startOfServiceDay(Date at) const {
     const QTimeZone zone = serviceZoneID_.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(serviceZoneID_);
-    const double unix = std::isfinite(at.seconds) ? std::clamp(at.seconds + unixToReference, -1e11, 1e11) : 0;
+    const double unix = std::isfinite(at.seconds) ? std::clamp(at.seconds + Date::unixAt2001, -1e11, 1e11) : 0;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(std::floor(unix * 1000)), zone);
     const QDateTime midnight = local.date().startOfDay(zone);
-    return Date{double(midnight.toMSecsSinceEpoch()) / 1000 - unixToReference};
+    return Date{double(midnight.toMSecsSinceEpoch()) / 1000 - Date::unixAt2001};
 }
 
 bool ShowStore::wentWell(const ServiceDay& day) {
