@@ -8,6 +8,7 @@
 #include "control/ApiStore.h"
 #include "control/ControlScenes.h"
 #include "control/LumoraAPI.h"
+#include "control/StoreControlScenes.h"
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "store/ShowStore.h"
@@ -26,7 +27,7 @@ StoreControlTarget::StoreControlTarget(ShowStore& store, std::shared_ptr<Control
                                        std::chrono::milliseconds hopLimit)
     : anchor_(std::make_unique<QObject>()),
       store_(&store),
-      scenes_(scenes ? std::move(scenes) : std::make_shared<ControlScenes>()),
+      scenes_(scenes ? std::move(scenes) : std::make_shared<StoreControlScenes>()),
       hop_(anchor_.get(), hopLimit) {}
 
 StoreControlTarget::~StoreControlTarget() {

@@ -16,7 +16,8 @@ class ShowStore;
 
 // The control API's road into the show: every operation runs on the main thread against the
 // store while the server's thread waits, for at most the hop limit (then "not ready", nothing
-// changed). Made on the main thread; once the store has gone every operation gives none.
+// changed). Made on the main thread; once the store has gone every operation gives none. Without
+// scenes given it uses the store's own (StoreControlScenes); tests give their own.
 class StoreControlTarget final : public LumoraControlTarget {
 public:
     static constexpr std::chrono::milliseconds defaultHopLimit{2000};

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -55,8 +57,10 @@ long residentKB() {
 }
 
 struct StoreServer {
-    explicit StoreServer(bool trustLocal, int maxConnections = 64) {
-        target = std::make_shared<StoreControlTarget>(rig.store(), rig.scenes, std::chrono::seconds(5));
+    // No scenes given: the target's own, over the store's scene operations.
+    explicit StoreServer(bool trustLocal, int maxConnections = 64, std::shared_ptr<ControlScenes> scenes = nullptr,
+                         bool plainScenes = true) {
+        target = std::make_shared<StoreControlTarget>(rig.store(), plainScenes ? rig.scenes : scenes, std::chrono::seconds(5));
         authority = std::make_shared<MainPairingAuthority>(pairing, std::chrono::seconds(5));
         router = std::make_shared<ControlRouter>(target, authority, HostCheck(), clock);
         ControlServer::Options options;
@@ -217,6 +221,101 @@ TEST(StoreServer, KeepsAnsweringUnderLoadWithSlowClientsAndMemoryStaysFlat) {
     if (residentMemoryMeans) {
         EXPECT_LT(after - before, 16 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
     }
+}
+
+// Requests from a local client, one per line: method, path, body; each reply printed as one JSON line.
+const char* const sceneClientScript = R"(
+import http.client, json, sys
+port = int(sys.argv[1])
+for line in sys.stdin:
+    method, path, body = json.loads(line)
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    c.request(method, path, body=json.dumps(body) if body is not None else None,
+              headers={"X-Lumora-Control": "1", "Content-Type": "application/json"})
+    r = c.getresponse()
+    print(json.dumps({"status": r.status, "reply": json.loads(r.read().decode())}))
+)";
+
+std::vector<QJsonObject> runScenesClient(quint16 port, const QList<QByteArray>& requests) {
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty()) ADD_FAILURE() << "python3 is needed for this test";
+    QProcess process;
+    process.start(python, {"-c", sceneClientScript, QString::number(port)});
+    EXPECT_TRUE(process.waitForStarted(storeWaitMs));
+    for (const QByteArray& r : requests) process.write(r + "\n");
+    process.closeWriteChannel();
+    QDeadlineTimer deadline(storeWaitMs);
+    while (!process.waitForFinished(5) && !deadline.hasExpired()) QCoreApplication::processEvents();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::vector<QJsonObject> replies;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+        if (!line.trimmed().isEmpty()) replies.push_back(QJsonDocument::fromJson(line).object());
+    EXPECT_EQ(replies.size(), size_t(requests.size()));
+    replies.resize(size_t(requests.size()));
+    return replies;
+}
+
+QJsonObject reply(const QJsonObject& answer, int status = 200) {
+    EXPECT_EQ(answer.value("status").toInt(), status) << QJsonDocument(answer).toJson().toStdString();
+    return answer.value("reply").toObject();
+}
+
+// Save, change, recall and the controller's list through the store's own scene operations.
+TEST(StoreServer, SavesRecallsAndKeepsTheControllersListThroughTheStore) {
+    StoreServer s(true, 64, nullptr, false);
+    ASSERT_NE(s.port, 0);
+    const auto r = runScenesClient(
+        s.port, {R"(["POST", "/look", {"all": true, "intensity": 50}])",
+                 R"(["POST", "/save", {"name": " Evening ", "links": ["Sunset"], "fade": 90}])",
+                 R"(["POST", "/look", {"all": true, "intensity": 100}])",
+                 R"(["GET", "/status", null])",
+                 R"(["POST", "/recall", {"scene": "sunset", "fade": 0}])",
+                 R"(["GET", "/status", null])",
+                 R"(["POST", "/scenes", {"names": ["Welcome", "", "Evening"], "timing": 7}])",
+                 R"(["GET", "/status", null])",
+                 R"(["POST", "/scene", {"name": "Evening", "bpm": 72}])",
+                 R"(["GET", "/rig", null])",
+                 R"(["POST", "/scenes", {"names": [1, "Welcome"]}])"});
+
+    EXPECT_EQ(reply(r[1]), (QJsonObject{{"ok", true}, {"saved", "Evening"}}));
+    const QJsonObject changed = reply(r[3]);
+    EXPECT_EQ(changed.value("activeScene"), QJsonValue("Evening"));
+    EXPECT_EQ(changed.value("modified"), QJsonValue(true));
+    EXPECT_EQ(changed.value("scenes").toArray(),
+              (QJsonArray{QJsonObject{{"name", "Evening"}, {"links", QJsonArray{"Sunset"}}, {"fade", 60}}}));
+    EXPECT_FALSE(changed.contains("list"));
+    EXPECT_FALSE(changed.contains("looks"));
+
+    const QJsonObject recalled = reply(r[4]);
+    EXPECT_EQ(recalled.value("recalled"), QJsonValue("Evening"));
+    EXPECT_EQ(recalled.value("fade"), QJsonValue(0));
+    EXPECT_EQ(reply(r[5]).value("modified"), QJsonValue(false));
+
+    EXPECT_EQ(reply(r[6]), (QJsonObject{{"ok", true}, {"count", 2}, {"mirrored", true}, {"revision", 0}}));
+    const QJsonObject listed = reply(r[7]);
+    EXPECT_EQ(listed.value("list").toObject().value("scenes"), QJsonValue(2));
+    // Every request counts as hearing from the controller: it is not away.
+    EXPECT_EQ(listed.value("list").toObject().value("away"), QJsonValue(false));
+    const QJsonArray looks = listed.value("looks").toArray();
+    ASSERT_EQ(looks.size(), 2);
+    EXPECT_EQ(looks[0].toObject().value("name"), QJsonValue("Welcome"));
+    EXPECT_EQ(looks[1].toObject().value("name"), QJsonValue("Evening"));
+    EXPECT_EQ(looks[1].toObject().value("scene"), QJsonValue("Evening"));
+
+    EXPECT_EQ(reply(r[8]).value("matched"), QJsonValue("Evening"));
+    EXPECT_EQ(reply(r[8]).value("following"), QJsonValue(true));
+    const QJsonArray orvane = reply(r[9]).value("orvane_scenes").toArray();
+    ASSERT_EQ(orvane.size(), 2);
+    EXPECT_EQ(orvane[0].toObject().value("look"), QJsonValue());
+    // A list without usable names is refused and the kept list stays.
+    EXPECT_EQ(reply(r[10], 400).value("error").toString().left(9), "expected ");
+    ASSERT_TRUE(s.rig.store().orvaneList());
+    EXPECT_EQ(s.rig.store().orvaneList()->scenes.size(), 2u);
+
+    // The recall brought the saved look back on stage.
+    EXPECT_DOUBLE_EQ(s.rig.intensity(1), 0.5);
+    ASSERT_EQ(s.rig.store().show().scenes.size(), 1u);
+    EXPECT_EQ(s.rig.store().show().scenes[0].fadeSeconds, 60);
 }
 
 }  // namespace
