@@ -37,6 +37,7 @@ struct LightingEngine::FrameWork {
     std::shared_ptr<const RigData> liveRig;     // what `live` is keyed for
     uint64_t liveTarget = 0;
     bool liveKeyed = false;
+    std::vector<uint8_t> liveAlike;  // fillTargetStates()'s notes on `live`, while it stays keyed
     std::shared_ptr<const RigData> previewRig;  // what `previewStates` is keyed for
     FixtureState lightlessState;  // what a fixture without light previews: always the dark default
     std::map<QUuid, ScreenColorReading> readings;

@@ -249,7 +249,8 @@ private:
     const FixtureState& targetSource(const QUuid& id) const;
     void applyPreposition(FixtureState& state, const QUuid& id) const;
     void fadeInto(const QUuid& id, const FadeGroups* groups, double t, FixtureState& state) const;
-    void fillTargetStates(double t, States& states) const;
+    // `alikeCache`: kept by a caller that fills the same keys again under the same look and rig.
+    void fillTargetStates(double t, States& states, std::vector<uint8_t>* alikeCache = nullptr) const;
     // Runs the target's effects, cross-faded from the previous look's while that runs; `base` is
     // working space for the cross-fade.
     void applyEffectsAt(double t, States& states, States* base) const;

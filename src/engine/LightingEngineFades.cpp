@@ -9,6 +9,7 @@
 
 #include "engine/DarkMoves.h"
 #include "engine/EngineRigData.h"
+#include "engine/RenderInput.h"
 #include "engine/StateWalk.h"
 #include "model/AimGeometry.h"
 #include "model/StageGeometry.h"
@@ -217,6 +218,7 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
     IdWalk oldShown(shown);
     IdWalk defaultStates(rigData->defaults);
     auto groupsAt = fades_.begin();
+    std::shared_ptr<const FixtureState> lastFrom;
     for (const QUuid& id : sortedFixtureIDs()) {
         const FixtureState& t1 = targets.at(id, scratch);
         while (oldAt < beforeIDs.size() && idBefore(beforeIDs[oldAt], id)) ++oldAt;
@@ -236,7 +238,10 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
             if (groupsAt == fades_.end() || !(groupsAt->first == id)) groupsAt = fades_.emplace_hint(groupsAt, id, FadeGroups{});
         }
         FadeGroups& groups = groupsAt->second;
-        const auto from = std::make_shared<const FixtureState>(*c);
+        // Fixtures that showed the same state share it, so the frame sees at a glance that they
+        // fade alike.
+        if (!lastFrom || !sameRenderInput(*lastFrom, *c)) lastFrom = std::make_shared<const FixtureState>(*c);
+        const std::shared_ptr<const FixtureState>& from = lastFrom;
         for (size_t g = 0; g < allGroups.size(); ++g) {
             if (!changed[g]) continue;
             const FixtureAttribute group = allGroups[g];

@@ -7,6 +7,7 @@
 #include "engine/EffectEvaluator.h"
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineRigData.h"
+#include "engine/RenderInput.h"
 #include "engine/StateInterpolation.h"
 #include "engine/StateWalk.h"
 #include "model/AssignKeepingStorage.h"
@@ -21,6 +22,32 @@ RGB mix(const RGB& from, const RGB& to, double p) {
 
 RGB limited(const RGB& c) { return {std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0), std::clamp(c.b, 0.0, 1.0)}; }
 
+bool sameSourceState(const FixtureState* x, const FixtureState* y) { return x == y || (x && y && sameRenderInput(*x, *y)); }
+
+// Whether two fixtures fade alike: the same fades, faded from the same state.
+bool sameFades(const LightingEngine::FadeGroups* ga, const LightingEngine::FadeGroups* gb) {
+    using renderinput::same;
+    const auto sameState = sameSourceState;
+    if (!ga || !gb) return !ga && !gb;
+    if (ga == gb) return true;
+    if (ga->size() != gb->size()) return false;
+    // A fixture's groups mostly share one state faded from, and fixtures that showed the same
+    // state share it too: each pair of states is compared once.
+    const FixtureState* fromA = nullptr;
+    const FixtureState* fromB = nullptr;
+    for (auto x = ga->begin(), y = gb->begin(); x != ga->end(); ++x, ++y) {
+        const LightingEngine::Fade& f = x->second;
+        const LightingEngine::Fade& g = y->second;
+        if (x->first != y->first || !same(f.start, g.start) || !same(f.duration, g.duration) || f.retarget != g.retarget)
+            return false;
+        if (f.from.get() == fromA && g.from.get() == fromB) continue;
+        if (!sameState(f.from.get(), g.from.get())) return false;
+        fromA = f.from.get();
+        fromB = g.from.get();
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<ScreenLayer> LightingEngine::layersOf(const std::vector<Backdrop>& backdrops) const {
@@ -28,18 +55,49 @@ std::vector<ScreenLayer> LightingEngine::layersOf(const std::vector<Backdrop>& b
     return layerBuilder->engineLayers(backdrops, rigData->rig.screens.canvases);
 }
 
-void LightingEngine::fillTargetStates(double t, States& states) const {
+void LightingEngine::fillTargetStates(double t, States& states, std::vector<uint8_t>* alikeCache) const {
     IdWalk targets(target_.states);
     IdWalk defaultStates(rigData->defaults);
     IdWalk moves(prepositions_);
     IdWalk running(fades_);
+    const bool aimsAlongFloor = rigData->rig.stage.has_value();
+    // Fixtures of a kind mostly lie next to each other, share their look and fade together: a
+    // fixture whose state and fades are those of the one before takes its result. Whether a
+    // state is that of the one before holds as long as the look and the keys do: the caller may
+    // keep it.
+    const bool known = alikeCache && alikeCache->size() == states.size();
+    if (alikeCache && !known) alikeCache->assign(states.size(), 0);
+    const FixtureState* before = nullptr;
+    const FadeGroups* lastGroups = nullptr;
+    const FixtureState* lastResult = nullptr;
+    size_t k = 0;
     for (auto& [id, s] : states) {
         const FixtureState* source = targets.find(id);
         if (!source) source = defaultStates.find(id);
+        bool alike;
+        if (known) {
+            alike = (*alikeCache)[k];
+        } else {
+            alike = k > 0 && sameSourceState(source, before);
+            if (alikeCache) (*alikeCache)[k] = alike;
+        }
+        before = source;
+        ++k;
+        const FixtureState* move = moves.find(id);
+        const FadeGroups* groups = running.find(id);
+        if (lastResult && !move && alike && sameFades(groups, lastGroups)) {
+            s = *lastResult;
+            lastResult = &s;
+            continue;
+        }
         s = source ? *source : darkState;
-        if (const FixtureState* move = moves.find(id); move && isDark(s))
+        if (move && isDark(s))
             for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
-        fadeInto(id, running.find(id), t, s);
+        fadeInto(id, groups, t, s);
+        // A dark move or a position fade along the floor depends on the fixture itself.
+        const bool shareable = !move && !(aimsAlongFloor && groups && groups->contains(FixtureAttribute::position));
+        lastGroups = groups;
+        lastResult = shareable ? &s : nullptr;
     }
 }
 

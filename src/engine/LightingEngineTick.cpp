@@ -132,6 +132,7 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     liveRig = data;
     liveTarget = engine.targetGeneration;
     liveKeyed = true;
+    liveAlike.clear();
 }
 
 // Fixtures without light show dark, disabled fixtures their held look fading out, followers their
@@ -359,7 +360,7 @@ void LightingEngine::tick(double t) {
     ScreensNow screens = screensNow(t);
     const std::shared_ptr<const RigData> data = rigData;
     w.keyLiveStates(*this, data);
-    fillTargetStates(t, w.live);
+    fillTargetStates(t, w.live, &w.liveAlike);
     applyEffectsAt(t, w.live, &w.base);
     colorFromScreens(w.live, screens.layers, screens.from, screens.progress, t, &w.readings);
     w.settleFixtures(*this, *data, t);

@@ -253,6 +253,81 @@ INSTANTIATE_TEST_SUITE_P(GeneratedRigs, FrameReuse,
                                            ReuseCase{"large", 4, 200, ReusePatching::mixed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fixtures that show the same state and fade alike have their state worked out once a frame. Each
+// fixture's state must still be exactly the one worked out for it alone, through cross-fades begun at
+// different times over parts of the rig, fades taken over mid-way, dark moves and, with a stage,
+// position fades along the floor from each fixture's own place.
+struct AlikeCase {
+    const char* name;
+    uint64_t seed;
+    ReusePatching patching;
+    bool stage;
+};
+
+void PrintTo(const AlikeCase& c, std::ostream* os) { *os << c.name; }
+
+class AlikeFades : public ::testing::TestWithParam<AlikeCase> {};
+
+TEST_P(AlikeFades, eachStateIsWhatTheFixtureAloneGives) {
+    const AlikeCase& c = GetParam();
+    ReuseShow show = reuseShow(c.seed, 60, c.patching);
+    for (size_t i = 0; i < show.rig.fixtures.size(); ++i) show.rig.fixtures[i].position = Vec3{double(i % 7), 6, double(i % 3)};
+    if (c.stage) show.rig.stage = Stage{};
+    for (LookState& look : show.looks) look.effects.clear();
+    // A look changing only every third fixture of another: those fade on their own timing.
+    const auto partly = [&](const LookState& base, const LookState& changes) {
+        LookState look = base;
+        for (size_t i = 0; i < show.rig.fixtures.size(); i += 3) {
+            const QUuid& id = show.rig.fixtures[i].id;
+            if (const auto it = changes.states.find(id); it != changes.states.end()) look.states[id] = it->second;
+            else look.states.erase(id);
+        }
+        return look;
+    };
+    const LookState second = partly(show.looks[1], show.looks[2]);
+    ReuseDraw d(c.seed);
+    const FixtureState preposition = reuseState(d, 2, 1);
+    LightingEngine::States prepositions;
+    for (size_t i = 0; i < show.rig.fixtures.size(); i += 4) prepositions[show.rig.fixtures[i].id] = preposition;
+    EngineHarness h(120, 0);
+    h.pushRig(show.rig);
+    const double start = 100;
+    const double period = 1.0 / 44;
+    const std::map<int, std::function<void(LightingEngine&, double)>> script{
+        {0, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[0], 0, t); }},
+        // The same change, to part of the rig a frame before the rest.
+        {2, [&](LightingEngine& e, double t) { e.setLook(true, partly(show.looks[0], show.looks[1]), 1, t); }},
+        {3, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[1], 1, t); }},
+        {12, [&](LightingEngine& e, double t) { e.setLook(false, second, 0.8, t); }},  // part of the rig, mid-fade
+        {45, [&](LightingEngine& e, double t) { e.setLook(false, show.looks[0], 0.6, t); }},
+    };
+    for (int frame = 0; frame < 80; ++frame) {
+        const double t = start + frame * period;
+        if (const auto step = script.find(frame); step != script.end())
+            h.locked([&](LightingEngine& e) { step->second(e, t); });
+        // It takes the lock itself.
+        if (frame == 30) h.engine.recallLook(show.looks[3], prepositions, true, 0.5, 0.7, t);
+        h.tick(t);
+        h.locked([&](LightingEngine& e) {
+            const LightingEngine::States states = e.targetStates(t);
+            for (const PatchedFixture& f : show.rig.fixtures) {
+                const FixtureState alone = e.state(f.id, t);
+                ASSERT_TRUE(states.count(f.id));
+                EXPECT_TRUE(sameRenderInput(states.at(f.id), alone))
+                    << c.name << ", frame " << frame << ", fixture " << f.number;
+            }
+        });
+        expectRenderedAfresh(h, t, std::string(c.name) + ", frame " + std::to_string(frame));
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedRigs, AlikeFades,
+                         ::testing::Values(AlikeCase{"rows", 5, ReusePatching::inRows, false},
+                                           AlikeCase{"mixed", 6, ReusePatching::mixed, false},
+                                           AlikeCase{"rowsOnAStage", 7, ReusePatching::inRows, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // States that render differently must never count as the same input, however close they are.
 TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
     struct Case {
