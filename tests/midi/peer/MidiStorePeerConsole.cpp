@@ -4,7 +4,8 @@
 // channel 1. Prints every change of that dimmer's slot as it arrives in an ArtDmx packet, with the
 // monotonic time in nanoseconds: "dmx <value> <ns>", and the first changed packet's header bytes.
 // Pads: a red key on note 11 and a green key on note 88, shown on any destination named "LPX" as
-// a Launchpad X, from the live look (the dimmer red at full); cleared at quit.
+// a Launchpad X, from the live look (the dimmer red at full); cleared at quit. Note 62 recalls the
+// scene "Half", the dimmer at half with no fade.
 // Quits when note 127 on channel 16 arrives, or after 60 seconds.
 #include <chrono>
 #include <cstdio>
@@ -115,6 +116,16 @@ int main(int argc, char** argv) {
     red.intensity = 0;
     red.color = {1, 0, 0};
     show.live.states[f.id] = red;
+    VazarIcene half;
+    half.id = QUuid::createUuid();
+    half.name = "Half";
+    half.fadeSeconds = 0;
+    FixtureState halfState = red;
+    halfState.intensity = 0.5;
+    half.look.states[f.id] = halfState;
+    show.scenes = {half};
+    show.midiTriggers = {MidiTrigger{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 62},
+                                     MidiTrigger::Action{MidiTrigger::Action::Scene{half.id}}}};
     store.setShow(show);
     store.pushRig();
     store.lookChanged(false, true, false);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A JACK server with the dummy driver, under a name of its own; the console's store road and a real
 # MIDI peer on it. A note from the peer flashes a dimmer: its ArtDmx on 127.0.0.1 goes to 255 and
-# back to 0 on the release; MIDI clock at 120 bpm sets the engine's beat clock to 120.
+# back to 0 on the release; a trigger note recalls a scene (the dimmer at half); MIDI clock at 120 bpm sets the engine's beat clock to 120.
 # With a third argument N (the latency measurement), the peer plays N notes and the script prints
 # the note-to-ArtDmx latencies.
 set -uo pipefail
@@ -34,6 +34,8 @@ console_pid=""
 
 fail=0
 grep -q '^dmx 255 ' "$work/console.out" || { echo "the note flashed nothing"; fail=1; }
+# Note 62 recalls the scene with the dimmer at half.
+grep -Eq '^dmx 12[78] ' "$work/console.out" || { echo "the scene note recalled nothing"; fail=1; }
 # Art-Net, ArtDmx (0x5000 little-endian), protocol 14, universe 0, 512 slots.
 header=$(sed -n 's/^header //p' "$work/console.out")
 [[ "$header" == "41 72 74 2D 4E 65 74 00 00 50 00 0E 00 "*" 00 00 02 00" ]] || { echo "header $header"; fail=1; }

@@ -1,6 +1,6 @@
 """A MIDI peer on JACK for the console's store road: records what the console sends to its
 Launchpad-named input, plays note 60 on and off `count` times at uneven gaps into the console's
-virtual input, writing when each was sent (monotonic ns), then four beats of 120 bpm clock and the
+virtual input, writing when each was sent (monotonic ns), then the scene note 62, four beats of 120 bpm clock and the
 stop note; writes the pad messages it recorded, one a line in hex."""
 import random
 import sys
@@ -51,6 +51,10 @@ for _ in range(count):
     sent.append(('off', time.monotonic_ns()))
     out.send(mido.Message('note_off', channel=0, note=60, velocity=0))
     time.sleep(random.uniform(0.06, 0.11))
+# A scene trigger: the console recalls "Half".
+out.send(mido.Message('note_on', channel=0, note=62, velocity=100))
+out.send(mido.Message('note_off', channel=0, note=62, velocity=0))
+time.sleep(0.2)
 out.send(mido.Message('start'))
 start = time.monotonic()
 for i in range(24 * 4 + 1):
