@@ -100,9 +100,17 @@ private:
 class FieldLog {
 public:
     explicit FieldLog(ShowStore& store) {
-        QObject::connect(&store, &ShowStore::fieldWillChange, &store, [this](ShowStore::Field f) { ++will[f]; });
-        QObject::connect(&store, &ShowStore::fieldChanged, &store, [this](ShowStore::Field f) { ++did[f]; });
+        willConnection =
+            QObject::connect(&store, &ShowStore::fieldWillChange, &store, [this](ShowStore::Field f) { ++will[f]; });
+        didConnection = QObject::connect(&store, &ShowStore::fieldChanged, &store, [this](ShowStore::Field f) { ++did[f]; });
     }
+    // A log that goes before its store must stop counting: the store outlives it in many tests.
+    ~FieldLog() {
+        QObject::disconnect(willConnection);
+        QObject::disconnect(didConnection);
+    }
+    FieldLog(const FieldLog&) = delete;
+    FieldLog& operator=(const FieldLog&) = delete;
     int count(ShowStore::Field f) const {
         const auto it = did.find(f);
         return it == did.end() ? 0 : it->second;
@@ -121,6 +129,8 @@ public:
 private:
     std::map<ShowStore::Field, int> will;
     std::map<ShowStore::Field, int> did;
+    QMetaObject::Connection willConnection;
+    QMetaObject::Connection didConnection;
 };
 
 // A store on a hand-driven clock, manual timers, in-memory defaults, a substitute network and a
