@@ -15,6 +15,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;  // clang 14 does not deduce it for aggregates yet
 
 // The tools that come with subsystems not built yet say so rather than pretend.
 int notYet(const ToolEnvironment& env, const QString& what) {

@@ -14,6 +14,8 @@ template <class... F>
 struct Cases : F... {
     using F::operator()...;
 };
+template <class... F>
+Cases(F...) -> Cases<F...>;  // clang 14 does not deduce it for aggregates yet
 
 std::optional<BuskValue> valueMode(const Action& a) {
     if (const auto* c = std::get_if<Action::Color>(&a.value)) return c->value;

@@ -20,6 +20,8 @@ template <class... Ts>
 struct Overload : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+Overload(Ts...) -> Overload<Ts...>;  // clang 14 does not deduce it for aggregates yet
 
 // Whole number, half away from zero; a value that is not finite counts as 0.
 long roundedWhole(double v) { return std::isfinite(v) ? std::lround(v) : 0; }

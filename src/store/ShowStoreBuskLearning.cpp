@@ -11,6 +11,8 @@ template <class... Ts>
 struct LearnVisit : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+LearnVisit(Ts...) -> LearnVisit<Ts...>;  // clang 14 does not deduce it for aggregates yet
 
 }  // namespace
 

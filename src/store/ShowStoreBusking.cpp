@@ -13,6 +13,8 @@ template <class... Ts>
 struct ActionVisit : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+ActionVisit(Ts...) -> ActionVisit<Ts...>;  // clang 14 does not deduce it for aggregates yet
 
 double amountOf(int value) { return double(std::clamp(value, 0, 127)) / 127.0; }
 

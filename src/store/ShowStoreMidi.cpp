@@ -13,6 +13,8 @@ template <class... Ts>
 struct TriggerVisit : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+TriggerVisit(Ts...) -> TriggerVisit<Ts...>;  // clang 14 does not deduce it for aggregates yet
 
 }  // namespace
 

@@ -18,6 +18,8 @@ template <class... Ts>
 struct PaintVisit : Ts... {
     using Ts::operator()...;
 };
+template <class... Ts>
+PaintVisit(Ts...) -> PaintVisit<Ts...>;  // clang 14 does not deduce it for aggregates yet
 
 
 RGB clampedColor(RGB c) { return RGB{num::clamp01(c.r), num::clamp01(c.g), num::clamp01(c.b)}; }
