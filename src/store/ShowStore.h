@@ -499,6 +499,8 @@ public:
     // Rig hooks these use (ShowStoreRigHooks.cpp).
     // Followers take their leader's universe and address; whether anything changed.
     bool syncFollowerAddresses();
+    // After a rig edit: followers in step, the rig to the engine and the screens, the save scheduled.
+    void rigEdited();
     // Where a group's marker stands: its own position, else above its fixtures.
     Vec3 groupCenter(const FixtureGroup& group) const;
     PatchedFixture keepMountHonest(const PatchedFixture& stored, const PatchedFixture& edited) const;

@@ -61,10 +61,7 @@ void ShowStore::spreadEvenly(const std::set<QUuid>& ids) {
         }
     }
     if (changed) changeShow([&](ShowFile& show) { show.fixtures = std::move(fixtures); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::align(const std::set<QUuid>& ids, StageAxis axis, AlignEdge edge) {
@@ -100,10 +97,7 @@ void ShowStore::align(const std::set<QUuid>& ids, StageAxis axis, AlignEdge edge
     }
     if (!moved) return;
     changeShow([&](ShowFile& show) { show.fixtures = std::move(fixtures); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::distribute(const std::set<QUuid>& ids, StageAxis axis) {
@@ -142,10 +136,7 @@ void ShowStore::distribute(const std::set<QUuid>& ids, StageAxis axis) {
     }
     if (!moved) return;
     changeShow([&](ShowFile& show) { show.fixtures = std::move(fixtures); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 bool ShowStore::alignOptions(const std::set<QUuid>& ids, StageAxis axis) const {

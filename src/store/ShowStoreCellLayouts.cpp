@@ -56,10 +56,7 @@ void ShowStore::setLedsPerCell(int leds, const QString& profileID) {
         leds < 2 ? std::nullopt : std::optional(std::min(leds, FixtureProfile::Physical::maxLedsPerCell));
     if (edited == stored->second) return;
     changeShow([&](ShowFile& show) { show.profiles[profileID] = std::move(edited); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::respreadGradients(const std::set<QUuid>& ids) {

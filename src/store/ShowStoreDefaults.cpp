@@ -61,10 +61,7 @@ void ShowStore::forceFixtureWrite(const PatchedFixture& fixture) {
     if (*stored == fixture) {
         // Unchanged: the rig and the screens still go out and the save is scheduled, as for any write.
         changeShow([](ShowFile&) {});
-        syncFollowerAddresses();
-        pushRig();
-        pushScreens();
-        scheduleSave();
+        rigEdited();
         return;
     }
     updateFixtures({fixture});

@@ -139,10 +139,7 @@ void ShowStore::dragFixtures(const std::vector<std::pair<PatchedFixture, Vec3>>&
                 stored.liesFlat = m.liesFlat;
             }
         });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 }  // namespace lumora

@@ -108,10 +108,7 @@ void ShowStore::giveOwnAddress(const std::set<QUuid>& ids) {
     }
     if (!any) return;
     changeShow([&](ShowFile& show) { show.fixtures = std::move(fixtures); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 AddressFollow ShowStore::followAddressChange(int universe, int oldAddress, int newAddress) {
@@ -123,10 +120,7 @@ AddressFollow ShowStore::followAddressChange(int universe, int oldAddress, int n
     const size_t index = matches.front();
     if (oldAddress != newAddress) {
         changeShow([&](ShowFile& show) { show.fixtures[index].address = newAddress; });
-        syncFollowerAddresses();
-        pushRig();
-        pushScreens();
-        scheduleSave();
+        rigEdited();
     }
     return {AddressFollow::Outcome::moved, show().fixtures[index], 1};
 }

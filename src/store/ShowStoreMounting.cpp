@@ -22,10 +22,7 @@ void ShowStore::mount(const std::set<QUuid>& ids, const FixtureMount& mount) {
         if (ids.contains(f.id)) inOrder.push_back(f.id);
     if (inOrder.empty()) return;
     placeOnMount(inOrder, mount, false);
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::setMountPlace(const std::set<QUuid>& ids, MountCoordinate coordinate, double value) {
@@ -53,10 +50,7 @@ void ShowStore::setMountPlace(const std::set<QUuid>& ids, MountCoordinate coordi
         changed = true;
     }
     if (changed) changeShow([&](ShowFile& show) { show.fixtures = std::move(fixtures); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 }  // namespace lumora

@@ -54,10 +54,7 @@ void ShowStore::setPracticalShape(std::optional<Practical> practical, const std:
     if (!changed) return;
     changeShow([&](ShowFile& show) { show.fixtures = std::move(fixtures); });
     qCInfo(lcStoreShow).noquote() << QStringLiteral("shown as %1: %2 fixtures").arg(logName(practical)).arg(ids.size());
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 bool ShowStore::isFixedLight(const PatchedFixture& fixture) const {

@@ -218,10 +218,7 @@ void ShowStore::updateFixture(const PatchedFixture& edited) {
     const size_t index = size_t(at - fixtures.begin());
     PatchedFixture honest = keepMountHonest(*at, edited);
     changeShow([&](ShowFile& show) { show.fixtures[index] = std::move(honest); });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::moveFixtures(const std::map<QUuid, Vec3>& positions) {
@@ -237,10 +234,7 @@ void ShowStore::moveFixtures(const std::map<QUuid, Vec3>& positions) {
                 show.fixtures[index].mount.reset();
             }
         });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 FixtureMount ShowStore::defaultMount(const FixtureProfile& profile) const {

@@ -43,4 +43,11 @@ Vec3 ShowStore::groupCenter(const FixtureGroup& group) const {
     return Vec3{mean.x, std::min(mean.y + 0.9, top), mean.z};
 }
 
+void ShowStore::rigEdited() {
+    syncFollowerAddresses();
+    pushRig();
+    pushScreens();
+    scheduleSave();
+}
+
 }  // namespace lumora

@@ -93,10 +93,7 @@ void ShowStore::updateFixtures(const std::vector<PatchedFixture>& fixtures) {
     changeShow([&](ShowFile& show) {
         for (auto& [index, fixture] : replaced) show.fixtures[index] = std::move(fixture);
     });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::stepSelection(int step, bool extending) {

@@ -43,10 +43,7 @@ void ShowStore::shiftRig(const Stage& stage, const Vec3& move) {
             if (g.position) g.position = *g.position + move;
         shiftPlacedScreens(show.screens, move);
     });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
     setStage(stage);
 }
 

@@ -208,10 +208,7 @@ void ShowStore::storeTruss(const Truss& edited) {
                     break;
                 }
     });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::renameTruss(const QUuid& id, const QString& name) {
@@ -318,10 +315,7 @@ bool ShowStore::turnTruss(const QUuid& id, double degrees, const std::optional<M
         show.trusses = std::move(trusses);
         show.fixtures = std::move(fixtures);
     });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
     return true;
 }
 
@@ -360,10 +354,7 @@ void ShowStore::dragTruss(const QUuid& id, const Truss& atStart, const Vec3& mov
         show.trusses = std::move(trusses);
         show.fixtures = std::move(fixtures);
     });
-    syncFollowerAddresses();
-    pushRig();
-    pushScreens();
-    scheduleSave();
+    rigEdited();
 }
 
 void ShowStore::removeTruss(const QUuid& id) {
