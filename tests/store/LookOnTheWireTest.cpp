@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreHarness.h"
+#include "support/ArtDmxListener.h"
 #include "dmx/ArtNet.h"
 #include "dmx/PosixNetwork.h"
 #include "dmx/UptimeClock.h"
@@ -26,64 +27,6 @@ using namespace lumora::test;
 namespace {
 
 using namespace std::chrono_literals;
-
-// Every ArtDmx that reaches a port of its own on 127.0.0.1, in order of arrival.
-class WireListener {
-public:
-    WireListener() {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        boundPort = ntohs(address.sin_port);
-        timeval wait{0, 20000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        reader = std::thread([this] {
-            uint8_t buffer[2048];
-            while (!stopping) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) continue;
-                if (const auto dmx = ArtNet::parseArtDmx(ByteView(buffer, size_t(n)))) {
-                    std::lock_guard guard(mutex);
-                    packets.push_back(dmx->slotValues);
-                }
-            }
-        });
-    }
-    ~WireListener() {
-        stopping = true;
-        if (reader.joinable()) reader.join();
-        if (fd >= 0) ::close(fd);
-    }
-    uint16_t port() const { return boundPort; }
-    std::vector<Bytes> all() {
-        std::lock_guard guard(mutex);
-        return packets;
-    }
-
-private:
-    int fd = -1;
-    uint16_t boundPort = 0;
-    std::atomic<bool> stopping = false;
-    std::mutex mutex;
-    std::vector<Bytes> packets;
-    std::thread reader;
-};
-
-uint16_t unusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // When each fire of the engine's timer began, on the uptime clock; fire k sends packet k.
 class FireStarts {
@@ -105,7 +48,7 @@ private:
 };
 
 TEST(LookOnTheWire, ASetterReachesTheWireAfterItsFadeWithinOneFrame) {
-    WireListener listener;
+    ArtDmxListener listener;
     ASSERT_NE(listener.port(), 0);
     SystemUptimeClock uptime;
     ManualClock idle(0);
@@ -116,7 +59,7 @@ TEST(LookOnTheWire, ASetterReachesTheWireAfterItsFadeWithinOneFrame) {
     ShowStore::Options options;
     options.library = std::make_unique<FixtureLibrary>(folder.path() + "/Profiles");
     options.engine = std::make_unique<LightingEngine>(120, uptime, PosixNetwork::shared(),
-                                                      DMXPorts{unusedPort(), unusedPort(), listener.port(), std::nullopt});
+                                                      DMXPorts{freePort(), freePort(), listener.port(), std::nullopt});
     ShowStore::Environment env;
     env.settings = &settings;
     env.uptime = &uptime;
@@ -151,7 +94,7 @@ TEST(LookOnTheWire, ASetterReachesTheWireAfterItsFadeWithinOneFrame) {
         std::vector<std::pair<double, uint8_t>> out;
         const auto packets = listener.all();
         const auto starts = fires.all();
-        for (size_t k = 0; k < packets.size() && k < starts.size(); ++k) out.push_back({starts[k], packets[k].at(0)});
+        for (size_t k = 0; k < packets.size() && k < starts.size(); ++k) out.push_back({starts[k], packets[k].values.at(0)});
         return out;
     };
     const auto waitUntil = [&](double t) {

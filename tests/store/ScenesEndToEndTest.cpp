@@ -16,6 +16,7 @@
 #include <QTimeZone>
 
 #include "StoreHarness.h"
+#include "support/ArtDmxListener.h"
 #include "dmx/ArtNet.h"
 #include "dmx/PosixNetwork.h"
 #include "engine/DMXRenderer.h"
@@ -26,73 +27,6 @@ namespace lumora::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The last ArtDmx values that reached a port on 127.0.0.1.
-class LastArtDmx {
-public:
-    LastArtDmx() {
-        fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        boundPort = ntohs(address.sin_port);
-        timeval wait{0, 20000};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        reader = std::thread([this] {
-            uint8_t buffer[2048];
-            while (!stopping) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0) continue;
-                if (const auto dmx = ArtNet::parseArtDmx(ByteView(buffer, size_t(n)))) {
-                    std::lock_guard guard(mutex);
-                    last = dmx->slotValues;
-                }
-            }
-        });
-    }
-    ~LastArtDmx() {
-        stopping = true;
-        if (reader.joinable()) reader.join();
-        if (fd >= 0) ::close(fd);
-    }
-    uint16_t port() const { return boundPort; }
-    // Waits, five seconds at most, for a frame that passes the test.
-    template <class Done>
-    bool waitFor(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        for (;;) {
-            {
-                std::lock_guard guard(mutex);
-                if (done(last)) return true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(2ms);
-        }
-    }
-
-private:
-    int fd = -1;
-    uint16_t boundPort = 0;
-    std::atomic<bool> stopping = false;
-    std::mutex mutex;
-    Bytes last;
-    std::thread reader;
-};
-
-uint16_t unusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 PatchedFixture dimmerAt(int n, int address) {
     PatchedFixture f;
@@ -118,7 +52,7 @@ VazarIcene sceneLighting(const char* name, const PatchedFixture& f, double level
 QJsonObject objectOf(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
 TEST(ScenesEndToEnd, AListTimingAndACueReachTheWire) {
-    LastArtDmx wire;
+    ArtDmxListener wire;
     ASSERT_NE(wire.port(), 0);
     SystemUptimeClock uptime;
     ManualClock taskClock(0);
@@ -128,7 +62,7 @@ TEST(ScenesEndToEnd, AListTimingAndACueReachTheWire) {
     ShowStore::Options options;
     options.library = std::make_unique<FixtureLibrary>(folder.path() + "/Profiles");
     options.engine = std::make_unique<LightingEngine>(120, uptime, PosixNetwork::shared(),
-                                                      DMXPorts{unusedPort(), unusedPort(), wire.port(), std::nullopt});
+                                                      DMXPorts{freePort(), freePort(), wire.port(), std::nullopt});
     ShowStore::Environment env;
     env.settings = &settings;
     env.uptime = &uptime;
@@ -189,7 +123,9 @@ TEST(ScenesEndToEnd, AListTimingAndACueReachTheWire) {
     FixtureState half;
     half.intensity = 0.5;
     const uint8_t halfByte = DMXRenderer::render(half, builtInDimmer(), DMXRenderer::Patch::of(dimmer), std::nullopt).values.at(0);
-    EXPECT_TRUE(wire.waitFor([&](const Bytes& values) { return !values.empty() && values[0] == halfByte; }))
+    EXPECT_TRUE(wire.waitFor(0, [&](const auto& frames) {
+        return !frames.empty() && !frames.back().values.empty() && frames.back().values[0] == halfByte;
+    }))
         << "the cue's look reached the wire";
 
     // The run of show and its timeline: Talk on air and up, End next, ten minutes into twenty.
