@@ -1,0 +1,9 @@
+#include "app/DemoShow.h"
+
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+void makeDemoShow(ShowStore&) {}
+
+}  // namespace lumora
