@@ -1,13 +1,9 @@
 #include "app/WindowedApp.h"
 
 #include <QApplication>
-#include <QDir>
 
-#include "app/AppFolders.h"
-#include "control/ControlPairing.h"
-#include "keys/KeyShortcutStore.h"
-#include "keys/LumoraShortcut.h"
-#include "store/ShowStore.h"
+#include "app/AppController.h"
+#include "app/QuitSignals.h"
 #include "ui/AppWindows.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
@@ -18,26 +14,27 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     applyDarkAppearance(app);
+    // Closing the main window does not end the run under a platform with no windows to close;
+    // the Quit command and the signals do.
+    QuitSignals quitSignals([] { QCoreApplication::quit(); });
 
-    ShowStore::Options options;
-    if (!demo) options.fileURL = showFilePath();
-    ShowStore store(std::move(options));
-    // A demo run keeps the catalogue's own keys, unsaved.
-    KeyShortcutStore keys(lumora_shortcuts::catalog(), demo ? nullptr : &store.settings(),
-                          QStringLiteral("keyboardShortcuts"));
-    ControlPairing pairing(demo ? QString() : QDir(ShowStore::appSupportFolder()).filePath(QStringLiteral("pairing.json")));
+    AppSetup setup;
+    setup.demo = demo;
+    AppController controller(std::move(setup));
+    // The will-terminate moment: the loop is ending, every window still stands.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&controller] { controller.quit(); });
 
-    AppWindows windows(&store);
+    AppWindows windows(&controller.store());
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
     env.openSettings = [&windows] { windows.openSettings(); };
-    env.store = &store;
-    env.keys = &keys;
-    env.pairing = &pairing;
+    env.store = &controller.store();
+    env.keys = &controller.keys();
+    env.pairing = &controller.pairing();
     MainWindow window(env);
     window.show();
     const int status = app.exec();
-    store.saveAndWait();
+    controller.quit();
     return status;
 }
 

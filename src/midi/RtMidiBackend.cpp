@@ -39,6 +39,9 @@ RtMidi::Api chosenApi() {
 // The console's own ports are never sources: its feedback output would otherwise feed its input.
 bool ownPort(const QString& name) { return name.startsWith(u"Lumora"); }
 
+// openClient's status when there is no MIDI system to talk to; RtMidi's error types count from 1.
+constexpr int noServer = 100;
+
 template <class Port>
 std::vector<QString> portNames(Port& port) {
     std::vector<QString> names;
@@ -59,6 +62,16 @@ RtMidiBackend::~RtMidiBackend() = default;
 int RtMidiBackend::openClient(const QString& name) {
     try {
         api = int(chosenApi());
+        // Without a JACK server RtMidi still makes its ports, with no client under them, and the
+        // first virtual port it opens crashes the program: ask the server first.
+        if (api == int(RtMidi::UNIX_JACK)) {
+            jack_client_t* probe = jack_client_open("Lumora probe", JackNoStartServer, nullptr);
+            if (!probe) {
+                qCWarning(lcMidi) << "no MIDI: the JACK server isn't running";
+                return noServer;
+            }
+            jack_client_close(probe);
+        }
         client = name;
         inProbe = std::make_unique<RtMidiIn>(RtMidi::Api(api), name.toStdString());
         outProbe = std::make_unique<RtMidiOut>(RtMidi::Api(api), name.toStdString());

@@ -1,0 +1,182 @@
+#include "app/AppController.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QPointer>
+
+#include "app/AppLog.h"
+#include "app/DemoShow.h"
+#include "app/LumoraUpdater.h"
+#include "control/ControlPairing.h"
+#include "control/ControlRouter.h"
+#include "control/ControlServer.h"
+#include "control/MainPairingAuthority.h"
+#include "control/PairingGuard.h"
+#include "control/StoreControlTarget.h"
+#include "dmx/RDMManager.h"
+#include "dmx/RDMTransport.h"
+#include "dmx/RDMUID.h"
+#include "dmx/Scheduler.h"
+#include "dmx/UptimeClock.h"
+#include "engine/LightingEngine.h"
+#include "keys/KeyShortcutStore.h"
+#include "keys/LumoraShortcut.h"
+#include "keys/ShortcutListReport.h"
+#include "midi/MainScheduler.h"
+#include "midi/MidiBeatInput.h"
+#include "midi/MidiFeedbackPort.h"
+#include "midi/MidiFeedbackSender.h"
+#include "midi/MidiSetupWatch.h"
+#include "midi/MidiTempoTarget.h"
+#include "midi/PadLightUpdates.h"
+#include "midi/PadLightsFromStore.h"
+#include "midi/RtMidiBackend.h"
+#include "store/ShowStore.h"
+#include "ui/UpdateQuestion.h"
+
+namespace lumora {
+
+AppSetup::AppSetup() = default;
+AppSetup::~AppSetup() = default;
+AppSetup::AppSetup(AppSetup&&) noexcept = default;
+AppSetup& AppSetup::operator=(AppSetup&&) noexcept = default;
+
+namespace {
+
+// How long a control request may wait for the main thread before it is answered "not ready".
+constexpr std::chrono::milliseconds pairingHopLimit{2000};
+
+}  // namespace
+
+AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
+    const QString folder = setup.supportFolder.isEmpty() ? ShowStore::appSupportFolder() : setup.supportFolder;
+
+    // The store: the user's show, or the sample rig in memory with no file at all.
+    ShowStore::Options options;
+    if (!demoRun) options.fileURL = QDir(folder).filePath(QStringLiteral("show.json"));
+    options.engine = std::move(setup.engine);
+    ShowStore::Environment environment;
+    environment.settings = setup.settings;
+    environment.uptime = setup.uptime;
+    environment.tasks = setup.tasks;
+    store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
+    if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
+    // A demo run keeps the catalogue's own keys, unsaved.
+    keys_ = std::make_unique<KeyShortcutStore>(lumora_shortcuts::catalog(), demoRun ? nullptr : &store_->settings(),
+                                               QStringLiteral("keyboardShortcuts"));
+
+    target_ = std::make_shared<StoreControlTarget>(*store_);
+    target_->setShortcutList([keys = QPointer<KeyShortcutStore>(keys_.get())] {
+        return keys ? shortcut_list::report(*keys) : QJsonObject();
+    });
+
+    // A pairing file that does not read is set aside by the pairing itself, so the next save
+    // cannot write over what it held; the operator hears of it in the log.
+    pairing_ = std::make_unique<ControlPairing>(demoRun ? QString() : QDir(folder).filePath(QStringLiteral("pairing.json")));
+
+    LightingEngine& engine = store_->engine();
+    rdmScheduler = std::make_unique<QtScheduler>(store_.get());
+    rdmTransport = std::make_unique<OutputRDMTransport>(engine.output(), engine.queue(), store_->uptime());
+    rdm_ = std::make_unique<RDMManager>(*rdmTransport, *rdmScheduler, RDMUID::controller(store_->settings()));
+
+    if (!demoRun)
+        updater_ = std::make_unique<LumoraUpdater>([this] { return isSendingDMX(); },
+                                                   [](LumoraUpdater::Install install) { askToInstallUpdate(install); });
+
+    // The demo's in-memory pairing is no lock against the network: it answers on this machine only.
+    ControlServer::Options serverOptions;
+    serverOptions.port = setup.port;
+    serverOptions.advertise = !demoRun;
+    serverOptions.address = demoRun ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+    serverOptions.clock = setup.uptime;
+    auto authority = std::make_shared<MainPairingAuthority>(*pairing_, pairingHopLimit);
+    auto router = std::make_shared<ControlRouter>(target_, authority, demoRun ? HostCheck() : HostCheck::forThisMachine(),
+                                                  store_->uptime());
+    server_ = std::make_unique<ControlServer>(router, serverOptions);
+
+    if (!setup.main) ownMain = std::make_unique<QtMainScheduler>();
+    mainScheduler = setup.main ? setup.main : ownMain.get();
+    if (!setup.midiIn) ownMidiIn = std::make_unique<RtMidiBackend>();
+    if (!setup.midiOut) ownMidiOut = std::make_unique<RtMidiBackend>();
+    MidiBackend& midiIn = setup.midiIn ? *setup.midiIn : *ownMidiIn;
+    MidiBackend& midiOut = setup.midiOut ? *setup.midiOut : *ownMidiOut;
+    tempo = std::make_shared<EngineTempoTarget>(engine);
+    midi_ = MidiBeatInput::create(tempo, midiIn, *mainScheduler, store_->uptime());
+    midiFeedback_ = std::make_unique<MidiFeedbackPort>(midiOut);
+
+    // Start: DMX first, so the rig is on the wire before anyone can ask for a change.
+    store_->startOutput();
+    server_->start();
+    if (const auto error = server_->lastError())
+        qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;
+    wireMidi();
+    if (setup.midiWatchMs > 0) {
+        midiWatch = std::make_unique<MidiSetupWatch>(setup.midiWatchMs);
+        midiWatch->watch(midiIn, [input = std::weak_ptr<MidiBeatInput>(midi_)] {
+            if (const auto in = input.lock()) in->setupChanged();
+        });
+        midiWatch->watch(midiOut, [this] { midiFeedback_->setupChanged(); });
+    }
+}
+
+void AppController::wireMidi() {
+    QPointer<ShowStore> store = store_.get();
+    midi_->onPress = [store](const MidiMessage& message, int value, bool tapped) {
+        if (store) store->handleMidiMessage(message, value, tapped);
+    };
+    midi_->onRelease = [store](const MidiMessage& message) {
+        if (store) store->buskRelease(message);
+    };
+    midi_->onControl = [store](const MidiMessage& message, int value) {
+        if (store) store->buskReceive(message, value);
+    };
+    // MIDI input reads its configuration on its own thread; setConfig takes the input's lock.
+    store_->setMidiConfigChanged([input = std::weak_ptr<MidiBeatInput>(midi_)](const std::set<MidiMessage>& taps,
+                                                                              bool followsClock, bool learning) {
+        if (const auto in = input.lock()) in->setConfig({taps, followsClock, learning});
+    });
+    midi_->start(demoRun ? QStringLiteral("Lumora Demo") : QStringLiteral("Lumora"));
+
+    // A set-up change (a controller plugged in) sets every controller up again with all its pads.
+    midiFeedback_->onSetupChanged = [this] { resendPadFeedback(); };
+    midiFeedback_->start();
+
+    feedbackSender_ = std::make_unique<MidiFeedbackSender>(*midiFeedback_);
+    pads = PadLightUpdates::create(*mainScheduler, *feedbackSender_,
+                                   {[store] { return store ? store->show().midiFeedback : std::vector<MidiFeedbackOutput>{}; },
+                                    [store] { return store ? wantedPadLights(padLightShow(*store)) : PadLights{}; }});
+    store_->setPadFeedback([pads = std::weak_ptr<PadLightUpdates>(pads)] {
+        if (const auto p = pads.lock()) p->send();
+    });
+    pads->send();
+}
+
+void AppController::resendPadFeedback() {
+    if (pads) pads->setupChanged();
+}
+
+bool AppController::isSendingDMX() const { return store_ && store_->show().output.enabled; }
+
+void AppController::quit() {
+    if (quitDone) return;
+    quitDone = true;
+    // The show first: whatever happens after, the last change is on disk.
+    if (const auto problem = store_->saveAndWait())
+        qCCritical(lcAppShow).noquote() << "the show couldn't be saved at quit:" << *problem;
+    feedbackSender_->clearPads();
+    store_->engine().stop();
+}
+
+AppController::~AppController() {
+    // The pad updates and the MIDI input call back into the store: they go before it does.
+    if (store_) store_->setPadFeedback({});
+    midiWatch.reset();
+    pads.reset();
+    if (midi_) {
+        midi_->onPress = {};
+        midi_->onRelease = {};
+        midi_->onControl = {};
+    }
+}
+
+}  // namespace lumora

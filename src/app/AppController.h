@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+namespace lumora {
+
+class ControlPairing;
+class ControlServer;
+class KeyShortcutStore;
+class LightingEngine;
+class LumoraUpdater;
+class MainScheduler;
+class MidiBackend;
+class MidiBeatInput;
+class MidiFeedbackPort;
+class MidiFeedbackSender;
+class MidiSetupWatch;
+class MidiTempoTarget;
+class OutputRDMTransport;
+class PadLightUpdates;
+class RDMManager;
+class Scheduler;
+class SettingsStore;
+class ShowStore;
+class StoreControlTarget;
+class TaskScheduler;
+class UDPNetwork;
+class UptimeClock;
+
+// What the controller is built over. Every empty slot gets the real thing; tests fill them with
+// doubles that record what the services did.
+struct AppSetup {
+    bool demo = false;
+    QString supportFolder;                   // where show.json and pairing.json live; empty: the user's
+    SettingsStore* settings = nullptr;       // user defaults; none: the real settings file
+    const UptimeClock* uptime = nullptr;     // none: the system uptime
+    TaskScheduler* tasks = nullptr;          // the store's timers; none: Qt timers
+    std::unique_ptr<LightingEngine> engine;  // none: the store makes its own on the real network
+    MidiBackend* midiIn = nullptr;           // none: the system's MIDI
+    MidiBackend* midiOut = nullptr;
+    MainScheduler* main = nullptr;           // where MIDI input hands its messages; none: Qt's
+    int midiWatchMs = 1000;                  // how often the MIDI set-up is looked at; 0: never
+    quint16 port = 51770;                    // 0: any free port
+    std::function<void(ShowStore&)> fillDemo;  // none: the sample rig
+
+    AppSetup();
+    ~AppSetup();
+    AppSetup(AppSetup&&) noexcept;
+    AppSetup& operator=(AppSetup&&) noexcept;
+};
+
+// Owns the console's long-lived services for the whole run: builds them in their order, wires
+// them to each other, starts them, and stops them again at quit. Main thread only.
+class AppController {
+public:
+    explicit AppController(AppSetup setup = AppSetup());
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // The last save, the pads dark, the engine stopped (hazers off, streams ended, sockets
+    // closed). Runs once; later calls do nothing.
+    void quit();
+    bool hasQuit() const { return quitDone; }
+
+    // Sends every wanted pad light again from scratch: the MIDI set-up changed.
+    void resendPadFeedback();
+    // Whether DMX is going out: the show's output is switched on.
+    bool isSendingDMX() const;
+
+    bool demo() const { return demoRun; }
+    ShowStore& store() { return *store_; }
+    KeyShortcutStore& keys() { return *keys_; }
+    ControlPairing& pairing() { return *pairing_; }
+    RDMManager& rdm() { return *rdm_; }
+    LumoraUpdater* updater() { return updater_.get(); }  // none in a demo run
+    ControlServer& server() { return *server_; }
+    MidiBeatInput& midi() { return *midi_; }
+    MidiFeedbackPort& midiFeedback() { return *midiFeedback_; }
+    MidiFeedbackSender& feedbackSender() { return *feedbackSender_; }
+    const std::shared_ptr<StoreControlTarget>& target() const { return target_; }
+
+private:
+    void wireMidi();
+
+    bool demoRun = false;
+    bool quitDone = false;
+    std::unique_ptr<MainScheduler> ownMain;
+    MainScheduler* mainScheduler = nullptr;
+    std::unique_ptr<MidiBackend> ownMidiIn;
+    std::unique_ptr<MidiBackend> ownMidiOut;
+    std::unique_ptr<Scheduler> rdmScheduler;
+    std::unique_ptr<OutputRDMTransport> rdmTransport;
+    std::shared_ptr<MidiTempoTarget> tempo;
+
+    std::unique_ptr<ShowStore> store_;
+    std::unique_ptr<KeyShortcutStore> keys_;
+    std::shared_ptr<StoreControlTarget> target_;
+    std::unique_ptr<ControlPairing> pairing_;
+    std::unique_ptr<RDMManager> rdm_;
+    std::unique_ptr<LumoraUpdater> updater_;
+    std::unique_ptr<ControlServer> server_;
+    std::shared_ptr<MidiBeatInput> midi_;
+    std::unique_ptr<MidiFeedbackPort> midiFeedback_;
+    std::unique_ptr<MidiFeedbackSender> feedbackSender_;
+    std::shared_ptr<PadLightUpdates> pads;
+    std::unique_ptr<MidiSetupWatch> midiWatch;
+};
+
+}  // namespace lumora
