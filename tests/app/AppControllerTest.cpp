@@ -1,0 +1,347 @@
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include "app/AppController.h"
+#include "app/QuitSignals.h"
+#include "control/ControlPairing.h"
+#include "control/ControlServer.h"
+#include "dmx/PosixNetwork.h"
+#include "dmx/UptimeClock.h"
+#include "engine/LightingEngine.h"
+#include "midi/FakeMidi.h"
+#include "midi/MidiBeatInput.h"
+#include "midi/MidiFeedbackPort.h"
+#include "model/SettingsStore.h"
+#include "store/ShowStore.h"
+#include "support/ArtDmxListener.h"
+#include "support/QuietStore.h"
+
+// The application controller over doubles that record what the services did: MIDI in memory, the
+// engine sending to a listener of the test's own on 127.0.0.1, a show folder of the test's own.
+namespace lumora::test {
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A free TCP port on 127.0.0.1 for the control server, so that the test can knock on it while
+// the controller is still being built.
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool listensOn(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+// A MIDI output that lets the test look at the world at the moment something is sent.
+class WatchedBackend : public FakeBackend {
+public:
+    std::function<void()> onSend;
+    std::function<void()> onVirtualInput;
+    void send(const QString& id, const std::vector<std::vector<uint8_t>>& messages) override {
+        FakeBackend::send(id, messages);
+        if (onSend) onSend();
+    }
+    int openVirtualInput(const QString& name, const Receive& receive) override {
+        if (onVirtualInput) onVirtualInput();
+        return FakeBackend::openVirtualInput(name, receive);
+    }
+};
+
+const MidiMessage blackoutNote = note(60);
+const MidiMessage sceneNote = note(61);
+
+// A show with pads to light on a controller named "Pads", sending universe 1 to 127.0.0.1.
+QByteArray showWithPads() {
+    ShowFile show;
+    show.output.enabled = true;
+    UniverseRoute route(1);
+    route.artNetUnicast = QStringLiteral("127.0.0.1");
+    show.output.universes = {route};
+    VazarIcene scene;
+    scene.id = QUuid::createUuid();
+    scene.name = QStringLiteral("Welcome");
+    show.scenes = {scene};
+    show.midiTriggers = {MidiTrigger{QUuid::createUuid(), blackoutNote, {MidiTrigger::Action::Blackout{}}},
+                         MidiTrigger{QUuid::createUuid(), sceneNote, {MidiTrigger::Action::Scene{scene.id}}}};
+    show.midiFeedback = {MidiFeedbackOutput{QStringLiteral("Pads"), MidiFeedbackStyle::launchpadX, false}};
+    return QJsonDocument(toJson(show).toObject()).toJson();
+}
+
+struct Rig {
+    explicit Rig(bool demo = false, bool withShow = true) {
+        show = dir.filePath(QStringLiteral("show.json"));
+        pairingFile = dir.filePath(QStringLiteral("pairing.json"));
+        if (withShow) writeFile(show, showWithPads());
+        midiOut.listed = {{QStringLiteral("pads-1"), QStringLiteral("Pads"), false, std::nullopt}};
+        port = freePort();
+        this->demo = demo;
+    }
+
+    AppController& start() {
+        AppSetup setup;
+        setup.demo = demo;
+        setup.supportFolder = dir.path();
+        setup.settings = &settings;
+        setup.uptime = &uptime;
+        setup.tasks = &tasks;
+        DMXPorts ports;
+        ports.artNet = 0;
+        ports.sacn = 0;
+        ports.artNetDestination = listener.port();
+        auto made = std::make_unique<LightingEngine>(120, uptime, PosixNetwork::shared(), ports);
+        engine = made.get();
+        setup.engine = std::move(made);
+        setup.midiIn = &midiIn;
+        setup.midiOut = &midiOut;
+        setup.main = &main;
+        setup.midiWatchMs = 0;
+        setup.port = port;
+        if (fillDemo) setup.fillDemo = fillDemo;
+        controller = std::make_unique<AppController>(std::move(setup));
+        return *controller;
+    }
+
+    // Runs what MIDI input handed to the main thread.
+    void deliverMidi(std::vector<uint8_t> bytes) {
+        midiIn.play(std::move(bytes));
+        midiClock.advance(1);
+        main.runDue();
+    }
+
+    QTemporaryDir dir;
+    QString show;
+    QString pairingFile;
+    bool demo = false;
+    quint16 port = 0;
+    InMemorySettingsStore settings;
+    SystemUptimeClock uptime;
+    NoTasks tasks;  // no autosave: only the quit writes the show
+    ArtDmxListener listener;
+    ManualClock midiClock{100};
+    ManualScheduler main{midiClock};
+    WatchedBackend midiIn;
+    WatchedBackend midiOut;
+    LightingEngine* engine = nullptr;
+    std::function<void(ShowStore&)> fillDemo;
+    std::unique_ptr<AppController> controller;
+};
+
+TEST(AppControllerStart, DMXAndTheControlServerAreUpBeforeMIDIIsListenedTo) {
+    Rig rig;
+    bool engineRan = false, serverListened = false;
+    rig.midiIn.onVirtualInput = [&] {
+        engineRan = rig.engine->timerRunning();
+        serverListened = listensOn(rig.port);
+    };
+    AppController& app = rig.start();
+    EXPECT_TRUE(engineRan);
+    EXPECT_TRUE(serverListened);
+    EXPECT_EQ(rig.midiIn.virtualName, "Lumora");
+    EXPECT_FALSE(app.server().lastError().has_value());
+    EXPECT_NE(app.updater(), nullptr);
+    // The show's output is on: its look reaches the wire.
+    EXPECT_TRUE(app.isSendingDMX());
+    EXPECT_TRUE(rig.listener.waitFor(0, [](const auto& frames) { return !frames.empty(); }));
+    // The wanted pad lights went out at start.
+    ASSERT_FALSE(rig.midiOut.sent.empty());
+    EXPECT_EQ(rig.midiOut.sent.front().first, "pads-1");
+    app.quit();
+}
+
+TEST(AppControllerQuit, SavesFirstThenDarkensThePadsThenStopsTheEngine) {
+    Rig rig;
+    AppController& app = rig.start();
+    app.store().changeShow([](ShowFile& show) { show.houseFade = 7.5; });
+    ASSERT_NE(QJsonDocument::fromJson(readAll(rig.show)).object().value("houseFade").toDouble(), 7.5);
+
+    rig.midiOut.sent.clear();
+    bool savedBeforePads = false, engineRanAtPads = false;
+    rig.midiOut.onSend = [&] {
+        if (rig.midiOut.sent.size() != 1) return;
+        savedBeforePads = QJsonDocument::fromJson(readAll(rig.show)).object().value("houseFade").toDouble() == 7.5;
+        engineRanAtPads = rig.engine->timerRunning();
+    };
+    app.quit();
+    ASSERT_FALSE(rig.midiOut.sent.empty()) << "the lit pads are cleared";
+    EXPECT_TRUE(savedBeforePads);
+    EXPECT_TRUE(engineRanAtPads);
+    EXPECT_FALSE(rig.engine->timerRunning());
+    EXPECT_TRUE(app.hasQuit());
+
+    // Once only: a second quit neither saves nor sends again.
+    const int saves = app.store().savesWritten();
+    const size_t sends = rig.midiOut.sent.size();
+    app.quit();
+    EXPECT_EQ(app.store().savesWritten(), saves);
+    EXPECT_EQ(rig.midiOut.sent.size(), sends);
+}
+
+TEST(AppControllerDemo, NeitherReadsNorWritesTheShowOrThePairingAndListensOnLoopbackOnly) {
+    Rig rig(true);
+    ControlPairing paired(rig.pairingFile);
+    ASSERT_TRUE(std::holds_alternative<QString>(
+        [&] {
+            paired.newCode(std::nullopt, Date::now());
+            return paired.pair(paired.code()->code, QStringLiteral("ipad"), QStringLiteral("iPad"), Date::now());
+        }()));
+    ASSERT_TRUE(QFile::exists(rig.pairingFile));
+    const QByteArray showBefore = readAll(rig.show), pairingBefore = readAll(rig.pairingFile);
+    const QDateTime showTime = QFileInfo(rig.show).lastModified(), pairingTime = QFileInfo(rig.pairingFile).lastModified();
+    const QStringList filesBefore = QDir(rig.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+
+    int filled = 0;
+    rig.fillDemo = [&](ShowStore& store) {
+        ++filled;
+        EXPECT_FALSE(store.fileURL().has_value());
+    };
+    AppController& app = rig.start();
+    EXPECT_EQ(filled, 1);
+    EXPECT_TRUE(app.demo());
+    EXPECT_FALSE(app.store().hasShowFile());
+    EXPECT_TRUE(app.store().show().midiTriggers.empty()) << "the user's show was read";
+    EXPECT_TRUE(app.pairing().clients().empty()) << "the user's pairing was read";
+    EXPECT_EQ(app.updater(), nullptr);
+    EXPECT_EQ(rig.midiIn.virtualName, "Lumora Demo");
+    EXPECT_TRUE(listensOn(rig.port));
+    app.store().changeShow([](ShowFile& show) { show.houseFade = 9; });
+    app.quit();
+
+    EXPECT_EQ(readAll(rig.show), showBefore);
+    EXPECT_EQ(readAll(rig.pairingFile), pairingBefore);
+    EXPECT_EQ(QFileInfo(rig.show).lastModified(), showTime);
+    EXPECT_EQ(QFileInfo(rig.pairingFile).lastModified(), pairingTime);
+    EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
+}
+
+TEST(AppControllerPairing, AFileThatDoesNotReadStartsEmptyAndIsKeptAsideFromTheNextSave) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"not JSON", "{{ not json"},
+        {"an object", R"({"id":"a","name":"iPad"})"},
+        {"an array of something else", R"([1, "two", {"id": 3}])"},
+        {"cut short", R"([{"id":"a","name":"iPad","tokenHash":"ab)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        writeFile(rig.pairingFile, c.bytes);
+        AppController& app = rig.start();
+        EXPECT_TRUE(app.pairing().clients().empty());
+        EXPECT_FALSE(app.pairing().loadProblem().isEmpty());
+        const QString aside = rig.pairingFile + ".unreadable";
+        EXPECT_EQ(readAll(aside), c.bytes);
+
+        // Pairing a controller saves the list; what the file held stays where it was put.
+        app.pairing().newCode(std::nullopt, Date::now());
+        ASSERT_TRUE(std::holds_alternative<QString>(
+            app.pairing().pair(app.pairing().code()->code, QStringLiteral("ipad"), QStringLiteral("iPad"), Date::now())));
+        EXPECT_EQ(readAll(aside), c.bytes);
+        EXPECT_EQ(app.pairing().clients().size(), 1u);
+        app.quit();
+    }
+}
+
+TEST(AppControllerPairing, AGoodFileGivesItsClients) {
+    Rig rig;
+    {
+        ControlPairing before(rig.pairingFile);
+        before.newCode(std::nullopt, Date::now());
+        ASSERT_TRUE(std::holds_alternative<QString>(
+            before.pair(before.code()->code, QStringLiteral("ipad"), QStringLiteral("iPad"), Date::now())));
+    }
+    AppController& app = rig.start();
+    ASSERT_EQ(app.pairing().clients().size(), 1u);
+    EXPECT_EQ(app.pairing().clients().front().name, "iPad");
+    EXPECT_TRUE(app.pairing().loadProblem().isEmpty());
+    app.quit();
+}
+
+TEST(AppControllerMidi, ASetUpChangeResendsEveryPadLightNotOnlyTheChangedOnes) {
+    Rig rig;
+    AppController& app = rig.start();
+    const auto atStart = rig.midiOut.sent;
+    ASSERT_FALSE(atStart.empty());
+
+    // Nothing changed in the show, so only starting afresh sends the pads again.
+    rig.midiOut.sent.clear();
+    app.resendPadFeedback();
+    const auto resent = rig.midiOut.sent;
+    rig.midiOut.sent.clear();
+    rig.midiOut.listed.push_back({QStringLiteral("other-1"), QStringLiteral("Other"), false, std::nullopt});
+    app.midiFeedback().setupChanged();
+    EXPECT_EQ(resent, atStart);
+    EXPECT_EQ(rig.midiOut.sent, atStart);
+    app.quit();
+}
+
+TEST(AppControllerMidi, PressesReachTheStore) {
+    Rig rig;
+    AppController& app = rig.start();
+    ASSERT_FALSE(app.store().blackout());
+    rig.deliverMidi({0x90, uint8_t(blackoutNote.number), 127});
+    EXPECT_TRUE(app.store().blackout());
+    rig.deliverMidi({0x80, uint8_t(blackoutNote.number), 0});  // a release is no press
+    EXPECT_TRUE(app.store().blackout());
+    rig.deliverMidi({0x90, uint8_t(blackoutNote.number), 127});
+    EXPECT_FALSE(app.store().blackout());
+
+    app.quit();
+}
+
+TEST(QuitSignalsTest, TheFirstSignalQuitsThroughTheLoop) {
+    for (const int number : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(number);
+        int quits = 0;
+        QuitSignals quitSignals([&] { ++quits; });
+        EXPECT_FALSE(QuitSignals::received());
+        std::raise(number);
+        EXPECT_TRUE(QuitSignals::received());
+        EXPECT_EQ(quits, 0) << "nothing runs inside the handler";
+        QDeadlineTimer deadline(5000);
+        while (quits == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(quits, 1);
+    }
+}
+
+TEST(QuitSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QuitSignals quitSignals([] {});
+            std::raise(SIGTERM);
+            std::raise(SIGINT);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+}  // namespace
+}  // namespace lumora::test
