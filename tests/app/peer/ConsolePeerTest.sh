@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The console end to end, in a network namespace of its own (a veth pair gives Art-Net a LAN to
+# broadcast on): `lumora --demo` answers GET /health on 127.0.0.1:51770 only, sends ArtDmx that
+# tshark dissects, and ends with 0 on SIGTERM after its quit sequence; `lumora` over a temporary
+# home opens the show.json written there, takes a POST /look, and after SIGTERM the file holds it.
+# Usage: ConsolePeerTest.sh /path/to/lumora /path/to/console_show_file
+set -uo pipefail
+LUMORA=$1
+SHOW_FILE=$2
+if [ "$(id -u)" -ne 0 ] || ! command -v tshark >/dev/null || ! command -v curl >/dev/null; then
+    echo "needs root, tshark and curl: skipped"
+    exit 77
+fi
+if [ -z "${CONSOLE_PEER_NS:-}" ]; then
+    exec env CONSOLE_PEER_NS=1 unshare -n "$0" "$@"
+fi
+
+DIR=$(mktemp -d)
+LUMORA_PID=
+TSHARK_PID=
+cleanup() {
+    [ -n "$LUMORA_PID" ] && kill -KILL "$LUMORA_PID" 2>/dev/null
+    [ -n "$TSHARK_PID" ] && kill -TERM "$TSHARK_PID" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$DIR"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$DIR"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
+    exit 1
+}
+# Polls up to N tenths of a second until the command succeeds.
+wait_for() {
+    local n=$1; shift
+    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+
+ip link set lo up
+ip link add va type veth peer name vb
+ip addr add 10.77.0.1/24 brd + dev va
+ip link set va up
+ip link set vb up
+
+# A home of the test's own: the console's show, pairing and settings live under it.
+run_console() {
+    local name=$1; shift
+    env -i PATH="$PATH" HOME="$DIR/home" XDG_DATA_HOME="$DIR/home/.local/share" \
+        XDG_CONFIG_HOME="$DIR/home/.config" XDG_RUNTIME_DIR="$DIR/run" QT_QPA_PLATFORM=offscreen \
+        "$LUMORA" "$@" >"$DIR/$name.out" 2>"$DIR/$name.err" &
+    LUMORA_PID=$!
+}
+health() { curl -s -m 1 -H 'X-Lumora-Control: 1' http://127.0.0.1:51770/health >"$DIR/health.json"; }
+stop_console() {
+    kill -TERM "$LUMORA_PID"
+    local status=0
+    wait "$LUMORA_PID" || status=$?
+    LUMORA_PID=
+    return $status
+}
+mkdir -p "$DIR/home" "$DIR/run"
+chmod 700 "$DIR/run"
+
+# --- the demo ---
+timeout 60 tshark -i va -f 'udp port 6454' -w "$DIR/demo.pcap" 2>"$DIR/tshark.err" &
+TSHARK_PID=$!
+wait_for 100 grep -q Capturing "$DIR/tshark.err" || fail "tshark did not start capturing"
+run_console demo --demo
+wait_for 100 health || fail "the demo did not answer GET /health"
+grep -q '"ok":true' "$DIR/health.json" || fail "health: $(cat "$DIR/health.json")"
+ss -ltn | grep -q '127.0.0.1:51770 ' || fail "the demo does not listen on 127.0.0.1:51770"
+! ss -ltn | grep -qE '(\*|0\.0\.0\.0|\[::\]):51770 ' || fail "the demo listens beyond this machine"
+dmx_count() { tshark -r "$DIR/demo.pcap" -Y 'artnet.header.opcode == 0x5000' 2>/dev/null | wc -l; }
+wait_for 100 test "$(dmx_count)" -ge 10 || fail "no ArtDmx from the demo"
+stop_console || fail "the demo did not end with 0 on SIGTERM"
+kill -TERM "$TSHARK_PID"; wait "$TSHARK_PID" 2>/dev/null; TSHARK_PID=
+fields=$(tshark -r "$DIR/demo.pcap" -Y 'artnet.header.opcode == 0x5000' -T fields \
+    -e artnet.output.universe -e artnet.output.length 2>/dev/null | sort -u)
+echo "$fields" | grep -qE '^0	512$' || fail "no full ArtDmx frame of universe 1 dissected: $fields"
+[ "$(tshark -r "$DIR/demo.pcap" -Y _ws.malformed 2>/dev/null | wc -l)" -eq 0 ] || fail "tshark found malformed packets"
+# The demo keeps nothing: no show, no pairing in the application's folder.
+[ -z "$(find "$DIR/home" -name show.json -o -name pairing.json)" ] || fail "the demo wrote a show or a pairing"
+
+# --- the user's show ---
+SUPPORT="$DIR/home/.local/share/com.orvane.lumora"
+mkdir -p "$SUPPORT"
+"$SHOW_FILE" write "$SUPPORT/show.json" || fail "could not write the show"
+[ "$("$SHOW_FILE" read "$SUPPORT/show.json")" = "intensity 0" ] || fail "the show written does not read"
+run_console user
+wait_for 100 health || fail "the console did not answer GET /health"
+# A peer on this machine counts as paired.
+reply=$(curl -s -m 5 -H 'X-Lumora-Control: 1' -H 'Content-Type: application/json' \
+    -d '{"all":true,"intensity":1}' http://127.0.0.1:51770/look)
+echo "$reply" | grep -q '"ok":true' || fail "POST /look: $reply"
+stop_console || fail "the console did not end with 0 on SIGTERM"
+[ "$("$SHOW_FILE" read "$SUPPORT/show.json")" = "intensity 1" ] || fail "show.json does not hold the change"
+echo "console: demo on the wire and on 127.0.0.1 only; the user's show kept the change at SIGTERM"
