@@ -13,6 +13,7 @@ namespace lumora {
 int runWindowedApp(int argc, char** argv, bool demo) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.lumora"));
     applyDarkAppearance(app);
     // Closing the main window does not end the run under a platform with no windows to close;
     // the Quit command and the signals do.
