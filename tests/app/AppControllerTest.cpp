@@ -75,10 +75,35 @@ public:
 
 const MidiMessage blackoutNote = note(60);
 const MidiMessage sceneNote = note(61);
+const MidiMessage flashNote = note(62);
+const MidiMessage masterFader = cc(7);
 
-// A show with pads to light on a controller named "Pads", sending universe 1 to 127.0.0.1.
+// A show with one dimmer, pads to light on a controller named "Pads", a flash and a grand master
+// fader, sending universe 1 to 127.0.0.1.
 QByteArray showWithPads() {
     ShowFile show;
+    FixtureProfile dimmer;
+    dimmer.id = "dimmer";
+    dimmer.model = "Dimmer";
+    ChannelDef dim;
+    dim.name = "Dimmer";
+    dim.function = ChannelFunction::intensity;
+    dimmer.channels["Dimmer"] = dim;
+    dimmer.modes = {FixtureProfile::ModeDef{"1ch", {QString("Dimmer")}}};
+    show.profiles["dimmer"] = dimmer;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.number = 1;
+    f.name = "House";
+    f.profileID = "dimmer";
+    f.mode = "1ch";
+    f.universe = 1;
+    f.address = 1;
+    show.fixtures = {f};
+    show.live.states[f.id] = FixtureState{};
+    const BuskTarget all{BuskTarget::All{}};
+    show.buskMappings = {BuskMapping{QUuid::createUuid(), flashNote, BuskAction{BuskAction::Flash{}}, all},
+                         BuskMapping{QUuid::createUuid(), masterFader, BuskAction{BuskAction::GrandMaster{}}, all}};
     show.output.enabled = true;
     UniverseRoute route(1);
     route.artNetUnicast = QStringLiteral("127.0.0.1");
@@ -302,7 +327,7 @@ TEST(AppControllerMidi, ASetUpChangeResendsEveryPadLightNotOnlyTheChangedOnes) {
     app.quit();
 }
 
-TEST(AppControllerMidi, PressesReachTheStore) {
+TEST(AppControllerMidi, PressesReleasesAndControllersReachTheStore) {
     Rig rig;
     AppController& app = rig.start();
     ASSERT_FALSE(app.store().blackout());
@@ -313,6 +338,36 @@ TEST(AppControllerMidi, PressesReachTheStore) {
     rig.deliverMidi({0x90, uint8_t(blackoutNote.number), 127});
     EXPECT_FALSE(app.store().blackout());
 
+    // A flash lasts while the pad is held: the release ends it through busking.
+    rig.deliverMidi({0x90, uint8_t(flashNote.number), 127});
+    EXPECT_TRUE(app.store().busking().flashing.contains(flashNote));
+    rig.deliverMidi({0x80, uint8_t(flashNote.number), 0});
+    EXPECT_FALSE(app.store().busking().flashing.contains(flashNote));
+
+    // A controller value reaches busking's fader.
+    rig.deliverMidi({0xB0, uint8_t(masterFader.number), 0});
+    EXPECT_DOUBLE_EQ(app.store().grandMaster(), 0);
+    app.quit();
+}
+
+TEST(AppControllerMidi, TheShowsTapTriggersReachTheInputWhichTapsOnItsOwnThread) {
+    Rig rig;
+    AppController& app = rig.start();
+    const auto taps = [&] {
+        std::lock_guard hold(app.store().engine().lock);
+        return app.store().engine().clock.taps.size();
+    };
+    // A tap trigger added to the show: the store tells MIDI input, which taps as the note
+    // arrives, before the main thread hears of it, and the store then does not tap again.
+    app.store().changeShow([](ShowFile& show) {
+        show.midiTriggers.push_back(MidiTrigger{QUuid::createUuid(), note(70), {MidiTrigger::Action::Tap{}}});
+    });
+    app.store().announceMidiConfig();
+    rig.midiIn.play({0x90, 70, 127});
+    EXPECT_EQ(taps(), 1u);
+    rig.midiClock.advance(1);
+    rig.main.runDue();
+    EXPECT_EQ(taps(), 1u);
     app.quit();
 }
 
