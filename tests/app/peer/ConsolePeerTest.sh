@@ -95,4 +95,22 @@ reply=$(curl -s -m 5 -H 'X-Lumora-Control: 1' -H 'Content-Type: application/json
 echo "$reply" | grep -q '"ok":true' || fail "POST /look: $reply"
 stop_console || fail "the console did not end with 0 on SIGTERM"
 [ "$("$SHOW_FILE" read "$SUPPORT/show.json")" = "intensity 1" ] || fail "show.json does not hold the change"
-echo "console: demo on the wire and on 127.0.0.1 only; the user's show kept the change at SIGTERM"
+
+# Two signals at once: the second ends the run at once (128 + its number) or finds it already done;
+# either way show.json is a whole show, the one before or after the change, never part of one.
+for round in 1 2 3 4 5; do
+    run_console "twice$round"
+    wait_for 100 health || fail "round $round: the console did not answer GET /health"
+    level=$((round % 2))
+    curl -s -m 5 -H 'X-Lumora-Control: 1' -d "{\"all\":true,\"intensity\":$level}" \
+        http://127.0.0.1:51770/look >/dev/null
+    kill -TERM "$LUMORA_PID"; kill -TERM "$LUMORA_PID"
+    status=0
+    wait "$LUMORA_PID" || status=$?
+    LUMORA_PID=
+    echo "round $round: status $status"
+    [ $status -eq 0 ] || [ $status -eq 143 ] || fail "round $round: ended with $status"
+    read=$("$SHOW_FILE" read "$SUPPORT/show.json") || fail "round $round: show.json does not read"
+    case "$read" in "intensity 0" | "intensity 1") ;; *) fail "round $round: show.json holds $read" ;; esac
+done
+echo "console: demo on the wire and on 127.0.0.1 only; the user's show kept the change at SIGTERM, and whole after two signals"
