@@ -1,8 +1,10 @@
 #include "app/WindowedApp.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include "app/AppController.h"
+#include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
 #include "ui/AppWindows.h"
 #include "ui/MainWindow.h"
@@ -33,6 +35,10 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
     MainWindow window(env);
+    if (LumoraUpdater* updater = controller.updater())
+        window.setCheckForUpdates([updater, &window] {
+            QMessageBox::information(&window, QStringLiteral("Lumora"), updater->checkForUpdates());
+        });
     window.show();
     const int status = app.exec();
     controller.quit();
