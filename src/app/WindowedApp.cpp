@@ -19,7 +19,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     applyDarkAppearance(app);
     // Closing the main window does not end the run under a platform with no windows to close;
     // the Quit command and the signals do.
-    QuitSignals quitSignals([] { QCoreApplication::quit(); });
+    QuitSignals quitSignals([] { QCoreApplication::exit(0); });
 
     AppSetup setup;
     setup.demo = demo;
