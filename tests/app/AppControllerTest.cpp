@@ -119,13 +119,12 @@ QByteArray showWithPads() {
 }
 
 struct Rig {
-    explicit Rig(bool demo = false, bool withShow = true) {
+    explicit Rig(bool demo = false) : demo(demo) {
         show = dir.filePath(QStringLiteral("show.json"));
         pairingFile = dir.filePath(QStringLiteral("pairing.json"));
-        if (withShow) writeFile(show, showWithPads());
+        writeFile(show, showWithPads());
         midiOut.listed = {{QStringLiteral("pads-1"), QStringLiteral("Pads"), false, std::nullopt}};
         port = freePort();
-        this->demo = demo;
     }
 
     AppController& start() {
