@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "app/AppFolders.h"
+#include "app/DemoShow.h"
 #include "control/ControlPairing.h"
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
@@ -22,6 +23,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     ShowStore::Options options;
     if (!demo) options.fileURL = showFilePath();
     ShowStore store(std::move(options));
+    if (demo) makeDemoShow(store);
     // A demo run keeps the catalogue's own keys, unsaved.
     KeyShortcutStore keys(lumora_shortcuts::catalog(), demo ? nullptr : &store.settings(),
                           QStringLiteral("keyboardShortcuts"));
