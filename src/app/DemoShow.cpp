@@ -105,14 +105,12 @@ Fixtures addHouseLights(ShowStore& store, int count, int start, const QString& n
     return added;
 }
 
-void setSceneHaze(ShowStore& store, const QString& name, SceneHaze haze) {
-    for (const VazarIcene& scene : store.show().scenes)
-        if (scene.name == name) {
-            VazarIcene edited = scene;
-            edited.haze = haze;
-            store.updateScene(edited);
-            return;
-        }
+void setSceneHaze(ShowStore& store, const QUuid& sceneID, SceneHaze haze) {
+    const VazarIcene* scene = store.scene(sceneID);
+    if (!scene) return;
+    VazarIcene edited = *scene;
+    edited.haze = haze;
+    store.updateScene(edited);
 }
 
 // Sending on: the demo drives both of its universes over Art-Net from the start.
@@ -185,15 +183,17 @@ void makeDemoShow(ShowStore& store) {
     store.setIntensity(0.9);
     store.applyGradient(leftToRight({{1.0, 0.0, 0.4}, {1.0, 0.5, 0.0}, {0.0, 0.7, 1.0}}));
 
-    store.saveLiveAsScene(QStringLiteral("Worship"),
-                          {QString::fromUtf8(demoSongTitles[0]), QString::fromUtf8(demoSongTitles[1])});
+    // The scenes are found again by the ids they were saved with, so scenes of the same names
+    // already in the show are left alone.
+    const std::vector<QString> songs{QString::fromUtf8(demoSongTitles[0]), QString::fromUtf8(demoSongTitles[1])};
+    const QUuid worship = store.saveLiveAsScene(QStringLiteral("Worship"), songs).id;
 
     // Second look: the first one moving.
     select(store, {&washes});
     store.addEffect(LightEffect::Kind::dimmer, std::nullopt);
     select(store, {&uplights});
     store.addEffect(LightEffect::Kind::colorFade, std::nullopt);
-    store.saveLiveAsScene(QStringLiteral("Up-tempo"), {});
+    const QUuid upTempo = store.saveLiveAsScene(QStringLiteral("Up-tempo"), {}).id;
 
     // Third look: the speaker in front light, everything else down and still.
     select(store, {&pars});
@@ -204,7 +204,7 @@ void makeDemoShow(ShowStore& store) {
     std::vector<QUuid> effectIDs;
     for (const LightEffect& e : store.currentLook().effects) effectIDs.push_back(e.id);
     for (const QUuid& id : effectIDs) store.removeEffect(id);
-    store.saveLiveAsScene(QStringLiteral("Message"), {});
+    const QUuid message = store.saveLiveAsScene(QStringLiteral("Message"), {}).id;
 
     addHouseLights(store, 8, 1, QStringLiteral("Overhead can"), HouseStyle::can, QStringLiteral("Overhead cans"));
     addHouseLights(store, 6, 9, QStringLiteral("Wall sconce"), HouseStyle::sconce, QStringLiteral("Sconces"));
@@ -224,8 +224,8 @@ void makeDemoShow(ShowStore& store) {
                 store.updateFixture(edited);
             }
 
-    setSceneHaze(store, QStringLiteral("Up-tempo"), SceneHaze::at(0.35));
-    setSceneHaze(store, QStringLiteral("Message"), SceneHaze::off());
+    setSceneHaze(store, upTempo, SceneHaze::at(0.35));
+    setSceneHaze(store, message, SceneHaze::off());
 
     // "Everything" is the stage rig: no house lights, no hazers.
     std::set<QUuid> stageRig;
@@ -240,7 +240,7 @@ void makeDemoShow(ShowStore& store) {
     select(store, {&washes});
     store.groupSelection(QStringLiteral("Washes"));
 
-    if (!store.show().scenes.empty()) store.takeScene(store.show().scenes.front().id, 0);
+    store.takeScene(worship, 0);
     store.setSelection({});
 
     sendDemoOutput(store);

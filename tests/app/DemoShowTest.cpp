@@ -1,6 +1,7 @@
 // The demo show built on a fresh store in memory: its rig, patch, places, looks, scenes, zones,
 // groups and output.
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -55,7 +56,8 @@ private:
 
 // A fresh store without a show file, as a demo run makes it; `aimSpread` is the stored setting.
 struct Demo {
-    explicit Demo(std::optional<QString> aimSpread = std::nullopt) {
+    // `before` runs on the fresh store before the demo is built.
+    explicit Demo(std::optional<QString> aimSpread = std::nullopt, const std::function<void(ShowStore&)>& before = {}) {
         if (aimSpread) settings.setValue(QString::fromLatin1(aimSpreadKey), *aimSpread);
         ShowStore::Options options;
         options.library = std::make_unique<FixtureLibrary>(folder.path() + "/Profiles");
@@ -65,6 +67,7 @@ struct Demo {
         env.tasks = &tasks;
         env.network = &network;
         store = std::make_unique<ShowStore>(std::move(options), std::move(env));
+        if (before) before(*store);
         makeDemoShow(*store);
     }
 
@@ -394,6 +397,27 @@ TEST_F(DemoShow, EndsWithWorshipLiveNothingSelectedAndTheHouseAtSixty) {
     // Scenes leave the house lights alone, so they keep the level set before Worship came up.
     for (const char* base : {"Overhead can", "Wall sconce"})
         for (const PatchedFixture* f : d.named(QString::fromUtf8(base))) EXPECT_EQ(Demo::stateIn(live, f).intensity, 0.6);
+}
+
+TEST_F(DemoShow, ScenesAlreadyInTheStoreAreNeitherTakenNorHazed) {
+    VazarIcene opening, oldMessage;
+    opening.id = QUuid::createUuid();
+    opening.name = QStringLiteral("Opening");
+    oldMessage.id = QUuid::createUuid();
+    oldMessage.name = QStringLiteral("Message");
+    const Demo d(std::nullopt, [&](ShowStore& store) {
+        ShowFile show = store.show();
+        show.scenes = {opening, oldMessage};
+        store.setShow(std::move(show));
+    });
+
+    ASSERT_EQ(d.show().scenes.size(), 5u);
+    EXPECT_EQ(d.show().scenes[0], opening);
+    EXPECT_EQ(d.show().scenes[1], oldMessage);
+    EXPECT_EQ(d.store->currentSceneID(), d.show().scenes[2].id);
+    EXPECT_EQ(d.show().scenes[2].name, "Worship");
+    EXPECT_EQ(d.show().scenes[4].name, "Message");
+    EXPECT_EQ(d.show().scenes[4].haze, SceneHaze::off());
 }
 
 TEST_F(DemoShow, SendsBothUniversesAndWritesNothing) {
