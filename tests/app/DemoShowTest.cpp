@@ -14,6 +14,7 @@
 #include "QtPrinters.h"
 
 #include "app/DemoShow.h"
+#include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
 #include "model/AimGeometry.h"
 #include "model/SettingsStore.h"
@@ -397,6 +398,25 @@ TEST_F(DemoShow, EndsWithWorshipLiveNothingSelectedAndTheHouseAtSixty) {
     // Scenes leave the house lights alone, so they keep the level set before Worship came up.
     for (const char* base : {"Overhead can", "Wall sconce"})
         for (const PatchedFixture* f : d.named(QString::fromUtf8(base))) EXPECT_EQ(Demo::stateIn(live, f).intensity, 0.6);
+}
+
+TEST_F(DemoShow, TheEngineRendersWorshipAndTheHouseLevels) {
+    Demo d;
+    LightingEngine& engine = d.store->engine();
+    const double t = d.clock.uptime() + 1;
+    engine.queue().sync([&] { engine.tick(t); });
+    std::map<int, Bytes> universes;
+    {
+        std::lock_guard guard(engine.lock);
+        universes = engine.latest().universes;
+    }
+    ASSERT_TRUE(universes.contains(1));
+    ASSERT_TRUE(universes.contains(2));
+    // Each front par's first channel is its dimmer, at 0.7.
+    for (int address : {1, 8, 15, 22, 29, 36}) EXPECT_NEAR(universes[1][size_t(address - 1)], 0.7 * 255, 1) << address;
+    // The cans and sconces, one dimmer channel each, at 0.6; nothing after them.
+    for (int address = 1; address <= 14; ++address) EXPECT_NEAR(universes[2][size_t(address - 1)], 0.6 * 255, 1) << address;
+    EXPECT_EQ(universes[2][14], 0);
 }
 
 TEST_F(DemoShow, ScenesAlreadyInTheStoreAreNeitherTakenNorHazed) {
