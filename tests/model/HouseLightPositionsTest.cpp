@@ -1,5 +1,9 @@
 // Where new house fixtures go: a grid over the house for ceiling fixtures, facing pairs on the
 // side walls for wall fixtures.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include <gtest/gtest.h>
 
 #include "model/HouseLightPositions.h"
@@ -108,6 +112,58 @@ TEST(HouseLightPositions, OnARakedFloorPendantsAndSconcesRiseAndCansStay) {
         EXPECT_GE(y, 7 - 1.5 - 1e-9);
     }
     for (double y : heights(HouseStyle::can, 9)) EXPECT_NEAR(y, 6.95, 1e-9);
+}
+
+// A drawn room 20 m wide upstage narrowing to 8 m at the back, 40 m long.
+Stage narrowingRoom() {
+    Stage s;
+    s.room = Stage::Room::drawn;
+    s.roomWidth = 20;
+    s.roomLength = 40;
+    s.roomDrawing = {{0, 0}, {100, 0}, {70, 200}, {30, 200}};
+    s.deckDrawing = {{40, 10}, {80, 10}, {80, 50}, {40, 50}};
+    return s;
+}
+
+TEST(HouseLightPositions, GridPointsOutsideADrawnRoomComeJustInside) {
+    const Stage stage = narrowingRoom();
+    ASSERT_TRUE(stage.usesDrawnRoom());
+    const std::vector<Vec3> outline = roomCorners(stage);
+    const std::vector<HousePlacement> got = houseLightPositions(stage, 9, HouseStyle::can);
+    ASSERT_EQ(got.size(), 9u);
+    // Two columns over 80 % of the room's 20 m (x −12 ... 8), five rows. The front row, where the
+    // room is wide, keeps the grid's places exactly; so does the last row's single fixture.
+    EXPECT_NEAR(got[0].position.x, -10, 1e-9);
+    EXPECT_NEAR(got[1].position.x, 6, 1e-9);
+    EXPECT_NEAR(got[0].position.z, 5.2, 1e-9);
+    EXPECT_NEAR(got[8].position.x, -2, 1e-9);
+    for (const HousePlacement& p : got) EXPECT_TRUE(polygonContains(outline, p.position.x, p.position.z));
+    // Further back both ends of a row were outside the slanting walls and moved in.
+    EXPECT_GT(got[6].position.x, -9);
+    EXPECT_LT(got[7].position.x, 5);
+}
+
+TEST(HouseLightPositions, WallFixturesFollowASlantingWall) {
+    const Stage stage = narrowingRoom();
+    for (const HousePlacement& p : houseLightPositions(stage, 6, HouseStyle::sconce)) {
+        // 8 cm in from the nearest wall, facing into the room across it.
+        double nearest = 1e9;
+        Vec3 normal;
+        for (const Wall& w : roomWalls(stage)) {
+            const Vec3 d = w.end - w.start;
+            const Vec3 plan{p.position.x, 0, p.position.z};
+            const double along = std::clamp((plan - w.start).dot(d) / d.dot(d), 0.0, 1.0);
+            const double gap = (plan - (w.start + d * along)).length();
+            if (gap < nearest) {
+                nearest = gap;
+                normal = w.normal;
+            }
+        }
+        EXPECT_NEAR(nearest, 0.08, 1e-6);
+        EXPECT_NE(p.yaw, 90);
+        EXPECT_NE(p.yaw, 270);
+        EXPECT_NEAR(std::sin(p.yaw * std::numbers::pi / 180), normal.x, 1e-9);
+    }
 }
 
 }  // namespace
