@@ -580,6 +580,13 @@ public:
     // Aims the selected moving heads at a stage point; how many were aimed.
     int aim(const Vec3& point, AimSpread spread);
     void setForSelectedOfProfile(const QString& profileID, const QString& channel, std::optional<int> value);
+    // Gradients (ShowStoreGradients.cpp): the fill painted over the selection, or over the picked
+    // cells when any are picked (cells get no link); dark fixtures come up. Repainting exactly the
+    // members of one gradient keeps its link's id.
+    void applyGradient(const GradientFill& fill);
+    // The same over these targets; dark fixtures come up only when `raisingDark`.
+    void applyGradient(const GradientFill& fill, const std::vector<PatchedFixture>& fixtures,
+                       const std::map<QUuid, std::vector<int>>& cells, bool raisingDark);
     void bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, edits::Painted>& paints);
     // The control API's colour: a dark fixture comes up only when the request sets no intensity.
     void applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color);
