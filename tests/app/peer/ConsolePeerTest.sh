@@ -63,7 +63,7 @@ mkdir -p "$DIR/home" "$DIR/run"
 chmod 700 "$DIR/run"
 
 # --- the demo ---
-timeout 60 tshark -i va -f 'udp port 6454' -w "$DIR/demo.pcap" 2>"$DIR/tshark.err" &
+timeout 60 tshark -i va -c 60 -f 'udp port 6454' -w "$DIR/demo.pcap" 2>"$DIR/tshark.err" &
 TSHARK_PID=$!
 wait_for 100 grep -q Capturing "$DIR/tshark.err" || fail "tshark did not start capturing"
 run_console demo --demo
@@ -72,12 +72,26 @@ grep -q '"ok":true' "$DIR/health.json" || fail "health: $(cat "$DIR/health.json"
 ss -ltn | grep -q '127.0.0.1:51770 ' || fail "the demo does not listen on 127.0.0.1:51770"
 ! ss -ltn | grep -qE '(\*|0\.0\.0\.0|\[::\]):51770 ' || fail "the demo listens beyond this machine"
 dmx_count() { tshark -r "$DIR/demo.pcap" -Y 'artnet.header.opcode == 0x5000' 2>/dev/null | wc -l; }
-wait_for 100 test "$(dmx_count)" -ge 10 || fail "no ArtDmx from the demo"
+# The capture ends by itself after 60 packets (or a minute); reading it whole avoids a file in flight.
+wait "$TSHARK_PID" 2>/dev/null; TSHARK_PID=
+test "$(dmx_count)" -ge 10 || fail "no ArtDmx from the demo"
 stop_console || fail "the demo did not end with 0 on SIGTERM"
-kill -TERM "$TSHARK_PID"; wait "$TSHARK_PID" 2>/dev/null; TSHARK_PID=
 fields=$(tshark -r "$DIR/demo.pcap" -Y 'artnet.header.opcode == 0x5000' -T fields \
     -e artnet.output.universe -e artnet.output.length 2>/dev/null | sort -u)
 echo "$fields" | grep -qE '^0	512$' || fail "no full ArtDmx frame of universe 1 dissected: $fields"
+# The demo look's bytes: the front pars' dimmers (slots 1, 8, ... of universe 1) at 70 %, the house
+# (universe 2, slots 1-14) at 60 %.
+last_data() {
+    # The DMX data follows ArtDmx's 18-byte header.
+    tshark -r "$DIR/demo.pcap" -Y "artnet.output.universe == $1" -T fields -e udp.payload 2>/dev/null \
+        | tail -1 | cut -c37-
+}
+u1=$(last_data 0); u2=$(last_data 1)
+for slot in 1 8 15 22 29 36; do
+    byte=$((16#${u1:$(( (slot - 1) * 2 )):2}))
+    [ "$byte" -ge 178 ] && [ "$byte" -le 179 ] || fail "front par at slot $slot sends $byte, not 70 %"
+done
+[ "${u2:0:28}" = "9999999999999999999999999999" ] || fail "the house does not send 60 %: ${u2:0:28} ($fields)"
 [ "$(tshark -r "$DIR/demo.pcap" -Y _ws.malformed 2>/dev/null | wc -l)" -eq 0 ] || fail "tshark found malformed packets"
 # The demo keeps nothing: no show, no pairing in the application's folder.
 [ -z "$(find "$DIR/home" -name show.json -o -name pairing.json)" ] || fail "the demo wrote a show or a pairing"
