@@ -36,6 +36,18 @@ RtMidi::Api chosenApi() {
     return ::access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
+// RtMidi only warns when no JACK server answers, and opening a port after that dereferences the
+// client it never got: the server is asked first.
+bool jackServerAnswers() {
+    jack_status_t status{};
+    jack_client_t* probe = jack_client_open("Lumora probe", JackNoStartServer, &status);
+    if (!probe) return false;
+    jack_client_close(probe);
+    return true;
+}
+
+constexpr int noJackServer = int(RtMidiError::DRIVER_ERROR) + 1;
+
 // The console's own ports are never sources: its feedback output would otherwise feed its input.
 bool ownPort(const QString& name) { return name.startsWith(u"Lumora"); }
 
@@ -60,6 +72,10 @@ int RtMidiBackend::openClient(const QString& name) {
     try {
         api = int(chosenApi());
         client = name;
+        if (api == int(RtMidi::UNIX_JACK) && !jackServerAnswers()) {
+            qCWarning(lcMidi) << "couldn't open MIDI: no JACK server is running";
+            return noJackServer;
+        }
         inProbe = std::make_unique<RtMidiIn>(RtMidi::Api(api), name.toStdString());
         outProbe = std::make_unique<RtMidiOut>(RtMidi::Api(api), name.toStdString());
         return 0;
@@ -124,6 +140,11 @@ std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive&
 }
 
 int RtMidiBackend::openVirtualInput(const QString& name, const Receive& receive) {
+    if (!inProbe) return noJackServer;  // no client: openClient() failed or was never called
+    if (api == int(RtMidi::UNIX_JACK) && !jackServerAnswers()) {
+        qCWarning(lcMidi) << "couldn't open the virtual MIDI input: no JACK server is running";
+        return noJackServer;
+    }
     try {
         auto input = std::make_unique<Input>();
         input->receive = receive;
