@@ -6,6 +6,8 @@
 #include <atomic>
 #include <random>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -45,11 +47,19 @@ public:
     std::vector<NetworkInterface> interfaces() override { return {{"lo", "127.0.0.1", "255.0.0.0", QString("127.255.255.255")}}; }
 };
 
-// Where the ArtDmx arrives: a plain socket on 127.0.0.1, read without blocking.
+// Where the ArtDmx arrives: a plain socket on 127.0.0.1, read without blocking. Each packet carries
+// the kernel's time of arrival, so how late this program gets round to reading it does not count.
 class ArtDmxReader {
 public:
+    struct Packet {
+        int firstSlot = 0;
+        std::chrono::steady_clock::time_point arrived;
+    };
+
     ArtDmxReader() {
         fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -60,18 +70,40 @@ public:
     }
     ~ArtDmxReader() { ::close(fd_); }
     uint16_t port() const { return port_; }
-    // The first DMX slot of the next ArtDmx waiting, if any.
-    std::optional<int> nextFirstSlot() {
+    // The next ArtDmx waiting, if any.
+    std::optional<Packet> next() {
         unsigned char packet[600];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
         for (;;) {
-            const ssize_t n = ::recv(fd_, packet, sizeof packet, 0);
+            iovec io{packet, sizeof packet};
+            msghdr m{};
+            m.msg_iov = &io;
+            m.msg_iovlen = 1;
+            m.msg_control = control;
+            m.msg_controllen = sizeof control;
+            const ssize_t n = ::recvmsg(fd_, &m, 0);
             if (n < 0) return std::nullopt;
             const bool artDmx = n >= 19 && std::equal(packet, packet + 8, "Art-Net\0") && packet[8] == 0x00 && packet[9] == 0x50;
-            if (artDmx) return packet[18];
+            if (artDmx) return Packet{packet[18], arrival(m)};
         }
     }
 
 private:
+    // The kernel stamps on the wall clock; the steady clock is the one the requests are timed on.
+    static std::chrono::steady_clock::time_point arrival(msghdr& m) {
+        const auto now = std::chrono::steady_clock::now();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            timespec stamp;
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            timespec wall;
+            ::clock_gettime(CLOCK_REALTIME, &wall);
+            const auto ago = std::chrono::seconds(wall.tv_sec - stamp.tv_sec) + std::chrono::nanoseconds(wall.tv_nsec - stamp.tv_nsec);
+            return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(ago);
+        }
+        return now;
+    }
+
     int fd_ = -1;
     uint16_t port_ = 0;
 };
@@ -113,13 +145,15 @@ struct LiveConsole {
 
     // Sends the request on a thread of its own while this (the main) thread serves the store.
     // `until` polls for something besides the reply (none: the main thread sleeps between events).
+    // The request counts from when the client starts to connect (`began`): starting the client's
+    // thread is this program's cost, not the console's.
     template <class Until>
     QByteArray exchange(const QByteArray& request, Until until, bool polls = true) {
         std::atomic<bool> answered{false};
         QByteArray reply;
-        const auto began = std::chrono::steady_clock::now();
         std::thread client([&] {
             QTcpSocket socket;
+            began = std::chrono::steady_clock::now();
             socket.connectToHost(QHostAddress::LocalHost, server->port());
             socket.waitForConnected(5000);
             socket.write(request);
@@ -142,7 +176,8 @@ struct LiveConsole {
         return reply;
     }
 
-    double lastReplySeconds = 0;  // from sending the request to the end of its reply
+    std::chrono::steady_clock::time_point began;  // when the last request began to connect
+    double lastReplySeconds = 0;                   // from then to the end of its reply
     SystemUptimeClock clock;
     LoopbackNetwork network;
     InMemorySettingsStore settings;
@@ -171,16 +206,15 @@ void LookToFirstChangedArtDmx(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now() + std::chrono::duration<double>(phase(random));
         while (std::chrono::steady_clock::now() < start) QCoreApplication::processEvents();
         // Whatever was sent before the request is the old look.
-        while (console.reader.nextFirstSlot()) {
+        while (console.reader.next()) {
         }
         const QByteArray request = post("/look", level ? R"({"all": true, "intensity": 1})" : R"({"all": true, "intensity": 0})");
-        const auto sent = std::chrono::steady_clock::now();
-        std::optional<double> seen;
+        std::optional<std::chrono::steady_clock::time_point> seen;
         const QByteArray reply = console.exchange(request, [&] {
             if (seen) return true;
-            while (const auto slot = console.reader.nextFirstSlot())
-                if (*slot == level) {
-                    seen = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+            while (const auto packet = console.reader.next())
+                if (packet->firstSlot == level) {
+                    seen = packet->arrived;
                     return true;
                 }
             return false;
@@ -189,8 +223,9 @@ void LookToFirstChangedArtDmx(benchmark::State& state) {
             state.SkipWithError(("no change on the wire: " + reply.left(160)).constData());
             break;
         }
-        state.SetIterationTime(*seen);
-        millis.push_back(*seen * 1000);
+        const double took = std::chrono::duration<double>(*seen - console.began).count();
+        state.SetIterationTime(took);
+        millis.push_back(took * 1000);
         replies.push_back(console.lastReplySeconds * 1000);
     }
     if (millis.empty()) return;
@@ -198,11 +233,17 @@ void LookToFirstChangedArtDmx(benchmark::State& state) {
     state.counters["median_ms"] = millis[millis.size() / 2];
     state.counters["p99_ms"] = millis[std::min(millis.size() - 1, size_t(double(millis.size()) * 0.99))];
     state.counters["max_ms"] = millis.back();
+    // Changes land uniformly over a frame, so the mean past half a frame is what the request's road
+    // adds by itself (and steadier than the median over a couple of hundred requests).
+    double sum = 0;
+    for (double m : millis) sum += m;
+    state.counters["mean_ms"] = sum / double(millis.size());
+    state.counters["beyond_half_frame_ms"] = sum / double(millis.size()) - 1000.0 / 44 / 2;
     std::sort(replies.begin(), replies.end());
     state.counters["reply_median_ms"] = replies[replies.size() / 2];
     state.counters["frame_ms"] = 1000.0 / 44;
 }
-BENCHMARK(LookToFirstChangedArtDmx)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(LookToFirstChangedArtDmx)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void StatusFromTheStore(benchmark::State& state) {
     LiveConsole console;

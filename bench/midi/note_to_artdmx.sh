@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # MIDI note in to the first changed ArtDmx packet out, over JACK (dummy driver, 64-frame period:
 # 1.3 ms at 48 kHz) and loopback: a real MIDI peer flashes a dimmer and lets it go N times at
-# uneven gaps; prints the median and p99 in ms. At 44 frames a second the aim is one frame plus
-# 2 ms (24.7 ms).
+# uneven gaps; prints the median and p99 in ms, of the whole road and split where the note reaches
+# the console's main thread. At 44 frames a second the aim is one frame plus 2 ms (24.7 ms).
 #   bench/midi/note_to_artdmx.sh [BUILD_DIR] [NOTES]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <RtMidi.h>
 #include <jack/jack.h>
@@ -36,11 +37,28 @@ RtMidi::Api chosenApi() {
     return ::access("/dev/snd/seq", R_OK | W_OK) == 0 ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
+constexpr int noJackServer = int(RtMidiError::DRIVER_ERROR) + 1;
+
 // The console's own ports are never sources: its feedback output would otherwise feed its input.
 bool ownPort(const QString& name) { return name.startsWith(u"Lumora"); }
 
-// openClient's status when there is no MIDI system to talk to; RtMidi's error types count from 1.
-constexpr int noServer = 100;
+// JACK's MIDI ports of one direction, in the order RtMidi numbers them.
+std::vector<QString> jackPortNames(jack_client_t* client, unsigned long flags) {
+    std::vector<QString> names;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    for (const char** p = ports; p && *p; ++p) names.push_back(QString::fromUtf8(*p));
+    if (ports) jack_free(ports);
+    return names;
+}
+
+// The number a fresh RtMidi object gives `port` now: ports may have come or gone since the list.
+template <class Port>
+std::optional<unsigned> numberOf(Port& midi, const QString& port) {
+    const unsigned count = midi.getPortCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (QString::fromStdString(midi.getPortName(i)) == port) return i;
+    return std::nullopt;
+}
 
 template <class Port>
 std::vector<QString> portNames(Port& port) {
@@ -57,22 +75,31 @@ std::vector<QString> portNames(Port& port) {
 }  // namespace
 
 RtMidiBackend::RtMidiBackend() = default;
-RtMidiBackend::~RtMidiBackend() = default;
+RtMidiBackend::~RtMidiBackend() {
+    // RtMidi's outputs wait, as they close, for their last messages to go out (the pads cleared
+    // at quit): the port-listing client is closed after them.
+    outputs.clear();
+    inputs.clear();
+    virtualInput.reset();
+    jack.reset();
+}
 
 int RtMidiBackend::openClient(const QString& name) {
     try {
         api = int(chosenApi());
-        // Without a JACK server RtMidi still makes its ports, with no client under them, and the
-        // first virtual port it opens crashes the program: ask the server first.
-        if (api == int(RtMidi::UNIX_JACK)) {
-            jack_client_t* probe = jack_client_open("Lumora probe", JackNoStartServer, nullptr);
-            if (!probe) {
-                qCWarning(lcMidi) << "no MIDI: the JACK server isn't running";
-                return noServer;
-            }
-            jack_client_close(probe);
-        }
         client = name;
+        if (api == int(RtMidi::UNIX_JACK)) {
+            // Ports are listed through one client that never joins the process graph: RtMidi's
+            // objects are a JACK client each, and every idle one in the graph costs a wake-up each
+            // period and can make JACK order the console's input after its sender, a period late.
+            // RtMidi only warns when no server answers, and opening a port after that dereferences
+            // the client it never got: the server is asked first.
+            if (!jackClient()) {
+                qCWarning(lcMidi) << "couldn't open MIDI: no JACK server is running";
+                return noJackServer;
+            }
+            return 0;
+        }
         inProbe = std::make_unique<RtMidiIn>(RtMidi::Api(api), name.toStdString());
         outProbe = std::make_unique<RtMidiOut>(RtMidi::Api(api), name.toStdString());
         return 0;
@@ -82,15 +109,25 @@ int RtMidiBackend::openClient(const QString& name) {
     }
 }
 
-std::vector<QString> RtMidiBackend::sourcePorts() { return inProbe ? portNames(*inProbe) : std::vector<QString>{}; }
+jack_client_t* RtMidiBackend::jackClient() {
+    if (!jack) jack = std::make_unique<JackQuery>();
+    if (!jack->client) jack->client = jack_client_open("Lumora ports", JackNoStartServer, nullptr);
+    return jack->client;
+}
+
+bool RtMidiBackend::clientOpen() const {
+    return api == int(RtMidi::UNIX_JACK) ? jack && jack->client : inProbe != nullptr;
+}
+
+std::vector<QString> RtMidiBackend::sourcePorts() {
+    if (!clientOpen()) return {};
+    if (api == int(RtMidi::UNIX_JACK)) return jackPortNames(jack->client, JackPortIsOutput);
+    return portNames(*inProbe);
+}
 
 bool RtMidiBackend::sendsToVirtualInput(const QString& sourcePort) {
     if (virtualName.isEmpty() || api != int(RtMidi::UNIX_JACK)) return false;
-    if (!jack) {
-        jack = std::make_unique<JackQuery>();
-        jack->client = jack_client_open("Lumora ports", JackNoStartServer, nullptr);
-    }
-    if (!jack->client) return false;
+    if (!jackClient()) return false;
     jack_port_t* port = jack_port_by_name(jack->client, sourcePort.toUtf8().constData());
     if (!port) return false;
     const char** connections = jack_port_get_all_connections(jack->client, port);
@@ -104,7 +141,9 @@ bool RtMidiBackend::sendsToVirtualInput(const QString& sourcePort) {
 }
 
 std::vector<QString> RtMidiBackend::destinationPorts() {
-    return outProbe ? portNames(*outProbe) : std::vector<QString>{};
+    if (!clientOpen()) return {};
+    if (api == int(RtMidi::UNIX_JACK)) return jackPortNames(jack->client, JackPortIsInput);
+    return portNames(*outProbe);
 }
 
 std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive& receive) {
@@ -127,7 +166,9 @@ std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive&
             input->in = std::make_unique<RtMidiIn>(RtMidi::Api(api), client.toStdString());
             input->in->ignoreTypes(true, false, true);  // system exclusive and active sensing are never read
             input->in->setCallback(&Input::deliver, input.get());
-            input->in->openPort(i, "In");
+            const auto number = numberOf(*input->in, port);
+            if (!number) continue;  // gone since the list was made
+            input->in->openPort(*number, "In");
             inputs.emplace(port, std::move(input));
         } catch (const RtMidiError& e) {
             qCWarning(lcMidi) << "couldn't connect a MIDI source:" << e.what();
@@ -137,6 +178,7 @@ std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive&
 }
 
 int RtMidiBackend::openVirtualInput(const QString& name, const Receive& receive) {
+    if (!clientOpen()) return noJackServer;  // openClient() failed or was never called
     try {
         auto input = std::make_unique<Input>();
         input->receive = receive;
@@ -164,10 +206,11 @@ void RtMidiBackend::send(const QString& destinationID, const std::vector<std::ve
         auto it = outputs.find(destinationID);
         if (it == outputs.end()) {
             const std::vector<QString> ports = destinationPorts();
-            const auto at = std::find(ports.begin(), ports.end(), destinationID);
-            if (at == ports.end()) return;
+            if (std::find(ports.begin(), ports.end(), destinationID) == ports.end()) return;
             auto out = std::make_unique<RtMidiOut>(RtMidi::Api(api), client.toStdString());
-            out->openPort(unsigned(at - ports.begin()), "Feedback");
+            const auto number = numberOf(*out, destinationID);
+            if (!number) return;
+            out->openPort(*number, "Feedback");
             it = outputs.emplace(destinationID, std::move(out)).first;
         }
         for (const auto& m : messages) it->second->sendMessage(m.data(), m.size());

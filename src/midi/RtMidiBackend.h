@@ -8,6 +8,7 @@
 
 class RtMidiIn;
 class RtMidiOut;
+struct _jack_client;
 
 namespace lumora {
 
@@ -31,6 +32,10 @@ private:
     // Whether a source already sends to the virtual input (then it would be heard twice).
     bool sendsToVirtualInput(const QString& sourcePort);
     std::vector<QString> destinationPorts();
+    // The JACK client that lists and looks up ports (never activated), opened on first use; null
+    // when no server answers.
+    _jack_client* jackClient();
+    bool clientOpen() const;
 
     QString client;
     int api = 0;

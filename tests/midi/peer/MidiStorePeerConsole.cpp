@@ -2,7 +2,9 @@
 // dispatch, releases and controller values to busking. The show has one dimmer on universe 1,
 // routed by Art-Net to 127.0.0.1 on a port of this program's own, and a flash on note 60 of
 // channel 1. Prints every change of that dimmer's slot as it arrives in an ArtDmx packet, with the
-// monotonic time in nanoseconds: "dmx <value> <ns>", and the first changed packet's header bytes.
+// kernel's monotonic time of arrival in nanoseconds: "dmx <value> <ns>", and the first changed
+// packet's header bytes; and when each press or release of note 60 reached the main thread:
+// "heard on|off <ns>".
 // Pads: a red key on note 11 and a green key on note 88, shown on any destination named "LPX" as
 // a Launchpad X, from the live look (the dimmer red at full); cleared at quit. Note 62 recalls the
 // scene "Half", the dimmer at half with no fade.
@@ -11,10 +13,18 @@
 #include <cstdio>
 #include <memory>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <optional>
+
+#include <QByteArray>
 #include <QCoreApplication>
-#include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include "dmx/PosixNetwork.h"
 #include "dmx/UptimeClock.h"
@@ -58,6 +68,59 @@ long long monotonicNs() {
         .count();
 }
 
+long long nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1000000000 + t.tv_nsec; }
+
+// The ArtDmx listener: a socket on 127.0.0.1 whose packets carry the kernel's time of arrival, so
+// how soon this program's main thread gets round to reading them does not count.
+class StampedReceiver {
+public:
+    struct Datagram {
+        QByteArray bytes;
+        long long at = 0;  // monotonic ns
+    };
+
+    bool bind() {
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        const int on = 1;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        return fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0 &&
+               ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+               ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 && (port = ntohs(a.sin_port)) != 0;
+    }
+    ~StampedReceiver() {
+        if (fd >= 0) ::close(fd);
+    }
+
+    std::optional<Datagram> next() {
+        char data[1024];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        iovec io{data, sizeof data};
+        msghdr m{};
+        m.msg_iov = &io;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &m, 0);
+        if (n < 0) return std::nullopt;
+        long long at = monotonicNs();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+            // Stamped on the wall clock: moved onto the monotonic one by how long ago it was.
+            timespec stamp, wall;
+            std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+            ::clock_gettime(CLOCK_REALTIME, &wall);
+            at -= nanoseconds(wall) - nanoseconds(stamp);
+        }
+        return Datagram{QByteArray(data, int(n)), at};
+    }
+
+    int fd = -1;
+    quint16 port = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,14 +128,14 @@ int main(int argc, char** argv) {
     SystemUptimeClock uptime;
     QtMainScheduler main;
 
-    QUdpSocket receiver;
-    if (!receiver.bind(QHostAddress::LocalHost, 0)) {
+    StampedReceiver receiver;
+    if (!receiver.bind()) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
         return 1;
     }
     DMXPorts ports;
     ports.artNet = 0;
-    ports.artNetDestination = receiver.localPort();
+    ports.artNetDestination = receiver.port;
 
     ShowStore::Options options;
     options.engine = std::make_unique<LightingEngine>(120, uptime, PosixNetwork::shared(), ports);
@@ -133,11 +196,11 @@ int main(int argc, char** argv) {
 
     int last = -1;
     bool headerShown = false;
-    QObject::connect(&receiver, &QUdpSocket::readyRead, [&] {
-        while (receiver.hasPendingDatagrams()) {
-            QByteArray d(int(receiver.pendingDatagramSize()), 0);
-            receiver.readDatagram(d.data(), d.size());
-            const long long at = monotonicNs();
+    QSocketNotifier readable(receiver.fd, QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+        while (const auto datagram = receiver.next()) {
+            const QByteArray& d = datagram->bytes;
+            const long long at = datagram->at;
             if (d.size() < 19 || !d.startsWith(QByteArray("Art-Net\0", 8)) || uint8_t(d[8]) != 0x00 ||
                 uint8_t(d[9]) != 0x50)
                 continue;
@@ -183,9 +246,13 @@ int main(int argc, char** argv) {
             app.quit();
             return;
         }
+        if (m.kind == MidiMessage::Kind::note && m.channel == 0 && m.number == 60) std::printf("heard on %lld\n", monotonicNs());
         store.handleMidiMessage(m, v, tapped);
     };
-    input->onRelease = [&](const MidiMessage& m) { store.buskRelease(m); };
+    input->onRelease = [&](const MidiMessage& m) {
+        if (m.kind == MidiMessage::Kind::note && m.channel == 0 && m.number == 60) std::printf("heard off %lld\n", monotonicNs());
+        store.buskRelease(m);
+    };
     input->onControl = [&](const MidiMessage& m, int v) { store.buskReceive(m, v); };
     store.setMidiConfigChanged([&](const std::set<MidiMessage>& taps, bool clock, bool learning) {
         input->setConfig({taps, clock, learning});

@@ -12,6 +12,15 @@ export JACK_DEFAULT_SERVER="lumora-midi-$$"
 export JACK_NO_START_SERVER=1
 jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jack=$!
+# The console's MIDI stays off when no server answers at its start: wait until this one does.
+for _ in $(seq 1 100); do
+    /usr/bin/python3 -c 'import ctypes, sys
+j = ctypes.CDLL("libjack.so.0")
+j.jack_client_open.restype = ctypes.c_void_p
+c = j.jack_client_open(b"ready", 1, None)  # 1: JackNoStartServer
+sys.exit(not c or j.jack_client_close(ctypes.c_void_p(c)))' 2>/dev/null && break
+    sleep 0.05
+done
 cleanup() { kill "$console_pid" 2>/dev/null; kill "$jack" 2>/dev/null; wait "$jack" 2>/dev/null; rm -rf "$work"; }
 console_pid=""
 trap cleanup EXIT
