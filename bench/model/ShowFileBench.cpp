@@ -27,8 +27,9 @@ static void BM_ReadLargeShow(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLargeShow)->Unit(benchmark::kMillisecond);
 
-// The same on a given number of threads (the machine's cores by default): the states read ahead
-// of the parse, shared out among them. Real time: the calling thread waits for the others.
+// The same on a given number of threads (readShow takes the machine's cores): the states read ahead
+// of the parse, shared out among them. Real time (the calling thread waits for the others), and
+// the CPU time of all of them.
 static void BM_ReadLargeShowOnThreads(benchmark::State& state) {
     const QByteArray written = writeShow(test::sampleShow(2000, 200));
     ShowReadSplit split;
@@ -39,6 +40,6 @@ static void BM_ReadLargeShowOnThreads(benchmark::State& state) {
     }
     state.counters["MB"] = double(written.size()) / 1e6;
 }
-BENCHMARK(BM_ReadLargeShowOnThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadLargeShowOnThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

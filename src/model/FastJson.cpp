@@ -482,7 +482,16 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t ahea
     constexpr qsizetype scanSlack = 16;
     text = QByteArray(bytes.size() + scanSlack, Qt::Uninitialized);
     adviseLargeBuffer(text.data(), size_t(text.size()));
-    std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    if (streamStates && aheadThreads > 1) {
+        // A large text's pages are fresh: faulting them in and copying is shared out too.
+        const size_t size = size_t(bytes.size()), step = std::max<size_t>(aheadChunk, size_t(1) << 16);
+        char* const to = text.data();
+        const char* const from = bytes.constData();
+        shareOut((size + step - 1) / step, aheadThreads,
+                 [&](size_t i) { std::memcpy(to + i * step, from + i * step, std::min(step, size - i * step)); });
+    } else {
+        std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    }
     std::memset(text.data() + bytes.size(), 0, scanSlack);
     // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
     // check of what follows refuses.

@@ -46,23 +46,15 @@ void StatesAhead::readChunk(const char* begin, const char* from, const char* to,
     }
 }
 
-void StatesAhead::read(const char* begin, const char* end, size_t chunkBytes, int threads) {
-    chunkBytes = std::max<size_t>(chunkBytes, 1);
-    const size_t count = (size_t(end - begin) + chunkBytes - 1) / chunkBytes;
-    chunks.clear();
-    chunks.resize(count);
-    chunkAt = entryAt = 0;
+void shareOut(size_t count, int threads, const std::function<void(size_t)>& each) {
     std::atomic<size_t> next{0};
     std::mutex failing;
     std::exception_ptr failure;
     auto work = [&] {
         try {
-            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-                const char* const from = begin + i * chunkBytes;
-                readChunk(begin, from, from + std::min<size_t>(chunkBytes, size_t(end - from)), chunks[i]);
-            }
+            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) each(i);
         } catch (...) {
-            // Out of memory: the others stop at their next chunk, and the caller hears of it.
+            // Out of memory: the others stop at their next index, and the caller hears of it.
             next.store(count);
             const std::lock_guard lock(failing);
             if (!failure) failure = std::current_exception();
@@ -74,12 +66,24 @@ void StatesAhead::read(const char* begin, const char* end, size_t chunkBytes, in
             try {
                 helpers.emplace_back(work);
             } catch (const std::system_error&) {
-                break;  // no more threads to be had: fewer read it
+                break;  // no more threads to be had: fewer do the work
             }
         }
         work();
     }
     if (failure) std::rethrow_exception(failure);
+}
+
+void StatesAhead::read(const char* begin, const char* end, size_t chunkBytes, int threads) {
+    chunkBytes = std::max<size_t>(chunkBytes, 1);
+    const size_t count = (size_t(end - begin) + chunkBytes - 1) / chunkBytes;
+    chunks.clear();
+    chunks.resize(count);
+    chunkAt = entryAt = 0;
+    shareOut(count, threads, [&](size_t i) {
+        const char* const from = begin + i * chunkBytes;
+        readChunk(begin, from, from + std::min<size_t>(chunkBytes, size_t(end - from)), chunks[i]);
+    });
 }
 
 StatesAhead::Found StatesAhead::take(const char* open, StateNode& node, const char*& end) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -9,6 +10,10 @@
 #include "model/FixtureState.h"
 
 namespace lumora::json {
+
+// Runs each(0) .. each(count - 1) on up to `threads` threads (the caller's among them), handing
+// out the next index to whichever is free; rethrows the first failure once all have stopped.
+void shareOut(size_t count, int threads, const std::function<void(size_t)>& each);
 
 // A look's map entry made apart from its map, which takes it in without copying or allocating.
 using StateNode = std::map<QUuid, FixtureState>::node_type;
