@@ -40,6 +40,6 @@ static void BM_ReadLargeShowOnThreads(benchmark::State& state) {
     }
     state.counters["MB"] = double(written.size()) / 1e6;
 }
-BENCHMARK(BM_ReadLargeShowOnThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadLargeShowOnThreads)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
