@@ -188,7 +188,9 @@ ShowRead readShowFast(const QByteArray& bytes, bool streamStates, size_t aheadCh
 ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split) {
     int threads = split.threads;
     if (threads <= 0) {
-        threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+        // More than four gain little once the parse, which reads alone, is most of what is left,
+        // and lose to a busy machine.
+        threads = std::clamp(QThread::idealThreadCount(), 1, 4);
         if (threads == 1) threads = 0;  // reading ahead alone is only more work
     }
     if (bytes.size() < split.smallest) threads = 0;

@@ -83,7 +83,7 @@ struct ShowRead {
 // read before the parse, in chunks of the text on several threads. What is read is the same.
 struct ShowReadSplit {
     qsizetype chunkBytes = qsizetype(1) << 20;
-    int threads = 0;  // 0: the machine's cores, at most 8 (with one, no reading ahead)
+    int threads = 0;  // 0: the machine's cores, at most 4 (with one, no reading ahead)
     qsizetype smallest = qsizetype(4) << 20;  // a smaller text is read in one pass
 };
 // Throws JsonError when the bytes are not JSON, the root is no object, or a strict key fails.
