@@ -78,8 +78,9 @@ QString typeText(const FastValue& v) {
 // keeps, ends up here too).
 //
 // The looks' fixture states (most of a show's bytes) are read without the document where they
-// read without a question (see StateTokens.h): from their text, which the parser then skips, or
-// else from the parser's tokens. The document holds a tag in their place that names the state
+// read without a question (see StateTokens.h): from their text (as the parser meets them, or on
+// other threads before it starts: StatesAhead.h), which the parser then skips, or else from the
+// parser's tokens. Each goes into an entry of its look's map, made here. The document holds a tag in their place that names the state
 // read, and is spared their nodes and the walk over them. Any other state is handed to the
 // document as it came, and read by the walk with its losses and errors.
 class ShowHandler {
@@ -493,13 +494,13 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t ahea
         std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
     }
     std::memset(text.data() + bytes.size(), 0, scanSlack);
-    // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
-    // check of what follows refuses.
     streamed = std::make_unique<Streamed>();
     if (streamStates && aheadThreads > 0) {
         streamed->ahead.emplace();
         streamed->ahead->read(text.data(), text.data() + bytes.size(), aheadChunk, aheadThreads);
     }
+    // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
+    // check of what follows refuses.
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](FastDom& into) {
