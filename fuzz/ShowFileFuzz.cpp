@@ -1,6 +1,6 @@
-// Show file text, read by the show reader (fixture states straight from the parser), through a
-// whole document, and by Qt's documents: all give the same show and losses, or the same error;
-// whatever reads is written alike by the streaming writer and Qt.
+// Show file text, read by the show reader (fixture states straight from the parser, or read ahead
+// of it), through a whole document, and by Qt's documents: all give the same show and losses, or
+// the same error; whatever reads is written alike by the streaming writer and Qt.
 #include <QByteArray>
 
 #include "../tests/support/ShowFileReference.h"
@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         document.error = QString::fromUtf8(e.what());
     }
     FUZZ_CHECK(fast == withoutFreshIds(std::move(document)));
+    // States read ahead of the parse, in chunks that cut them anywhere, on the caller's thread.
+    FUZZ_CHECK(fast == withoutFreshIds(fastRead(bytes, {5, 1, 0})));
     if (fast.show) FUZZ_CHECK(writeShow(*fast.show) == referenceWrite(*fast.show));
     return 0;
 }

@@ -27,4 +27,19 @@ static void BM_ReadLargeShow(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLargeShow)->Unit(benchmark::kMillisecond);
 
+// The same on a given number of threads (readShow takes the machine's cores): the states read ahead
+// of the parse, shared out among them. Real time (the calling thread waits for the others), and
+// the CPU time of all of them.
+static void BM_ReadLargeShowOnThreads(benchmark::State& state) {
+    const QByteArray written = writeShow(test::sampleShow(2000, 200));
+    ShowReadSplit split;
+    split.threads = int(state.range(0));
+    for (auto _ : state) {
+        ShowRead read = readShow(written, split);
+        benchmark::DoNotOptimize(read.show.fixtures.data());
+    }
+    state.counters["MB"] = double(written.size()) / 1e6;
+}
+BENCHMARK(BM_ReadLargeShowOnThreads)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 BENCHMARK_MAIN();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <new>
 #include <optional>
@@ -21,9 +20,17 @@
 #include "model/FixtureState.h"
 #include "model/LargeBuffer.h"
 #include "model/PlainJson.h"
+#include "model/StatesAhead.h"
 #include "model/StateTokens.h"
 
 namespace lumora::json {
+
+// The states read for a document's tags, each its map's entry already.
+struct FastDocument::Streamed {
+    std::vector<StateNode> nodes;
+    std::optional<StatesAhead> ahead;
+};
+
 namespace {
 
 // A streamed state's tag: its document and its index there.
@@ -71,15 +78,16 @@ QString typeText(const FastValue& v) {
 // keeps, ends up here too).
 //
 // The looks' fixture states (most of a show's bytes) are read without the document where they
-// read without a question (see StateTokens.h): from their text, which the parser then skips, or
-// else from the parser's tokens. The document holds a tag in their place that names the state
+// read without a question (see StateTokens.h): from their text (as the parser meets them, or on
+// other threads before it starts: StatesAhead.h), which the parser then skips, or else from the
+// parser's tokens. Each goes into an entry of its look's map, made here. The document holds a tag in their place that names the state
 // read, and is spared their nodes and the walk over them. Any other state is handed to the
 // document as it came, and read by the walk with its losses and errors.
 class ShowHandler {
 public:
     ShowHandler(FastDom& document, rapidjson::InsituStringStream& stream, const FastDocument* owner,
-                std::deque<FixtureState>* streamed)
-        : document(document), stream(stream), owner(owner), streamed(streamed) {}
+                std::vector<StateNode>* streamed, StatesAhead* ahead)
+        : document(document), stream(stream), owner(owner), streamed(streamed), ahead(ahead) {}
     bool Null() { return scalar({Token::Kind::null}); }
     bool Bool(bool b) {
         Token t{Token::Kind::boolean};
@@ -113,17 +121,25 @@ public:
         if (capturing) return ++capturing, record({Token::Kind::beginObject});
         if (streamed && !places.empty() && places.back().place == Place::states && places.back().count % 2 == 1) {
             ++places.back().count;
-            // Most states are written plainly: read from their bytes, which the parser then skips
-            // (it goes on at the closing brace and reports an empty object).
+            // Most states are written plainly: read from their bytes (here, or ahead of the parse),
+            // which the parser then skips (it goes on at the closing brace and reports an empty
+            // object).
             char* const open = stream.src_ - 1;
             if (depth + stateDepth - 1 <= maxDepth) {
-                streamed->emplace_back();
-                if (const char* const end = fixtureStateFromText(open, streamed->back())) {
+                const char* end = nullptr;
+                StatesAhead::Found found = ahead ? ahead->take(open, spare, end) : StatesAhead::Found::none;
+                if (found == StatesAhead::Found::none) {
+                    if (spare.empty()) spare = freshStateNode();
+                    end = fixtureStateFromText(open, spare.mapped());
+                    if (end) found = StatesAhead::Found::state;
+                    else spare.mapped() = FixtureState();
+                }
+                if (found == StatesAhead::Found::state) {
+                    streamed->push_back(std::move(spare));
                     stream.src_ = open + (end - open) - 1;
                     skipped = true;
                     return tag();
                 }
-                streamed->pop_back();
             }
             capturing = 1;
             return record({Token::Kind::beginObject});
@@ -228,9 +244,12 @@ private:
 
     // A state from the tokens, at the end of the streamed ones.
     bool readState() {
-        streamed->emplace_back();
-        if (fixtureStateFromTokens(tokens, streamed->back())) return true;
-        streamed->pop_back();
+        if (spare.empty()) spare = freshStateNode();
+        if (fixtureStateFromTokens(tokens, spare.mapped())) {
+            streamed->push_back(std::move(spare));
+            return true;
+        }
+        spare.mapped() = FixtureState();
         return false;
     }
 
@@ -263,7 +282,9 @@ private:
     FastDom& document;
     rapidjson::InsituStringStream& stream;
     const FastDocument* owner;
-    std::deque<FixtureState>* streamed;  // null: every value goes to the document
+    std::vector<StateNode>* streamed;  // null: every value goes to the document
+    StatesAhead* ahead;  // the states read before the parse, if they were
+    StateNode spare;  // the next state's entry, until it reads
     int depth = 0;
     std::vector<Frame> places;
     std::string_view lastKey;
@@ -449,7 +470,7 @@ FastDocument::~FastDocument() {
     if (walkedDocument == this) walkedDocument = nullptr;
 }
 
-bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
+bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t aheadChunk, int aheadThreads) {
     // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
     // where they lie in a copy of the bytes, which the document keeps.
     constexpr unsigned flags =
@@ -462,20 +483,35 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
     constexpr qsizetype scanSlack = 16;
     text = QByteArray(bytes.size() + scanSlack, Qt::Uninitialized);
     adviseLargeBuffer(text.data(), size_t(text.size()));
-    std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    if (streamStates && aheadThreads > 1) {
+        // A large text's pages are fresh: faulting them in and copying is shared out too.
+        const size_t size = size_t(bytes.size()), step = std::max<size_t>(aheadChunk, size_t(1) << 16);
+        char* const to = text.data();
+        const char* const from = bytes.constData();
+        shareOut((size + step - 1) / step, aheadThreads,
+                 [&](size_t i) { std::memcpy(to + i * step, from + i * step, std::min(step, size - i * step)); });
+    } else {
+        std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    }
     std::memset(text.data() + bytes.size(), 0, scanSlack);
+    streamed = std::make_unique<Streamed>();
+    if (streamStates && aheadThreads > 0) {
+        streamed->ahead.emplace();
+        streamed->ahead->read(text.data(), text.data() + bytes.size(), aheadChunk, aheadThreads);
+    }
     // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
     // check of what follows refuses.
     rapidjson::InsituStringStream stream(text.data());
     bool parsed = false;
     auto generate = [&](FastDom& into) {
-        ShowHandler handler(into, stream, this, streamStates ? streamed.get() : nullptr);
+        ShowHandler handler(into, stream, this, streamStates ? &streamed->nodes : nullptr,
+                            streamed->ahead ? &*streamed->ahead : nullptr);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
         return parsed;
     };
-    streamed = std::make_unique<std::deque<FixtureState>>();
     document->Populate(generate);
+    streamed->ahead.reset();  // what the parse did not take
     if (!parsed) return false;
     walkedDocument = this;
     // Only white space may follow; RapidJSON would also stop at a NUL byte.
@@ -486,7 +522,7 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates) {
 
 FastValue FastDocument::root() const { return document ? FastValue(document.get()) : FastValue(); }
 
-FixtureState* FastDocument::streamedState(const FastValue& v) {
+FastDocument::Streamed* FastDocument::streamedOf(const FastValue& v, size_t& at) {
     FastDocument* const walked = walkedDocument;
     if (!walked || !v.isString() || v.raw()->GetStringLength() != streamedTagSize) return nullptr;
     // Texts of the file lie in its copy; a tag is a text the handler made.
@@ -497,8 +533,32 @@ FixtureState* FastDocument::streamedState(const FastValue& v) {
     quint64 index;
     std::memcpy(&owner, tag, sizeof owner);
     std::memcpy(&index, tag + sizeof owner, sizeof index);
-    if (owner != walked || index >= walked->streamed->size()) return nullptr;
-    return &(*walked->streamed)[index];
+    if (owner != walked || index >= walked->streamed->nodes.size() || walked->streamed->nodes[index].empty())
+        return nullptr;
+    at = size_t(index);
+    return walked->streamed.get();
+}
+
+FixtureState* FastDocument::streamedState(const FastValue& v) {
+    size_t at;
+    Streamed* const streamed = streamedOf(v, at);
+    return streamed ? &streamed->nodes[at].mapped() : nullptr;
+}
+
+bool FastDocument::takeStreamedState(const FastValue& v, const QUuid& id, std::map<QUuid, FixtureState>& into) {
+    size_t at;
+    Streamed* const streamed = streamedOf(v, at);
+    if (!streamed) return false;
+    StateNode& node = streamed->nodes[at];
+    node.key() = id;
+    // Written in key order, so each key nearly always goes at the end; a repeated key's last
+    // state counts.
+    const auto placed = into.insert(into.end(), std::move(node));
+    if (!node.empty()) {
+        placed->second = std::move(node.mapped());
+        node = {};
+    }
+    return true;
 }
 
 // The strict readers, as for Qt values.

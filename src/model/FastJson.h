@@ -1,14 +1,15 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
+#include <QUuid>
 
 // Vector scans of white space and plain text where the target has them for certain.
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
@@ -163,19 +164,27 @@ public:
     FastDocument& operator=(const FastDocument&) = delete;
 
     // With `streamStates`, the looks' fixture states of a show are read as they are parsed, and
-    // the document holds a tag in their place that fixtureStateFromJson takes the state from (once)
-    // while this is the newest document parsed on the thread.
-    bool parse(const QByteArray& bytes, bool streamStates = false);
+    // the document holds a tag in their place that takeStreamedState (or fixtureStateFromJson)
+    // takes the state from, once, while this is the newest document parsed on the thread. With
+    // `aheadThreads` too, the states are read before the parse on that many threads, in chunks of
+    // `aheadChunk` bytes of the text (StatesAhead.h).
+    bool parse(const QByteArray& bytes, bool streamStates = false, size_t aheadChunk = 0, int aheadThreads = 0);
     FastValue root() const;
 
     // The state a tag names, or null when `v` is no tag of the document being walked.
     static FixtureState* streamedState(const FastValue& v);
+    // Puts the state a tag names into `into` under `id` (over an entry it has), as the map's own
+    // entry made while parsing; false when `v` is no tag of the document being walked.
+    static bool takeStreamedState(const FastValue& v, const QUuid& id, std::map<QUuid, FixtureState>& into);
 
 private:
+    struct Streamed;
+    static Streamed* streamedOf(const FastValue& v, size_t& index);
+
     QByteArray text;
     std::unique_ptr<FastPool> pool;
     std::unique_ptr<FastDom> document;
-    std::unique_ptr<std::deque<FixtureState>> streamed;  // a deque: stays in place as it grows
+    std::unique_ptr<Streamed> streamed;
 };
 
 inline FastArray FastValue::toArray() const { return isArray() ? FastArray(node) : FastArray(); }

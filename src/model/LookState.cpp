@@ -23,13 +23,34 @@ QJsonValue toJson(const LookState& look) {
 
 namespace {
 
+std::map<QUuid, FixtureState> statesFromJson(const QJsonValue& v) {
+    return json::uuidMap(v, [](const QJsonValue& s) { return fixtureStateFromJson(s); });
+}
+
+// As the map is read from Qt's values, but the states the parser read go in as the entries
+// it made for them.
+std::map<QUuid, FixtureState> statesFromJson(const json::FastValue& v) {
+    const auto a = json::toArray(v);
+    std::map<QUuid, FixtureState> out;
+    if (a.size() % 2 != 0) json::fail(QStringLiteral("has a key without a value"));
+    for (qsizetype i = 0; i < a.size(); i += 2) {
+        QUuid id;
+        {
+            json::KeyScope scope(i);
+            id = json::toUuid(a.at(i));
+        }
+        if (json::FastDocument::takeStreamedState(a.at(i + 1), id, out)) continue;
+        json::KeyScope scope(id);
+        out.insert_or_assign(out.end(), id, fixtureStateFromJson(a.at(i + 1)));
+    }
+    return out;
+}
+
 template <class V>
 LookState readLookState(const V& v) {
     const auto o = json::toObject(v);
     LookState look;
-    look.states = json::required(o, "states", [](const auto& m) {
-        return json::uuidMap(m, [](const auto& s) { return fixtureStateFromJson(s); });
-    });
+    look.states = json::required(o, "states", [](const auto& m) { return statesFromJson(m); });
     look.effects = json::required(o, "effects", [](const auto& a) { return json::list(a, lightEffectFromJson); });
     look.backdrops = decodeLenientList(o, "backdrops", backdropFromJson);
     return look;

@@ -1,9 +1,12 @@
 #include "model/ShowFile.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QThread>
 
 #include "model/FastJson.h"
 #include "model/JsonWriter.h"
@@ -171,9 +174,9 @@ ShowFile showFileFromJson(const QJsonValue& v) { return readShowFile(v); }
 
 namespace {
 
-ShowRead readShowFast(const QByteArray& bytes, bool streamStates) {
+ShowRead readShowFast(const QByteArray& bytes, bool streamStates, size_t aheadChunk = 0, int aheadThreads = 0) {
     json::FastDocument doc;
-    if (!doc.parse(bytes, streamStates) || !doc.root().isObject()) return readShowWithQt(bytes);
+    if (!doc.parse(bytes, streamStates, aheadChunk, aheadThreads) || !doc.root().isObject()) return readShowWithQt(bytes);
     json::ReadReport report;
     ShowRead read{readShowFile(doc.root()), {}};
     read.dropped = report.take();
@@ -182,7 +185,17 @@ ShowRead readShowFast(const QByteArray& bytes, bool streamStates) {
 
 }  // namespace
 
-ShowRead readShow(const QByteArray& bytes) { return readShowFast(bytes, true); }
+ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split) {
+    int threads = split.threads;
+    if (threads <= 0) {
+        // More than four gain little once the parse, which reads alone, is most of what is left,
+        // and lose to a busy machine.
+        threads = std::clamp(QThread::idealThreadCount(), 1, 4);
+        if (threads == 1) threads = 0;  // reading ahead alone is only more work
+    }
+    if (bytes.size() < split.smallest) threads = 0;
+    return readShowFast(bytes, true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), threads);
+}
 
 ShowRead readShowThroughDocument(const QByteArray& bytes) { return readShowFast(bytes, false); }
 

@@ -79,8 +79,15 @@ struct ShowRead {
     ShowFile show;
     std::vector<json::Dropped> dropped;
 };
+// How readShow shares out a large text: the looks' fixture states (most of a show's bytes) are
+// read before the parse, in chunks of the text on several threads. What is read is the same.
+struct ShowReadSplit {
+    qsizetype chunkBytes = qsizetype(1) << 20;
+    int threads = 0;  // 0: the machine's cores, at most 4 (with one, no reading ahead)
+    qsizetype smallest = qsizetype(4) << 20;  // a smaller text is read in one pass
+};
 // Throws JsonError when the bytes are not JSON, the root is no object, or a strict key fails.
-ShowRead readShow(const QByteArray& bytes);
+ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split = {});
 // The same read with every value in a parsed document first (readShow takes the looks' fixture
 // states straight from the parser): the reference readShow is held to.
 ShowRead readShowThroughDocument(const QByteArray& bytes);

@@ -1,5 +1,6 @@
 // The show file's streaming writer and fast reader against Qt's documents, which wrote and read
 // show files before them: same bytes, same shows, same loss reports, same errors.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "model/Lenient.h"
 #include "model/ScreensLenient.h"
 #include "model/ShowFile.h"
+#include "model/StateTokens.h"
+#include "model/StatesAhead.h"
 #include "support/SampleShow.h"
 #include "support/ShowFileReference.h"
 
@@ -239,6 +242,7 @@ TEST(ShowFileCoding, GeneratedShowsAreWrittenAndReadAsBefore) {
         ASSERT_TRUE(fast.show);
         EXPECT_TRUE(fast.dropped.empty());
         EXPECT_EQ(*fast.show, show);
+        for (const ShowReadSplit& split : smallChunkSplits) EXPECT_EQ(fastRead(bytes, split), fast);
     }
     const ShowFile sample = test::sampleShow(30, 4);
     EXPECT_EQ(writeShow(sample), referenceWrite(sample));
@@ -261,6 +265,7 @@ void expectReadAsThroughDocument(const QByteArray& bytes) {
     const Outcome fast = withoutFreshIds(fastRead(bytes));
     EXPECT_EQ(fast, withoutFreshIds(documentRead(bytes)));
     EXPECT_EQ(fast, withoutFreshIds(referenceRead(bytes)));
+    for (const ShowReadSplit& split : smallChunkSplits) EXPECT_EQ(withoutFreshIds(fastRead(bytes, split)), fast);
 }
 
 // The byte offsets of every fixture state's object in a written show: after a UUID and a comma.
@@ -380,6 +385,73 @@ TEST(ShowFileCoding, StreamedStatesReadAsTheDocumentWalk) {
         QByteArray zero = bytes;
         zero[at] = '\0';
         expectReadAsThroughDocument(zero);
+    }
+}
+
+// Every state of a written show is read ahead, wherever the chunks cut it, into the state and
+// end the parse would read at its brace; a brace no state follows a UUID at is read by nobody.
+TEST(ShowFileCoding, StatesAreReadAheadWhereverTheChunksCut) {
+    ShowFile show = test::sampleShow(6, 3);
+    show.scenes[1].look.states.begin()->second.gradient = GradientLink{};  // no plain state
+    const QByteArray bytes = writeShow(show);
+    // The states' braces: after their UUID and a comma (the helper also finds a gradient's).
+    std::vector<qsizetype> offsets = stateOffsets(bytes);
+    std::erase_if(offsets, [&](qsizetype at) { return bytes.lastIndexOf(',', at) < bytes.lastIndexOf('[', at); });
+    ASSERT_GE(offsets.size(), 20u);
+    QByteArray text = bytes + QByteArray(16, '\0');
+    const char* const begin = text.constData();
+    struct Read {
+        const char* end;
+        FixtureState state;
+    };
+    std::vector<Read> expected;
+    for (const qsizetype at : offsets) {
+        Read r{nullptr, {}};
+        r.end = fixtureStateFromText(begin + at, r.state);
+        expected.push_back(std::move(r));
+    }
+    ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](const Read& r) { return !r.end; }), 1);
+    for (const size_t chunk : {size_t(1), size_t(5), size_t(64), size_t(4096), size_t(bytes.size())}) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << chunk << " bytes, " << threads << " threads");
+            json::StatesAhead ahead;
+            ahead.read(begin, begin + bytes.size(), chunk, threads);
+            json::StateNode node;
+            const char* end = nullptr;
+            // The root's brace: no state.
+            EXPECT_EQ(ahead.take(begin + bytes.indexOf('{'), node, end), json::StatesAhead::Found::none);
+            for (size_t i = 0; i < offsets.size(); ++i) {
+                const auto found = ahead.take(begin + offsets[i], node, end);
+                if (!expected[i].end) {
+                    EXPECT_EQ(found, json::StatesAhead::Found::notPlain);
+                    continue;
+                }
+                ASSERT_EQ(found, json::StatesAhead::Found::state) << i;
+                EXPECT_EQ(end, expected[i].end);
+                EXPECT_EQ(node.mapped(), expected[i].state);
+            }
+        }
+    }
+}
+
+// States read ahead go into their look's map as the walk puts them: repeated UUIDs (the last
+// counts), UUIDs out of order, objects like states inside texts, and states after other values.
+TEST(ShowFileCoding, StatesReadAheadAreMappedAsTheWalkMapsThem) {
+    const QByteArray a = "\"0F0E0D0C-0B0A-0908-0706-050403020100\"", b = "\"00000000-0B0A-0908-0706-050403020100\"";
+    const QByteArray look = "{\"effects\": [], \"states\": [";
+    const QByteArray cases[] = {
+        "{\"live\": " + look + a + ", {\"pan\": 1}, " + b + ", {\"pan\": 2}, " + a + ", {\"pan\": 3}]}}",
+        "{\"live\": " + look + a + ", {\"pan\": 1}, " + a + ", {\"pan\": 2, \"gradient\": 4}]}}",
+        "{\"live\": " + look + a + ", {\"pan\": 1}, " + a + ", {\"pan\": \"x\"}]}}",
+        "{\"live\": " + look + a + ", {\"pan\": 1}, " + a + "]}}",
+        "{\"live\": " + look + "5, {\"pan\": 1}]}}",
+        "{\"fixtures\": [], \"x\": [\"a\\\", {\\\"pan\\\": 4}\", {\"pan\": 5}], \"live\": " + look + a + ", {\"pan\": 1}]}}",
+        "{\"scenes\": [{\"name\": \"s\\\", {\\\"pan\\\": 4}\", \"look\": " + look + a + ", {\"pan\": 6}]}}]}",
+    };
+    for (const QByteArray& text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        expectReadAsThroughDocument(text);
+        expectReadAsThroughDocument(QJsonDocument::fromJson(text).toJson(QJsonDocument::Indented));
     }
 }
 

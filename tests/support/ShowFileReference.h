@@ -70,14 +70,19 @@ inline Outcome referenceRead(const QByteArray& bytes) {
     }
 }
 
-inline Outcome fastRead(const QByteArray& bytes) {
+inline Outcome fastRead(const QByteArray& bytes, const ShowReadSplit& split = {}) {
     try {
-        ShowRead read = readShow(bytes);
+        ShowRead read = readShow(bytes, split);
         return {std::move(read.show), std::move(read.dropped), {}};
     } catch (const JsonError& e) {
         return {std::nullopt, {}, QString::fromUtf8(e.what())};
     }
 }
+
+// Reading ahead of the parse as the tests and the fuzzer do it, on texts of any size: in chunks
+// far smaller than a state (so that states start and end anywhere in them) on several threads,
+// and in larger ones on the caller's thread alone.
+inline constexpr ShowReadSplit smallChunkSplits[] = {{7, 3, 0}, {1000, 1, 0}};
 
 // Ids made afresh on every read where the text has none are set aside.
 inline Outcome withoutFreshIds(Outcome o) {
