@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
 #include "model/FixtureProfile.h"
@@ -30,6 +31,11 @@ struct Shade {
 };
 
 bool sameBits(const RGB& a, const RGB& b) { return std::memcmp(&a, &b, sizeof(RGB)) == 0; }
+
+bool hazeAlike(const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
+}
 
 // One render of one fixture: the slots start at their rest bytes, and each channel worked out
 // writes its bytes straight into them.
@@ -318,9 +324,28 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
                                              std::optional<Haze> haze, Emission& emission) {
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
+    Scratch::Aimed& aimed = scratch->aimed;
+    const bool aims = plan.aims && plan.hasMode && state.raw.empty();
+    if (aims && aimed.plan == plan.serial && aimed.patch == patch && hazeAlike(aimed.haze, haze) &&
+        sameRenderInputButAim(aimed.state, state)) {
+        // What it rendered then, pointed anew.
+        std::copy(aimed.bytes.begin(), aimed.bytes.end(), values.begin());
+        reaimBytes(plan, state, patch, values);
+        emission = aimed.emission;
+        aimEmission(plan, state, patch, emission);
+        return values;
+    }
     const std::optional<int> cct = cctValue(plan, state);
     if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
+    if (aims) {
+        aimed.plan = plan.serial;
+        aimed.patch = patch;
+        aimed.haze = haze;
+        aimed.state = state;
+        aimed.bytes.assign(values.begin(), values.end());
+        aimed.emission = emission;
+    }
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/RenderPlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include <QHash>
@@ -120,7 +121,9 @@ std::vector<RenderPlan::Channel::WheelColor> wheelColorsOf(const ChannelDef& cha
 }
 
 std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& profile, const QString& mode) {
+    static std::atomic<uint64_t> compiled{0};
     auto plan = std::make_shared<RenderPlan>();
+    plan->serial = ++compiled;
     plan->profile = profile;
     plan->modeAsked = mode;
     const FixtureProfile& p = plan->profile;
@@ -263,6 +266,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
+    plan->aims = plan->functions.containsAny({F::pan, F::tilt});
     return plan;
 }
 
