@@ -74,6 +74,12 @@ private:
         const double intensity = state.intensity;
         const double level = DMXRenderer::brightness(mixColor, intensity);
         const double emitterLevel = group.light ? level : 0;
+        if (!group.dimmer && !plan.cellGroups.empty()) {
+            // No fixture dimmer: each cell's level is its own, known as the walk reaches it.
+            mix(group, mixColor, level, 0);
+            cellsAlone(intensity);
+            return;
+        }
 
         std::vector<double>& share = scratch.cellShare;
         double brightestCell = 0;
@@ -120,6 +126,47 @@ private:
 
     // What each light source of a group takes of a colour, by RenderPlan::Group::Source.
     using Shares = std::array<double, 8>;
+
+    // The cells of a fixture without a dimmer of its own, each worked out and sent in one step: a
+    // pixel bar running an effect across its cells renders them all every frame. What light()
+    // does for them, in the same order; the walk keeps what it reads in locals, for every byte
+    // written may alias anything read through a pointer.
+    void cellsAlone(double intensity) {
+        const RenderPlan::Group* const groups = plan.cellGroups.data();
+        const int* const numbers = plan.cells.data();
+        const size_t count = plan.cellGroups.size();
+        auto at = state.cells.begin();
+        const auto end = state.cells.end();
+        const RGB fixtureColor = state.color;
+        uint8_t* const out = bytes;
+        Shares shares{};
+        RGB splitColor;
+        int splitKind = -1;
+        for (size_t i = 0; i < count; ++i) {
+            const int cell = numbers[i];
+            while (at != end && at->first < cell) ++at;
+            const CellState* own = at != end && at->first == cell ? &at->second : nullptr;
+            const double ownLevel = own && own->intensity ? *own->intensity : 1;
+            const RGB color = own && own->color ? *own->color : fixtureColor;
+            const double share = std::min(DMXRenderer::brightness(color, ownLevel * intensity), 1.0);
+            const RenderPlan::Group& cellGroup = groups[i];
+            if (cellGroup.splitKind != splitKind || !sameBits(color, splitColor)) {
+                split(cellGroup, color, shares);
+                splitKind = cellGroup.splitKind;
+                splitColor = color;
+            }
+            if (cellGroup.dimmer) {
+                send(cellGroup, shares, 1, share);
+                continue;
+            }
+            // Only light channels: a cell's dimmer is in its group.
+            for (const RenderPlan::Group::Mixed& x : cellGroup.mixed) {
+                const int value = DMXRenderer::wideValue(shares[size_t(x.source)] * share);
+                out[x.at.coarse] = uint8_t(value >> 8);
+                out[x.at.fine] = uint8_t(value & 0xff);
+            }
+        }
+    }
 
     void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const {
         const Shade shade(color);
