@@ -413,18 +413,10 @@ void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRend
         // A fine part no slot reads goes to the spare byte after the slots: here, nowhere.
         if (at < bytes.size()) bytes[at] = byte;
     };
-    for (const RenderPlan::Other& o : plan.otherChannels) {
-        double degrees = 0;
-        double range = 0;
-        if (o.function == F::pan) {
-            degrees = patch.invertPan ? -state.pan : state.pan;
-            range = physical.panRange;
-        } else if (o.function == F::tilt) {
-            degrees = patch.invertTilt ? -state.tilt : state.tilt;
-            range = physical.tiltRange;
-        } else {
-            continue;
-        }
+    for (const RenderPlan::Other& o : plan.aimChannels) {
+        const bool pan = o.function == F::pan;  // else tilt
+        const double degrees = pan ? (patch.invertPan ? -state.pan : state.pan) : (patch.invertTilt ? -state.tilt : state.tilt);
+        const double range = pan ? physical.panRange : physical.tiltRange;
         const int value = std::clamp(DMXRenderer::panTiltValue(degrees, range), 0, 65535);
         put(size_t(o.at.coarse), uint8_t(value >> 8));
         put(size_t(o.at.fine), uint8_t(value & 0xff));

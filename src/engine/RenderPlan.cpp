@@ -229,6 +229,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
         const Other other{slot.channel, plan->targets[size_t(ch.key)], ch.def.function, idleByte(ch.def)};
         plan->otherChannels.push_back(other);
+        if (other.function == F::pan || other.function == F::tilt) plan->aimChannels.push_back(other);
         if (ch.emissionRead || keyRead[size_t(ch.key)]) plan->otherEmissionChannels.push_back(other);
     }
     for (size_t i = 0; i < cellLit.size(); ++i)

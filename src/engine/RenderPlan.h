@@ -160,6 +160,7 @@ public:
     };
     std::vector<Other> otherChannels;
     std::vector<Other> otherEmissionChannels;
+    std::vector<Other> aimChannels;  // the pan and tilt ones, in slot order
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels

@@ -124,7 +124,8 @@ TEST(DMXRendererAsBefore, BytesAndEmissionsOfEveryBuiltInModeStayTheSame) {
     for (const FixtureProfile& profile : profiles) {
         for (const FixtureProfile::ModeDef& mode : profile.modes) {
             const auto plan = renderer.plan(profile, mode.name);
-            DMXRenderer::Patch patch{mode.name};
+            DMXRenderer::Patch patch;
+            patch.mode = mode.name;
             DMXRenderer::Emission e;
             for (int n = 0; n < 60; ++n) {
                 if (n % 20 == 19) patch.invertPan = !patch.invertPan;

@@ -26,6 +26,12 @@ FixtureState with(const std::function<void(FixtureState&)>& change) {
     return s;
 }
 
+DMXRenderer::Patch modePatch(const QString& mode) {
+    DMXRenderer::Patch patch;
+    patch.mode = mode;
+    return patch;
+}
+
 FixtureState litState(double intensity, RGB color) {
     return with([&](FixtureState& s) {
         s.intensity = intensity;
@@ -194,7 +200,7 @@ TEST(DMXRendererChannelValues, RunOfRendersMatchesEachRenderedAlone) {
         return s;
     };
     // Turned round and hung with a wider lens: the lens is not in the aim.
-    DMXRenderer::Patch turned{spotMode};
+    DMXRenderer::Patch turned = modePatch(spotMode);
     turned.invertPan = true;
     turned.beamAngle = 30;
     struct Step {
@@ -206,23 +212,23 @@ TEST(DMXRendererChannelValues, RunOfRendersMatchesEachRenderedAlone) {
         std::optional<DMXRenderer::Haze> haze;
     };
     const std::vector<Step> steps{
-        {"first", &spot, spotMode, look, {spotMode}, {}},
-        {"pan and tilt only", &spot, spotMode, aimed(-120, 45), {spotMode}, {}},
-        {"the same again", &spot, spotMode, aimed(-120, 45), {spotMode}, {}},
-        {"brighter", &spot, spotMode, with([&](FixtureState& s) { s = aimed(5, 5); s.intensity = 0.9; }), {spotMode}, {}},
-        {"back to the look", &spot, spotMode, aimed(60, 0), {spotMode}, {}},
-        {"a strobe", &spot, spotMode, with([&](FixtureState& s) { s = look; s.strobe = 0.4; }), {spotMode}, {}},
+        {"first", &spot, spotMode, look, modePatch(spotMode), {}},
+        {"pan and tilt only", &spot, spotMode, aimed(-120, 45), modePatch(spotMode), {}},
+        {"the same again", &spot, spotMode, aimed(-120, 45), modePatch(spotMode), {}},
+        {"brighter", &spot, spotMode, with([&](FixtureState& s) { s = aimed(5, 5); s.intensity = 0.9; }), modePatch(spotMode), {}},
+        {"back to the look", &spot, spotMode, aimed(60, 0), modePatch(spotMode), {}},
+        {"a strobe", &spot, spotMode, with([&](FixtureState& s) { s = look; s.strobe = 0.4; }), modePatch(spotMode), {}},
         {"turned round", &spot, spotMode, aimed(10, 20), turned, {}},
-        {"as before", &spot, spotMode, aimed(10, 20), {spotMode}, {}},
-        {"a value by hand", &spot, spotMode, with([&](FixtureState& s) { s = aimed(11, 21); s.raw[QStringLiteral("Pan")] = 7; }), {spotMode}, {}},
-        {"no value by hand", &spot, spotMode, aimed(12, 22), {spotMode}, {}},
-        {"haze given", &spot, spotMode, aimed(13, 23), {spotMode}, DMXRenderer::Haze{0.5, 0.5}},
-        {"minus zero", &spot, spotMode, with([&](FixtureState& s) { s = aimed(0, 0); s.zoom = -0.0; }), {spotMode}, {}},
-        {"plus zero", &spot, spotMode, with([&](FixtureState& s) { s = aimed(1, 1); s.zoom = 0.0; }), {spotMode}, {}},
-        {"another head", &twoPans, standard, aimed(14, 24), {standard}, {}},
-        {"it again, aimed", &twoPans, standard, aimed(-200, 100), {standard}, {}},
-        {"a colour pick", &spot, spotMode, with([&](FixtureState& s) { s = aimed(15, 25); s.picks[QStringLiteral("Color")] = 20; }), {spotMode}, {}},
-        {"the first head again", &spot, spotMode, aimed(16, 26), {spotMode}, {}},
+        {"as before", &spot, spotMode, aimed(10, 20), modePatch(spotMode), {}},
+        {"a value by hand", &spot, spotMode, with([&](FixtureState& s) { s = aimed(11, 21); s.raw[QStringLiteral("Pan")] = 7; }), modePatch(spotMode), {}},
+        {"no value by hand", &spot, spotMode, aimed(12, 22), modePatch(spotMode), {}},
+        {"haze given", &spot, spotMode, aimed(13, 23), modePatch(spotMode), DMXRenderer::Haze{0.5, 0.5}},
+        {"minus zero", &spot, spotMode, with([&](FixtureState& s) { s = aimed(0, 0); s.zoom = -0.0; }), modePatch(spotMode), {}},
+        {"plus zero", &spot, spotMode, with([&](FixtureState& s) { s = aimed(1, 1); s.zoom = 0.0; }), modePatch(spotMode), {}},
+        {"another head", &twoPans, standard, aimed(14, 24), modePatch(standard), {}},
+        {"it again, aimed", &twoPans, standard, aimed(-200, 100), modePatch(standard), {}},
+        {"a colour pick", &spot, spotMode, with([&](FixtureState& s) { s = aimed(15, 25); s.picks[QStringLiteral("Color")] = 20; }), modePatch(spotMode), {}},
+        {"the first head again", &spot, spotMode, aimed(16, 26), modePatch(spotMode), {}},
     };
     DMXRenderer renderer;
     for (const Step& step : steps) {
