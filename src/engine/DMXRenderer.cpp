@@ -25,7 +25,13 @@ struct Shade {
 
     explicit Shade(const RGB& color)
         : c{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)} {
-        const double top = std::max({c.r, c.g, c.b});
+        scaleBy(std::max({c.r, c.g, c.b}));
+    }
+    // Of a colour already clamped, whose largest component is `top`.
+    Shade(const RGB& clamped, double top) : c(clamped) { scaleBy(top); }
+
+private:
+    void scaleBy(double top) {
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
 };
@@ -148,10 +154,13 @@ private:
             const CellState* own = at != end && at->first == cell ? &at->second : nullptr;
             const double ownLevel = own && own->intensity ? *own->intensity : 1;
             const RGB color = own && own->color ? *own->color : fixtureColor;
-            const double share = std::min(DMXRenderer::brightness(color, ownLevel * intensity), 1.0);
+            // DMXRenderer::brightness(), its clamped colour kept for the split.
+            const RGB clamped{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)};
+            const double top = std::max({clamped.r, clamped.g, clamped.b});
+            const double share = std::min(num::clamp01(ownLevel * intensity) * top, 1.0);
             const RenderPlan::Group& cellGroup = groups[i];
             if (cellGroup.splitKind != splitKind || !sameBits(color, splitColor)) {
-                split(cellGroup, color, shares);
+                split(cellGroup, Shade(clamped, top), shares);
                 splitKind = cellGroup.splitKind;
                 splitColor = color;
             }
@@ -168,8 +177,8 @@ private:
         }
     }
 
-    void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const {
-        const Shade shade(color);
+    void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const { split(group, Shade(color), out); }
+    void split(const RenderPlan::Group& group, const Shade& shade, Shares& out) const {
         const bool rgb = group.rgb;
         double w = 0;
         RGB m = shade.n;
