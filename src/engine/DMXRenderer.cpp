@@ -136,8 +136,9 @@ private:
     // The cells of a fixture without a dimmer of its own, each worked out and sent in one step: a
     // pixel bar running an effect across its cells renders them all every frame. What light()
     // does for them, in the same order; the walk keeps what it reads in locals, for every byte
-    // written may alias anything read through a pointer.
-    void cellsAlone(double intensity) {
+    // written may alias anything read through a pointer. Kept out of line, so light() stays small
+    // enough to fold into the render of every other fixture.
+    [[gnu::noinline]] void cellsAlone(double intensity) {
         const RenderPlan::Group* const groups = plan.cellGroups.data();
         const int* const numbers = plan.cells.data();
         const size_t count = plan.cellGroups.size();
@@ -376,32 +377,52 @@ void DMXRenderer::dropUnusedPlans() {
     std::erase_if(plans, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
+namespace {
+
+using Aimed = DMXRenderer::Scratch::Aimed;
+
+// Out of line, so the render of a fixture that never aims stays as small as it was.
+[[gnu::noinline]] bool reuseAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,
+                                  const DMXRenderer::Patch& patch, const std::optional<DMXRenderer::Haze>& haze,
+                                  std::span<uint8_t> values, DMXRenderer::Emission& emission) {
+    if (aimed.plan != plan.serial || !sameRenderInputButAim(aimed.state, state) || !(aimed.patch == patch) ||
+        !hazeAlike(aimed.haze, haze))
+        return false;
+    // What it rendered then, pointed anew.
+    std::copy(aimed.bytes.begin(), aimed.bytes.end(), values.begin());
+    reaimBytes(plan, state, patch, values);
+    emission = aimed.emission;
+    DMXRenderer::aimEmission(plan, state, patch, emission);
+    aimed.taken = true;
+    return true;
+}
+
+[[gnu::noinline]] void keepAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,
+                                 const DMXRenderer::Patch& patch, const std::optional<DMXRenderer::Haze>& haze,
+                                 std::span<const uint8_t> values, const DMXRenderer::Emission& emission) {
+    if (aimed.plan != 0 && !aimed.taken && ++aimed.passed < 8) return;
+    aimed.taken = false;
+    aimed.passed = 0;
+    aimed.plan = plan.serial;
+    aimed.patch = patch;
+    aimed.haze = haze;
+    aimed.state = state;
+    aimed.bytes.assign(values.begin(), values.end());
+    aimed.emission = emission;
+}
+
+}  // namespace
+
 std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
                                              std::optional<Haze> haze, Emission& emission) {
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
-    Scratch::Aimed& aimed = scratch->aimed;
     const bool aims = plan.aims && plan.hasMode && state.raw.empty();
-    if (aims && aimed.plan == plan.serial && aimed.patch == patch && hazeAlike(aimed.haze, haze) &&
-        sameRenderInputButAim(aimed.state, state)) {
-        // What it rendered then, pointed anew.
-        std::copy(aimed.bytes.begin(), aimed.bytes.end(), values.begin());
-        reaimBytes(plan, state, patch, values);
-        emission = aimed.emission;
-        aimEmission(plan, state, patch, emission);
-        return values;
-    }
+    if (aims && reuseAimed(scratch->aimed, plan, state, patch, haze, values, emission)) return values;
     const std::optional<int> cct = cctValue(plan, state);
     if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
-    if (aims) {
-        aimed.plan = plan.serial;
-        aimed.patch = patch;
-        aimed.haze = haze;
-        aimed.state = state;
-        aimed.bytes.assign(values.begin(), values.end());
-        aimed.emission = emission;
-    }
+    if (aims) keepAimed(scratch->aimed, plan, state, patch, haze, values, emission);
     return values;
 }
 

@@ -31,6 +31,10 @@ struct DMXRenderer::Scratch {
         FixtureState state;
         std::vector<uint8_t> bytes;
         DMXRenderer::Emission emission;
+        // Keeping a render costs a copy of it: where heads all differ, only one render in eight is
+        // kept until one is taken again.
+        bool taken = false;  // since it was kept
+        int passed = 0;      // renders not kept since
     };
     Aimed aimed;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -176,8 +177,8 @@ TEST(DMXRendererChannelValues, WarmPathMatchesTheOneOffRender) {
     }
 }
 
-// One renderer takes a head's render from the one before when only the aim changed. Through a run
-// of renders that change one input at a time, each must equal rendering that fixture alone.
+// One renderer takes a head's render from one before when only the aim changed. Through a run of
+// renders that change one input at a time, each must equal rendering that fixture alone.
 TEST(DMXRendererChannelValues, RunOfRendersMatchesEachRenderedAlone) {
     const FixtureProfile& spot = builtInMovingSpot();
     const QString spotMode = QStringLiteral("13ch");
@@ -233,12 +234,30 @@ TEST(DMXRendererChannelValues, RunOfRendersMatchesEachRenderedAlone) {
     DMXRenderer renderer;
     for (const Step& step : steps) {
         const auto plan = renderer.plan(*step.profile, step.mode);
+        // Each state, then the same pointed elsewhere: the second takes the first's render.
+        FixtureState moved = step.state;
+        moved.pan += 7;
+        moved.tilt -= 3;
+        for (const FixtureState* s : {&step.state, static_cast<const FixtureState*>(&moved)}) {
+            DMXRenderer::Emission emission;
+            emission.cells.push_back({});  // what it held before is written over
+            const auto values = renderer.render(*plan, *s, step.patch, step.haze, emission);
+            const auto alone = DMXRenderer::render(*s, *step.profile, step.patch, step.haze);
+            const std::string what = std::string(step.what) + (s == &moved ? ", moved" : "");
+            EXPECT_EQ(std::vector<uint8_t>(values.begin(), values.end()), alone.values) << what;
+            EXPECT_EQ(emission, alone.emission) << what;
+        }
+    }
+    // A run of heads that all differ, where most renders are not kept, and then alike ones again.
+    const auto plan = renderer.plan(spot, spotMode);
+    for (int n = 0; n < 30; ++n) {
+        FixtureState s = aimed(n, -n);
+        if (n < 20) s.intensity = 0.01 * n;
         DMXRenderer::Emission emission;
-        emission.cells.push_back({});  // what it held before is written over
-        const auto values = renderer.render(*plan, step.state, step.patch, step.haze, emission);
-        const auto alone = DMXRenderer::render(step.state, *step.profile, step.patch, step.haze);
-        EXPECT_EQ(std::vector<uint8_t>(values.begin(), values.end()), alone.values) << step.what;
-        EXPECT_EQ(emission, alone.emission) << step.what;
+        const auto values = renderer.render(*plan, s, modePatch(spotMode), {}, emission);
+        const auto alone = DMXRenderer::render(s, spot, modePatch(spotMode), {});
+        EXPECT_EQ(std::vector<uint8_t>(values.begin(), values.end()), alone.values) << "head " << n;
+        EXPECT_EQ(emission, alone.emission) << "head " << n;
     }
 }
 
