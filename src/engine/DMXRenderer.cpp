@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
 #include "model/FixtureProfile.h"
@@ -24,12 +25,23 @@ struct Shade {
 
     explicit Shade(const RGB& color)
         : c{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)} {
-        const double top = std::max({c.r, c.g, c.b});
+        scaleBy(std::max({c.r, c.g, c.b}));
+    }
+    // Of a colour already clamped, whose largest component is `top`.
+    Shade(const RGB& clamped, double top) : c(clamped) { scaleBy(top); }
+
+private:
+    void scaleBy(double top) {
         if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
 };
 
 bool sameBits(const RGB& a, const RGB& b) { return std::memcmp(&a, &b, sizeof(RGB)) == 0; }
+
+bool hazeAlike(const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
+}
 
 // One render of one fixture: the slots start at their rest bytes, and each channel worked out
 // writes its bytes straight into them.
@@ -68,6 +80,12 @@ private:
         const double intensity = state.intensity;
         const double level = DMXRenderer::brightness(mixColor, intensity);
         const double emitterLevel = group.light ? level : 0;
+        if (!group.dimmer && !plan.cellGroups.empty()) {
+            // No fixture dimmer: each cell's level is its own, known as the walk reaches it.
+            mix(group, mixColor, level, 0);
+            cellsAlone(intensity);
+            return;
+        }
 
         std::vector<double>& share = scratch.cellShare;
         double brightestCell = 0;
@@ -115,8 +133,53 @@ private:
     // What each light source of a group takes of a colour, by RenderPlan::Group::Source.
     using Shares = std::array<double, 8>;
 
-    void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const {
-        const Shade shade(color);
+    // The cells of a fixture without a dimmer of its own, each worked out and sent in one step: a
+    // pixel bar running an effect across its cells renders them all every frame. What light()
+    // does for them, in the same order; the walk keeps what it reads in locals, for every byte
+    // written may alias anything read through a pointer. Kept out of line, so light() stays small
+    // enough to fold into the render of every other fixture.
+    [[gnu::noinline]] void cellsAlone(double intensity) {
+        const RenderPlan::Group* const groups = plan.cellGroups.data();
+        const int* const numbers = plan.cells.data();
+        const size_t count = plan.cellGroups.size();
+        auto at = state.cells.begin();
+        const auto end = state.cells.end();
+        const RGB fixtureColor = state.color;
+        uint8_t* const out = bytes;
+        Shares shares{};
+        RGB splitColor;
+        int splitKind = -1;
+        for (size_t i = 0; i < count; ++i) {
+            const int cell = numbers[i];
+            while (at != end && at->first < cell) ++at;
+            const CellState* own = at != end && at->first == cell ? &at->second : nullptr;
+            const double ownLevel = own && own->intensity ? *own->intensity : 1;
+            const RGB color = own && own->color ? *own->color : fixtureColor;
+            // DMXRenderer::brightness(), its clamped colour kept for the split.
+            const RGB clamped{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)};
+            const double top = std::max({clamped.r, clamped.g, clamped.b});
+            const double share = std::min(num::clamp01(ownLevel * intensity) * top, 1.0);
+            const RenderPlan::Group& cellGroup = groups[i];
+            if (cellGroup.splitKind != splitKind || !sameBits(color, splitColor)) {
+                split(cellGroup, Shade(clamped, top), shares);
+                splitKind = cellGroup.splitKind;
+                splitColor = color;
+            }
+            if (cellGroup.dimmer) {
+                send(cellGroup, shares, 1, share);
+                continue;
+            }
+            // Only light channels: a cell's dimmer is in its group.
+            for (const RenderPlan::Group::Mixed& x : cellGroup.mixed) {
+                const int value = DMXRenderer::wideValue(shares[size_t(x.source)] * share);
+                out[x.at.coarse] = uint8_t(value >> 8);
+                out[x.at.fine] = uint8_t(value & 0xff);
+            }
+        }
+    }
+
+    void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const { split(group, Shade(color), out); }
+    void split(const RenderPlan::Group& group, const Shade& shade, Shares& out) const {
         const bool rgb = group.rgb;
         double w = 0;
         RGB m = shade.n;
@@ -314,13 +377,52 @@ void DMXRenderer::dropUnusedPlans() {
     std::erase_if(plans, [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
+namespace {
+
+using Aimed = DMXRenderer::Scratch::Aimed;
+
+// Out of line, so the render of a fixture that never aims stays as small as it was.
+[[gnu::noinline]] bool reuseAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,
+                                  const DMXRenderer::Patch& patch, const std::optional<DMXRenderer::Haze>& haze,
+                                  std::span<uint8_t> values, DMXRenderer::Emission& emission) {
+    if (aimed.plan != plan.serial || !sameRenderInputButAim(aimed.state, state) || !(aimed.patch == patch) ||
+        !hazeAlike(aimed.haze, haze))
+        return false;
+    // What it rendered then, pointed anew.
+    std::copy(aimed.bytes.begin(), aimed.bytes.end(), values.begin());
+    reaimBytes(plan, state, patch, values);
+    emission = aimed.emission;
+    DMXRenderer::aimEmission(plan, state, patch, emission);
+    aimed.taken = true;
+    return true;
+}
+
+[[gnu::noinline]] void keepAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,
+                                 const DMXRenderer::Patch& patch, const std::optional<DMXRenderer::Haze>& haze,
+                                 std::span<const uint8_t> values, const DMXRenderer::Emission& emission) {
+    if (aimed.plan != 0 && !aimed.taken && ++aimed.passed < 8) return;
+    aimed.taken = false;
+    aimed.passed = 0;
+    aimed.plan = plan.serial;
+    aimed.patch = patch;
+    aimed.haze = haze;
+    aimed.state = state;
+    aimed.bytes.assign(values.begin(), values.end());
+    aimed.emission = emission;
+}
+
+}  // namespace
+
 std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const FixtureState& state, const Patch& patch,
                                              std::optional<Haze> haze, Emission& emission) {
     scratch->fit(plan);
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
+    const bool aims = plan.aims && plan.hasMode && state.raw.empty();
+    if (aims && reuseAimed(scratch->aimed, plan, state, patch, haze, values, emission)) return values;
     const std::optional<int> cct = cctValue(plan, state);
     if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
     computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
+    if (aims) keepAimed(scratch->aimed, plan, state, patch, haze, values, emission);
     return values;
 }
 
@@ -341,18 +443,10 @@ void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRend
         // A fine part no slot reads goes to the spare byte after the slots: here, nowhere.
         if (at < bytes.size()) bytes[at] = byte;
     };
-    for (const RenderPlan::Other& o : plan.otherChannels) {
-        double degrees = 0;
-        double range = 0;
-        if (o.function == F::pan) {
-            degrees = patch.invertPan ? -state.pan : state.pan;
-            range = physical.panRange;
-        } else if (o.function == F::tilt) {
-            degrees = patch.invertTilt ? -state.tilt : state.tilt;
-            range = physical.tiltRange;
-        } else {
-            continue;
-        }
+    for (const RenderPlan::Other& o : plan.aimChannels) {
+        const bool pan = o.function == F::pan;  // else tilt
+        const double degrees = pan ? (patch.invertPan ? -state.pan : state.pan) : (patch.invertTilt ? -state.tilt : state.tilt);
+        const double range = pan ? physical.panRange : physical.tiltRange;
         const int value = std::clamp(DMXRenderer::panTiltValue(degrees, range), 0, 65535);
         put(size_t(o.at.coarse), uint8_t(value >> 8));
         put(size_t(o.at.fine), uint8_t(value & 0xff));

@@ -137,9 +137,14 @@ struct EffectTarget {
 template <class Map, class It>
 It findSteppingFrom(Map& map, It from, const QUuid& id) {
     It it = from;
-    for (int step = 0; step < 3 && it != map.end() && idBefore(it->first, id); ++step) ++it;
-    if (it == map.end() || !sameId(it->first, id)) it = map.find(id);
-    return it;
+    // The equal test first: it is the cheap one, and the usual answer.
+    for (int step = 0; step < 3 && it != map.end(); ++step) {
+        if (sameId(it->first, id)) return it;
+        if (!idBefore(it->first, id)) break;
+        ++it;
+    }
+    if (it != map.end() && sameId(it->first, id)) return it;
+    return map.find(id);
 }
 
 // The effect's fixtures that have a state, in list order. The vector is reused from call to call,
@@ -166,41 +171,54 @@ std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, Fixtu
     return targets;
 }
 
-void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, double beats) {
-    size_t targets = 0;
-    for (const EffectTarget& t : found) targets += t.cells > 1 ? size_t(t.cells) : 1;
-    const double cycles = beats / effectCycleBeats(e.beats);
+// `cellValue(cell, x)` sets one cell at phase x; a colour effect's `colorAt(x)` gives its colour.
+template <class CellValue, class ColorAt>
+void runOnCellsWith(const LightEffect& e, const std::vector<EffectTarget>& found, double cycles, size_t targets,
+                    CellValue cellValue, ColorAt colorAt) {
     const bool dimmer = e.kind == EffectKind::dimmer;
-    // A colour effect gives a colour at every phase or at none; with none it changes nothing.
-    if (!dimmer && !effectColor(e, 0)) return;
     size_t index = 0;
     for (const EffectTarget& t : found) {
         FixtureState& s = *t.state;
         const int cells = t.cells;
         if (cells <= 1) {
             const double x = num::fraction(cycles - lag(e, index++, targets));
-            if (dimmer) s.intensity *= dimmerFactor(e, x, targets);
-            else if (const auto color = effectColor(e, x)) {
-                s.color = *color;
+            if (dimmer) {
+                s.intensity *= dimmerFactor(e, x, targets);
+            } else {
+                s.color = colorAt(x);
                 s.white.reset();
             }
             continue;
         }
         // Every cell takes a value: all are placed at once, then one walk of the cells finds each.
         s.cells.addRange(1, cells);
+        if (!dimmer) s.white.reset();
         auto at = s.cells.begin();
         for (int cell = 1; cell <= cells; ++cell) {
             while (at->first < cell) ++at;
-            CellState& c = at->second;
-            const double x = num::fraction(cycles - lag(e, index++, targets));
-            if (dimmer) {
-                c.intensity = dimmerFactor(e, x, targets) * c.intensity.value_or(1);
-            } else {
-                c.color = *effectColor(e, x);
-                s.white.reset();
-            }
+            cellValue(at->second, num::fraction(cycles - lag(e, index++, targets)));
         }
     }
+}
+
+void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, double beats) {
+    size_t targets = 0;
+    for (const EffectTarget& t : found) targets += t.cells > 1 ? size_t(t.cells) : 1;
+    const double cycles = beats / effectCycleBeats(e.beats);
+    if (e.kind == EffectKind::dimmer) {
+        const auto dim = [&](CellState& c, double x) { c.intensity = dimmerFactor(e, x, targets) * c.intensity.value_or(1); };
+        runOnCellsWith(e, found, cycles, targets, dim, [](double) { return RGB{}; });
+        return;
+    }
+    // A colour effect gives a colour at every phase or at none; with none it changes nothing.
+    if (!effectColor(e, 0)) return;
+    if (e.kind == EffectKind::rainbow) {
+        // Every cell of every frame asks: straight to the colour, not through the choice of kind.
+        runOnCellsWith(e, found, cycles, targets, [](CellState& c, double x) { c.color = rainbowColor(x); }, rainbowColor);
+        return;
+    }
+    const auto colorAt = [&](double x) { return *effectColor(e, x); };
+    runOnCellsWith(e, found, cycles, targets, [&](CellState& c, double x) { c.color = colorAt(x); }, colorAt);
 }
 
 }  // namespace

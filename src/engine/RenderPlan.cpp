@@ -1,6 +1,7 @@
 #include "engine/RenderPlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include <QHash>
@@ -120,7 +121,9 @@ std::vector<RenderPlan::Channel::WheelColor> wheelColorsOf(const ChannelDef& cha
 }
 
 std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& profile, const QString& mode) {
+    static std::atomic<uint64_t> compiled{0};
     auto plan = std::make_shared<RenderPlan>();
+    plan->serial = ++compiled;
     plan->profile = profile;
     plan->modeAsked = mode;
     const FixtureProfile& p = plan->profile;
@@ -226,6 +229,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         if (ch.def.function == F::intensity || isLightFunction(ch.def.function)) continue;
         const Other other{slot.channel, plan->targets[size_t(ch.key)], ch.def.function, idleByte(ch.def)};
         plan->otherChannels.push_back(other);
+        if (other.function == F::pan || other.function == F::tilt) plan->aimChannels.push_back(other);
         if (ch.emissionRead || keyRead[size_t(ch.key)]) plan->otherEmissionChannels.push_back(other);
     }
     for (size_t i = 0; i < cellLit.size(); ++i)
@@ -263,6 +267,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
+    plan->aims = plan->functions.containsAny({F::pan, F::tilt});
     return plan;
 }
 

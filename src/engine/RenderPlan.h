@@ -110,6 +110,9 @@ public:
 
     static std::shared_ptr<const RenderPlan> compile(const FixtureProfile& profile, const QString& mode);
 
+    // Different for every plan compiled in this process: a renderer remembers a plan by it, where
+    // an address could come back for another plan.
+    uint64_t serial = 0;
     FixtureProfile profile;  // what the plan was compiled from
     QString modeAsked;
     bool hasMode = false;
@@ -157,6 +160,7 @@ public:
     };
     std::vector<Other> otherChannels;
     std::vector<Other> otherEmissionChannels;
+    std::vector<Other> aimChannels;  // the pan and tilt ones, in slot order
     std::vector<Channel> channels;
     int keyCount = 0;
     FunctionSet functions;      // of the coarse slot channels
@@ -165,6 +169,7 @@ public:
     std::vector<Group> cellGroups;  // ascending cell
     std::vector<int> cells;          // dense index → cell number, ascending
     int cctChannel = -1;             // the first coarse colour-temperature slot's channel
+    bool aims = false;               // a pan or tilt channel
 
     size_t slotCount() const { return modeSlots.size(); }
 };

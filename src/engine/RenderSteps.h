@@ -8,6 +8,7 @@
 
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
+#include "model/FixtureState.h"
 #include "model/RGB.h"
 
 // Shared by the renderer's own files only.
@@ -20,6 +21,22 @@ struct DMXRenderer::Scratch {
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
     std::vector<RGB> cellColor;  // each cell's colour in the state, by dense index
+
+    // The last full render of a plan that aims: heads of a kind mostly render one after another
+    // with the same look and differ only in where they point, as under a position effect.
+    struct Aimed {
+        uint64_t plan = 0;  // its serial; 0 for none yet
+        DMXRenderer::Patch patch;
+        std::optional<DMXRenderer::Haze> haze;
+        FixtureState state;
+        std::vector<uint8_t> bytes;
+        DMXRenderer::Emission emission;
+        // Keeping a render costs a copy of it: where heads all differ, only one render in eight is
+        // kept until one is taken again.
+        bool taken = false;  // since it was kept
+        int passed = 0;      // renders not kept since
+    };
+    Aimed aimed;
 
     void fit(const RenderPlan& plan);
 };

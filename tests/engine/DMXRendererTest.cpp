@@ -3,11 +3,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "RigBuilders.h"
 #include "engine/RenderPlan.h"
+#include "fixtures/BuiltInProfiles.h"
 #include "model/FixtureState.h"
 
 #include "support/Expect.h"
@@ -23,6 +25,12 @@ FixtureState with(const std::function<void(FixtureState&)>& change) {
     FixtureState s;
     change(s);
     return s;
+}
+
+DMXRenderer::Patch modePatch(const QString& mode) {
+    DMXRenderer::Patch patch;
+    patch.mode = mode;
+    return patch;
 }
 
 FixtureState litState(double intensity, RGB color) {
@@ -166,6 +174,90 @@ TEST(DMXRendererChannelValues, WarmPathMatchesTheOneOffRender) {
         const auto once = DMXRenderer::render(s, *p, {}, {});
         EXPECT_EQ(std::vector<uint8_t>(values.begin(), values.end()), once.values);
         EXPECT_EQ(emission, once.emission);
+    }
+}
+
+// One renderer takes a head's render from one before when only the aim changed. Through a run of
+// renders that change one input at a time, each must equal rendering that fixture alone.
+TEST(DMXRendererChannelValues, RunOfRendersMatchesEachRenderedAlone) {
+    const FixtureProfile& spot = builtInMovingSpot();
+    const QString spotMode = QStringLiteral("13ch");
+    // Pan twice in the mode, so one slot copies another, and a dimmer to see the look change.
+    FixtureProfile twoPans = profileOf({channel("dim", F::intensity), channel("pan", F::pan), fine("panFine", "pan", F::pan),
+                                        channel("tilt", F::tilt)},
+                                       std::vector{slot("dim"), slot("pan"), slot("panFine"), slot("tilt"), slot("pan")});
+    twoPans.physical.panRange = 540;
+    twoPans.physical.tiltRange = 270;
+    const QString standard = QStringLiteral("Standard");
+
+    FixtureState look = litState(0.8, {1, 0.4, 0.1});
+    look.pan = 30;
+    look.tilt = -10;
+    look.zoom = 0.7;
+    const auto aimed = [&](double pan, double tilt) {
+        FixtureState s = look;
+        s.pan = pan;
+        s.tilt = tilt;
+        return s;
+    };
+    // Turned round and hung with a wider lens: the lens is not in the aim.
+    DMXRenderer::Patch turned = modePatch(spotMode);
+    turned.invertPan = true;
+    turned.beamAngle = 30;
+    struct Step {
+        const char* what;
+        const FixtureProfile* profile;
+        QString mode;
+        FixtureState state;
+        DMXRenderer::Patch patch;
+        std::optional<DMXRenderer::Haze> haze;
+    };
+    const std::vector<Step> steps{
+        {"first", &spot, spotMode, look, modePatch(spotMode), {}},
+        {"pan and tilt only", &spot, spotMode, aimed(-120, 45), modePatch(spotMode), {}},
+        {"the same again", &spot, spotMode, aimed(-120, 45), modePatch(spotMode), {}},
+        {"brighter", &spot, spotMode, with([&](FixtureState& s) { s = aimed(5, 5); s.intensity = 0.9; }), modePatch(spotMode), {}},
+        {"back to the look", &spot, spotMode, aimed(60, 0), modePatch(spotMode), {}},
+        {"a strobe", &spot, spotMode, with([&](FixtureState& s) { s = look; s.strobe = 0.4; }), modePatch(spotMode), {}},
+        {"turned round", &spot, spotMode, aimed(10, 20), turned, {}},
+        {"as before", &spot, spotMode, aimed(10, 20), modePatch(spotMode), {}},
+        {"a value by hand", &spot, spotMode, with([&](FixtureState& s) { s = aimed(11, 21); s.raw[QStringLiteral("Pan")] = 7; }), modePatch(spotMode), {}},
+        {"no value by hand", &spot, spotMode, aimed(12, 22), modePatch(spotMode), {}},
+        {"haze given", &spot, spotMode, aimed(13, 23), modePatch(spotMode), DMXRenderer::Haze{0.5, 0.5}},
+        {"minus zero", &spot, spotMode, with([&](FixtureState& s) { s = aimed(0, 0); s.zoom = -0.0; }), modePatch(spotMode), {}},
+        {"plus zero", &spot, spotMode, with([&](FixtureState& s) { s = aimed(1, 1); s.zoom = 0.0; }), modePatch(spotMode), {}},
+        {"another head", &twoPans, standard, aimed(14, 24), modePatch(standard), {}},
+        {"it again, aimed", &twoPans, standard, aimed(-200, 100), modePatch(standard), {}},
+        {"a colour pick", &spot, spotMode, with([&](FixtureState& s) { s = aimed(15, 25); s.picks[QStringLiteral("Color")] = 20; }), modePatch(spotMode), {}},
+        {"the first head again", &spot, spotMode, aimed(16, 26), modePatch(spotMode), {}},
+    };
+    DMXRenderer renderer;
+    for (const Step& step : steps) {
+        const auto plan = renderer.plan(*step.profile, step.mode);
+        // Each state, then the same pointed elsewhere: the second takes the first's render.
+        FixtureState moved = step.state;
+        moved.pan += 7;
+        moved.tilt -= 3;
+        for (const FixtureState* s : {&step.state, static_cast<const FixtureState*>(&moved)}) {
+            DMXRenderer::Emission emission;
+            emission.cells.push_back({});  // what it held before is written over
+            const auto values = renderer.render(*plan, *s, step.patch, step.haze, emission);
+            const auto alone = DMXRenderer::render(*s, *step.profile, step.patch, step.haze);
+            const std::string what = std::string(step.what) + (s == &moved ? ", moved" : "");
+            EXPECT_EQ(std::vector<uint8_t>(values.begin(), values.end()), alone.values) << what;
+            EXPECT_EQ(emission, alone.emission) << what;
+        }
+    }
+    // A run of heads that all differ, where most renders are not kept, and then alike ones again.
+    const auto plan = renderer.plan(spot, spotMode);
+    for (int n = 0; n < 30; ++n) {
+        FixtureState s = aimed(n, -n);
+        if (n < 20) s.intensity = 0.01 * n;
+        DMXRenderer::Emission emission;
+        const auto values = renderer.render(*plan, s, modePatch(spotMode), {}, emission);
+        const auto alone = DMXRenderer::render(s, spot, modePatch(spotMode), {});
+        EXPECT_EQ(std::vector<uint8_t>(values.begin(), values.end()), alone.values) << "head " << n;
+        EXPECT_EQ(emission, alone.emission) << "head " << n;
     }
 }
 

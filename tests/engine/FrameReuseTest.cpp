@@ -170,7 +170,9 @@ void expectRenderedAfresh(EngineHarness& h, double t, const std::string& where) 
         FixtureState s = states.at(f.id);
         s.intensity *= master;
         DMXRenderer::Emission emission;
-        const auto values = afresh.render(*plan, s, patch, std::nullopt, emission);
+        // A renderer of its own, so nothing a render keeps for the next reaches this one.
+        DMXRenderer alone;
+        const auto values = alone.render(*plan, s, patch, std::nullopt, emission);
         universes.try_emplace(f.universe, DMXRenderer::Universe{});
         DMXRenderer::place(values, f.address, universes[f.universe], written[f.universe], overlapped[f.universe]);
         ASSERT_TRUE(frame.emissions.count(f.id)) << where;
@@ -179,7 +181,7 @@ void expectRenderedAfresh(EngineHarness& h, double t, const std::string& where) 
         FixtureState p = blind->at(f.id);
         p.intensity *= master;
         DMXRenderer::Emission previewed;
-        afresh.renderEmission(*plan, p, patch, previewed);
+        alone.renderEmission(*plan, p, patch, previewed);
         ASSERT_TRUE(frame.previewEmissions) << where;
         EXPECT_EQ(frame.previewEmissions->at(f.id), previewed) << where << ", Blind, fixture " << f.number;
     }

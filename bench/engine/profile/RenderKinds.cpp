@@ -5,6 +5,7 @@
 
 #include "GeneratedRig.h"
 #include "engine/DMXRenderer.h"
+#include "engine/EffectEvaluator.h"
 #include "engine/RenderPlan.h"
 
 using namespace lumora;
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     const PatchedFixture& f = show.rig.fixtures.at(size_t(block) * 64);
     DMXRenderer renderer;
     const auto plan = renderer.plan(show.rig.profiles.at(f.profileID), f.mode);
-    renderSome(renderer, *plan, show.to.states.at(f.id), DMXRenderer::Patch::of(f), 1000);  // warm
-    renderMany(renderer, *plan, show.to.states.at(f.id), DMXRenderer::Patch::of(f), 1000);
+    FixtureState state = show.to.states.at(f.id);
+    // The pixel bars run a rainbow across their cells: every cell its own colour.
+    for (auto& [cell, c] : state.cells) c.color = rainbowColor(cell / 12.5);
+    renderSome(renderer, *plan, state, DMXRenderer::Patch::of(f), 1000);  // warm
+    renderMany(renderer, *plan, state, DMXRenderer::Patch::of(f), 1000);
 }
