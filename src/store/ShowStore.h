@@ -888,6 +888,9 @@ signals:
 private:
     // --- Look editing (ShowStoreLook.cpp) ---
     bool editsBlind() const;
+    // The patch's indices in ascending fixture ids, as the setters last sorted them; checked
+    // against the patch before each use (ShowStoreSetters.cpp).
+    std::vector<int> patchByID_;
     // The live road: the resolved live look to the engine under its lock, then to the screens.
     void pushLiveLook(double fade);
     // Blind's resolved look (or none) as the engine's preview.
