@@ -608,6 +608,10 @@ public:
     std::optional<LookChange> applyPalette(const std::vector<RGB>& colors, const QString& source,
                                            const PaletteTarget& target);
     QString paletteTargetName(const PaletteTarget& target) const;
+    // What colouring a scene or preset changes: the look being edited when it is the one shown
+    // (live or in Blind), else the stored scene or preset.
+    PaletteTarget paletteTargetForScene(const QUuid& sceneID) const;
+    PaletteTarget paletteTargetForPreset(const QUuid& presetID) const;
     QString paletteSourceName(const Backdrop& backdrop) const;
     // The backdrop of a scene's or preset's look whose colours are offered; none when none qualifies.
     static std::optional<Backdrop> backdropForColouring(std::vector<Backdrop> backdrops);
@@ -726,6 +730,10 @@ public:
     // What a new sub-scene of the scene starts from: its last sub-scene's full look, else its own.
     std::optional<LookState> subSceneBase(const QUuid& sceneID) const;
     std::vector<const VazarIcene*> scenesBuildingOn(const QUuid& presetID) const;
+    // Writes a full look into the scene (the preset) as its own changes over what it builds on;
+    // whether it wrote: false when none has the id (ShowStoreOwnLooks.cpp).
+    bool updateSceneBackdrops(LookState look, const QUuid& sceneID);
+    bool updatePresetBackdrops(LookState look, const QUuid& presetID);
     // Runs an edit of the show (one notification); partial scenes the edit leaves without a
     // preset keep the full look they had, as complete scenes. Whether any scene was so kept.
     bool changeKeepingLooks(const std::function<void(ShowFile&)>& edit);
