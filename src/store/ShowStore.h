@@ -583,6 +583,14 @@ public:
     void bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, edits::Painted>& paints);
     // The control API's colour: a dark fixture comes up only when the request sets no intensity.
     void applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color);
+    // The control API's gobo by a word (see edits::goboPick), counting into `given` the fixtures
+    // that took one; and its prism in or out.
+    void applyAPIGobo(const FixtureIDs& ids, const QString& word, int& given);
+    void applyAPIPrism(const FixtureIDs& ids, bool in);
+    // A busking mapping's weighted paints blended onto each fixture they reach; with `raiseDark`
+    // a dark fixture comes up while the amount is above 0.
+    void paintMapped(const FixtureIDs& ids, const std::vector<std::pair<double, std::map<QUuid, edits::Painted>>>& paints,
+                     bool raiseDark, double amount);
     // A fixture's cell count in the show: 0 without its profile.
     int cellCount(const PatchedFixture& fixture) const;
 

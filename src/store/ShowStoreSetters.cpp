@@ -450,6 +450,21 @@ void ShowStore::bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, e
     });
 }
 
+void ShowStore::applyAPIGobo(const FixtureIDs& ids, const QString& word, int& given) {
+    updateFixtureStates(ids, [&](const PatchedFixture& f, FixtureState& s) {
+        if (edits::goboPick(s, profile(f), f.mode, word)) ++given;
+    });
+}
+
+void ShowStore::applyAPIPrism(const FixtureIDs& ids, bool in) {
+    updateFixtureStates(ids, [&](const PatchedFixture& f, FixtureState& s) { edits::prismPick(s, profile(f), f.mode, in); });
+}
+
+void ShowStore::paintMapped(const FixtureIDs& ids, const std::vector<std::pair<double, std::map<QUuid, edits::Painted>>>& paints,
+                            bool raiseDark, double amount) {
+    updateStates(ids, [&](const QUuid& id, FixtureState& s) { mixPaints(s, paints, id, raiseDark, amount); });
+}
+
 void ShowStore::applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color) {
     updateStates(ids, [&](const QUuid&, FixtureState& s) {
         edits::setColor(s, color, std::nullopt);
