@@ -52,7 +52,8 @@ bool canMove(const FixtureProfile* profile) {
     return profile && (profile->physical.panRange > 0 || profile->physical.tiltRange > 0);
 }
 
-// The coarse channels of the fixture's mode with the function, in slot order.
+// The coarse channels of the fixture's mode with the function, in slot order: the fixtures a gobo
+// or prism part takes into the request's look.
 std::vector<const ChannelDef*> channelsOf(const FixtureProfile* profile, const PatchedFixture& fixture, ChannelFunction function) {
     std::vector<const ChannelDef*> found;
     if (!profile) return found;
@@ -385,53 +386,20 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
         each([&](const PatchedFixture&, FixtureState& s) { s.strobe = level; });
         applied << (level == 0 ? QStringLiteral("strobe off") : QStringLiteral("strobe %1%").arg(percentOf(level)));
     }
+    // The gobo and prism picks are the store's own, made here on the request's one working look.
     if (body.value("gobo").isString()) {
         const QString asked = body.value("gobo").toString();
-        const QString lower = asked.toLower();
         int count = 0;
         for (const PatchedFixture& f : fixtures) {
-            const auto channels = channelsOf(store.profile(f), f, ChannelFunction::gobo);
-            if (channels.empty()) continue;
-            FixtureState& s = draft.state(f.id);
-            for (const ChannelDef* channel : channels) {
-                if (isOpenWord(lower)) {
-                    ShowStore::applyPick(s, channel->name, std::nullopt);
-                    continue;
-                }
-                const std::vector<Capability> pickable = channel->pickable();
-                const Capability* match = nullptr;
-                for (const Capability& c : pickable)
-                    if (c.kind == Capability::Kind::gobo && c.label.toLower() == lower) {
-                        match = &c;
-                        break;
-                    }
-                if (!match)
-                    for (const Capability& c : pickable)
-                        if (c.kind == Capability::Kind::gobo && c.label.toLower().contains(lower)) {
-                            match = &c;
-                            break;
-                        }
-                if (match) {
-                    ShowStore::applyPick(s, channel->name, match->min);
-                    ++count;
-                    break;
-                }
-            }
+            if (channelsOf(store.profile(f), f, ChannelFunction::gobo).empty()) continue;
+            if (edits::goboPick(draft.state(f.id), store.profile(f), f.mode, asked)) ++count;
         }
-        applied << (isOpenWord(lower) ? QStringLiteral("gobos open") : QStringLiteral("gobo “%1” on %2").arg(asked).arg(count));
+        applied << (isOpenWord(asked.toLower()) ? QStringLiteral("gobos open") : QStringLiteral("gobo “%1” on %2").arg(asked).arg(count));
     }
     if (body.value("prism").isBool()) {
         const bool on = body.value("prism").toBool();
-        for (const PatchedFixture& f : fixtures) {
-            const auto channels = channelsOf(store.profile(f), f, ChannelFunction::prism);
-            if (channels.empty()) continue;
-            FixtureState& s = draft.state(f.id);
-            for (const ChannelDef* channel : channels) {
-                const auto prism = std::find_if(channel->capabilities.begin(), channel->capabilities.end(),
-                                                [](const Capability& c) { return c.kind == Capability::Kind::prism; });
-                ShowStore::applyPick(s, channel->name, on && prism != channel->capabilities.end() ? std::optional(prism->min) : std::nullopt);
-            }
-        }
+        for (const PatchedFixture& f : fixtures)
+            if (!channelsOf(store.profile(f), f, ChannelFunction::prism).empty()) edits::prismPick(draft.state(f.id), store.profile(f), f.mode, on);
         applied << (on ? QStringLiteral("prism on") : QStringLiteral("prism off"));
     }
     if (body.value("clear_effects") == QJsonValue(true)) {

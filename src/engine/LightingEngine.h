@@ -51,6 +51,8 @@ class UptimeClock;
 class LightingEngine final {
 public:
     using States = std::map<QUuid, FixtureState>;
+    // States by fixture, in ascending ids, each id once; kept by the caller.
+    using StateRefs = std::vector<std::pair<QUuid, const FixtureState*>>;
 
     // What the engine renders; the store builds it from the show after every change.
     struct Rig {
@@ -188,6 +190,10 @@ public:
     // Looks and fades; lock held unless said otherwise.
     States setLook(bool moveInBlack, LookState look, double fade, double now);
     States setLookAndPrepositions(bool moveInBlack, LookState look, States prepositions, double fade, double now);
+    // Gives these fixtures copies of these target states and leaves the rest of the look as it is:
+    // fades as setLook would for the whole look with these states in it, without copying or
+    // comparing the rest.
+    void setStates(bool moveInBlack, const StateRefs& states, double fade, double now);
     // Takes the lock itself.
     void recallLook(LookState look, States prepositions, bool moveInBlack, double fade, double darkFade, double now);
     FixtureState targetState(const QUuid& id) const;

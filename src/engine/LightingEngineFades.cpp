@@ -183,6 +183,74 @@ private:
     IdWalk<LightingEngine::States> moves;
 };
 
+// The group fades of fixtures whose target changes, one fixture at a time in ascending ids: the
+// whole-look hand-over and the hand-over of a few states make them alike.
+class FadeMaker {
+public:
+    FadeMaker(bool moveInBlack, double fade, double now) : moveInBlack(moveInBlack), f(fade), now(now) {}
+
+    // A fixture whose target goes from t0 to t1 while it shows c. `groupsOf()` gives the fixture's
+    // fades, made when it has none; asked only when a group changes.
+    template <class GroupsOf>
+    void retarget(const FixtureState& c, const FixtureState& t0, const FixtureState& t1, GroupsOf&& groupsOf) {
+        std::array<bool, allGroups.size()> changed{};
+        bool any = false;
+        for (size_t g = 0; g < allGroups.size(); ++g) any |= changed[g] = !matches(allGroups[g], t0, t1);
+        if (!any) return;
+        const bool intensityChanged = changed[0];
+
+        LightingEngine::FadeGroups& groups = groupsOf();
+        // Fixtures that showed the same state share it, so the frame sees at a glance that they
+        // fade alike.
+        if (!lastFrom || !sameRenderInput(*lastFrom, c)) lastFrom = std::make_shared<const FixtureState>(c);
+        const std::shared_ptr<const FixtureState>& from = lastFrom;
+        const auto isDark = LightingEngine::isDark;
+        for (size_t g = 0; g < allGroups.size(); ++g) {
+            if (!changed[g]) continue;
+            const FixtureAttribute group = allGroups[g];
+            LightingEngine::Fade made{from, now, 0, false};
+            if (f == 0) {
+                // switches now
+            } else if (group == FixtureAttribute::intensity) {
+                made.duration = f;
+            } else if (group != FixtureAttribute::strobe && moveInBlack && isDark(c)) {
+                // a dark fixture moves, changes colour and picks at once
+            } else if (group != FixtureAttribute::strobe && isDark(t1) && !isDark(c) && intensityChanged) {
+                made.start = now + f;  // once the fade-out has finished
+            } else if (group == FixtureAttribute::strobe) {
+                made.start = now + f / 2;
+            } else if (group == FixtureAttribute::picks) {
+                // picks never blend
+            } else {
+                made.duration = f;
+            }
+            const auto running = groups.find(group);
+            if (made.duration > 0 && running != groups.end()) {
+                const LightingEngine::Fade& r = running->second;
+                made.retarget = r.duration > 0 && ((now - r.start) / r.duration < 1 || r.start > now);
+            }
+            if (running != groups.end()) running->second = std::move(made);
+            else groups.emplace(group, std::move(made));
+        }
+    }
+
+private:
+    bool moveInBlack;
+    double f;
+    double now;
+    std::shared_ptr<const FixtureState> lastFrom;
+};
+
+// The fades of `id`, made where it has none; `at` walks the fades in ascending ids.
+LightingEngine::FadeGroups& fadesOf(std::map<QUuid, LightingEngine::FadeGroups>& fades,
+                                    std::map<QUuid, LightingEngine::FadeGroups>::iterator& at, const QUuid& id) {
+    if (!(at != fades.end() && sameId(at->first, id))) {
+        while (at != fades.end() && idBefore(at->first, id)) ++at;
+        if (at == fades.end() || !sameId(at->first, id)) at = fades.emplace_hint(at, id, LightingEngine::FadeGroups{});
+    }
+    return at->second;
+}
+
 }  // namespace
 
 void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<States> prepositions, double fade,
@@ -218,7 +286,7 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
     IdWalk oldShown(shown);
     IdWalk defaultStates(rigData->defaults);
     auto groupsAt = fades_.begin();
-    std::shared_ptr<const FixtureState> lastFrom;
+    FadeMaker maker(moveInBlack, f, now);
     for (const QUuid& id : sortedFixtureIDs()) {
         const FixtureState& t1 = targets.at(id, scratch);
         while (oldAt < beforeIDs.size() && idBefore(beforeIDs[oldAt], id)) ++oldAt;
@@ -226,49 +294,7 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
         const FixtureState* c = oldShown.find(id);
         const FixtureState* fallback = defaultStates.find(id);
         if (!t0) t0 = c = fallback ? fallback : &darkState;
-
-        std::array<bool, allGroups.size()> changed{};
-        bool any = false;
-        for (size_t g = 0; g < allGroups.size(); ++g) any |= changed[g] = !matches(allGroups[g], *t0, t1);
-        if (!any) continue;
-        const bool intensityChanged = changed[0];
-
-        if (!(groupsAt != fades_.end() && groupsAt->first == id)) {
-            while (groupsAt != fades_.end() && idBefore(groupsAt->first, id)) ++groupsAt;
-            if (groupsAt == fades_.end() || !(groupsAt->first == id)) groupsAt = fades_.emplace_hint(groupsAt, id, FadeGroups{});
-        }
-        FadeGroups& groups = groupsAt->second;
-        // Fixtures that showed the same state share it, so the frame sees at a glance that they
-        // fade alike.
-        if (!lastFrom || !sameRenderInput(*lastFrom, *c)) lastFrom = std::make_shared<const FixtureState>(*c);
-        const std::shared_ptr<const FixtureState>& from = lastFrom;
-        for (size_t g = 0; g < allGroups.size(); ++g) {
-            if (!changed[g]) continue;
-            const FixtureAttribute group = allGroups[g];
-            Fade made{from, now, 0, false};
-            if (f == 0) {
-                // switches now
-            } else if (group == FixtureAttribute::intensity) {
-                made.duration = f;
-            } else if (group != FixtureAttribute::strobe && moveInBlack && isDark(*c)) {
-                // a dark fixture moves, changes colour and picks at once
-            } else if (group != FixtureAttribute::strobe && isDark(t1) && !isDark(*c) && intensityChanged) {
-                made.start = now + f;  // once the fade-out has finished
-            } else if (group == FixtureAttribute::strobe) {
-                made.start = now + f / 2;
-            } else if (group == FixtureAttribute::picks) {
-                // picks never blend
-            } else {
-                made.duration = f;
-            }
-            const auto running = groups.find(group);
-            if (made.duration > 0 && running != groups.end()) {
-                const Fade& r = running->second;
-                made.retarget = r.duration > 0 && ((now - r.start) / r.duration < 1 || r.start > now);
-            }
-            if (running != groups.end()) running->second = std::move(made);
-            else groups.emplace(group, std::move(made));
-        }
+        maker.retarget(*c, *t0, t1, [&]() -> FadeGroups& { return fadesOf(fades_, groupsAt, id); });
     }
 
     if (target_.effects != old.effects) {
@@ -281,6 +307,50 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
     }
     // The old look is freed by the next frame, after it releases the lock.
     retired_ = std::move(old);
+}
+
+void LightingEngine::setStates(bool moveInBlack, const StateRefs& states, double fade, double now) {
+    FadeMaker maker(moveInBlack, fadeTime(fade), now);
+    auto targetAt = target_.states.begin();
+    auto groupsAt = fades_.begin();
+    IdWalk defaultStates(rigData->defaults);
+    IdWalk inRig(rigData->fixturesByID);
+    IdWalk moves(prepositions_);
+    // Copies only where a preposition changes a state, and for what a fixture shows mid-fade:
+    // the hand-over runs under the lock, once per step of a slider.
+    FixtureState moved0, moved1, shown;
+    for (const auto& [id, given] : states) {
+        while (targetAt != target_.states.end() && idBefore(targetAt->first, id)) ++targetAt;
+        const bool looked = targetAt != target_.states.end() && sameId(targetAt->first, id);
+        const FixtureState* fallback = defaultStates.find(id);
+        const FixtureState* move = moves.find(id);
+        const auto withMove = [&](const FixtureState& s, FixtureState& scratch) -> const FixtureState& {
+            if (!move || !isDark(s)) return s;
+            scratch = s;
+            for (FixtureAttribute group : darkMoveGroups) copy(group, *move, scratch);
+            return scratch;
+        };
+        // What the fixture was given and shows now; one neither in the rig nor in the look was dark.
+        const FixtureState* t0 = fallback ? fallback : &darkState;
+        const FixtureState* c = t0;
+        if (inRig.find(id) || looked) {
+            t0 = c = &withMove(looked ? targetAt->second : *t0, moved0);
+            while (groupsAt != fades_.end() && idBefore(groupsAt->first, id)) ++groupsAt;
+            if (groupsAt != fades_.end() && sameId(groupsAt->first, id)) {
+                const FadeGroups* groups = &groupsAt->second;
+                shown = *t0;
+                fadeInto(id, groups, now, shown);
+                c = &shown;
+            }
+        }
+        maker.retarget(*c, *t0, withMove(*given, moved1), [&]() -> FadeGroups& { return fadesOf(fades_, groupsAt, id); });
+
+        if (looked) targetAt->second = *given;
+        else targetAt = target_.states.emplace_hint(targetAt, id, *given);
+        ++targetAt;
+    }
+    fadeTimesStale = true;
+    ++targetGeneration;
 }
 
 void LightingEngine::recallLook(LookState look, States prepositions, bool moveInBlack, double fade, double darkFade,

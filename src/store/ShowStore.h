@@ -590,6 +590,14 @@ public:
     void bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, edits::Painted>& paints);
     // The control API's colour: a dark fixture comes up only when the request sets no intensity.
     void applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color);
+    // The control API's gobo by a word (see edits::goboPick), counting into `given` the fixtures
+    // that took one; and its prism in or out.
+    void applyAPIGobo(const FixtureIDs& ids, const QString& word, int& given);
+    void applyAPIPrism(const FixtureIDs& ids, bool in);
+    // A busking mapping's weighted paints blended onto each fixture they reach; with `raiseDark`
+    // a dark fixture comes up while the amount is above 0.
+    void paintMapped(const FixtureIDs& ids, const std::vector<std::pair<double, std::map<QUuid, edits::Painted>>>& paints,
+                     bool raiseDark, double amount);
     // A fixture's cell count in the show: 0 without its profile.
     int cellCount(const PatchedFixture& fixture) const;
 
@@ -615,6 +623,10 @@ public:
     std::optional<LookChange> applyPalette(const std::vector<RGB>& colors, const QString& source,
                                            const PaletteTarget& target);
     QString paletteTargetName(const PaletteTarget& target) const;
+    // What colouring a scene or preset changes: the look being edited when it is the one shown
+    // (live or in Blind), else the stored scene or preset.
+    PaletteTarget paletteTargetForScene(const QUuid& sceneID) const;
+    PaletteTarget paletteTargetForPreset(const QUuid& presetID) const;
     QString paletteSourceName(const Backdrop& backdrop) const;
     // The backdrop of a scene's or preset's look whose colours are offered; none when none qualifies.
     static std::optional<Backdrop> backdropForColouring(std::vector<Backdrop> backdrops);
@@ -733,6 +745,10 @@ public:
     // What a new sub-scene of the scene starts from: its last sub-scene's full look, else its own.
     std::optional<LookState> subSceneBase(const QUuid& sceneID) const;
     std::vector<const VazarIcene*> scenesBuildingOn(const QUuid& presetID) const;
+    // Writes a full look into the scene (the preset) as its own changes over what it builds on;
+    // whether it wrote: false when none has the id (ShowStoreOwnLooks.cpp).
+    bool updateSceneBackdrops(LookState look, const QUuid& sceneID);
+    bool updatePresetBackdrops(LookState look, const QUuid& presetID);
     // Runs an edit of the show (one notification); partial scenes the edit leaves without a
     // preset keep the full look they had, as complete scenes. Whether any scene was so kept.
     bool changeKeepingLooks(const std::function<void(ShowFile&)>& edit);
@@ -895,6 +911,9 @@ signals:
 private:
     // --- Look editing (ShowStoreLook.cpp) ---
     bool editsBlind() const;
+    // The patch's indices in ascending fixture ids, as the setters last sorted them; checked
+    // against the patch before each use (ShowStoreSetters.cpp).
+    std::vector<int> patchByID_;
     // The live road: the resolved live look to the engine under its lock, then to the screens.
     void pushLiveLook(double fade);
     // Blind's resolved look (or none) as the engine's preview.

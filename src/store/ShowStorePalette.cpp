@@ -56,6 +56,20 @@ std::vector<PaletteUnit> unitsOf(const ShowFile& show, const LookState& look) {
     return units;
 }
 
+// The look with each fixture of the map given its colour, from its state there, else its resting
+// state, else the dark default.
+LookState coloured(LookState look, const std::map<QUuid, RGB>& colors, const std::vector<PatchedFixture>& patch) {
+    for (const auto& [id, rgb] : colors) {
+        auto entry = look.states.find(id);
+        if (entry == look.states.end()) {
+            const auto f = std::ranges::find(patch, id, &PatchedFixture::id);
+            entry = look.states.emplace(id, f != patch.end() ? f->restingState() : FixtureState{}).first;
+        }
+        edits::setPaletteColor(entry->second, rgb);
+    }
+    return look;
+}
+
 QString unitList(const std::vector<PaletteAssignment>& assignments) {
     QStringList names;
     for (const PaletteAssignment& a : assignments) names << a.unit.name;
@@ -68,9 +82,15 @@ QString unitList(const std::vector<PaletteAssignment>& assignments) {
 
 std::vector<PaletteAssignment> ShowStore::paletteUnits(const std::vector<RGB>& colors, const PaletteTarget& target) const {
     if (colors.empty()) return {};
-    // Stored scenes and presets are coloured through their full looks, which the scenes side gives.
-    if (!std::holds_alternative<PaletteTarget::Editing>(target.value)) return {};
-    std::vector<PaletteUnit> units = unitsOf(show(), currentLook());
+    std::optional<LookState> stored;
+    if (const auto* s = std::get_if<PaletteTarget::Scene>(&target.value)) {
+        stored = sceneLook(s->id);
+        if (!stored) return {};
+    } else if (const auto* p = std::get_if<PaletteTarget::Preset>(&target.value)) {
+        stored = presetLook(p->id);
+        if (!stored) return {};
+    }
+    std::vector<PaletteUnit> units = unitsOf(show(), stored ? *stored : currentLook());
     std::stable_sort(units.begin(), units.end(), [](const PaletteUnit& a, const PaletteUnit& b) {
         if (a.lit != b.lit) return a.lit;
         return a.fixtureIDs.size() > b.fixtureIDs.size();
@@ -93,7 +113,43 @@ std::optional<LookChange> ShowStore::applyPalette(const std::vector<RGB>& colors
     std::set<QUuid> ids;
     for (const auto& [id, rgb] : colorMap) ids.insert(id);
 
-    if (!std::holds_alternative<PaletteTarget::Editing>(target.value)) return std::nullopt;
+    if (const auto* s = std::get_if<PaletteTarget::Scene>(&target.value)) {
+        const VazarIcene* found = scene(s->id);
+        if (!found) return std::nullopt;
+        VazarIcene before = *found;
+        std::optional<LookState> full = sceneLook(s->id);
+        if (!full) return std::nullopt;
+        if (!updateSceneBackdrops(coloured(std::move(*full), colorMap, show().fixtures), s->id)) return std::nullopt;
+        const VazarIcene* now = scene(s->id);
+        if (!now) return std::nullopt;
+        VazarIcene after = *now;
+        scheduleSave();
+        LookChange change = newChange(LookChange::Scene{s->id},
+                                      QStringLiteral("Coloured the “%1” scene from “%2” (%3). It shows when the scene comes up.")
+                                          .arg(after.name, source, units));
+        change.undo = LookChange::UndoScene{std::move(before), std::move(after)};
+        setLastLookChange(change);
+        return change;
+    }
+    if (const auto* p = std::get_if<PaletteTarget::Preset>(&target.value)) {
+        const LightPreset* found = preset(p->id);
+        if (!found) return std::nullopt;
+        LightPreset before = *found;
+        std::optional<LookState> full = presetLook(p->id);
+        if (!full) return std::nullopt;
+        if (!updatePresetBackdrops(coloured(std::move(*full), colorMap, show().fixtures), p->id)) return std::nullopt;
+        const LightPreset* now = preset(p->id);
+        if (!now) return std::nullopt;
+        LightPreset after = *now;
+        scheduleSave();
+        LookChange change = newChange(
+            LookChange::Preset{p->id},
+            QStringLiteral("Coloured the “%1” preset from “%2” (%3). Scenes building on it follow, where they don't set their own colours.")
+                .arg(after.name, source, units));
+        change.undo = LookChange::UndoPreset{std::move(before), std::move(after)};
+        setLastLookChange(change);
+        return change;
+    }
     if (blind_) {
         std::map<QUuid, FixtureState> before;
         for (const QUuid& id : ids) before.emplace(id, state(id));
@@ -214,6 +270,16 @@ std::vector<PaletteSwatch> ShowStore::backdropSwatches(const Backdrop& backdrop)
     else if (media.kind == ScreenMedia::Kind::gradient && media.colors)
         for (const ScreenColor& c : *media.colors) add(c);
     return swatches;
+}
+
+PaletteTarget ShowStore::paletteTargetForScene(const QUuid& sceneID) const {
+    if (currentSceneID() == sceneID) return PaletteTarget{PaletteTarget::Editing{}};
+    return PaletteTarget{PaletteTarget::Scene{sceneID}};
+}
+
+PaletteTarget ShowStore::paletteTargetForPreset(const QUuid& presetID) const {
+    if (currentPresetID() == presetID) return PaletteTarget{PaletteTarget::Editing{}};
+    return PaletteTarget{PaletteTarget::Preset{presetID}};
 }
 
 void ShowStore::setPaletteSource(std::shared_ptr<PaletteSource> source) { paletteSource_ = std::move(source); }

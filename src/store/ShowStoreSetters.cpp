@@ -1,6 +1,9 @@
 #include <algorithm>
-#include <unordered_map>
+#include <mutex>
 
+#include "dmx/UptimeClock.h"
+#include "engine/LightingEngine.h"
+#include "engine/StateWalk.h"
 #include "model/AimGeometry.h"
 #include "model/Numbers.h"
 #include "store/ShowStore.h"
@@ -19,34 +22,64 @@ void ShowStore::updateStates(const FixtureIDs& ids, const StateChange& change) {
 
 namespace {
 
-struct IDHash {
-    size_t operator()(const QUuid& id) const noexcept { return qHash(id); }
-};
-
-// Each target's entry in the look's states, made (and marked new) where the look has none.
-// Ordered ids against an ordered map: a walk along both when the targets are many, a search per
-// target when they are few. Ids compare slowly, and a slider drag over a large selection does this
-// once per value.
+// Each target's entry in the look's states, found or made, with the patch indices of the
+// fixtures it belongs to. Targets and the look's states ascend by id, and so does a sort of the
+// patch: one walk along the three, where a search per target would compare ids dozens of times,
+// and a slider drag over a large selection does this once per value.
 struct Slot {
+    QUuid id;
     FixtureState* state;
-    bool added;
+    bool added;  // made here: filled from the fixture's resting state before the change
 };
-std::unordered_map<QUuid, Slot, IDHash> entriesFor(const std::set<QUuid>& targets, std::map<QUuid, FixtureState>& states) {
-    std::unordered_map<QUuid, Slot, IDHash> entries;
-    entries.reserve(targets.size());
+struct Slots {
+    std::vector<Slot> inIdOrder;
+    std::vector<int> byPatch;  // into inIdOrder; -1 for fixtures not targeted
+};
+// Sorts `order` into the patch's indices by ascending id unless it is that already: a patch
+// rarely changes between two steps of a slider, and checking costs a comparison per fixture
+// where sorting costs a dozen.
+void sortByID(const std::vector<PatchedFixture>& patch, std::vector<int>& order) {
+    const auto before = [&](int a, int b) { return idBefore(patch[size_t(a)].id, patch[size_t(b)].id); };
+    // Strictly ascending ids over as many indices as fixtures name each fixture once.
+    bool sorted = order.size() == patch.size() &&
+                  std::all_of(order.begin(), order.end(), [&](int i) { return i >= 0 && size_t(i) < patch.size(); });
+    for (size_t k = 1; sorted && k < order.size(); ++k) sorted = before(order[k - 1], order[k]);
+    if (sorted) return;
+    order.resize(patch.size());
+    for (size_t i = 0; i < patch.size(); ++i) order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), before);
+}
+
+Slots slotsFor(const std::set<QUuid>& targets, const std::vector<PatchedFixture>& patch,
+               std::map<QUuid, FixtureState>& states, const std::vector<int>& patchByID) {
+    Slots made;
+    made.inIdOrder.reserve(std::min(targets.size(), patch.size()));
+    made.byPatch.assign(patch.size(), -1);
     const bool walk = targets.size() * 16 >= states.size();
     auto at = states.begin();
+    auto fixture = patchByID.begin();
     for (const QUuid& id : targets) {
+        while (fixture != patchByID.end() && idBefore(patch[size_t(*fixture)].id, id)) ++fixture;
+        // Ids that name no patched fixture get no entry.
+        if (fixture == patchByID.end() || !sameId(patch[size_t(*fixture)].id, id)) continue;
         if (walk)
-            while (at != states.end() && at->first < id) ++at;
+            while (at != states.end() && idBefore(at->first, id)) ++at;
         else
             at = states.lower_bound(id);
-        const bool added = at == states.end() || at->first != id;
+        const bool added = at == states.end() || !sameId(at->first, id);
         if (added) at = states.emplace_hint(at, id, FixtureState{});
-        entries.emplace(id, Slot{&at->second, added});
+        const int slot = int(made.inIdOrder.size());
+        made.inIdOrder.push_back(Slot{id, &at->second, added});
+        for (; fixture != patchByID.end() && sameId(patch[size_t(*fixture)].id, id); ++fixture) made.byPatch[size_t(*fixture)] = slot;
         ++at;
     }
-    return entries;
+    return made;
+}
+
+// What the engine is handed is kept in the live look.
+void handOverStates(LightingEngine& engine, const LightingEngine::StateRefs& states, double fade, double now) {
+    std::lock_guard guard(engine.lock);
+    engine.setStates(true, states, fade, now);
 }
 
 }  // namespace
@@ -60,30 +93,44 @@ void ShowStore::updateFixtureStates(const FixtureIDs& ids, const FixtureChange& 
     if (follows) widened = PatchedFixture::widenToFollowers(given, patch);
     const std::set<QUuid>& targets = follows ? widened : given;
     if (targets.empty()) return;
-    const auto apply = [&](LookState& look, const std::vector<PatchedFixture>& patch) {
-        auto entries = entriesFor(targets, look.states);
-        for (const PatchedFixture& f : patch) {
-            const auto slot = entries.find(f.id);
-            if (slot == entries.end()) continue;
-            if (slot->second.added) {
-                *slot->second.state = f.restingState();
-                slot->second.added = false;
+    // `changed`, when given, gets the ids of the entries written, ascending.
+    const auto apply = [&](LookState& look, const std::vector<PatchedFixture>& patch, std::vector<QUuid>* changed) {
+        sortByID(patch, patchByID_);
+        Slots made = slotsFor(targets, patch, look.states, patchByID_);
+        for (size_t i = 0; i < patch.size(); ++i) {
+            if (made.byPatch[i] < 0) continue;
+            Slot& slot = made.inIdOrder[size_t(made.byPatch[i])];
+            if (slot.added) {
+                *slot.state = patch[i].restingState();
+                slot.added = false;
             }
-            change(f, *slot->second.state);
+            change(patch[i], *slot.state);
         }
-        // Ids that name no patched fixture get no entry.
-        for (const auto& [id, slot] : entries)
-            if (slot.added) look.states.erase(id);
+        if (!changed) return;
+        changed->reserve(made.inIdOrder.size());
+        for (const Slot& slot : made.inIdOrder) changed->push_back(slot.id);
     };
     if (editsBlind()) {
         LookState look = *blind_;
-        apply(look, show().fixtures);
+        apply(look, show().fixtures, nullptr);
         setLook(std::move(look));
-    } else {
-        // The live look is changed where it lies: a slider drag over a large rig copies no look.
-        changeShow([&](ShowFile& show) { apply(show.live, show.fixtures); });
+        lookChanged(false, true, false);
+        return;
     }
-    lookChanged(false, true, false);
+    // The live look is changed where it lies and the engine is handed only the states changed: a
+    // slider drag over a large rig copies no look.
+    std::vector<QUuid> changedIDs;
+    changeShow([&](ShowFile& show) { apply(show.live, show.fixtures, &changedIDs); });
+    // Read back from the show as it stands once its observers have heard of the change.
+    LightingEngine::StateRefs changed;
+    changed.reserve(changedIDs.size());
+    IdWalk live(show().live.states);
+    for (const QUuid& id : changedIDs)
+        if (const FixtureState* s = live.find(id)) changed.emplace_back(id, s);
+    const double fade = livePushFade();
+    handOverStates(engine(), changed, fade, uptime().uptime());
+    sendLook(fade);
+    scheduleSave();
 }
 
 const FixtureProfile* ShowStore::movingProfile(const PatchedFixture& fixture) const {
@@ -401,6 +448,21 @@ void ShowStore::bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, e
         if (const auto paint = paints.find(id); paint != paints.end()) edits::applyPainted(s, paint->second);
         if (s.intensity == 0) s.intensity = 1;
     });
+}
+
+void ShowStore::applyAPIGobo(const FixtureIDs& ids, const QString& word, int& given) {
+    updateFixtureStates(ids, [&](const PatchedFixture& f, FixtureState& s) {
+        if (edits::goboPick(s, profile(f), f.mode, word)) ++given;
+    });
+}
+
+void ShowStore::applyAPIPrism(const FixtureIDs& ids, bool in) {
+    updateFixtureStates(ids, [&](const PatchedFixture& f, FixtureState& s) { edits::prismPick(s, profile(f), f.mode, in); });
+}
+
+void ShowStore::paintMapped(const FixtureIDs& ids, const std::vector<std::pair<double, std::map<QUuid, edits::Painted>>>& paints,
+                            bool raiseDark, double amount) {
+    updateStates(ids, [&](const QUuid& id, FixtureState& s) { mixPaints(s, paints, id, raiseDark, amount); });
 }
 
 void ShowStore::applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/ChannelDef.h"
+#include "model/FixtureProfile.h"
 #include "model/Numbers.h"
 #include "model/PatchedFixture.h"
 
@@ -96,5 +98,58 @@ double percentLevel(double value) {
 }
 
 bool isColorPick(const QString& channel) { return nameHolds(channel, "colo") || nameHolds(channel, "cto"); }
+
+namespace {
+
+// The coarse channels of the mode with the function, in slot order.
+std::vector<const ChannelDef*> channelsDoing(const FixtureProfile* profile, const QString& modeName, ChannelFunction function) {
+    std::vector<const ChannelDef*> found;
+    const FixtureProfile::ModeDef* mode = profile ? profile->mode(modeName) : nullptr;
+    if (!mode) return found;
+    for (const auto& slot : mode->channels) {
+        if (!slot) continue;
+        const auto channel = profile->channels.find(*slot);
+        if (channel != profile->channels.end() && channel->second.function == function && !channel->second.fineOf)
+            found.push_back(&channel->second);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool goboPick(FixtureState& state, const FixtureProfile* profile, const QString& mode, const QString& word) {
+    const QString lower = word.toLower();
+    const bool open = lower == QLatin1String("open") || lower == QLatin1String("none") || lower == QLatin1String("off") ||
+                      lower == QLatin1String("no gobo");
+    for (const ChannelDef* channel : channelsDoing(profile, mode, ChannelFunction::gobo)) {
+        if (open) {
+            state.picks.erase(channel->name);
+            continue;
+        }
+        const std::vector<Capability> pickable = channel->pickable();
+        const auto gobo = [&](auto&& fits) {
+            return std::find_if(pickable.begin(), pickable.end(),
+                                [&](const Capability& c) { return c.kind == Capability::Kind::gobo && fits(c.label.toLower()); });
+        };
+        auto match = gobo([&](const QString& label) { return label == lower; });
+        if (match == pickable.end()) match = gobo([&](const QString& label) { return label.contains(lower); });
+        if (match != pickable.end()) {
+            state.picks[channel->name] = match->min;
+            return true;
+        }
+    }
+    return false;
+}
+
+void prismPick(FixtureState& state, const FixtureProfile* profile, const QString& mode, bool in) {
+    for (const ChannelDef* channel : channelsDoing(profile, mode, ChannelFunction::prism)) {
+        const auto& caps = channel->capabilities;
+        const auto prism = std::find_if(caps.begin(), caps.end(), [](const Capability& c) { return c.kind == Capability::Kind::prism; });
+        if (in && prism != caps.end())
+            state.picks[channel->name] = prism->min;
+        else
+            state.picks.erase(channel->name);
+    }
+}
 
 }  // namespace lumora::edits

@@ -13,6 +13,7 @@
 // The edits the look setters make to one fixture state. Pure functions on a state in place.
 namespace lumora {
 
+struct FixtureProfile;
 struct PatchedFixture;
 
 namespace edits {
@@ -32,6 +33,14 @@ void resetToHome(FixtureState& state, const std::optional<std::vector<FixtureAtt
 // Takes back from `earlier` everything that makes the colour (colour, whites, temperature,
 // gradient link, cell colours, colour picks); intensity and the rest stay.
 void takeBackColor(FixtureState& state, const FixtureState& earlier);
+// The control API's gobo: among the gobo channels of the fixture's mode, the first with a gobo
+// the word names (its label, lower-cased, equal to the lower-cased word, else containing it) is
+// set to that gobo; "open", "none", "off" and "no gobo" open every gobo channel. Nothing without
+// the profile or its mode. Whether a gobo was set.
+bool goboPick(FixtureState& state, const FixtureProfile* profile, const QString& mode, const QString& word);
+// Every prism channel of the fixture's mode in (at its first prism capability, when it has one)
+// or out.
+void prismPick(FixtureState& state, const FixtureProfile* profile, const QString& mode, bool in);
 // A busking paint worked out for one fixture.
 using lumora::Painted;
 inline void applyPainted(FixtureState& state, const Painted& paint) { paint.apply(state); }

@@ -3,6 +3,7 @@
 // master, blackout, Blind and a repatch, and every frame must equal rendering each fixture afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <cstdint>
@@ -368,6 +369,113 @@ TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
     nan.zoom = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(sameRenderInput(nan, FixtureState(nan))) << "a NaN is the same as itself, bit for bit";
 }
+
+// Handing the engine only the states a setter changed must fade exactly as handing it the whole look
+// with those states in it: the same targets, the same group fades, the same bytes every frame. Two
+// engines take the same edits, one as whole looks, the other as states; through fades taken over
+// mid-way, dark fixtures going out and moving, prepositions, a look entry for an id outside the
+// rig and fixtures that had none.
+struct StatesEdit {
+    int frame;
+    const char* what;  // for the reader
+    int every;   // every n-th fixture of the rig, from `first`
+    int first;
+    bool moveInBlack;
+    double fade;
+    std::function<void(FixtureState&)> change;
+};
+
+class StatesHandOver : public ::testing::TestWithParam<AlikeCase> {};
+
+TEST_P(StatesHandOver, fadesAsTheWholeLookWould) {
+    const AlikeCase& c = GetParam();
+    ReuseShow show = reuseShow(c.seed, 60, c.patching);
+    for (size_t i = 0; i < show.rig.fixtures.size(); ++i) show.rig.fixtures[i].position = Vec3{double(i % 7), 6, double(i % 3)};
+    if (c.stage) show.rig.stage = Stage{};
+    const QUuid outside = reuseID(5000);
+    const std::vector<StatesEdit> edits{
+        {2, "half up", 2, 0, true, 1, [](FixtureState& s) { s.intensity = 0.7; }},
+        {6, "the same taken over mid-fade", 2, 0, true, 1, [](FixtureState& s) { s.intensity = 0.2; }},
+        {9, "colour at once", 3, 1, true, 0, [](FixtureState& s) { s.color = {0.1, 0.9, 0.4}; }},
+        {12, "out and moved", 4, 0, true, 0.5, [](FixtureState& s) {
+             s.intensity = 0;
+             s.pan += 40;
+             s.color = {1, 0, 0};
+         }},
+        {16, "dark ones moved, not in black", 4, 0, false, 0.5, [](FixtureState& s) { s.tilt -= 30; }},
+        {20, "strobe and picks", 5, 2, true, 0.8, [](FixtureState& s) {
+             s.strobe = 0.4;
+             s.picks[QStringLiteral("Gobo")] = 20;
+         }},
+        {24, "everything, those without an entry too", 1, 0, true, 0.6, [](FixtureState& s) { s.zoom = 0.3; }},
+        {32, "those with a preposition recoloured, the dark ones staying dark", 4, 0, true, 0.5,
+         [](FixtureState& s) { s.color = {0.2, 0.2, 1}; }},
+        {34, "dark ones with a preposition lit", 4, 0, true, 0.4, [](FixtureState& s) { s.intensity = 0.9; }},
+        {40, "nothing a group sees", 3, 0, true, 1, [](FixtureState&) {}},
+    };
+    ReuseDraw d(c.seed);
+    LightingEngine::States prepositions;
+    for (size_t i = 0; i < show.rig.fixtures.size(); i += 4) prepositions[show.rig.fixtures[i].id] = reuseState(d, 2, 1);
+
+    EngineHarness whole(120, 0), part(120, 0);
+    whole.pushRig(show.rig);
+    part.pushRig(show.rig);
+    LookState look = show.looks[0];
+    const double start = 100;
+    const double period = 1.0 / 44;
+    for (int frame = 0; frame < 70; ++frame) {
+        const double t = start + frame * period;
+        const std::string where = std::string(c.name) + ", frame " + std::to_string(frame);
+        if (frame == 0) {
+            whole.setLook(look, 0, t);
+            part.setLook(look, 0, t);
+        }
+        if (frame == 28) {
+            // A scene recalled with prepositions for its dark fixtures, and an id the rig lacks.
+            look = show.looks[3];
+            look.states[outside] = reuseState(d, 1, 2);
+            whole.engine.recallLook(look, prepositions, true, 0.3, 0.7, t);
+            part.engine.recallLook(look, prepositions, true, 0.3, 0.7, t);
+        }
+        if (frame == 30) {
+            FixtureState s = look.states[outside];
+            s.intensity = 0.1;
+            look.states[outside] = s;
+            whole.setLook(look, 1, t);
+            part.locked([&](LightingEngine& e) { e.setStates(true, {{outside, &s}}, 1, t); });
+        }
+        for (const StatesEdit& edit : edits) {
+            if (edit.frame != frame) continue;
+            std::set<QUuid> ids;
+            for (size_t i = size_t(edit.first); i < show.rig.fixtures.size(); i += size_t(edit.every)) {
+                const QUuid& id = show.rig.fixtures[i].id;
+                edit.change(look.states[id]);
+                ids.insert(id);
+            }
+            LightingEngine::StateRefs changed;
+            for (const QUuid& id : ids) changed.emplace_back(id, &look.states.at(id));
+            whole.setLook(look, edit.fade, t, edit.moveInBlack);
+            part.locked([&](LightingEngine& e) { e.setStates(edit.moveInBlack, changed, edit.fade, t); });
+        }
+        whole.tick(t);
+        part.tick(t);
+        const auto [wholeLook, wholeFades] = whole.locked([](LightingEngine& e) { return std::pair(e.target(), e.fades()); });
+        const auto [partLook, partFades] = part.locked([](LightingEngine& e) { return std::pair(e.target(), e.fades()); });
+        EXPECT_EQ(partLook, wholeLook) << where;
+        EXPECT_EQ(partFades, wholeFades) << where;
+        const LightingEngine::Frame a = whole.latest(), b = part.latest();
+        EXPECT_EQ(b.universes, a.universes) << where;
+        EXPECT_EQ(b.emissions, a.emissions) << where;
+        expectRenderedAfresh(part, t, where);
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedRigs, StatesHandOver,
+                         ::testing::Values(AlikeCase{"rows", 8, ReusePatching::inRows, false},
+                                           AlikeCase{"mixed", 9, ReusePatching::mixed, false},
+                                           AlikeCase{"mixedOnAStage", 10, ReusePatching::mixed, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lumora::test

@@ -139,6 +139,117 @@ TEST(Palette, TargetAndSourceNames) {
     EXPECT_EQ(h.store().paletteSourceName(b), QStringLiteral("the backdrop"));
 }
 
+// A partial preset "Warm" over the rig with two scenes on it: "Welcome" sets head 1's intensity
+// (to the dark the preset gives it too) and lights fixture D, "Sermon" sets head 1's colour.
+struct StoredRig : PaletteRig {
+    StoredRig() {
+        ShowFile show = store().show();
+        preset.id = QUuid::createUuid();
+        preset.name = QStringLiteral("Warm");
+        preset.owned = OwnedAttributes{};
+        const auto onWarm = [&](const char* name) {
+            VazarIcene s;
+            s.id = QUuid::createUuid();
+            s.name = QString::fromUtf8(name);
+            s.presetID = preset.id;
+            s.owned = OwnedAttributes{};
+            return s;
+        };
+        welcome = onWarm("Welcome");
+        welcome.look.states[idOf(LookRig::head1)] = lit(0);
+        welcome.look.states[idOf(LookRig::ghost)] = lit(0.5);
+        (*welcome.owned)[idOf(LookRig::head1)] = {FixtureAttribute::intensity};
+        (*welcome.owned)[idOf(LookRig::ghost)] = {FixtureAttribute::intensity};
+        sermon = onWarm("Sermon");
+        sermon.look.states[idOf(LookRig::head1)] = lit(0, {0, 1, 1});
+        (*sermon.owned)[idOf(LookRig::head1)] = {FixtureAttribute::color};
+        show.presets.push_back(preset);
+        show.scenes = {welcome, sermon};
+        store().setShow(std::move(show));
+    }
+    RGB colorIn(const std::optional<LookState>& look, int n) const { return look->states.at(idOf(n)).color; }
+
+    LightPreset preset;
+    VazarIcene welcome, sermon;
+};
+
+TEST(Palette, AStoredPresetIsColouredInPlaceAndTheScenesOnItFollow) {
+    StoredRig h;
+    const LookState live = h.store().show().live;
+    const LookState engineTarget = h.target();
+    const auto change = h.store().applyPalette({red, green, blue}, QStringLiteral("Sunrise"),
+                                               PaletteTarget{PaletteTarget::Preset{h.preset.id}});
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->message, QStringLiteral("Coloured the “Warm” preset from “Sunrise” (A, B and 3 more). Scenes building on "
+                                              "it follow, where they don't set their own colours."));
+    EXPECT_EQ(change->place, LookChange::Place(LookChange::Preset{h.preset.id}));
+    EXPECT_EQ(h.store().lastLookChange(), change);
+    const auto& undo = std::get<LookChange::UndoPreset>(change->undo);
+    EXPECT_EQ(undo.before, h.preset);
+    EXPECT_EQ(undo.after, *h.store().preset(h.preset.id));
+    // Neither the stage nor the live look moves.
+    EXPECT_EQ(h.store().show().live, live);
+    EXPECT_EQ(h.target(), engineTarget);
+
+    EXPECT_EQ(h.colorIn(h.store().presetLook(h.preset.id), LookRig::head1), red);
+    EXPECT_EQ(h.colorIn(h.store().presetLook(h.preset.id), LookRig::homed), green);
+    EXPECT_EQ(h.colorIn(h.store().sceneLook(h.welcome.id), LookRig::head1), red) << "it sets no colour of its own";
+    EXPECT_EQ(h.colorIn(h.store().sceneLook(h.sermon.id), LookRig::head1), (RGB{0, 1, 1})) << "its own colour stays";
+
+    h.store().undoLookChange(*change);
+    EXPECT_EQ(*h.store().preset(h.preset.id), h.preset);
+}
+
+TEST(Palette, AStoredSceneKeepsWhatItSetAndTakesTheColours) {
+    StoredRig h;
+    // The units of the scene's own look: D is lit there, not live.
+    EXPECT_EQ(h.unitNames({red}).front(), QStringLiteral("A"));
+    const PaletteTarget target{PaletteTarget::Scene{h.welcome.id}};
+    EXPECT_EQ(h.store().paletteUnits({red}, target).front().unit.name, QStringLiteral("D"));
+
+    const auto change = h.store().applyPalette({red, green}, QStringLiteral("Sunrise"), target);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->message,
+              QStringLiteral("Coloured the “Welcome” scene from “Sunrise” (D, A and 3 more). It shows when the scene comes up."));
+    const auto& undo = std::get<LookChange::UndoScene>(change->undo);
+    EXPECT_EQ(undo.before, h.welcome);
+    const VazarIcene& after = *h.store().scene(h.welcome.id);
+    EXPECT_EQ(undo.after, after);
+    const std::optional<LookState> look = h.store().sceneLook(h.welcome.id);
+    EXPECT_EQ(h.colorIn(look, LookRig::ghost), red);
+    EXPECT_EQ(h.colorIn(look, LookRig::head1), green);
+    EXPECT_EQ(look->states.at(idOf(LookRig::ghost)).intensity, 0.5);
+    // It now sets the colours it took and still the intensities it set, also one its base gives too.
+    EXPECT_EQ(after.owned->at(idOf(LookRig::head1)), (std::vector{FixtureAttribute::intensity, FixtureAttribute::color}));
+    EXPECT_EQ(after.presetID, h.preset.id);
+    EXPECT_EQ(*h.store().preset(h.preset.id), h.preset);
+    EXPECT_EQ(h.colorIn(h.store().sceneLook(h.sermon.id), LookRig::head1), (RGB{0, 1, 1}));
+
+    h.store().undoLookChange(*change);
+    EXPECT_EQ(*h.store().scene(h.welcome.id), h.welcome);
+}
+
+// A scene or preset is coloured where it is shown: in the look being edited, live or in Blind.
+TEST(Palette, TheTargetForASceneOrPresetIsTheLookEditedWhileItIsShown) {
+    StoredRig h;
+    const PaletteTarget editing{};
+    const PaletteTarget welcome{PaletteTarget::Scene{h.welcome.id}};
+    const PaletteTarget warm{PaletteTarget::Preset{h.preset.id}};
+    EXPECT_EQ(h.store().paletteTargetForScene(h.welcome.id), welcome);
+    EXPECT_EQ(h.store().paletteTargetForPreset(h.preset.id), warm);
+    h.store().takeScene(h.welcome.id, 0);
+    EXPECT_EQ(h.store().paletteTargetForScene(h.welcome.id), editing);
+    EXPECT_EQ(h.store().paletteTargetForScene(h.sermon.id), (PaletteTarget{PaletteTarget::Scene{h.sermon.id}}));
+    h.store().enterBlind();
+    h.store().takeScene(h.sermon.id, 0);
+    EXPECT_EQ(h.store().paletteTargetForScene(h.sermon.id), editing) << "Blind's scene";
+    EXPECT_EQ(h.store().paletteTargetForScene(h.welcome.id), welcome);
+    h.store().discardBlind();
+    h.store().applyPreset(h.preset.id, 0);
+    EXPECT_EQ(h.store().paletteTargetForPreset(h.preset.id), editing);
+    EXPECT_EQ(h.store().paletteTargetForScene(h.welcome.id), welcome);
+}
+
 TEST(Palette, TheBackdropOfferedForColouring) {
     const auto backdrop = [](const char* canvas, std::optional<QString> area, ScreenMedia media,
                              std::optional<BackdropFollow::Mode> follow = std::nullopt) {

@@ -1,4 +1,5 @@
 // The setters: one road for every change of what fixtures do, and each setter's own change.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -520,6 +521,41 @@ TEST(LookSetters, BringUpDarkMappedRaisesFixturesWithoutAPaintToo) {
     EXPECT_EQ(h.live(LookRig::head1).intensity, 1);
     EXPECT_EQ(h.live(LookRig::head2).intensity, 1);
     EXPECT_EQ(h.live(LookRig::head2).color, (RGB{1, 1, 1}));
+}
+
+// A setter hands the engine only the states it wrote, so the engine's look must stay the live
+// look through setters, whole-look edits, Blind, and a patch reordered and cut between steps.
+TEST(LookSetters, TheEnginesLookStaysTheLiveLook) {
+    LookRig h;
+    const auto repatch = [&](bool cut) {
+        ShowFile show = h.store().show();
+        std::reverse(show.fixtures.begin(), show.fixtures.end());
+        if (cut) show.fixtures.erase(show.fixtures.begin() + 2);  // the strip goes
+        h.store().setShow(std::move(show));
+        h.store().pushRig();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"intensity", [&] { h.store().setSelectionIntensity(LookRig::ids({LookRig::head1, LookRig::leader}), 0.4); }},
+        {"a whole look", [&] { h.edit(LookRig::bar, 0.9); }},
+        {"colour map", [&] { h.store().setColorsFromMap(LookRig::ids({LookRig::bar, LookRig::ghost}), {{idOf(LookRig::bar), RGB{0, 1, 0}}}); }},
+        {"new to the look", [&] { h.store().setSelectionZoom(LookRig::ids({LookRig::homed, LookRig::strip, 999}), 0.1); }},
+        {"in Blind", [&] {
+             h.store().enterBlind();
+             h.store().setSelectionIntensity(LookRig::ids({LookRig::head2}), 1);
+         }},
+        {"Blind taken live", [&] { h.store().applyBlind(); }},
+        {"patch reordered", [&] { repatch(false); }},
+        {"after the reorder", [&] { h.store().setSelectionIntensity(LookRig::ids({LookRig::head3, LookRig::follower2}), 0.7); }},
+        {"patch reordered and cut", [&] { repatch(true); }},
+        {"after the cut", [&] { h.store().setSelectionIris(LookRig::ids({LookRig::head2, LookRig::bar}), 0.3); }},
+        {"nudged", [&] { h.store().nudgePosition(LookRig::ids({LookRig::head1, LookRig::head3}), 10, -5); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_EQ(h.target().states, h.store().show().live.states) << what;
+    }
+    EXPECT_EQ(h.live(LookRig::head3).intensity, 0.7);
+    EXPECT_EQ(h.live(LookRig::follower1).intensity, 0.7);
 }
 
 }  // namespace
