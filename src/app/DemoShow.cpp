@@ -8,7 +8,6 @@
 
 #include "fixtures/BuiltInProfiles.h"
 #include "model/AimGeometry.h"
-#include "model/HouseLightPositions.h"
 #include "store/ShowStore.h"
 
 namespace lumora {
@@ -72,37 +71,12 @@ void shapeWashMovement(ShowStore& store) {
     store.updateEffect(effect);
 }
 
-// House fixtures of one style placed round the room and gathered into their zone.
-Fixtures addHouseLights(ShowStore& store, int count, int start, const QString& name, HouseStyle style,
-                        const QString& zoneName) {
+// House fixtures of one style placed round the room and gathered into their zone, on universe 2.
+Fixtures addHouseLights(ShowStore& store, int count, int start, const QString& name, HouseStyle style) {
     const FixtureProfile& dimmer = builtInDimmer();
-    const Fixtures added = patch(store, dimmer, dimmer.modes.front().name, count, 2, start, name);
-    const std::vector<HousePlacement> places = houseLightPositions(store.show().stage, count, style);
-    for (size_t i = 0; i < added.size() && i < places.size(); ++i) {
-        const PatchedFixture* stored = store.fixture(added[i].id);
-        if (!stored) continue;
-        PatchedFixture f = *stored;
-        f.houseStyle = style;
-        f.mount.reset();
-        f.position = places[i].position;
-        f.yaw = places[i].yaw;
-        f.mounting = isSconceOrCove(style) ? PatchedFixture::Mounting::standing : PatchedFixture::Mounting::hanging;
-        f.restPan = 0;
-        f.restTilt = 0;
-        store.updateFixture(f);
-    }
-    store.changeShow([&](ShowFile& show) {
-        for (HouseZone& zone : show.houseZones)
-            if (zone.name == zoneName) {
-                for (const PatchedFixture& f : added) zone.fixtureIDs.push_back(f.id);
-                return;
-            }
-        HouseZone zone{QUuid::createUuid(), zoneName, {}, false};
-        for (const PatchedFixture& f : added) zone.fixtureIDs.push_back(f.id);
-        show.houseZones.push_back(std::move(zone));
-    });
-    store.scheduleSave();
-    return added;
+    return store
+        .addHouseVazari(dimmer, dimmer.modes.front().name, count, 2, start, AddShortfall::addWhatFits, name, style)
+        .fixtures;
 }
 
 void setSceneHaze(ShowStore& store, const QUuid& sceneID, SceneHaze haze) {
@@ -206,8 +180,8 @@ void makeDemoShow(ShowStore& store) {
     for (const QUuid& id : effectIDs) store.removeEffect(id);
     const QUuid message = store.saveLiveAsScene(QStringLiteral("Message"), {}).id;
 
-    addHouseLights(store, 8, 1, QStringLiteral("Overhead can"), HouseStyle::can, QStringLiteral("Overhead cans"));
-    addHouseLights(store, 6, 9, QStringLiteral("Wall sconce"), HouseStyle::sconce, QStringLiteral("Sconces"));
+    addHouseLights(store, 8, 1, QStringLiteral("Overhead can"), HouseStyle::can);
+    addHouseLights(store, 6, 9, QStringLiteral("Wall sconce"), HouseStyle::sconce);
     store.setAllHouseZones(0.6, 0);
 
     const Fixtures hazer4D = patch(store, builtInHazer4D(), QStringLiteral("2ch"), 1, 1, 481, QStringLiteral("Hazer 4D"));

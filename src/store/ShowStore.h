@@ -712,6 +712,11 @@ public:
     void updateHouseZone(const HouseZone& zone);
     void deleteHouseZone(const QUuid& id);
     void setHouseStyle(std::optional<HouseStyle> style);
+    // Patches house fixtures, spreads them round the room for their style and files them into the
+    // style's zone (made, not following scenes, when the show has none of that name).
+    AddedFixtures addHouseVazari(const FixtureProfile& profile, const QString& mode, int count, int universe,
+                                 std::optional<int> start, AddShortfall shortfall, std::optional<QString> baseName,
+                                 HouseStyle style);
     std::set<QUuid> fixturesScenesLeaveAlone() const;
     // --- end of look editing ---
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/HouseLightPositions.h"
 #include "model/Numbers.h"
 #include "store/FadeBounds.h"
 #include "store/ShowStore.h"
@@ -163,6 +164,66 @@ std::set<QUuid> ShowStore::fixturesScenesLeaveAlone() const {
     for (const HouseZone& zone : show().houseZones)
         if (!zone.followsScenes) ids.insert(zone.fixtureIDs.begin(), zone.fixtureIDs.end());
     return ids;
+}
+
+namespace {
+
+QString houseBaseName(HouseStyle style) {
+    switch (style) {
+    case HouseStyle::can: return QStringLiteral("Overhead can");
+    case HouseStyle::pendant: return QStringLiteral("Pendant");
+    case HouseStyle::sconce: return QStringLiteral("Wall sconce");
+    case HouseStyle::cove: return QStringLiteral("Cove / strip");
+    }
+    return {};
+}
+
+QString houseZoneName(HouseStyle style) {
+    switch (style) {
+    case HouseStyle::can: return QStringLiteral("Overhead cans");
+    case HouseStyle::pendant: return QStringLiteral("Pendants");
+    case HouseStyle::sconce: return QStringLiteral("Sconces");
+    case HouseStyle::cove: return QStringLiteral("Coves");
+    }
+    return {};
+}
+
+}  // namespace
+
+AddedFixtures ShowStore::addHouseVazari(const FixtureProfile& profile, const QString& mode, int count, int universe,
+                                        std::optional<int> start, AddShortfall shortfall,
+                                        std::optional<QString> baseName, HouseStyle style) {
+    AddedFixtures added = addFixtures(profile, mode, count, universe, start, baseName ? baseName : houseBaseName(style),
+                                      std::nullopt, shortfall);
+    const std::vector<HousePlacement> places = houseLightPositions(show().stage, int(added.fixtures.size()), style);
+    for (size_t i = 0; i < added.fixtures.size() && i < places.size(); ++i) {
+        const PatchedFixture* stored = fixture(added.fixtures[i].id);
+        if (!stored) continue;
+        PatchedFixture f = *stored;
+        f.houseStyle = style;
+        f.mount.reset();
+        f.position = places[i].position;
+        f.yaw = places[i].yaw;
+        f.mounting = isSconceOrCove(style) ? PatchedFixture::Mounting::standing : PatchedFixture::Mounting::hanging;
+        f.restPan = 0;
+        f.restTilt = 0;
+        updateFixture(f);
+    }
+    if (!added.fixtures.empty()) {
+        const QString zoneName = houseZoneName(style);
+        changeShow([&](ShowFile& show) {
+            for (HouseZone& zone : show.houseZones)
+                if (zone.name == zoneName) {
+                    for (const PatchedFixture& f : added.fixtures) zone.fixtureIDs.push_back(f.id);
+                    return;
+                }
+            HouseZone zone{QUuid::createUuid(), zoneName, {}, false};
+            for (const PatchedFixture& f : added.fixtures) zone.fixtureIDs.push_back(f.id);
+            show.houseZones.push_back(std::move(zone));
+        });
+    }
+    scheduleSave();
+    return added;
 }
 
 }  // namespace lumora

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "LookRig.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "model/HouseLightPositions.h"
 #include "store/ShowStore.h"
 
 using namespace lumora;
@@ -287,6 +289,66 @@ TEST(HouseLights, StageLightTakesTheSelectionOutOfEveryZoneAndOffItsMount) {
 
     h.store().setHouseStyle(HouseStyle::pendant);
     EXPECT_EQ(h.store().fixture(idOf(LookRig::head2))->mounting, PatchedFixture::Mounting::hanging);
+}
+
+TEST(HouseLights, AddedHouseFixturesAreNamedPlacedAndFiledByStyle) {
+    struct Case {
+        HouseStyle style;
+        std::optional<QString> name;
+        QString expectedName, zone;
+        PatchedFixture::Mounting mounting;
+    };
+    const Case cases[] = {
+        {HouseStyle::can, std::nullopt, "Overhead can", "Overhead cans", PatchedFixture::Mounting::hanging},
+        {HouseStyle::pendant, std::nullopt, "Pendant", "Pendants", PatchedFixture::Mounting::hanging},
+        {HouseStyle::sconce, std::nullopt, "Wall sconce", "Sconces", PatchedFixture::Mounting::standing},
+        {HouseStyle::cove, QStringLiteral("Balcony"), "Balcony", "Coves", PatchedFixture::Mounting::standing},
+    };
+    for (const Case& c : cases) {
+        LookRig h;
+        const size_t zonesBefore = h.store().show().houseZones.size();
+        const AddedFixtures added = h.store().addHouseVazari(builtInDimmer(), builtInDimmer().modes.front().name, 3, 2,
+                                                             std::nullopt, AddShortfall::addWhatFits, c.name, c.style);
+        ASSERT_EQ(added.fixtures.size(), 3u) << c.zone.toStdString();
+        const std::vector<HousePlacement> places = houseLightPositions(h.store().show().stage, 3, c.style);
+        for (size_t i = 0; i < 3; ++i) {
+            const PatchedFixture& f = *h.store().fixture(added.fixtures[i].id);
+            EXPECT_TRUE(f.name.startsWith(c.expectedName)) << f.name.toStdString();
+            EXPECT_EQ(f.houseStyle, c.style);
+            EXPECT_FALSE(f.mount);
+            EXPECT_EQ(f.mounting, c.mounting);
+            EXPECT_EQ(f.position, places[i].position);
+            EXPECT_EQ(f.yaw, places[i].yaw);
+            EXPECT_EQ(f.restPan, 0);
+            EXPECT_EQ(f.restTilt, 0);
+        }
+        // A zone of the style's name is made, not following scenes, with the new fixtures in order.
+        const std::vector<HouseZone>& zones = h.store().show().houseZones;
+        ASSERT_EQ(zones.size(), zonesBefore + 1);
+        EXPECT_EQ(zones.back().name, c.zone);
+        EXPECT_FALSE(zones.back().followsScenes);
+        EXPECT_EQ(zones.back().fixtureIDs,
+                  (std::vector<QUuid>{added.fixtures[0].id, added.fixtures[1].id, added.fixtures[2].id}));
+    }
+}
+
+TEST(HouseLights, MoreHouseFixturesJoinTheFirstZoneOfTheirStyle) {
+    LookRig h;
+    const auto add = [&](int count) {
+        return h.store()
+            .addHouseVazari(builtInDimmer(), builtInDimmer().modes.front().name, count, 2, std::nullopt,
+                            AddShortfall::addWhatFits, std::nullopt, HouseStyle::sconce)
+            .fixtures;
+    };
+    const auto first = add(2);
+    const auto second = add(1);
+    std::vector<const HouseZone*> sconces;
+    for (const HouseZone& z : h.store().show().houseZones)
+        if (z.name == u"Sconces") sconces.push_back(&z);
+    ASSERT_EQ(sconces.size(), 1u);
+    EXPECT_EQ(sconces[0]->fixtureIDs, (std::vector<QUuid>{first[0].id, first[1].id, second[0].id}));
+    // Scenes leave them alone.
+    EXPECT_TRUE(h.store().fixturesScenesLeaveAlone().contains(second[0].id));
 }
 
 // --- A scene's base preset ---
