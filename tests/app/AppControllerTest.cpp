@@ -27,6 +27,7 @@
 #include "store/ShowStore.h"
 #include "support/ArtDmxListener.h"
 #include "support/QuietStore.h"
+#include "support/SampleShow.h"
 
 // The application controller over doubles that record what the services did: MIDI in memory, the
 // engine sending to a listener of the test's own on 127.0.0.1, a show folder of the test's own.
@@ -82,25 +83,8 @@ const MidiMessage masterFader = cc(7);
 // fader, sending universe 1 to 127.0.0.1.
 QByteArray showWithPads() {
     ShowFile show;
-    FixtureProfile dimmer;
-    dimmer.id = "dimmer";
-    dimmer.model = "Dimmer";
-    ChannelDef dim;
-    dim.name = "Dimmer";
-    dim.function = ChannelFunction::intensity;
-    dimmer.channels["Dimmer"] = dim;
-    dimmer.modes = {FixtureProfile::ModeDef{"1ch", {QString("Dimmer")}}};
-    show.profiles["dimmer"] = dimmer;
-    PatchedFixture f;
-    f.id = QUuid::createUuid();
-    f.number = 1;
-    f.name = "House";
-    f.profileID = "dimmer";
-    f.mode = "1ch";
-    f.universe = 1;
-    f.address = 1;
-    show.fixtures = {f};
-    show.live.states[f.id] = FixtureState{};
+    const QUuid houseID = test::addHouseDimmer(show);
+    show.live.states[houseID] = FixtureState{};
     const BuskTarget all{BuskTarget::All{}};
     show.buskMappings = {BuskMapping{QUuid::createUuid(), flashNote, BuskAction{BuskAction::Flash{}}, all},
                          BuskMapping{QUuid::createUuid(), masterFader, BuskAction{BuskAction::GrandMaster{}}, all}};

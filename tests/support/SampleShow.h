@@ -89,4 +89,27 @@ inline ShowFile sampleShow(int fixtureCount, int sceneCount) {
     return show;
 }
 
+// One one-channel dimmer named "House" at universe 1, address 1, with its profile; its id.
+inline QUuid addHouseDimmer(ShowFile& show) {
+    FixtureProfile dimmer;
+    dimmer.id = "dimmer";
+    dimmer.model = "Dimmer";
+    ChannelDef dim;
+    dim.name = "Dimmer";
+    dim.function = ChannelFunction::intensity;
+    dimmer.channels["Dimmer"] = dim;
+    dimmer.modes = {FixtureProfile::ModeDef{"1ch", {QString("Dimmer")}}};
+    show.profiles["dimmer"] = dimmer;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.number = 1;
+    f.name = "House";
+    f.profileID = "dimmer";
+    f.mode = "1ch";
+    f.universe = 1;
+    f.address = 1;
+    show.fixtures = {f};
+    return f.id;
+}
+
 }  // namespace lumora::test

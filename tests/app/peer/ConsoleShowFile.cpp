@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include "model/ShowFile.h"
+#include "support/SampleShow.h"
 
 using namespace lumora;
 
@@ -16,25 +17,8 @@ int main(int argc, char** argv) {
     QFile file(QString::fromLocal8Bit(argv[2]));
     if (std::strcmp(argv[1], "write") == 0) {
         ShowFile show;
-        FixtureProfile dimmer;
-        dimmer.id = "dimmer";
-        dimmer.model = "Dimmer";
-        ChannelDef dim;
-        dim.name = "Dimmer";
-        dim.function = ChannelFunction::intensity;
-        dimmer.channels["Dimmer"] = dim;
-        dimmer.modes = {FixtureProfile::ModeDef{"1ch", {QString("Dimmer")}}};
-        show.profiles["dimmer"] = dimmer;
-        PatchedFixture f;
-        f.id = QUuid::createUuid();
-        f.number = 1;
-        f.name = "House";
-        f.profileID = "dimmer";
-        f.mode = "1ch";
-        f.universe = 1;
-        f.address = 1;
-        show.fixtures = {f};
-        show.live.states[f.id] = FixtureState{};
+        const QUuid houseID = test::addHouseDimmer(show);
+        show.live.states[houseID] = FixtureState{};
         show.output.enabled = true;
         if (!file.open(QIODevice::WriteOnly)) return 1;
         file.write(QJsonDocument(toJson(show).toObject()).toJson());

@@ -39,6 +39,7 @@
 #include "midi/MidiTempoTarget.h"
 #include "midi/RtMidiBackend.h"
 #include "store/ShowStore.h"
+#include "support/SampleShow.h"
 
 using namespace lumora;
 
@@ -144,24 +145,7 @@ int main(int argc, char** argv) {
     ShowStore store(std::move(options), std::move(environment));
 
     ShowFile show = store.show();
-    FixtureProfile dimmer;
-    dimmer.id = "dimmer";
-    dimmer.model = "Dimmer";
-    ChannelDef dim;
-    dim.name = "Dimmer";
-    dim.function = ChannelFunction::intensity;
-    dimmer.channels["Dimmer"] = dim;
-    dimmer.modes = {FixtureProfile::ModeDef{"1ch", {QString("Dimmer")}}};
-    show.profiles["dimmer"] = dimmer;
-    PatchedFixture f;
-    f.id = QUuid::createUuid();
-    f.number = 1;
-    f.name = "House";
-    f.profileID = "dimmer";
-    f.mode = "1ch";
-    f.universe = 1;
-    f.address = 1;
-    show.fixtures = {f};
+    const QUuid houseID = test::addHouseDimmer(show);
     show.output.enabled = true;
     show.output.frameRate = 44;
     UniverseRoute route(1);
@@ -178,14 +162,14 @@ int main(int argc, char** argv) {
     FixtureState red;
     red.intensity = 0;
     red.color = {1, 0, 0};
-    show.live.states[f.id] = red;
+    show.live.states[houseID] = red;
     VazarIcene half;
     half.id = QUuid::createUuid();
     half.name = "Half";
     half.fadeSeconds = 0;
     FixtureState halfState = red;
     halfState.intensity = 0.5;
-    half.look.states[f.id] = halfState;
+    half.look.states[houseID] = halfState;
     show.scenes = {half};
     show.midiTriggers = {MidiTrigger{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 62},
                                      MidiTrigger::Action{MidiTrigger::Action::Scene{half.id}}}};
