@@ -60,11 +60,8 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     environment.uptime = setup.uptime;
     environment.tasks = setup.tasks;
     store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
-    if (demoRun) {
-        (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
-        // The sample rig is there to be seen on the wire: its output is on from the start.
-        if (!store_->show().output.enabled) store_->changeShow([](ShowFile& show) { show.output.enabled = true; });
-    }
+    // The sample rig turns its own output on: it is there to be seen on the wire.
+    if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
     // A demo run keeps the catalogue's own keys, unsaved.
     keys_ = std::make_unique<KeyShortcutStore>(lumora_shortcuts::catalog(), demoRun ? nullptr : &store_->settings(),
                                                QStringLiteral("keyboardShortcuts"));
