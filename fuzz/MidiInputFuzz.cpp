@@ -40,6 +40,7 @@ public:
 class NoBackend : public MidiBackend {
 public:
     int openClient(const QString&) override { return 0; }
+    bool isOpen() const override { return true; }
     std::vector<std::optional<QString>> connectSources(const Receive&) override { return {}; }
     int openVirtualInput(const QString&, const Receive&) override { return 0; }
     std::vector<Destination> destinations() override { return {}; }

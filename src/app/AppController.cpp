@@ -26,6 +26,7 @@
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
 #include "midi/MidiFeedbackSender.h"
+#include "midi/MidiLog.h"
 #include "midi/MidiSetupWatch.h"
 #include "midi/MidiTempoTarget.h"
 #include "midi/PadLightUpdates.h"
@@ -111,13 +112,35 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     if (const auto error = server_->lastError())
         qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;
     wireMidi();
-    if (setup.midiWatchMs > 0) {
-        midiWatch = std::make_unique<MidiSetupWatch>(setup.midiWatchMs);
-        midiWatch->watch(midiIn, [input = std::weak_ptr<MidiBeatInput>(midi_)] {
-            if (const auto in = input.lock()) in->setupChanged();
-        });
-        midiWatch->watch(midiOut, [this] { midiFeedback_->setupChanged(); });
-    }
+    // What could not open at the start (no JACK server yet) is tried again at each look.
+    midiOn = midi_->isOpen() && midiFeedback_->isStarted();
+    midiWatch = std::make_unique<MidiSetupWatch>(setup.midiWatchMs);
+    midiWatch->watch(
+        midiIn,
+        [this] {
+            midi_->setupChanged();
+            noteMidiState();
+        },
+        [this] { return midi_->isOpen(); });
+    midiWatch->watch(
+        midiOut,
+        [this] {
+            midiFeedback_->setupChanged();  // pads are sent again once it opens
+            noteMidiState();
+        },
+        [this] { return midiFeedback_->isStarted(); });
+}
+
+void AppController::checkMidiSetup() {
+    if (midiWatch) midiWatch->check();
+}
+
+void AppController::noteMidiState() {
+    const bool on = midi_->isOpen() && midiFeedback_->isStarted();
+    if (on == midiOn) return;
+    midiOn = on;
+    if (on) qCInfo(lcMidi, "MIDI is on");
+    else qCWarning(lcMidi, "MIDI is off until the MIDI system is back");
 }
 
 void AppController::wireMidi() {

@@ -43,7 +43,7 @@ struct AppSetup {
     MidiBackend* midiIn = nullptr;           // none: the system's MIDI
     MidiBackend* midiOut = nullptr;
     MainScheduler* main = nullptr;           // where MIDI input hands its messages; none: Qt's
-    int midiWatchMs = 1000;                  // how often the MIDI set-up is looked at; 0: never
+    int midiWatchMs = 1000;                  // how often the MIDI set-up is looked at; 0: only when asked
     quint16 port = 51770;                    // 0: any free port
     std::function<void(ShowStore&)> fillDemo;  // none: the sample rig
 
@@ -69,6 +69,9 @@ public:
 
     // Sends every wanted pad light again from scratch: the MIDI set-up changed.
     void resendPadFeedback();
+    // One look at the MIDI set-up now, as the watch's timer does: a MIDI system that came (a JACK
+    // server started after the console) opens the input and the feedback port.
+    void checkMidiSetup();
     // Whether DMX is going out: the show's output is switched on.
     bool isSendingDMX() const;
 
@@ -86,9 +89,12 @@ public:
 
 private:
     void wireMidi();
+    // Logs when MIDI as a whole, input and feedback, comes on or goes off.
+    void noteMidiState();
 
     bool demoRun = false;
     bool quitDone = false;
+    bool midiOn = false;
     std::unique_ptr<MainScheduler> ownMain;
     MainScheduler* mainScheduler = nullptr;
     std::unique_ptr<MidiBackend> ownMidiIn;

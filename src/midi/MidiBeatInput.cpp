@@ -19,26 +19,46 @@ MidiBeatInput::MidiBeatInput(std::weak_ptr<MidiTempoTarget> tempo, MidiBackend& 
     : tempo(std::move(tempo)), backend(backend), main(main), uptime(uptime) {}
 
 void MidiBeatInput::start(const QString& name) {
-    if (const int status = backend.openClient(QStringLiteral("Lumora")); status != 0) {
-        qCCritical(lcMidi, "MIDI client failed: %d", status);
-        return;
-    }
-    clientOpen = true;
-    connectSources();
-    std::weak_ptr<MidiBeatInput> weak = weak_from_this();
-    const int status = backend.openVirtualInput(name, [weak](std::span<const uint8_t> bytes) {
-        if (auto self = weak.lock()) self->receiveBytes(bytes);
-    });
-    if (status != 0) {
-        qCCritical(lcMidi, "MIDI destination failed: %d", status);
-        return;
-    }
-    std::lock_guard hold(lock);
-    destination = name;
+    wantedName = name;
+    open(true);
 }
 
 void MidiBeatInput::setupChanged() {
-    if (clientOpen) connectSources();
+    if (clientOpen && !backend.isOpen()) {
+        // The MIDI system went away with every port; it is opened afresh when it is back.
+        clientOpen = false;
+        std::lock_guard hold(lock);
+        sources.clear();
+        destination.reset();
+    }
+    if (wantedName) open(false);
+}
+
+bool MidiBeatInput::isOpen() const {
+    std::lock_guard hold(lock);
+    return clientOpen && destination;
+}
+
+void MidiBeatInput::open(bool tell) {
+    if (!clientOpen) {
+        if (const int status = backend.openClient(QStringLiteral("Lumora")); status != 0) {
+            if (tell) qCCritical(lcMidi, "MIDI client failed: %d", status);
+            return;
+        }
+        clientOpen = true;
+    }
+    connectSources();
+    if (destinationName()) return;
+    std::weak_ptr<MidiBeatInput> weak = weak_from_this();
+    const int status = backend.openVirtualInput(*wantedName, [weak](std::span<const uint8_t> bytes) {
+        if (auto self = weak.lock()) self->receiveBytes(bytes);
+    });
+    if (status != 0) {
+        if (tell) qCCritical(lcMidi, "MIDI destination failed: %d", status);
+        return;
+    }
+    std::lock_guard hold(lock);
+    destination = wantedName;
 }
 
 void MidiBeatInput::connectSources() {

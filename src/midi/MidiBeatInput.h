@@ -48,10 +48,14 @@ public:
     std::function<void(const MidiMessage&)> onRelease;
     std::function<void(const MidiMessage&, int value)> onControl;
 
-    // Once, after the callbacks are set; "Lumora" for the virtual input's name.
+    // Once, after the callbacks are set; "Lumora" for the virtual input's name. What cannot open
+    // now (no MIDI system yet) is logged and tried again at each setupChanged().
     void start(const QString& destinationName);
-    // The MIDI set-up changed: connect every source again.
+    // The MIDI set-up changed, or the owner asks again while the input is not open: connect every
+    // source again, and open what is not open yet, quietly when it still cannot.
     void setupChanged();
+    // Started, with the client and the virtual input open.
+    bool isOpen() const;
     void setConfig(Config config);
 
     std::vector<QString> sourceNames() const;
@@ -67,6 +71,8 @@ public:
 private:
     MidiBeatInput(std::weak_ptr<MidiTempoTarget> tempo, MidiBackend& backend, MainScheduler& main,
                   const UptimeClock& uptime);
+    // Opens what is not open yet; logs what fails when `tell`.
+    void open(bool tell);
     void connectSources();
     void receiveControl(const MidiMessage& m, int value);
     void press(const MidiMessage& m, int value, const Config& config);
@@ -77,6 +83,7 @@ private:
     MidiBackend& backend;
     MainScheduler& main;
     const UptimeClock& uptime;
+    std::optional<QString> wantedName;  // set by start()
     bool clientOpen = false;
 
     mutable std::mutex lock;

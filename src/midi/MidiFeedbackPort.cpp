@@ -1,6 +1,5 @@
 #include "midi/MidiFeedbackPort.h"
 
-
 #include "midi/MidiBackend.h"
 #include "midi/MidiLog.h"
 #include "midi/MidiPackets.h"
@@ -9,25 +8,35 @@
 namespace lumora {
 
 void MidiFeedbackPort::start() {
-    if (started) return;
+    if (!started) open(true);
+}
+
+bool MidiFeedbackPort::open(bool tell) {
     if (const int status = backend.openClient(QStringLiteral("Lumora feedback")); status != 0) {
-        qCCritical(lcMidi, "MIDI feedback client failed: %d", status);
-        return;
+        if (tell) qCCritical(lcMidi, "MIDI feedback client failed: %d", status);
+        return false;
     }
     started = true;
     refreshDestinations();
+    return true;
 }
 
 void MidiFeedbackPort::setupChanged() {
-    if (!started) return;
-    refreshDestinations();
+    const bool lost = started && !backend.isOpen();
+    if (lost) {
+        // Every destination went with the MIDI system.
+        started = false;
+        refreshDestinations();
+    }
+    if (started) refreshDestinations();
+    else if (!open(false) && !lost) return;  // still no MIDI system: nothing changed
     if (onSetupChanged) onSetupChanged();
 }
 
 void MidiFeedbackPort::refreshDestinations() {
     std::vector<QString> names;
     std::map<QString, QString> ids;
-    for (const auto& d : backend.destinations()) {
+    for (const auto& d : started ? backend.destinations() : std::vector<MidiBackend::Destination>{}) {
         if (!d.name || d.name->isEmpty()) continue;
         if (d.name->startsWith(u"Lumora")) continue;  // the console's own ports
         if (d.offline && *d.offline) continue;

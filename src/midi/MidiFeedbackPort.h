@@ -24,15 +24,20 @@ public:
     // Called when the list of destinations changes.
     std::function<void()> onDestinationsChanged;
 
-    void start();  // idempotent
+    void start();  // idempotent; what fails is logged
     void refreshDestinations();
-    // The MIDI set-up changed (the owner's rescan timer found it so).
+    // The MIDI set-up changed (the owner's rescan timer found it so), or the owner asks again
+    // while the port is not started: a port that could not start tries again, quietly, and one
+    // whose MIDI system went away empties its list until it is back.
     void setupChanged();
+    bool isStarted() const { return started; }
 
     std::vector<QString> destinations() const override { return listed; }
     void send(const std::vector<MidiBytes>& messages, const QString& destination) override;
 
 private:
+    bool open(bool tell);
+
     MidiBackend& backend;
     bool started = false;
     std::vector<QString> listed;

@@ -11,15 +11,18 @@ namespace lumora {
 class MidiBackend;
 
 // The MIDI system announces no changes here: asks each backend on a timer, on the main thread,
-// and calls its handler when its ports changed (the input reconnects, the feedback port relists).
+// and calls its handler when its ports changed (the input reconnects, the feedback port relists),
+// and on every look while its owner is not open (no MIDI system yet: the owner asks again).
 class MidiSetupWatch {
 public:
+    // 0 or less: no timer; only check() looks.
     explicit MidiSetupWatch(int intervalMs = 1000);
     ~MidiSetupWatch();
     MidiSetupWatch(const MidiSetupWatch&) = delete;
     MidiSetupWatch& operator=(const MidiSetupWatch&) = delete;
 
-    void watch(MidiBackend& backend, std::function<void()> changed);
+    // `open` tells whether the owner is open; none: it always is.
+    void watch(MidiBackend& backend, std::function<void()> changed, std::function<bool()> open = {});
     // One look now; the timer calls it.
     void check();
 
@@ -27,6 +30,7 @@ private:
     struct Watched {
         MidiBackend* backend;
         std::function<void()> changed;
+        std::function<bool()> open;
     };
     std::vector<Watched> watched;
     std::unique_ptr<QTimer> timer;

@@ -1,5 +1,6 @@
 #include "midi/RtMidiBackend.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace lumora {
 
 // One RtMidi input and the callback it calls; RtMidi keeps only a pointer to it.
 struct RtMidiBackend::Input {
-    std::unique_ptr<RtMidiIn> in;
     Receive receive;
+    std::unique_ptr<RtMidiIn> in;  // last: closed, so no more calls, before `receive` goes
 
     static void deliver(double, std::vector<unsigned char>* message, void* self) {
         if (message && !message->empty()) static_cast<Input*>(self)->receive(*message);
@@ -38,6 +39,33 @@ RtMidi::Api chosenApi() {
 }
 
 constexpr int noJackServer = int(RtMidiError::DRIVER_ERROR) + 1;
+
+// libjack prints every failed attempt to reach a server on standard error; while the console
+// asks again each second for a server that is not there yet, the attempts are kept quiet.
+void quietJack(const char*) {}
+
+class QuietJack {
+public:
+    explicit QuietJack(bool on) : was(jack_error_callback), on(on) {
+        if (on) jack_set_error_function(quietJack);
+    }
+    ~QuietJack() {
+        if (on) jack_set_error_function(was);
+    }
+    QuietJack(const QuietJack&) = delete;
+    QuietJack& operator=(const QuietJack&) = delete;
+
+private:
+    void (*was)(const char*);
+    bool on;
+};
+
+// When a JACK server stops, the threads of its clients write to its closed socket; with SIGPIPE
+// at its default that would end the console. The writes fail with EPIPE instead and are handled.
+void surviveServerStop() {
+    struct sigaction now {};
+    if (::sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) ::signal(SIGPIPE, SIG_IGN);
+}
 
 // The console's own ports are never sources: its feedback output would otherwise feed its input.
 bool ownPort(const QString& name) { return name.startsWith(u"Lumora"); }
@@ -89,15 +117,19 @@ int RtMidiBackend::openClient(const QString& name) {
         api = int(chosenApi());
         client = name;
         if (api == int(RtMidi::UNIX_JACK)) {
+            surviveServerStop();
             // Ports are listed through one client that never joins the process graph: RtMidi's
             // objects are a JACK client each, and every idle one in the graph costs a wake-up each
             // period and can make JACK order the console's input after its sender, a period late.
             // RtMidi only warns when no server answers, and opening a port after that dereferences
             // the client it never got: the server is asked first.
+            const QuietJack quiet(saidNoServer);
             if (!jackClient()) {
-                qCWarning(lcMidi) << "couldn't open MIDI: no JACK server is running";
+                if (!saidNoServer) qCWarning(lcMidi) << "couldn't open MIDI: no JACK server is running";
+                saidNoServer = true;
                 return noJackServer;
             }
+            saidNoServer = false;
             return 0;
         }
         inProbe = std::make_unique<RtMidiIn>(RtMidi::Api(api), name.toStdString());
@@ -115,12 +147,33 @@ jack_client_t* RtMidiBackend::jackClient() {
     return jack->client;
 }
 
-bool RtMidiBackend::clientOpen() const {
+bool RtMidiBackend::isOpen() const {
     return api == int(RtMidi::UNIX_JACK) ? jack && jack->client : inProbe != nullptr;
 }
 
+bool RtMidiBackend::serverAnswers() {
+    // The port-listing client never joins the graph, so it hears nothing when the server stops,
+    // and its port lists live in memory the dead server leaves behind: only a request to the
+    // server tells. Asking for its own id changes nothing there.
+    const QuietJack quiet(true);
+    char* id = jack_get_uuid_for_client_name(jack->client, jack_get_client_name(jack->client));
+    if (!id) return false;
+    jack_free(id);
+    return true;
+}
+
+void RtMidiBackend::closeEverything() {
+    // As at destruction: RtMidi's objects first, the port-listing client after them.
+    outputs.clear();
+    inputs.clear();
+    virtualInput.reset();
+    virtualName.clear();
+    jack.reset();
+    lastSeen.clear();
+}
+
 std::vector<QString> RtMidiBackend::sourcePorts() {
-    if (!clientOpen()) return {};
+    if (!isOpen()) return {};
     if (api == int(RtMidi::UNIX_JACK)) return jackPortNames(jack->client, JackPortIsOutput);
     return portNames(*inProbe);
 }
@@ -141,7 +194,7 @@ bool RtMidiBackend::sendsToVirtualInput(const QString& sourcePort) {
 }
 
 std::vector<QString> RtMidiBackend::destinationPorts() {
-    if (!clientOpen()) return {};
+    if (!isOpen()) return {};
     if (api == int(RtMidi::UNIX_JACK)) return jackPortNames(jack->client, JackPortIsInput);
     return portNames(*outProbe);
 }
@@ -178,7 +231,7 @@ std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive&
 }
 
 int RtMidiBackend::openVirtualInput(const QString& name, const Receive& receive) {
-    if (!clientOpen()) return noJackServer;  // openClient() failed or was never called
+    if (!isOpen()) return noJackServer;  // openClient() failed or was never called
     try {
         auto input = std::make_unique<Input>();
         input->receive = receive;
@@ -221,6 +274,12 @@ void RtMidiBackend::send(const QString& destinationID, const std::vector<std::ve
 }
 
 bool RtMidiBackend::setupChanged() {
+    if (api == int(RtMidi::UNIX_JACK) && isOpen() && !serverAnswers()) {
+        // Every port went with the server; a new server is a new start.
+        closeEverything();
+        saidNoServer = true;  // the owners say MIDI is off; asking again stays quiet
+        return true;
+    }
     // The console's own ports come and go with its connections; they change nothing for it.
     std::vector<QString> seen;
     for (auto& p : sourcePorts())

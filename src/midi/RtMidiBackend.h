@@ -19,10 +19,12 @@ public:
     ~RtMidiBackend() override;
 
     int openClient(const QString& name) override;
+    bool isOpen() const override;
     std::vector<std::optional<QString>> connectSources(const Receive& receive) override;
     int openVirtualInput(const QString& name, const Receive& receive) override;
     std::vector<Destination> destinations() override;
     void send(const QString& destinationID, const std::vector<std::vector<uint8_t>>& messages) override;
+    // Also notices a JACK server that stopped: every port closes and the client is open no more.
     bool setupChanged() override;
 
     struct Input;
@@ -35,7 +37,9 @@ private:
     // The JACK client that lists and looks up ports (never activated), opened on first use; null
     // when no server answers.
     _jack_client* jackClient();
-    bool clientOpen() const;
+    // Whether the JACK server still answers the port-listing client.
+    bool serverAnswers();
+    void closeEverything();
 
     QString client;
     int api = 0;
@@ -46,6 +50,8 @@ private:
     std::map<QString, std::unique_ptr<RtMidiOut>> outputs;  // by destination port name
     std::vector<QString> lastSeen;
     QString virtualName;
+    // The operator has heard that no server runs: asking again says nothing until one answered.
+    bool saidNoServer = false;
     struct JackQuery;
     std::unique_ptr<JackQuery> jack;
 };

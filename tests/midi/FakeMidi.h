@@ -89,8 +89,15 @@ public:
     Receive fromVirtual;
     QString virtualName;
     int connects = 0;
+    int clientOpens = 0;
+    bool opened = false;
 
-    int openClient(const QString&) override { return clientStatus; }
+    int openClient(const QString&) override {
+        ++clientOpens;
+        opened = clientStatus == 0;
+        return clientStatus;
+    }
+    bool isOpen() const override { return opened; }
     std::vector<std::optional<QString>> connectSources(const Receive& receive) override {
         ++connects;
         fromSources = receive;
@@ -110,6 +117,19 @@ public:
     bool setupChanged() override { return std::exchange(changed, false); }
 
     void play(std::vector<uint8_t> bytes) { fromVirtual(bytes); }
+
+    // Like a JACK server that stops: every port of the client closes with it, and the next
+    // client cannot open until it starts again.
+    void serverStops(int status = 2) {
+        clientStatus = status;
+        opened = false;
+        fromSources = {};
+        fromVirtual = {};
+        virtualName.clear();
+        changed = true;
+    }
+    // Nothing announces it: the owner has to ask again.
+    void serverStarts() { clientStatus = 0; }
 };
 
 }  // namespace lumora::test
