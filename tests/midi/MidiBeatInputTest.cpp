@@ -5,6 +5,7 @@
 
 #include "midi/MidiBeatInput.h"
 #include "FakeMidi.h"
+#include "MidiLogLines.h"
 
 namespace lumora {
 namespace {
@@ -188,6 +189,100 @@ TEST(MidiInputStart, FailuresLeaveItQuiet) {
         EXPECT_EQ(backend.connects, 2);
         EXPECT_EQ(input->sourceNames(), (std::vector<QString>{QStringLiteral("Keys"), QStringLiteral("Pads")}));
     }
+}
+
+// What cannot open at the start (no MIDI system yet: a JACK server started after the console) is
+// tried again at each look, quietly, and opens once it can.
+TEST(MidiInputStart, WhatCouldNotOpenOpensOnALaterLook) {
+    struct Case {
+        const char* what;
+        int clientStatus;
+        int virtualStatus;
+        QString logged;
+        int connectsWhileRefused;  // an open client connects its sources at each look
+    };
+    const std::vector<Case> cases{
+        {"no MIDI system", 2, 0, QStringLiteral("MIDI client failed: 2"), 0},
+        {"no virtual input", 0, 7, QStringLiteral("MIDI destination failed: 7"), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ManualClock clock;
+        test::ManualScheduler main{clock};
+        auto tempo = std::make_shared<test::FakeTempo>();
+        test::FakeBackend backend;
+        backend.clientStatus = c.clientStatus;
+        backend.virtualStatus = c.virtualStatus;
+        backend.sources = {QStringLiteral("Keys")};
+        test::MidiLogLines log;
+        auto input = MidiBeatInput::create(tempo, backend, main, clock);
+        std::vector<MidiMessage> presses;
+        input->onPress = [&](const MidiMessage& m, int, bool) { presses.push_back(m); };
+        input->setupChanged();  // before start: nothing is opened
+        EXPECT_EQ(backend.clientOpens, 0);
+
+        input->start(QStringLiteral("Lumora"));
+        for (int look = 0; look < 5; ++look) input->setupChanged();
+        EXPECT_EQ(log.lines, std::vector<QString>{c.logged}) << "one line, not one per look";
+        EXPECT_FALSE(input->isOpen());
+        EXPECT_EQ(input->destinationName(), std::nullopt);
+        EXPECT_FALSE(backend.fromVirtual);
+        EXPECT_EQ(backend.connects, c.connectsWhileRefused);
+
+        backend.clientStatus = 0;
+        backend.virtualStatus = 0;
+        input->setupChanged();
+        EXPECT_TRUE(input->isOpen());
+        EXPECT_EQ(input->destinationName(), QStringLiteral("Lumora"));
+        EXPECT_EQ(backend.virtualName, QStringLiteral("Lumora"));
+        EXPECT_EQ(input->sourceNames(), std::vector<QString>{QStringLiteral("Keys")});
+        ASSERT_TRUE(backend.fromVirtual);
+        ASSERT_TRUE(backend.fromSources);
+        backend.play({0x90, 60, 100});
+        backend.fromSources(std::vector<uint8_t>{0x90, 61, 100});
+        main.runDue();
+        EXPECT_EQ(presses, (std::vector<MidiMessage>{note(60), note(61)}));
+
+        const int clients = backend.clientOpens;
+        input->setupChanged();  // open: the client is kept
+        EXPECT_EQ(backend.clientOpens, clients);
+        EXPECT_EQ(log.lines.size(), 1u);
+    }
+}
+
+TEST(MidiInputStart, TheMidiSystemGoingAwayClosesItUntilItIsBack) {
+    ManualClock clock;
+    test::ManualScheduler main{clock};
+    auto tempo = std::make_shared<test::FakeTempo>();
+    test::FakeBackend backend;
+    backend.sources = {QStringLiteral("Keys")};
+    test::MidiLogLines log;
+    auto input = MidiBeatInput::create(tempo, backend, main, clock);
+    std::vector<MidiMessage> presses;
+    input->onPress = [&](const MidiMessage& m, int, bool) { presses.push_back(m); };
+    input->start(QStringLiteral("Lumora Demo"));
+    ASSERT_TRUE(input->isOpen());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        backend.serverStops();
+        for (int look = 0; look < 3; ++look) input->setupChanged();
+        EXPECT_FALSE(input->isOpen());
+        EXPECT_EQ(input->destinationName(), std::nullopt);
+        EXPECT_TRUE(input->sourceNames().empty());
+        EXPECT_FALSE(backend.fromVirtual);
+
+        backend.serverStarts();
+        input->setupChanged();
+        EXPECT_TRUE(input->isOpen());
+        EXPECT_EQ(backend.virtualName, QStringLiteral("Lumora Demo"));
+        EXPECT_EQ(input->sourceNames(), std::vector<QString>{QStringLiteral("Keys")});
+        presses.clear();
+        backend.play({0x90, 60, 100});
+        main.runDue();
+        EXPECT_EQ(presses, std::vector<MidiMessage>{note(60)});
+    }
+    EXPECT_TRUE(log.lines.empty()) << "the owner says when MIDI goes off and comes on";
 }
 
 }  // namespace

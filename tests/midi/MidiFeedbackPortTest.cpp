@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeMidi.h"
+#include "MidiLogLines.h"
 #include "midi/MidiFeedbackPort.h"
 #include "midi/MidiSetupWatch.h"
 
@@ -71,6 +72,53 @@ TEST(FeedbackPort, ClientFailureLeavesItUnstarted) {
     EXPECT_FALSE(setup);
 }
 
+// No MIDI system at the start (a JACK server started after the console): the port starts on a
+// later look, quietly until then, and tells its owner so that the pads are sent; when the system
+// goes away its destinations go with it.
+TEST(FeedbackPort, StartsWhenItsSystemComesAndEmptiesWhenItGoes) {
+    test::FakeBackend backend;
+    backend.clientStatus = 2;
+    backend.listed = {{"x", QStringLiteral("Keys"), std::nullopt, std::nullopt}};
+    test::MidiLogLines log;
+    MidiFeedbackPort port(backend);
+    int setups = 0, lists = 0;
+    port.onSetupChanged = [&] { ++setups; };
+    port.onDestinationsChanged = [&] { ++lists; };
+    const auto sendNote = [&] { port.send({{0x90, 1, 2}}, QStringLiteral("Keys")); };
+
+    port.start();
+    for (int look = 0; look < 5; ++look) port.setupChanged();
+    EXPECT_EQ(log.lines, std::vector<QString>{QStringLiteral("MIDI feedback client failed: 2")});
+    EXPECT_FALSE(port.isStarted());
+    EXPECT_EQ(setups, 0);
+    sendNote();
+    EXPECT_TRUE(backend.sent.empty());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        backend.serverStarts();
+        port.setupChanged();
+        EXPECT_TRUE(port.isStarted());
+        EXPECT_EQ(port.destinations(), std::vector<QString>{QStringLiteral("Keys")});
+        EXPECT_EQ(setups, 2 * round - 1);
+        EXPECT_EQ(lists, 2 * round - 1);
+        sendNote();
+        EXPECT_EQ(backend.sent.size(), size_t(round));
+
+        backend.serverStops();
+        port.setupChanged();
+        EXPECT_FALSE(port.isStarted());
+        EXPECT_TRUE(port.destinations().empty());
+        EXPECT_EQ(setups, 2 * round) << "the sender forgets what it lit";
+        EXPECT_EQ(lists, 2 * round);
+        for (int look = 0; look < 3; ++look) port.setupChanged();
+        EXPECT_EQ(setups, 2 * round);
+        sendNote();
+        EXPECT_EQ(backend.sent.size(), size_t(round));
+    }
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
 }  // namespace
 }  // namespace lumora
 
@@ -91,6 +139,24 @@ TEST(SetupWatch, CallsTheHandlerOfTheBackendThatChanged) {
     watch.check();
     EXPECT_EQ(outputChanges, 1);
     EXPECT_EQ(inputChanges, 0);
+}
+
+// An owner that is not open is asked again at every look, whether or not its ports changed.
+TEST(SetupWatch, LooksAgainAtEveryCheckWhileTheOwnerIsNotOpen) {
+    test::FakeBackend backend;
+    MidiSetupWatch watch(0);
+    bool open = false;
+    int calls = 0;
+    watch.watch(backend, [&] { ++calls; }, [&] { return open; });
+    watch.check();
+    watch.check();
+    EXPECT_EQ(calls, 2);
+    open = true;
+    watch.check();
+    EXPECT_EQ(calls, 2);
+    backend.changed = true;
+    watch.check();
+    EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
