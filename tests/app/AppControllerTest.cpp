@@ -21,6 +21,7 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "midi/FakeMidi.h"
+#include "midi/MidiLogLines.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
 #include "model/SettingsStore.h"
@@ -351,6 +352,60 @@ TEST(AppControllerMidi, TheShowsTapTriggersReachTheInputWhichTapsOnItsOwnThread)
     rig.midiClock.advance(1);
     rig.main.runDue();
     EXPECT_EQ(taps(), 1u);
+    app.quit();
+}
+
+// The MIDI system (a JACK server) starts after the console, stops during the service and starts
+// again: MIDI comes on each time at the next look, with every pad lit afresh, and the log says so
+// once each way, not once per look.
+TEST(AppControllerMidi, MidiComesOnWhenItsSystemStartsAfterTheConsole) {
+    Rig rig;
+    rig.midiIn.clientStatus = 2;
+    rig.midiOut.clientStatus = 2;
+    MidiLogLines log;
+    AppController& app = rig.start();
+    const std::vector<QString> atStart = log.lines;
+    EXPECT_EQ(atStart, (std::vector<QString>{QStringLiteral("MIDI client failed: 2"),
+                                             QStringLiteral("MIDI feedback client failed: 2")}));
+    for (int look = 0; look < 5; ++look) app.checkMidiSetup();
+    EXPECT_EQ(log.lines, atStart);
+    EXPECT_FALSE(app.midi().isOpen());
+    EXPECT_FALSE(rig.midiIn.fromVirtual);
+    EXPECT_TRUE(rig.midiOut.sent.empty());
+
+    const std::vector<QString> on{QStringLiteral("MIDI is on")};
+    const std::vector<QString> off{QStringLiteral("MIDI is off until the MIDI system is back")};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        log.lines.clear();
+        rig.midiIn.serverStarts();
+        rig.midiOut.serverStarts();
+        app.checkMidiSetup();
+        app.checkMidiSetup();
+        EXPECT_EQ(log.lines, on);
+        EXPECT_EQ(rig.midiIn.virtualName, QStringLiteral("Lumora"));
+        const auto lit = rig.midiOut.sent;
+        ASSERT_FALSE(lit.empty());
+        rig.midiOut.sent.clear();
+        app.resendPadFeedback();
+        EXPECT_EQ(lit, rig.midiOut.sent) << "every pad, as on first contact";
+
+        ASSERT_TRUE(rig.midiIn.fromVirtual);
+        const bool blackout = app.store().blackout();
+        rig.deliverMidi({0x90, uint8_t(blackoutNote.number), 127});
+        EXPECT_NE(app.store().blackout(), blackout);
+
+        log.lines.clear();
+        rig.midiIn.serverStops();
+        rig.midiOut.serverStops();
+        rig.midiOut.sent.clear();
+        for (int look = 0; look < 3; ++look) app.checkMidiSetup();
+        EXPECT_EQ(log.lines, off);
+        EXPECT_FALSE(app.midi().isOpen());
+        EXPECT_TRUE(app.midiFeedback().destinations().empty());
+        app.resendPadFeedback();
+        EXPECT_TRUE(rig.midiOut.sent.empty());
+    }
     app.quit();
 }
 
