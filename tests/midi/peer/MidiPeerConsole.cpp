@@ -88,8 +88,9 @@ int main(int argc, char** argv) {
                            {{MidiMessage::Kind::controlChange, 0, 91}, {{1, 1, 1}, true}}};
 
     MidiSetupWatch setup(50);
-    setup.watch(inBackend, [&] { input->setupChanged(); });
-    setup.watch(outBackend, [&] { port.setupChanged(); });
+    // As the console: what could not open (no server yet, or it stopped) is tried at each look.
+    setup.watch(inBackend, [&] { input->setupChanged(); }, [&] { return input->isOpen(); });
+    setup.watch(outBackend, [&] { port.setupChanged(); }, [&] { return port.isStarted(); });
     // The show's updates, here a fixed set of lights sent to whichever Launchpad is there.
     QTimer update;
     QObject::connect(&update, &QTimer::timeout, [&] {
