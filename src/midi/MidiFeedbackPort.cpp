@@ -36,6 +36,7 @@ void MidiFeedbackPort::setupChanged() {
 void MidiFeedbackPort::refreshDestinations() {
     std::vector<QString> names;
     std::map<QString, QString> ids;
+    // A port that is not started (its MIDI system gone or not there yet) lists nothing.
     for (const auto& d : started ? backend.destinations() : std::vector<MidiBackend::Destination>{}) {
         if (!d.name || d.name->isEmpty()) continue;
         if (d.name->startsWith(u"Lumora")) continue;  // the console's own ports
