@@ -14,6 +14,27 @@ namespace lumora {
 
 class RenderPlan;
 
+// What fillTargetStates() learns of the states it fills for the frame, by place in the map, kept
+// while the map stays keyed for the same rig and look. Lets the render skip comparing states that
+// are known to be unchanged or known to be another fixture's.
+struct LightingEngine::FillNotes {
+    std::vector<uint8_t> alike;    // the source state is that of the entry before
+    std::vector<uint8_t> touched;  // written again after the fill: effects, screens, disabled, lightless, followers
+    std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
+    // This frame's: left as it was (and so last frame's state), or copied from the entry at a place
+    // before it (-1 for none).
+    std::vector<uint8_t> kept;
+    std::vector<int> copiedFrom;
+
+    void clear() {
+        alike.clear();
+        touched.clear();
+        plain.clear();
+        kept.clear();
+        copiedFrom.clear();
+    }
+};
+
 // The frame's working storage, kept from frame to frame so that a warm frame allocates nothing.
 // Only the tick touches it, on the engine's thread; the state maps are filled under the engine's
 // lock and read by the render after it is released.
@@ -37,7 +58,9 @@ struct LightingEngine::FrameWork {
     std::shared_ptr<const RigData> liveRig;     // what `live` is keyed for
     uint64_t liveTarget = 0;
     bool liveKeyed = false;
-    std::vector<uint8_t> liveAlike;  // fillTargetStates()'s notes on `live`, while it stays keyed
+    FillNotes liveNotes;  // fillTargetStates()'s notes on `live`, while it stays keyed
+    std::vector<int> livePosition;  // by rig index: the entry's place in `live`; -1 for none
+    std::vector<int> liveIndex;     // by place in `live`: the rig index rendered from it; -1 for none
     std::shared_ptr<const RigData> previewRig;  // what `previewStates` is keyed for
     FixtureState lightlessState;  // what a fixture without light previews: always the dark default
     std::map<QUuid, ScreenColorReading> readings;
@@ -60,18 +83,24 @@ struct LightingEngine::FrameWork {
     // What a fixture was last rendered from and what that gave. Most fixtures of a steady look,
     // and fixtures patched alike that a look sets alike, render the same input frame after frame:
     // they take the bytes and emission already made instead of rendering again.
+    // A fixture whose input is that of another rendering takes that one, not a copy of it.
     struct Rendering {
         FixtureState state;  // as rendered: the grand master applied
         std::optional<DMXRenderer::Haze> haze;
         std::vector<uint8_t> bytes;
         DMXRenderer::Emission emission;
         uint64_t generation = 0;  // changes with every new bytes and emission; 0 before the first
+        int borrowed = -1;        // the rig index whose rendering the fixture shows instead; -1 its own
+        uint64_t borrowedGeneration = 0;  // of that rendering when it was taken
     };
     std::vector<Rendering> renderings;  // by rig index
     // By rig index: the fixture before it with the same plan and patch, whose rendering fits it
     // whenever their inputs are the same; -1 for none.
     std::vector<int> twin;
+    // By rig index: equal for fixtures with the same plan and the same patch, bit for bit.
+    std::vector<int> kind;
     uint64_t renderingsMade = 0;
+    uint64_t renderedMaster = ~uint64_t(0);  // the bits of the last frame's master
 
     // What a frame's keyed maps are keyed for, and where each rig index's emissions lie in them.
     struct Keys {
@@ -100,7 +129,11 @@ struct LightingEngine::FrameWork {
     void takeHazeLevels(const LightingEngine& engine, const RigData& r, double t);
     void prepareRender(const std::shared_ptr<const RigData>& data);
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
-    const Rendering& renderingOf(size_t i, const FixtureState& s);
+    // The rendering fixture i stands for: its own, or the one it borrowed while that is unchanged.
+    const Rendering* madeFor(size_t i) const;
+    // `unchanged`: i's state is last frame's and the master too. `sameAs`: a fixture before it
+    // whose state is i's for certain, or -1.
+    const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, int sameAs);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

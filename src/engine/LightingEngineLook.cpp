@@ -5,6 +5,7 @@
 
 #include "engine/DarkMoves.h"
 #include "engine/EffectEvaluator.h"
+#include "engine/EngineFrameWork.h"
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineRigData.h"
 #include "engine/RenderInput.h"
@@ -55,39 +56,63 @@ std::vector<ScreenLayer> LightingEngine::layersOf(const std::vector<Backdrop>& b
     return layerBuilder->engineLayers(backdrops, rigData->rig.screens.canvases);
 }
 
-void LightingEngine::fillTargetStates(double t, States& states, std::vector<uint8_t>* alikeCache) const {
+void LightingEngine::fillTargetStates(double t, States& states, FillNotes* notes) const {
     IdWalk targets(target_.states);
     IdWalk defaultStates(rigData->defaults);
     IdWalk moves(prepositions_);
     IdWalk running(fades_);
     const bool aimsAlongFloor = rigData->rig.stage.has_value();
+    const size_t n = states.size();
     // Fixtures of a kind mostly lie next to each other, share their look and fade together: a
     // fixture whose state and fades are those of the one before takes its result. Whether a
     // state is that of the one before holds as long as the look and the keys do: the caller may
     // keep it.
-    const bool known = alikeCache && alikeCache->size() == states.size();
-    if (alikeCache && !known) alikeCache->assign(states.size(), 0);
+    const bool known = notes && notes->alike.size() == n;
+    if (notes && !known) notes->alike.assign(n, 0);
+    // A state with nothing faded into it and nothing written over it afterwards is, while the look
+    // and the keys hold, the same frame after frame: it is left as it is. The effects' cross-fade
+    // writes over every state.
+    const bool keep = notes && notes->touched.size() == n && notes->plain.size() == n && !effectsFrom_;
+    if (notes) {
+        if (notes->plain.size() != n) notes->plain.assign(n, 0);
+        notes->kept.assign(n, 0);
+        notes->copiedFrom.assign(n, -1);
+    }
     const FixtureState* before = nullptr;
     const FadeGroups* lastGroups = nullptr;
     const FixtureState* lastResult = nullptr;
+    int lastAt = -1;
     size_t k = 0;
     for (auto& [id, s] : states) {
+        const size_t at = k++;
         const FixtureState* source = targets.find(id);
         if (!source) source = defaultStates.find(id);
         bool alike;
         if (known) {
-            alike = (*alikeCache)[k];
+            alike = notes->alike[at];
         } else {
-            alike = k > 0 && sameSourceState(source, before);
-            if (alikeCache) (*alikeCache)[k] = alike;
+            alike = at > 0 && sameSourceState(source, before);
+            if (notes) notes->alike[at] = alike;
         }
         before = source;
-        ++k;
         const FixtureState* move = moves.find(id);
         const FadeGroups* groups = running.find(id);
+        if (notes) {
+            const bool untouched = !groups && notes->touched.size() == n && !notes->touched[at];
+            if (keep && untouched && notes->plain[at]) {
+                notes->kept[at] = 1;
+                lastGroups = nullptr;
+                lastResult = move ? nullptr : &s;
+                lastAt = int(at);
+                continue;
+            }
+            notes->plain[at] = untouched && !effectsFrom_;
+        }
         if (lastResult && !move && alike && sameFades(groups, lastGroups)) {
             s = *lastResult;
             lastResult = &s;
+            if (notes) notes->copiedFrom[at] = lastAt;
+            lastAt = int(at);
             continue;
         }
         s = source ? *source : darkState;
@@ -98,6 +123,7 @@ void LightingEngine::fillTargetStates(double t, States& states, std::vector<uint
         const bool shareable = !move && !(aimsAlongFloor && groups && groups->contains(FixtureAttribute::position));
         lastGroups = groups;
         lastResult = shareable ? &s : nullptr;
+        lastAt = int(at);
     }
 }
 

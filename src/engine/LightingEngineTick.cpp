@@ -1,9 +1,11 @@
 #include "engine/LightingEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <set>
 
@@ -124,15 +126,43 @@ void FrameWork::SlotMarks::mark(size_t first, size_t count, SlotMarks& twice) {
 }
 
 // The live states are keyed by every id of fixtureIDs(): anew only when the rig or the look changed.
+// Notes which states the frame writes again after filling them; the look and the rig decide that.
 void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_ptr<const RigData>& data) {
     if (liveKeyed && liveRig == data && liveTarget == engine.targetGeneration) return;
+    const RigData& r = *data;
     const std::vector<QUuid> ids = engine.sortedFixtureIDs();
     keyWith(live, ids);
-    pointByIndex(live, *data, liveByIndex);
+    pointByIndex(live, r, liveByIndex);
     liveRig = data;
     liveTarget = engine.targetGeneration;
     liveKeyed = true;
-    liveAlike.clear();
+    liveNotes.clear();
+
+    const auto placeOf = [&](const QUuid& id) {
+        const auto it = std::lower_bound(ids.begin(), ids.end(), id, [](const QUuid& a, const QUuid& b) { return idBefore(a, b); });
+        return it != ids.end() && sameId(*it, id) ? int(it - ids.begin()) : -1;
+    };
+    const size_t n = r.rig.fixtures.size();
+    livePosition.assign(n, -1);
+    liveIndex.assign(ids.size(), -1);
+    for (size_t index : r.byID) {
+        livePosition[index] = placeOf(r.rig.fixtures[index].id);
+        if (livePosition[index] >= 0) liveIndex[size_t(livePosition[index])] = int(index);
+    }
+    std::vector<uint8_t>& touched = liveNotes.touched;
+    touched.assign(ids.size(), 0);
+    const auto touch = [&](const QUuid& id) {
+        if (const int at = placeOf(id); at >= 0) touched[size_t(at)] = 1;
+    };
+    // Effects of the look and of the one it fades from; every effect, running or not.
+    for (const LightEffect& e : engine.target_.effects)
+        for (const QUuid& id : e.fixtureIDs) touch(id);
+    if (engine.effectsFrom_)
+        for (const LightEffect& e : *engine.effectsFrom_)
+            for (const QUuid& id : e.fixtureIDs) touch(id);
+    for (const auto& [id, point] : r.rig.screenPoints) touch(id);
+    for (size_t index : r.byID)
+        if (r.isLightless[index] || r.rig.fixtures[index].held || r.leaderIndex[index] >= 0) touch(r.rig.fixtures[index].id);
 }
 
 // Fixtures without light show dark, disabled fixtures their held look fading out, followers their
@@ -222,6 +252,20 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
         if (plans[index]) renderedIDs.push_back(fixtures[index].id);
     renderings.assign(n, Rendering{});
     twin.assign(n, -1);
+    kind.assign(n, -1);
+    {
+        // Bit for bit: two patches that compare equal but differ in a 0's sign render apart.
+        using Key = std::tuple<const RenderPlan*, QString, bool, bool, uint64_t, uint64_t, bool, uint64_t>;
+        std::map<Key, int> kinds;
+        for (size_t i = 0; i < n; ++i) {
+            if (!plans[i]) continue;
+            const DMXRenderer::Patch& p = patches[i];
+            const Key key{plans[i].get(), p.mode, p.invertPan, p.invertTilt, std::bit_cast<uint64_t>(p.restPan),
+                          std::bit_cast<uint64_t>(p.restTilt), p.beamAngle.has_value(),
+                          p.beamAngle ? std::bit_cast<uint64_t>(*p.beamAngle) : 0};
+            kind[i] = kinds.try_emplace(key, int(kinds.size())).first->second;
+        }
+    }
     std::map<const RenderPlan*, std::vector<size_t>> alike;  // fixtures by plan, in rig order
     for (size_t i = 0; i < n; ++i) {
         if (!plans[i]) continue;
@@ -265,24 +309,39 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
     }
 }
 
-// Fixture i's bytes and emission for state `s`: last frame's when its input is the same, its
-// twin's when theirs are the same, else rendered now.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
+const FrameWork::Rendering* FrameWork::madeFor(size_t i) const {
+    const Rendering& own = renderings[i];
+    if (own.borrowed < 0) return own.generation != 0 ? &own : nullptr;
+    const Rendering& from = renderings[size_t(own.borrowed)];
+    return from.generation == own.borrowedGeneration ? &from : nullptr;
+}
+
+// Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
+// a fixture before it when their inputs are the same, else rendered now. Whatever is known of the
+// input saves comparing it.
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged, int sameAs) {
     Rendering& done = renderings[i];
     const auto sameHaze = [](const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
         return a.has_value() == b.has_value() &&
                (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
     };
-    const auto fits = [&](const Rendering& made) {
-        return made.generation != 0 && sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s);
+    const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
+    const auto borrow = [&](const Rendering& from) -> const Rendering& {
+        done.borrowed = int(&from - renderings.data());
+        done.borrowedGeneration = from.generation;
+        return from;
     };
-    if (fits(done)) return done;
-    if (const int t = twin[i]; t >= 0 && fits(renderings[size_t(t)])) {
-        const Rendering& other = renderings[size_t(t)];
-        done.bytes.assign(other.bytes.begin(), other.bytes.end());
-        done.emission = other.emission;
-    } else if (done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
-               sameRenderInputButAim(done.state, s)) {
+    const Rendering* made = madeFor(i);
+    if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
+    // A fixture before it in the rig was given the same state and renders alike: it was rendered
+    // already this frame.
+    if (sameAs >= 0 && size_t(sameAs) < i && kind[size_t(sameAs)] == kind[i])
+        if (const Rendering* other = madeFor(size_t(sameAs)); other && sameHaze(other->haze, haze[i])) return borrow(*other);
+    if (made && fits(*made)) return *made;
+    if (const int t = twin[i]; t >= 0)
+        if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
+    if (done.borrowed < 0 && done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
+        sameRenderInputButAim(done.state, s)) {
         // A moving head running a position effect: only where it points changes.
         reaimBytes(*plans[i], s, patches[i], done.bytes);
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
@@ -292,6 +351,7 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     }
     done.state = s;
     done.haze = haze[i];
+    done.borrowed = -1;
     done.generation = ++renderingsMade;
     return done;
 }
@@ -304,13 +364,26 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         overlapped[u].clear();
     }
     Keys& keys = buildingKeys;
+    const FillNotes& notes = liveNotes;
+    const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
+                       livePosition.size() == plans.size();
+    const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
+        bool unchanged = false;
+        int sameAs = -1;
+        if (noted) {
+            if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
+                unchanged = sameMaster && notes.kept[size_t(at)];
+                if (const int from = notes.copiedFrom[size_t(at)]; from >= 0 && !notes.touched[size_t(from)])
+                    sameAs = liveIndex[size_t(from)];
+            }
+        }
         // Only intensity takes the master: colours, haze and fan stay as they are.
         FixtureState& s = *liveByIndex[i];
         const double own = s.intensity;
         s.intensity *= master;
-        const Rendering& done = renderingOf(i, s);
+        const Rendering& done = renderingOf(i, s, unchanged, sameAs);
         s.intensity = own;
         if (keys.emissionGenerations[i] != done.generation) {
             *keys.emissions[i] = done.emission;
@@ -336,6 +409,7 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         }
         p.intensity = previewOwn;
     }
+    renderedMaster = std::bit_cast<uint64_t>(master);
 }
 
 // Copies the rendered universes into the frame and notes the addresses written twice.
@@ -360,7 +434,7 @@ void LightingEngine::tick(double t) {
     ScreensNow screens = screensNow(t);
     const std::shared_ptr<const RigData> data = rigData;
     w.keyLiveStates(*this, data);
-    fillTargetStates(t, w.live, &w.liveAlike);
+    fillTargetStates(t, w.live, &w.liveNotes);
     applyEffectsAt(t, w.live, &w.base);
     colorFromScreens(w.live, screens.layers, screens.from, screens.progress, t, &w.readings);
     w.settleFixtures(*this, *data, t);
