@@ -25,8 +25,23 @@ struct LightingEngine::FillNotes {
     // before it (-1 for none).
     std::vector<uint8_t> kept;
     std::vector<int> copiedFrom;
+    // By place, looked up once per keying: the id, the map's entry, the state it starts from (null for the
+    // dark state), its preposition, and its fades while those stay as they are.
+    std::vector<const QUuid*> ids;
+    std::vector<FixtureState*> entries;
+    std::vector<const FixtureState*> sources;
+    std::vector<const FixtureState*> moves;
+    std::vector<const FadeGroups*> groups;
+    uint64_t groupsFor = 0;  // the engine's fadesGeneration the groups were looked up at
+    bool groupsKnown = false;
 
     void clear() {
+        ids.clear();
+        entries.clear();
+        sources.clear();
+        moves.clear();
+        groups.clear();
+        groupsKnown = false;
         alike.clear();
         touched.clear();
         plain.clear();

@@ -281,6 +281,11 @@ private:
     // stale after any change to them other than its own.
     std::vector<std::pair<double, double>> fadeTimes;
     bool fadeTimesStale = true;
+    uint64_t fadesGeneration = 0;  // raised whenever a fixture's fades may have come or gone
+    void fadesChanged() {
+        fadeTimesStale = true;
+        ++fadesGeneration;
+    }
     std::optional<std::vector<LightEffect>> effectsFrom_;
     Fade effectsFade_;
     std::optional<std::vector<Backdrop>> backdropsFrom_;

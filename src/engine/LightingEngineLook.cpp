@@ -56,69 +56,81 @@ std::vector<ScreenLayer> LightingEngine::layersOf(const std::vector<Backdrop>& b
     return layerBuilder->engineLayers(backdrops, rigData->rig.screens.canvases);
 }
 
-void LightingEngine::fillTargetStates(double t, States& states, FillNotes* notes) const {
-    IdWalk targets(target_.states);
-    IdWalk defaultStates(rigData->defaults);
-    IdWalk moves(prepositions_);
-    IdWalk running(fades_);
-    const bool aimsAlongFloor = rigData->rig.stage.has_value();
+void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept) const {
+    // Without notes from an earlier frame, this call's own.
+    FillNotes own;
+    FillNotes& notes = kept ? *kept : own;
     const size_t n = states.size();
+    // The maps the states come from are walked once per keying, not per frame.
+    if (notes.entries.size() != n) {
+        notes.ids.clear();
+        notes.entries.clear();
+        notes.sources.clear();
+        notes.moves.clear();
+        notes.groupsKnown = false;
+        IdWalk targets(target_.states);
+        IdWalk defaultStates(rigData->defaults);
+        IdWalk moves(prepositions_);
+        for (auto& [id, s] : states) {
+            const FixtureState* source = targets.find(id);
+            if (!source) source = defaultStates.find(id);
+            notes.ids.push_back(&id);
+            notes.entries.push_back(&s);
+            notes.sources.push_back(source);
+            notes.moves.push_back(moves.find(id));
+        }
+    }
+    if (!notes.groupsKnown || notes.groupsFor != fadesGeneration || notes.groups.size() != n) {
+        notes.groups.clear();
+        IdWalk running(fades_);
+        for (auto& [id, s] : states) notes.groups.push_back(running.find(id));
+        notes.groupsFor = fadesGeneration;
+        notes.groupsKnown = true;
+    }
+    const bool aimsAlongFloor = rigData->rig.stage.has_value();
     // Fixtures of a kind mostly lie next to each other, share their look and fade together: a
     // fixture whose state and fades are those of the one before takes its result. Whether a
-    // state is that of the one before holds as long as the look and the keys do: the caller may
-    // keep it.
-    const bool known = notes && notes->alike.size() == n;
-    if (notes && !known) notes->alike.assign(n, 0);
+    // state is that of the one before holds as long as the look and the keys do.
+    const bool known = notes.alike.size() == n;
+    if (!known) notes.alike.assign(n, 0);
     // A state with nothing faded into it and nothing written over it afterwards is, while the look
     // and the keys hold, the same frame after frame: it is left as it is. The effects' cross-fade
     // writes over every state.
-    const bool keep = notes && notes->touched.size() == n && notes->plain.size() == n && !effectsFrom_;
-    if (notes) {
-        if (notes->plain.size() != n) notes->plain.assign(n, 0);
-        notes->kept.assign(n, 0);
-        notes->copiedFrom.assign(n, -1);
-    }
-    const FixtureState* before = nullptr;
+    const bool noted = notes.touched.size() == n;
+    const bool keep = noted && notes.plain.size() == n && !effectsFrom_;
+    if (notes.plain.size() != n) notes.plain.assign(n, 0);
+    notes.kept.assign(n, 0);
+    notes.copiedFrom.assign(n, -1);
     const FadeGroups* lastGroups = nullptr;
     const FixtureState* lastResult = nullptr;
     int lastAt = -1;
-    size_t k = 0;
-    for (auto& [id, s] : states) {
-        const size_t at = k++;
-        const FixtureState* source = targets.find(id);
-        if (!source) source = defaultStates.find(id);
-        bool alike;
-        if (known) {
-            alike = notes->alike[at];
-        } else {
-            alike = at > 0 && sameSourceState(source, before);
-            if (notes) notes->alike[at] = alike;
+    for (size_t at = 0; at < n; ++at) {
+        FixtureState& s = *notes.entries[at];
+        const FixtureState* source = notes.sources[at];
+        if (!known) notes.alike[at] = at > 0 && sameSourceState(source, notes.sources[at - 1]);
+        const bool alike = notes.alike[at];
+        const FixtureState* move = notes.moves[at];
+        const FadeGroups* groups = notes.groups[at];
+        const bool untouched = noted && !groups && !notes.touched[at];
+        if (keep && untouched && notes.plain[at]) {
+            notes.kept[at] = 1;
+            lastGroups = nullptr;
+            lastResult = move ? nullptr : &s;
+            lastAt = int(at);
+            continue;
         }
-        before = source;
-        const FixtureState* move = moves.find(id);
-        const FadeGroups* groups = running.find(id);
-        if (notes) {
-            const bool untouched = !groups && notes->touched.size() == n && !notes->touched[at];
-            if (keep && untouched && notes->plain[at]) {
-                notes->kept[at] = 1;
-                lastGroups = nullptr;
-                lastResult = move ? nullptr : &s;
-                lastAt = int(at);
-                continue;
-            }
-            notes->plain[at] = untouched && !effectsFrom_;
-        }
+        notes.plain[at] = untouched && !effectsFrom_;
         if (lastResult && !move && alike && sameFades(groups, lastGroups)) {
             s = *lastResult;
             lastResult = &s;
-            if (notes) notes->copiedFrom[at] = lastAt;
+            notes.copiedFrom[at] = lastAt;
             lastAt = int(at);
             continue;
         }
         s = source ? *source : darkState;
         if (move && isDark(s))
             for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
-        fadeInto(id, groups, t, s);
+        fadeInto(*notes.ids[at], groups, t, s);
         // A dark move or a position fade along the floor depends on the fixture itself.
         const bool shareable = !move && !(aimsAlongFloor && groups && groups->contains(FixtureAttribute::position));
         lastGroups = groups;
