@@ -21,10 +21,13 @@ struct LightingEngine::FillNotes {
     std::vector<uint8_t> alike;    // the source state is that of the entry before
     std::vector<uint8_t> touched;  // written again after the fill: effects, screens, disabled, lightless, followers
     std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
-    // This frame's: left as it was (and so last frame's state), or copied from the entry at a place
-    // before it (-1 for none).
+    // This frame's: left as it was (and so last frame's state), or the state of the entry before
+    // (-1 for none): copied, or, when `deferred`, left for the render to copy from the entry at
+    // `madeFrom` when it needs more than the other's rendering.
     std::vector<uint8_t> kept;
     std::vector<int> copiedFrom;
+    std::vector<uint8_t> deferred;
+    std::vector<int> madeFrom;
     // By place, looked up once per keying: the id, the map's entry, the state it starts from (null for the
     // dark state), its preposition, and its fades while those stay as they are.
     std::vector<const QUuid*> ids;
@@ -32,6 +35,7 @@ struct LightingEngine::FillNotes {
     std::vector<const FixtureState*> sources;
     std::vector<const FixtureState*> moves;
     std::vector<const FadeGroups*> groups;
+    std::vector<uint8_t> fadesAlike;  // the fades are those of the entry before
     uint64_t groupsFor = 0;  // the engine's fadesGeneration the groups were looked up at
     bool groupsKnown = false;
 
@@ -47,6 +51,8 @@ struct LightingEngine::FillNotes {
         plain.clear();
         kept.clear();
         copiedFrom.clear();
+        deferred.clear();
+        madeFrom.clear();
     }
 };
 
@@ -146,6 +152,8 @@ struct LightingEngine::FrameWork {
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
     // The rendering fixture i stands for: its own, or the one it borrowed while that is unchanged.
     const Rendering* madeFor(size_t i) const;
+    // Whether fixture i may show fixture k's rendering of this frame when their states are the same.
+    bool canBorrow(size_t i, size_t k) const;
     // `unchanged`: i's state is last frame's and the master too. `sameAs`: a fixture before it
     // whose state is i's for certain, or -1.
     const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, int sameAs);

@@ -84,6 +84,9 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
         notes.groups.clear();
         IdWalk running(fades_);
         for (auto& [id, s] : states) notes.groups.push_back(running.find(id));
+        // Whether each fixture fades as the one before: compared once while the fades stay.
+        notes.fadesAlike.assign(n, 0);
+        for (size_t at = 1; at < n; ++at) notes.fadesAlike[at] = sameFades(notes.groups[at], notes.groups[at - 1]);
         notes.groupsFor = fadesGeneration;
         notes.groupsKnown = true;
     }
@@ -101,7 +104,9 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
     if (notes.plain.size() != n) notes.plain.assign(n, 0);
     notes.kept.assign(n, 0);
     notes.copiedFrom.assign(n, -1);
-    const FadeGroups* lastGroups = nullptr;
+    notes.deferred.assign(n, 0);
+    notes.madeFrom.assign(n, -1);
+    // The state the entry before holds, or would hold were its copy made; its place.
     const FixtureState* lastResult = nullptr;
     int lastAt = -1;
     for (size_t at = 0; at < n; ++at) {
@@ -114,16 +119,25 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
         const bool untouched = noted && !groups && !notes.touched[at];
         if (keep && untouched && notes.plain[at]) {
             notes.kept[at] = 1;
-            lastGroups = nullptr;
             lastResult = move ? nullptr : &s;
             lastAt = int(at);
             continue;
         }
         notes.plain[at] = untouched && !effectsFrom_;
-        if (lastResult && !move && alike && sameFades(groups, lastGroups)) {
+        // The fades of the state taken are those of the one before: the same or alike.
+        if (lastResult && !move && alike && notes.fadesAlike[at]) {
+            notes.copiedFrom[at] = int(at) - 1;
+            // Nothing reads the copy but the render, and the render mostly needs no more than to
+            // know whose it is: while it fades, it is made there when needed. Without fades it is
+            // made now and kept from frame to frame. The effects' cross-fade reads every state.
+            if (groups && noted && !effectsFrom_ && !notes.touched[at] && !notes.touched[size_t(lastAt)]) {
+                notes.deferred[at] = 1;
+                notes.madeFrom[at] = lastAt;
+                notes.plain[at] = 0;
+                continue;
+            }
             s = *lastResult;
             lastResult = &s;
-            notes.copiedFrom[at] = lastAt;
             lastAt = int(at);
             continue;
         }
@@ -133,7 +147,6 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
         fadeInto(*notes.ids[at], groups, t, s);
         // A dark move or a position fade along the floor depends on the fixture itself.
         const bool shareable = !move && !(aimsAlongFloor && groups && groups->contains(FixtureAttribute::position));
-        lastGroups = groups;
         lastResult = shareable ? &s : nullptr;
         lastAt = int(at);
     }

@@ -106,6 +106,10 @@ void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Univer
     }
 }
 
+bool sameHaze(const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
+    return a.has_value() == b.has_value() && (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
+}
+
 }  // namespace
 
 bool FrameWork::SlotMarks::any() const {
@@ -163,6 +167,9 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     for (const auto& [id, point] : r.rig.screenPoints) touch(id);
     for (size_t index : r.byID)
         if (r.isLightless[index] || r.rig.fixtures[index].held || r.leaderIndex[index] >= 0) touch(r.rig.fixtures[index].id);
+    // A leader's state is read for its followers: it must be made, and stay as made.
+    for (size_t index = 0; index < n; ++index)
+        if (const int leader = r.leaderIndex[index]; leader >= 0) touch(r.rig.fixtures[size_t(leader)].id);
 }
 
 // Fixtures without light show dark, disabled fixtures their held look fading out, followers their
@@ -316,15 +323,17 @@ const FrameWork::Rendering* FrameWork::madeFor(size_t i) const {
     return from.generation == own.borrowedGeneration ? &from : nullptr;
 }
 
+bool FrameWork::canBorrow(size_t i, size_t k) const {
+    if (!(k < i && kind[k] == kind[i])) return false;
+    const Rendering* other = madeFor(k);
+    return other && sameHaze(other->haze, haze[i]);
+}
+
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
 // a fixture before it when their inputs are the same, else rendered now. Whatever is known of the
 // input saves comparing it.
 const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged, int sameAs) {
     Rendering& done = renderings[i];
-    const auto sameHaze = [](const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
-        return a.has_value() == b.has_value() &&
-               (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
-    };
     const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
     const auto borrow = [&](const Rendering& from) -> const Rendering& {
         done.borrowed = int(&from - renderings.data());
@@ -335,8 +344,7 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
     // A fixture before it in the rig was given the same state and renders alike: it was rendered
     // already this frame.
-    if (sameAs >= 0 && size_t(sameAs) < i && kind[size_t(sameAs)] == kind[i])
-        if (const Rendering* other = madeFor(size_t(sameAs)); other && sameHaze(other->haze, haze[i])) return borrow(*other);
+    if (sameAs >= 0 && canBorrow(i, size_t(sameAs))) return borrow(*madeFor(size_t(sameAs)));
     if (made && fits(*made)) return *made;
     if (const int t = twin[i]; t >= 0)
         if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
@@ -366,21 +374,23 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     Keys& keys = buildingKeys;
     const FillNotes& notes = liveNotes;
     const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
-                       livePosition.size() == plans.size();
+                       notes.deferred.size() == liveIndex.size() && livePosition.size() == plans.size();
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
+        FixtureState& s = *liveByIndex[i];
         bool unchanged = false;
         int sameAs = -1;
         if (noted) {
             if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
                 unchanged = sameMaster && notes.kept[size_t(at)];
-                if (const int from = notes.copiedFrom[size_t(at)]; from >= 0 && !notes.touched[size_t(from)])
-                    sameAs = liveIndex[size_t(from)];
+                const int from = notes.copiedFrom[size_t(at)];
+                if (from >= 0 && !notes.touched[size_t(from)]) sameAs = liveIndex[size_t(from)];
+                if (notes.deferred[size_t(at)] && !(sameAs >= 0 && canBorrow(i, size_t(sameAs))))
+                    s = *notes.entries[size_t(notes.madeFrom[size_t(at)])];
             }
         }
         // Only intensity takes the master: colours, haze and fan stay as they are.
-        FixtureState& s = *liveByIndex[i];
         const double own = s.intensity;
         s.intensity *= master;
         const Rendering& done = renderingOf(i, s, unchanged, sameAs);
