@@ -86,6 +86,11 @@ struct LightingEngine::FrameWork {
     FixtureState lightlessState;  // what a fixture without light previews: always the dark default
     std::map<QUuid, ScreenColorReading> readings;
     std::vector<std::optional<DMXRenderer::Haze>> haze;  // by rig index
+    std::shared_ptr<const RigData> hazeRig;              // what `haze` is laid out for
+    // Rig indices, for the rig `live` is keyed for: fixtures lightless or disabled, followers, hazers.
+    std::vector<size_t> settling;
+    std::vector<size_t> following;
+    std::vector<size_t> hazing;
 
     // The render, outside the lock.
     DMXRenderer renderer;
@@ -97,6 +102,8 @@ struct LightingEngine::FrameWork {
     std::vector<DMXRenderer::Universe> universes;
     std::vector<SlotMarks> written;
     std::vector<SlotMarks> overlapped;
+    std::vector<size_t> placedSize;  // by rig index: the byte count last placed, which the marks are of
+    bool marksMade = false;
     std::vector<QUuid> renderedIDs;  // ascending: the keys of a frame's emissions
     std::map<int, std::vector<OffSlot>> hazeOff;
     bool hazeOffChanged = false;

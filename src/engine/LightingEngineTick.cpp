@@ -81,29 +81,32 @@ bool sameButAim(const FixtureState& drawn, FixtureState& now) {
     return same;
 }
 
-void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
+void followLeaders(const RigData& r, const std::vector<size_t>& followers, std::vector<FixtureState*>& byIndex) {
     // A leader is a fixture of the rig, so it always has a state here.
-    for (size_t i = 0; i < byIndex.size(); ++i)
-        if (r.leaderIndex[i] >= 0 && byIndex[i]) *byIndex[i] = *byIndex[size_t(r.leaderIndex[i])];
+    for (size_t i : followers)
+        if (byIndex[i]) *byIndex[i] = *byIndex[size_t(r.leaderIndex[i])];
 }
 
-// DMXRenderer::place() into the frame's marks: the same bytes in the same slots, later wins.
-void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe, FrameWork::SlotMarks& written,
-               FrameWork::SlotMarks& overlapped) {
+// DMXRenderer::place() without its marks: the same bytes in the same slots, later wins.
+void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe) {
     const int64_t first = int64_t(address) - 1;
     if (first >= 0 && first + int64_t(values.size()) <= 512) {
         // Wholly inside the universe, as every sound patch is.
-        if (values.empty()) return;
-        std::memcpy(universe.data() + first, values.data(), values.size());
-        written.mark(size_t(first), values.size(), overlapped);
+        if (!values.empty()) std::memcpy(universe.data() + first, values.data(), values.size());
         return;
     }
     for (size_t k = 0; k < values.size(); ++k) {
         const int64_t slot = first + int64_t(k);
-        if (slot < 0 || slot > 511) continue;
-        written.mark(size_t(slot), 1, overlapped);
-        universe[size_t(slot)] = values[k];
+        if (slot >= 0 && slot <= 511) universe[size_t(slot)] = values[k];
     }
+}
+
+// DMXRenderer::place()'s marks of `count` bytes from a 1-based address.
+void markPlaced(size_t count, int address, FrameWork::SlotMarks& written, FrameWork::SlotMarks& overlapped) {
+    const int64_t first = int64_t(address) - 1;
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(first + int64_t(count), 512);
+    if (from < to) written.mark(size_t(from), size_t(to - from), overlapped);
 }
 
 bool sameHaze(const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
@@ -153,6 +156,14 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
         livePosition[index] = placeOf(r.rig.fixtures[index].id);
         if (livePosition[index] >= 0) liveIndex[size_t(livePosition[index])] = int(index);
     }
+    settling.clear();
+    following.clear();
+    hazing.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (r.firstOfID[i] && r.profiles[i] && (r.isLightless[i] || r.rig.fixtures[i].held)) settling.push_back(i);
+        if (r.leaderIndex[i] >= 0) following.push_back(i);
+        if (r.isHazer[i] && r.firstOfID[i]) hazing.push_back(i);
+    }
     std::vector<uint8_t>& touched = liveNotes.touched;
     touched.assign(ids.size(), 0);
     const auto touch = [&](const QUuid& id) {
@@ -176,8 +187,7 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
 // leader.
 void FrameWork::settleFixtures(const LightingEngine& engine, const RigData& r, double t) {
     const auto& fixtures = r.rig.fixtures;
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        if (!r.firstOfID[i] || !r.profiles[i]) continue;
+    for (size_t i : settling) {
         const PatchedFixture& f = fixtures[i];
         FixtureState& s = *liveByIndex[i];
         if (r.isLightless[i]) {
@@ -188,7 +198,7 @@ void FrameWork::settleFixtures(const LightingEngine& engine, const RigData& r, d
             s = DMXRenderer::dimmedState(*f.held, *r.profiles[i], DMXRenderer::Patch::of(f), level);
         }
     }
-    followLeaders(r, liveByIndex);
+    followLeaders(r, following, liveByIndex);
 }
 
 // The Blind look's states; disabled fixtures preview what they really show. Gives its screen layers.
@@ -203,18 +213,17 @@ std::vector<ScreenLayer> FrameWork::previewLook(const LightingEngine& engine, co
     engine.fillBlindStates(*engine.preview, t, previewStates);
     for (size_t i = 0; i < r.rig.fixtures.size(); ++i)
         if (r.firstOfID[i] && r.rig.fixtures[i].held) *previewByIndex[i] = *liveByIndex[i];
-    followLeaders(r, previewByIndex);
+    followLeaders(r, following, previewByIndex);
     return engine.layersOf(engine.preview->backdrops);
 }
 
 void FrameWork::takeHazeLevels(const LightingEngine& engine, const RigData& r, double t) {
     const auto& fixtures = r.rig.fixtures;
-    if (haze.size() != fixtures.size()) haze.assign(fixtures.size(), std::nullopt);
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        if (!r.isHazer[i] || !r.firstOfID[i]) {
-            haze[i].reset();
-            continue;
-        }
+    if (hazeRig != liveRig || haze.size() != fixtures.size()) {
+        haze.assign(fixtures.size(), std::nullopt);
+        hazeRig = liveRig;
+    }
+    for (size_t i : hazing) {
         const HazerLevel level = fixtures[i].held ? HazerLevel{0, 0} : engine.atmosphere.levels(fixtures[i].id, t);
         haze[i] = DMXRenderer::Haze{level.output, level.fan};
     }
@@ -258,6 +267,8 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     for (size_t index : r.byID)
         if (plans[index]) renderedIDs.push_back(fixtures[index].id);
     renderings.assign(n, Rendering{});
+    placedSize.assign(n, 0);
+    marksMade = false;
     twin.assign(n, -1);
     kind.assign(n, -1);
     {
@@ -366,11 +377,9 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
 
 // Renders every fixture in rig order into fresh universes; the later fixture wins a shared slot.
 void FrameWork::render(const RigData& r, double master, bool previewRendered) {
-    for (size_t u = 0; u < universes.size(); ++u) {
-        universes[u].fill(0);
-        written[u].clear();
-        overlapped[u].clear();
-    }
+    for (size_t u = 0; u < universes.size(); ++u) universes[u].fill(0);
+    // Which slots are written, and which twice, holds while the rig and each fixture's byte count do.
+    bool remark = !marksMade;
     Keys& keys = buildingKeys;
     const FillNotes& notes = liveNotes;
     const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
@@ -399,9 +408,13 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             *keys.emissions[i] = done.emission;
             keys.emissionGenerations[i] = done.generation;
         }
-        if (const int u = universeSlot[i]; u >= 0)
-            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)], written[size_t(u)],
-                      overlapped[size_t(u)]);
+        if (const int u = universeSlot[i]; u >= 0) {
+            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)]);
+            if (placedSize[i] != done.bytes.size()) {
+                placedSize[i] = done.bytes.size();
+                remark = true;
+            }
+        }
         if (!previewRendered) continue;
         // Only the preview's emission is kept; its bytes go nowhere.
         FixtureState& p = r.isLightless[i] ? lightlessState : *previewByIndex[i];
@@ -420,6 +433,16 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         p.intensity = previewOwn;
     }
     renderedMaster = std::bit_cast<uint64_t>(master);
+    if (remark) {
+        for (size_t u = 0; u < universes.size(); ++u) {
+            written[u].clear();
+            overlapped[u].clear();
+        }
+        for (size_t i = 0; i < plans.size(); ++i)
+            if (const int u = universeSlot[i]; plans[i] && u >= 0)
+                markPlaced(placedSize[i], r.rig.fixtures[i].address, written[size_t(u)], overlapped[size_t(u)]);
+        marksMade = true;
+    }
 }
 
 // Copies the rendered universes into the frame and notes the addresses written twice.
