@@ -158,12 +158,17 @@ struct LightingEngine::FrameWork {
     void prepareRender(const std::shared_ptr<const RigData>& data);
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
     // The rendering fixture i stands for: its own, or the one it borrowed while that is unchanged.
-    const Rendering* madeFor(size_t i) const;
-    // Whether fixture i may show fixture k's rendering of this frame when their states are the same.
-    bool canBorrow(size_t i, size_t k) const;
-    // `unchanged`: i's state is last frame's and the master too. `sameAs`: a fixture before it
-    // whose state is i's for certain, or -1.
-    const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, int sameAs);
+    const Rendering* madeFor(size_t i) const {
+        const Rendering& own = renderings[i];
+        if (own.borrowed < 0) return own.generation != 0 ? &own : nullptr;
+        const Rendering& from = renderings[size_t(own.borrowed)];
+        return from.generation == own.borrowedGeneration ? &from : nullptr;
+    }
+    // The rendering of this frame fixture i may show when its state is fixture k's; null if none.
+    const Rendering* borrowable(size_t i, size_t k) const;
+    // `unchanged`: i's state is last frame's and the master too. `sameAs`: a rendering of this
+    // frame made from the same state, that fits i.
+    const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, const Rendering* sameAs);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

@@ -327,23 +327,17 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
     }
 }
 
-const FrameWork::Rendering* FrameWork::madeFor(size_t i) const {
-    const Rendering& own = renderings[i];
-    if (own.borrowed < 0) return own.generation != 0 ? &own : nullptr;
-    const Rendering& from = renderings[size_t(own.borrowed)];
-    return from.generation == own.borrowedGeneration ? &from : nullptr;
-}
-
-bool FrameWork::canBorrow(size_t i, size_t k) const {
-    if (!(k < i && kind[k] == kind[i])) return false;
+const FrameWork::Rendering* FrameWork::borrowable(size_t i, size_t k) const {
+    if (!(k < i && kind[k] == kind[i])) return nullptr;
     const Rendering* other = madeFor(k);
-    return other && sameHaze(other->haze, haze[i]);
+    return other && sameHaze(other->haze, haze[i]) ? other : nullptr;
 }
 
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
 // a fixture before it when their inputs are the same, else rendered now. Whatever is known of the
 // input saves comparing it.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged, int sameAs) {
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged,
+                                                    const Rendering* sameAs) {
     Rendering& done = renderings[i];
     const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
     const auto borrow = [&](const Rendering& from) -> const Rendering& {
@@ -353,9 +347,7 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     };
     const Rendering* made = madeFor(i);
     if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
-    // A fixture before it in the rig was given the same state and renders alike: it was rendered
-    // already this frame.
-    if (sameAs >= 0 && canBorrow(i, size_t(sameAs))) return borrow(*madeFor(size_t(sameAs)));
+    if (sameAs) return borrow(*sameAs);
     if (made && fits(*made)) return *made;
     if (const int t = twin[i]; t >= 0)
         if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
@@ -389,14 +381,16 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         if (!plans[i]) continue;
         FixtureState& s = *liveByIndex[i];
         bool unchanged = false;
-        int sameAs = -1;
+        // A fixture before it in the rig, given the same state, that renders alike: rendered
+        // already this frame.
+        const Rendering* sameAs = nullptr;
         if (noted) {
             if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
                 unchanged = sameMaster && notes.kept[size_t(at)];
                 const int from = notes.copiedFrom[size_t(at)];
-                if (from >= 0 && !notes.touched[size_t(from)]) sameAs = liveIndex[size_t(from)];
-                if (notes.deferred[size_t(at)] && !(sameAs >= 0 && canBorrow(i, size_t(sameAs))))
-                    s = *notes.entries[size_t(notes.madeFrom[size_t(at)])];
+                if (from >= 0 && !notes.touched[size_t(from)])
+                    if (const int k = liveIndex[size_t(from)]; k >= 0) sameAs = borrowable(i, size_t(k));
+                if (notes.deferred[size_t(at)] && !sameAs) s = *notes.entries[size_t(notes.madeFrom[size_t(at)])];
             }
         }
         // Only intensity takes the master: colours, haze and fan stay as they are.
