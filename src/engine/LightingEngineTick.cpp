@@ -69,18 +69,6 @@ std::vector<QUuid> rigIDs(const RigData& data) {
     return ids;
 }
 
-// Whether two states differ at most in pan and tilt.
-bool sameButAim(const FixtureState& drawn, FixtureState& now) {
-    const double pan = now.pan;
-    const double tilt = now.tilt;
-    now.pan = drawn.pan;
-    now.tilt = drawn.tilt;
-    const bool same = drawn == now;
-    now.pan = pan;
-    now.tilt = tilt;
-    return same;
-}
-
 void followLeaders(const RigData& r, const std::vector<size_t>& followers, std::vector<FixtureState*>& byIndex) {
     // A leader is a fixture of the rig, so it always has a state here.
     for (size_t i : followers)
@@ -415,10 +403,10 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         const double previewOwn = p.intensity;
         p.intensity *= master;
         std::optional<FixtureState>& drawn = keys.previewDrawn[i];
-        if (!drawn || !sameButAim(*drawn, p)) {
+        if (!drawn || !sameRenderInputButAim(*drawn, p)) {
             renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
             drawn = p;
-        } else if (drawn->pan != p.pan || drawn->tilt != p.tilt) {
+        } else if (!renderinput::same(drawn->pan, p.pan) || !renderinput::same(drawn->tilt, p.tilt)) {
             // A moving head running a position effect: only where it points changes.
             DMXRenderer::aimEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
             drawn->pan = p.pan;
