@@ -19,7 +19,9 @@ class RenderPlan;
 // are known to be unchanged or known to be another fixture's.
 struct LightingEngine::FillNotes {
     std::vector<uint8_t> alike;    // the source state is that of the entry before
-    std::vector<uint8_t> touched;  // written again after the fill: effects, screens, disabled, lightless, followers
+    // Written again after the fill (effects, screens, disabled, lightless, followers) or read by
+    // another fixture's (leaders).
+    std::vector<uint8_t> touched;
     std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
     // This frame's: left as it was (and so last frame's state), or the state of the entry before
     // (-1 for none): copied, or, when `deferred`, left for the render to copy from the entry at
@@ -28,8 +30,8 @@ struct LightingEngine::FillNotes {
     std::vector<int> copiedFrom;
     std::vector<uint8_t> deferred;
     std::vector<int> madeFrom;
-    // By place, looked up once per keying: the id, the map's entry, the state it starts from (null for the
-    // dark state), its preposition, and its fades while those stay as they are.
+    // By place, looked up once per keying: the id, the map's entry, the state it starts from (null
+    // for the dark state), its preposition, and its fades while those stay as they are.
     std::vector<const QUuid*> ids;
     std::vector<FixtureState*> entries;
     std::vector<const FixtureState*> sources;

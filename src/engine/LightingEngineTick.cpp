@@ -98,7 +98,8 @@ void markPlaced(size_t count, int address, FrameWork::SlotMarks& written, FrameW
 }
 
 bool sameHaze(const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
-    return a.has_value() == b.has_value() && (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
+    return a.has_value() == b.has_value() &&
+           (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
 }
 
 }  // namespace
@@ -134,7 +135,8 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     liveNotes.clear();
 
     const auto placeOf = [&](const QUuid& id) {
-        const auto it = std::lower_bound(ids.begin(), ids.end(), id, [](const QUuid& a, const QUuid& b) { return idBefore(a, b); });
+        const auto before = [](const QUuid& a, const QUuid& b) { return idBefore(a, b); };
+        const auto it = std::lower_bound(ids.begin(), ids.end(), id, before);
         return it != ids.end() && sameId(*it, id) ? int(it - ids.begin()) : -1;
     };
     const size_t n = r.rig.fixtures.size();
