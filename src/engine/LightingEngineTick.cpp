@@ -343,14 +343,17 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
         if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
     if (done.borrowed < 0 && done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
         sameRenderInputButAim(done.state, s)) {
-        // A moving head running a position effect: only where it points changes.
+        // A moving head running a position effect: only where it points changes, and the rest of
+        // the state is the same bit for bit.
         reaimBytes(*plans[i], s, patches[i], done.bytes);
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
+        done.state.pan = s.pan;
+        done.state.tilt = s.tilt;
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
         done.bytes.assign(values.begin(), values.end());
+        done.state = s;
     }
-    done.state = s;
     done.haze = haze[i];
     done.borrowed = -1;
     done.generation = ++renderingsMade;
