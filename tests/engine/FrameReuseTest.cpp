@@ -662,5 +662,49 @@ INSTANTIATE_TEST_SUITE_P(GeneratedRigs, KnownInputs,
                                            KnownCase{"lookBeyondTheRig", 13, KnownRig::lookBeyondTheRig}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A head re-aimed frame by frame keeps its other bytes and rewrites only where it points; aimed
+// back where it was a frame or two before, it must not take bytes made for an aim in between.
+TEST(ReaimedHeads, pointWhereTheirStateSaysNow) {
+    struct Aim {
+        const char* name;
+        std::vector<std::pair<double, double>> panTilt;  // one a frame
+    };
+    const std::vector<Aim> aims{
+        {"tilt away and back", {{30, 10}, {30, 20}, {30, 10}, {30, 20}}},
+        {"pan away and back", {{30, 10}, {40, 10}, {30, 10}, {40, 10}}},
+        {"each in turn", {{30, 10}, {40, 10}, {40, 20}, {30, 20}, {30, 10}}},
+        {"both, then one back", {{30, 10}, {40, 20}, {30, 20}, {30, 10}}},
+    };
+    for (const Aim& aim : aims) {
+        LightingEngine::Rig rig;
+        rig.profiles[builtInMovingSpot().id] = builtInMovingSpot();
+        for (int n = 0; n < 2; ++n) {
+            PatchedFixture f;
+            f.id = reuseID(n);
+            f.number = n + 1;
+            f.profileID = builtInMovingSpot().id;
+            f.mode = QStringLiteral("13ch");
+            f.address = 1 + 13 * n;
+            rig.fixtures.push_back(f);
+        }
+        EngineHarness h(120, 0);
+        h.pushRig(rig);
+        for (size_t frame = 0; frame < aim.panTilt.size(); ++frame) {
+            const double t = 100 + double(frame) / 44;
+            LookState look;
+            for (const PatchedFixture& f : rig.fixtures) {
+                FixtureState s;
+                s.intensity = 0.7;
+                s.pan = aim.panTilt[frame].first;
+                s.tilt = aim.panTilt[frame].second;
+                look.states[f.id] = s;
+            }
+            h.setLook(look, 0, t);
+            h.tick(t);
+            expectRenderedAfresh(h, t, std::string(aim.name) + ", frame " + std::to_string(frame));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumora::test
