@@ -134,10 +134,15 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     liveKeyed = true;
     liveNotes.clear();
 
+    // Ids mostly come in ascending runs: the place after the last one found is tried first.
+    size_t next = 0;
     const auto placeOf = [&](const QUuid& id) {
+        if (next < ids.size() && sameId(ids[next], id)) return int(next++);
         const auto before = [](const QUuid& a, const QUuid& b) { return idBefore(a, b); };
         const auto it = std::lower_bound(ids.begin(), ids.end(), id, before);
-        return it != ids.end() && sameId(*it, id) ? int(it - ids.begin()) : -1;
+        if (it == ids.end() || !sameId(*it, id)) return -1;
+        next = size_t(it - ids.begin()) + 1;
+        return int(next - 1);
     };
     const size_t n = r.rig.fixtures.size();
     livePosition.assign(n, -1);
@@ -166,11 +171,15 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
         for (const LightEffect& e : *engine.effectsFrom_)
             for (const QUuid& id : e.fixtureIDs) touch(id);
     for (const auto& [id, point] : r.rig.screenPoints) touch(id);
-    for (size_t index : r.byID)
-        if (r.isLightless[index] || r.rig.fixtures[index].held || r.leaderIndex[index] >= 0) touch(r.rig.fixtures[index].id);
+    const auto touchIndex = [&](size_t index) {
+        if (const int at = livePosition[index]; at >= 0) touched[size_t(at)] = 1;
+    };
+    for (size_t index : settling) touchIndex(index);
     // A leader's state is read for its followers: it must be made, and stay as made.
-    for (size_t index = 0; index < n; ++index)
-        if (const int leader = r.leaderIndex[index]; leader >= 0) touch(r.rig.fixtures[size_t(leader)].id);
+    for (size_t index : following) {
+        touchIndex(index);
+        touchIndex(size_t(r.leaderIndex[index]));
+    }
 }
 
 // Fixtures without light show dark, disabled fixtures their held look fading out, followers their
