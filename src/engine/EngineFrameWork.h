@@ -14,6 +14,50 @@ namespace lumora {
 
 class RenderPlan;
 
+// What fillTargetStates() learns of the states it fills for the frame, by place in the map, kept
+// while the map stays keyed for the same rig and look. Lets the render skip comparing states that
+// are known to be unchanged or known to be another fixture's.
+struct LightingEngine::FillNotes {
+    std::vector<uint8_t> alike;    // the source state is that of the entry before
+    // Written again after the fill (effects, screens, disabled, lightless, followers) or read by
+    // another fixture's (leaders).
+    std::vector<uint8_t> touched;
+    std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
+    // This frame's: left as it was (and so last frame's state), or the state of the entry before
+    // (-1 for none): copied, or, when `deferred`, left for the render to copy from the entry at
+    // `madeFrom` when it needs more than the other's rendering.
+    std::vector<uint8_t> kept;
+    std::vector<int> copiedFrom;
+    std::vector<uint8_t> deferred;
+    std::vector<int> madeFrom;
+    // By place, looked up once per keying: the id, the map's entry, the state it starts from (null
+    // for the dark state), its preposition, and its fades while those stay as they are.
+    std::vector<const QUuid*> ids;
+    std::vector<FixtureState*> entries;
+    std::vector<const FixtureState*> sources;
+    std::vector<const FixtureState*> moves;
+    std::vector<const FadeGroups*> groups;
+    std::vector<uint8_t> fadesAlike;  // the fades are those of the entry before
+    uint64_t groupsFor = 0;  // the engine's fadesGeneration the groups were looked up at
+    bool groupsKnown = false;
+
+    void clear() {
+        ids.clear();
+        entries.clear();
+        sources.clear();
+        moves.clear();
+        groups.clear();
+        groupsKnown = false;
+        alike.clear();
+        touched.clear();
+        plain.clear();
+        kept.clear();
+        copiedFrom.clear();
+        deferred.clear();
+        madeFrom.clear();
+    }
+};
+
 // The frame's working storage, kept from frame to frame so that a warm frame allocates nothing.
 // Only the tick touches it, on the engine's thread; the state maps are filled under the engine's
 // lock and read by the render after it is released.
@@ -37,11 +81,18 @@ struct LightingEngine::FrameWork {
     std::shared_ptr<const RigData> liveRig;     // what `live` is keyed for
     uint64_t liveTarget = 0;
     bool liveKeyed = false;
-    std::vector<uint8_t> liveAlike;  // fillTargetStates()'s notes on `live`, while it stays keyed
+    FillNotes liveNotes;  // fillTargetStates()'s notes on `live`, while it stays keyed
+    std::vector<int> livePosition;  // by rig index: the entry's place in `live`; -1 for none
+    std::vector<int> liveIndex;     // by place in `live`: the rig index rendered from it; -1 for none
     std::shared_ptr<const RigData> previewRig;  // what `previewStates` is keyed for
     FixtureState lightlessState;  // what a fixture without light previews: always the dark default
     std::map<QUuid, ScreenColorReading> readings;
     std::vector<std::optional<DMXRenderer::Haze>> haze;  // by rig index
+    std::shared_ptr<const RigData> hazeRig;              // what `haze` is laid out for
+    // Rig indices, for the rig `live` is keyed for: fixtures lightless or disabled, followers, hazers.
+    std::vector<size_t> settling;
+    std::vector<size_t> following;
+    std::vector<size_t> hazing;
 
     // The render, outside the lock.
     DMXRenderer renderer;
@@ -53,6 +104,8 @@ struct LightingEngine::FrameWork {
     std::vector<DMXRenderer::Universe> universes;
     std::vector<SlotMarks> written;
     std::vector<SlotMarks> overlapped;
+    std::vector<size_t> placedSize;  // by rig index: the byte count last placed, which the marks are of
+    bool marksMade = false;
     std::vector<QUuid> renderedIDs;  // ascending: the keys of a frame's emissions
     std::map<int, std::vector<OffSlot>> hazeOff;
     bool hazeOffChanged = false;
@@ -60,18 +113,24 @@ struct LightingEngine::FrameWork {
     // What a fixture was last rendered from and what that gave. Most fixtures of a steady look,
     // and fixtures patched alike that a look sets alike, render the same input frame after frame:
     // they take the bytes and emission already made instead of rendering again.
+    // A fixture whose input is that of another rendering takes that one, not a copy of it.
     struct Rendering {
         FixtureState state;  // as rendered: the grand master applied
         std::optional<DMXRenderer::Haze> haze;
         std::vector<uint8_t> bytes;
         DMXRenderer::Emission emission;
         uint64_t generation = 0;  // changes with every new bytes and emission; 0 before the first
+        int borrowed = -1;        // the rig index whose rendering the fixture shows instead; -1 its own
+        uint64_t borrowedGeneration = 0;  // of that rendering when it was taken
     };
     std::vector<Rendering> renderings;  // by rig index
     // By rig index: the fixture before it with the same plan and patch, whose rendering fits it
     // whenever their inputs are the same; -1 for none.
     std::vector<int> twin;
+    // By rig index: equal for fixtures with the same plan and the same patch, bit for bit.
+    std::vector<int> kind;
     uint64_t renderingsMade = 0;
+    uint64_t renderedMaster = ~uint64_t(0);  // the bits of the last frame's master
 
     // What a frame's keyed maps are keyed for, and where each rig index's emissions lie in them.
     struct Keys {
@@ -100,7 +159,18 @@ struct LightingEngine::FrameWork {
     void takeHazeLevels(const LightingEngine& engine, const RigData& r, double t);
     void prepareRender(const std::shared_ptr<const RigData>& data);
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
-    const Rendering& renderingOf(size_t i, const FixtureState& s);
+    // The rendering fixture i stands for: its own, or the one it borrowed while that is unchanged.
+    const Rendering* madeFor(size_t i) const {
+        const Rendering& own = renderings[i];
+        if (own.borrowed < 0) return own.generation != 0 ? &own : nullptr;
+        const Rendering& from = renderings[size_t(own.borrowed)];
+        return from.generation == own.borrowedGeneration ? &from : nullptr;
+    }
+    // The rendering of this frame fixture i may show when its state is fixture k's; null if none.
+    const Rendering* borrowable(size_t i, size_t k) const;
+    // `unchanged`: i's state is last frame's and the master too. `sameAs`: a rendering of this
+    // frame made from the same state, that fits i.
+    const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, const Rendering* sameAs);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

@@ -245,6 +245,7 @@ public:
     const std::optional<OutputSettings>& outputInForce() const { return outputInForce_; }
 
     struct RigData;
+    struct FillNotes;
     struct FrameWork;
 
 private:
@@ -255,8 +256,9 @@ private:
     const FixtureState& targetSource(const QUuid& id) const;
     void applyPreposition(FixtureState& state, const QUuid& id) const;
     void fadeInto(const QUuid& id, const FadeGroups* groups, double t, FixtureState& state) const;
-    // `alikeCache`: kept by a caller that fills the same keys again under the same look and rig.
-    void fillTargetStates(double t, States& states, std::vector<uint8_t>* alikeCache = nullptr) const;
+    // `notes`: kept by a caller that fills the same keys again under the same look and rig, with
+    // `touched` filled for those keys.
+    void fillTargetStates(double t, States& states, FillNotes* notes = nullptr) const;
     // Runs the target's effects, cross-faded from the previous look's while that runs; `base` is
     // working space for the cross-fade.
     void applyEffectsAt(double t, States& states, States* base) const;
@@ -279,6 +281,11 @@ private:
     // stale after any change to them other than its own.
     std::vector<std::pair<double, double>> fadeTimes;
     bool fadeTimesStale = true;
+    uint64_t fadesGeneration = 0;  // raised whenever a fixture's fades may have come or gone
+    void fadesChanged() {
+        fadeTimesStale = true;
+        ++fadesGeneration;
+    }
     std::optional<std::vector<LightEffect>> effectsFrom_;
     Fade effectsFade_;
     std::optional<std::vector<Backdrop>> backdropsFrom_;

@@ -276,7 +276,7 @@ void LightingEngine::enterLook(bool moveInBlack, LookState look, std::optional<S
         }
     }
 
-    fadeTimesStale = true;
+    fadesChanged();
     LookState old = std::exchange(target_, std::move(look));
     if (prepositions) prepositions_ = std::move(*prepositions);
     ++targetGeneration;
@@ -349,7 +349,7 @@ void LightingEngine::setStates(bool moveInBlack, const StateRefs& states, double
         else targetAt = target_.states.emplace_hint(targetAt, id, *given);
         ++targetAt;
     }
-    fadeTimesStale = true;
+    fadesChanged();
     ++targetGeneration;
 }
 
@@ -358,7 +358,7 @@ void LightingEngine::recallLook(LookState look, States prepositions, bool moveIn
     std::lock_guard guard(lock);
     const States shown = setLookAndPrepositions(moveInBlack, std::move(look), prepositions, fade, now);
     const double dark = darkFade > 0.5 ? darkFade : 0.5;
-    fadeTimesStale = true;
+    fadesChanged();
     for (const auto& [id, preposition] : prepositions) {
         const FixtureState t = targetState(id);
         const auto s = shown.find(id);
@@ -403,6 +403,8 @@ std::optional<double> LightingEngine::advanceFades(double t) {
                 return false;
             });
         };
+        // Entries may go: whoever kept pointers into the fades looks again.
+        ++fadesGeneration;
         for (auto& [id, groups] : fades_) dropFinished(groups);
         std::erase_if(fades_, [](const auto& entry) { return entry.second.empty(); });
         dropFinished(disabling_);

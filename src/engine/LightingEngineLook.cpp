@@ -5,6 +5,7 @@
 
 #include "engine/DarkMoves.h"
 #include "engine/EffectEvaluator.h"
+#include "engine/EngineFrameWork.h"
 #include "engine/EngineLayerBuilder.h"
 #include "engine/EngineRigData.h"
 #include "engine/RenderInput.h"
@@ -55,49 +56,99 @@ std::vector<ScreenLayer> LightingEngine::layersOf(const std::vector<Backdrop>& b
     return layerBuilder->engineLayers(backdrops, rigData->rig.screens.canvases);
 }
 
-void LightingEngine::fillTargetStates(double t, States& states, std::vector<uint8_t>* alikeCache) const {
-    IdWalk targets(target_.states);
-    IdWalk defaultStates(rigData->defaults);
-    IdWalk moves(prepositions_);
-    IdWalk running(fades_);
+void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept) const {
+    // Without notes from an earlier frame, this call's own.
+    FillNotes own;
+    FillNotes& notes = kept ? *kept : own;
+    const size_t n = states.size();
+    // The maps the states come from are walked once per keying, not per frame.
+    if (notes.entries.size() != n) {
+        notes.ids.clear();
+        notes.entries.clear();
+        notes.sources.clear();
+        notes.moves.clear();
+        notes.groupsKnown = false;
+        IdWalk targets(target_.states);
+        IdWalk defaultStates(rigData->defaults);
+        IdWalk moves(prepositions_);
+        for (auto& [id, s] : states) {
+            const FixtureState* source = targets.find(id);
+            if (!source) source = defaultStates.find(id);
+            notes.ids.push_back(&id);
+            notes.entries.push_back(&s);
+            notes.sources.push_back(source);
+            notes.moves.push_back(moves.find(id));
+        }
+    }
+    if (!notes.groupsKnown || notes.groupsFor != fadesGeneration || notes.groups.size() != n) {
+        notes.groups.clear();
+        IdWalk running(fades_);
+        for (auto& [id, s] : states) notes.groups.push_back(running.find(id));
+        // Whether each fixture fades as the one before: compared once while the fades stay.
+        notes.fadesAlike.assign(n, 0);
+        for (size_t at = 1; at < n; ++at) notes.fadesAlike[at] = sameFades(notes.groups[at], notes.groups[at - 1]);
+        notes.groupsFor = fadesGeneration;
+        notes.groupsKnown = true;
+    }
     const bool aimsAlongFloor = rigData->rig.stage.has_value();
     // Fixtures of a kind mostly lie next to each other, share their look and fade together: a
     // fixture whose state and fades are those of the one before takes its result. Whether a
-    // state is that of the one before holds as long as the look and the keys do: the caller may
-    // keep it.
-    const bool known = alikeCache && alikeCache->size() == states.size();
-    if (alikeCache && !known) alikeCache->assign(states.size(), 0);
-    const FixtureState* before = nullptr;
-    const FadeGroups* lastGroups = nullptr;
+    // state is that of the one before holds as long as the look and the keys do.
+    const bool known = notes.alike.size() == n;
+    if (!known) notes.alike.assign(n, 0);
+    // A state with nothing faded into it and nothing written over it afterwards is, while the look
+    // and the keys hold, the same frame after frame: it is left as it is. The effects' cross-fade
+    // writes over every state.
+    const bool noted = notes.touched.size() == n;
+    const bool keep = noted && notes.plain.size() == n && !effectsFrom_;
+    if (notes.plain.size() != n) notes.plain.assign(n, 0);
+    notes.kept.assign(n, 0);
+    notes.copiedFrom.assign(n, -1);
+    notes.deferred.assign(n, 0);
+    notes.madeFrom.assign(n, -1);
+    // The state the entry before holds, or would hold were its copy made; its place.
     const FixtureState* lastResult = nullptr;
-    size_t k = 0;
-    for (auto& [id, s] : states) {
-        const FixtureState* source = targets.find(id);
-        if (!source) source = defaultStates.find(id);
-        bool alike;
-        if (known) {
-            alike = (*alikeCache)[k];
-        } else {
-            alike = k > 0 && sameSourceState(source, before);
-            if (alikeCache) (*alikeCache)[k] = alike;
+    int lastAt = -1;
+    for (size_t at = 0; at < n; ++at) {
+        FixtureState& s = *notes.entries[at];
+        const FixtureState* source = notes.sources[at];
+        if (!known) notes.alike[at] = at > 0 && sameSourceState(source, notes.sources[at - 1]);
+        const bool alike = notes.alike[at];
+        const FixtureState* move = notes.moves[at];
+        const FadeGroups* groups = notes.groups[at];
+        const bool untouched = noted && !groups && !notes.touched[at];
+        if (keep && untouched && notes.plain[at]) {
+            notes.kept[at] = 1;
+            lastResult = move ? nullptr : &s;
+            lastAt = int(at);
+            continue;
         }
-        before = source;
-        ++k;
-        const FixtureState* move = moves.find(id);
-        const FadeGroups* groups = running.find(id);
-        if (lastResult && !move && alike && sameFades(groups, lastGroups)) {
+        notes.plain[at] = untouched && !effectsFrom_;
+        // The fades of the state taken are those of the one before: the same or alike.
+        if (lastResult && !move && alike && notes.fadesAlike[at]) {
+            notes.copiedFrom[at] = int(at) - 1;
+            // Nothing reads the copy but the render, and the render mostly needs no more than to
+            // know whose it is: while it fades, it is made there when needed. Without fades it is
+            // made now and kept from frame to frame. The effects' cross-fade reads every state.
+            if (groups && noted && !effectsFrom_ && !notes.touched[at] && !notes.touched[size_t(lastAt)]) {
+                notes.deferred[at] = 1;
+                notes.madeFrom[at] = lastAt;
+                notes.plain[at] = 0;
+                continue;
+            }
             s = *lastResult;
             lastResult = &s;
+            lastAt = int(at);
             continue;
         }
         s = source ? *source : darkState;
         if (move && isDark(s))
             for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
-        fadeInto(id, groups, t, s);
+        fadeInto(*notes.ids[at], groups, t, s);
         // A dark move or a position fade along the floor depends on the fixture itself.
         const bool shareable = !move && !(aimsAlongFloor && groups && groups->contains(FixtureAttribute::position));
-        lastGroups = groups;
         lastResult = shareable ? &s : nullptr;
+        lastAt = int(at);
     }
 }
 

@@ -82,7 +82,7 @@ void LightingEngine::pushRig(Rig rig, double fade, double now) {
                 Fade{std::make_shared<const FixtureState>(std::move(from)), now, f, false};
         }
     }
-    fadeTimesStale = true;
+    fadesChanged();
     // The old rig's held states are read above; only now may it go.
     rigData = RigData::make(std::move(rig));
 }

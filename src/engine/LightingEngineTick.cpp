@@ -1,9 +1,11 @@
 #include "engine/LightingEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <set>
 
@@ -67,41 +69,37 @@ std::vector<QUuid> rigIDs(const RigData& data) {
     return ids;
 }
 
-// Whether two states differ at most in pan and tilt.
-bool sameButAim(const FixtureState& drawn, FixtureState& now) {
-    const double pan = now.pan;
-    const double tilt = now.tilt;
-    now.pan = drawn.pan;
-    now.tilt = drawn.tilt;
-    const bool same = drawn == now;
-    now.pan = pan;
-    now.tilt = tilt;
-    return same;
-}
-
-void followLeaders(const RigData& r, std::vector<FixtureState*>& byIndex) {
+void followLeaders(const RigData& r, const std::vector<size_t>& followers, std::vector<FixtureState*>& byIndex) {
     // A leader is a fixture of the rig, so it always has a state here.
-    for (size_t i = 0; i < byIndex.size(); ++i)
-        if (r.leaderIndex[i] >= 0 && byIndex[i]) *byIndex[i] = *byIndex[size_t(r.leaderIndex[i])];
+    for (size_t i : followers)
+        if (byIndex[i]) *byIndex[i] = *byIndex[size_t(r.leaderIndex[i])];
 }
 
-// DMXRenderer::place() into the frame's marks: the same bytes in the same slots, later wins.
-void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe, FrameWork::SlotMarks& written,
-               FrameWork::SlotMarks& overlapped) {
+// DMXRenderer::place() without its marks: the same bytes in the same slots, later wins.
+void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe) {
     const int64_t first = int64_t(address) - 1;
     if (first >= 0 && first + int64_t(values.size()) <= 512) {
         // Wholly inside the universe, as every sound patch is.
-        if (values.empty()) return;
-        std::memcpy(universe.data() + first, values.data(), values.size());
-        written.mark(size_t(first), values.size(), overlapped);
+        if (!values.empty()) std::memcpy(universe.data() + first, values.data(), values.size());
         return;
     }
     for (size_t k = 0; k < values.size(); ++k) {
         const int64_t slot = first + int64_t(k);
-        if (slot < 0 || slot > 511) continue;
-        written.mark(size_t(slot), 1, overlapped);
-        universe[size_t(slot)] = values[k];
+        if (slot >= 0 && slot <= 511) universe[size_t(slot)] = values[k];
     }
+}
+
+// DMXRenderer::place()'s marks of `count` bytes from a 1-based address.
+void markPlaced(size_t count, int address, FrameWork::SlotMarks& written, FrameWork::SlotMarks& overlapped) {
+    const int64_t first = int64_t(address) - 1;
+    const int64_t from = std::max<int64_t>(first, 0);
+    const int64_t to = std::min<int64_t>(first + int64_t(count), 512);
+    if (from < to) written.mark(size_t(from), size_t(to - from), overlapped);
+}
+
+bool sameHaze(const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
 }
 
 }  // namespace
@@ -124,23 +122,71 @@ void FrameWork::SlotMarks::mark(size_t first, size_t count, SlotMarks& twice) {
 }
 
 // The live states are keyed by every id of fixtureIDs(): anew only when the rig or the look changed.
+// Notes which states the frame writes again after filling them; the look and the rig decide that.
 void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_ptr<const RigData>& data) {
     if (liveKeyed && liveRig == data && liveTarget == engine.targetGeneration) return;
+    const RigData& r = *data;
     const std::vector<QUuid> ids = engine.sortedFixtureIDs();
     keyWith(live, ids);
-    pointByIndex(live, *data, liveByIndex);
+    pointByIndex(live, r, liveByIndex);
     liveRig = data;
     liveTarget = engine.targetGeneration;
     liveKeyed = true;
-    liveAlike.clear();
+    liveNotes.clear();
+
+    // Ids mostly come in ascending runs: the place after the last one found is tried first.
+    size_t next = 0;
+    const auto placeOf = [&](const QUuid& id) {
+        if (next < ids.size() && sameId(ids[next], id)) return int(next++);
+        const auto before = [](const QUuid& a, const QUuid& b) { return idBefore(a, b); };
+        const auto it = std::lower_bound(ids.begin(), ids.end(), id, before);
+        if (it == ids.end() || !sameId(*it, id)) return -1;
+        next = size_t(it - ids.begin()) + 1;
+        return int(next - 1);
+    };
+    const size_t n = r.rig.fixtures.size();
+    livePosition.assign(n, -1);
+    liveIndex.assign(ids.size(), -1);
+    for (size_t index : r.byID) {
+        livePosition[index] = placeOf(r.rig.fixtures[index].id);
+        if (livePosition[index] >= 0) liveIndex[size_t(livePosition[index])] = int(index);
+    }
+    settling.clear();
+    following.clear();
+    hazing.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (r.firstOfID[i] && r.profiles[i] && (r.isLightless[i] || r.rig.fixtures[i].held)) settling.push_back(i);
+        if (r.leaderIndex[i] >= 0) following.push_back(i);
+        if (r.isHazer[i] && r.firstOfID[i]) hazing.push_back(i);
+    }
+    std::vector<uint8_t>& touched = liveNotes.touched;
+    touched.assign(ids.size(), 0);
+    const auto touch = [&](const QUuid& id) {
+        if (const int at = placeOf(id); at >= 0) touched[size_t(at)] = 1;
+    };
+    // Effects of the look and of the one it fades from; every effect, running or not.
+    for (const LightEffect& e : engine.target_.effects)
+        for (const QUuid& id : e.fixtureIDs) touch(id);
+    if (engine.effectsFrom_)
+        for (const LightEffect& e : *engine.effectsFrom_)
+            for (const QUuid& id : e.fixtureIDs) touch(id);
+    for (const auto& [id, point] : r.rig.screenPoints) touch(id);
+    const auto touchIndex = [&](size_t index) {
+        if (const int at = livePosition[index]; at >= 0) touched[size_t(at)] = 1;
+    };
+    for (size_t index : settling) touchIndex(index);
+    // A leader's state is read for its followers: it must be made, and stay as made.
+    for (size_t index : following) {
+        touchIndex(index);
+        touchIndex(size_t(r.leaderIndex[index]));
+    }
 }
 
 // Fixtures without light show dark, disabled fixtures their held look fading out, followers their
 // leader.
 void FrameWork::settleFixtures(const LightingEngine& engine, const RigData& r, double t) {
     const auto& fixtures = r.rig.fixtures;
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        if (!r.firstOfID[i] || !r.profiles[i]) continue;
+    for (size_t i : settling) {
         const PatchedFixture& f = fixtures[i];
         FixtureState& s = *liveByIndex[i];
         if (r.isLightless[i]) {
@@ -151,7 +197,7 @@ void FrameWork::settleFixtures(const LightingEngine& engine, const RigData& r, d
             s = DMXRenderer::dimmedState(*f.held, *r.profiles[i], DMXRenderer::Patch::of(f), level);
         }
     }
-    followLeaders(r, liveByIndex);
+    followLeaders(r, following, liveByIndex);
 }
 
 // The Blind look's states; disabled fixtures preview what they really show. Gives its screen layers.
@@ -166,18 +212,17 @@ std::vector<ScreenLayer> FrameWork::previewLook(const LightingEngine& engine, co
     engine.fillBlindStates(*engine.preview, t, previewStates);
     for (size_t i = 0; i < r.rig.fixtures.size(); ++i)
         if (r.firstOfID[i] && r.rig.fixtures[i].held) *previewByIndex[i] = *liveByIndex[i];
-    followLeaders(r, previewByIndex);
+    followLeaders(r, following, previewByIndex);
     return engine.layersOf(engine.preview->backdrops);
 }
 
 void FrameWork::takeHazeLevels(const LightingEngine& engine, const RigData& r, double t) {
     const auto& fixtures = r.rig.fixtures;
-    if (haze.size() != fixtures.size()) haze.assign(fixtures.size(), std::nullopt);
-    for (size_t i = 0; i < fixtures.size(); ++i) {
-        if (!r.isHazer[i] || !r.firstOfID[i]) {
-            haze[i].reset();
-            continue;
-        }
+    if (hazeRig != liveRig || haze.size() != fixtures.size()) {
+        haze.assign(fixtures.size(), std::nullopt);
+        hazeRig = liveRig;
+    }
+    for (size_t i : hazing) {
         const HazerLevel level = fixtures[i].held ? HazerLevel{0, 0} : engine.atmosphere.levels(fixtures[i].id, t);
         haze[i] = DMXRenderer::Haze{level.output, level.fan};
     }
@@ -221,7 +266,23 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     for (size_t index : r.byID)
         if (plans[index]) renderedIDs.push_back(fixtures[index].id);
     renderings.assign(n, Rendering{});
+    placedSize.assign(n, 0);
+    marksMade = false;
     twin.assign(n, -1);
+    kind.assign(n, -1);
+    {
+        // Bit for bit: two patches that compare equal but differ in a 0's sign render apart.
+        using Key = std::tuple<const RenderPlan*, QString, bool, bool, uint64_t, uint64_t, bool, uint64_t>;
+        std::map<Key, int> kinds;
+        for (size_t i = 0; i < n; ++i) {
+            if (!plans[i]) continue;
+            const DMXRenderer::Patch& p = patches[i];
+            const Key key{plans[i].get(), p.mode, p.invertPan, p.invertTilt, std::bit_cast<uint64_t>(p.restPan),
+                          std::bit_cast<uint64_t>(p.restTilt), p.beamAngle.has_value(),
+                          p.beamAngle ? std::bit_cast<uint64_t>(*p.beamAngle) : 0};
+            kind[i] = kinds.try_emplace(key, int(kinds.size())).first->second;
+        }
+    }
     std::map<const RenderPlan*, std::vector<size_t>> alike;  // fixtures by plan, in rig order
     for (size_t i = 0; i < n; ++i) {
         if (!plans[i]) continue;
@@ -265,76 +326,118 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
     }
 }
 
-// Fixture i's bytes and emission for state `s`: last frame's when its input is the same, its
-// twin's when theirs are the same, else rendered now.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
+const FrameWork::Rendering* FrameWork::borrowable(size_t i, size_t k) const {
+    if (!(k < i && kind[k] == kind[i])) return nullptr;
+    const Rendering* other = madeFor(k);
+    return other && sameHaze(other->haze, haze[i]) ? other : nullptr;
+}
+
+// Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
+// a fixture before it when their inputs are the same, else rendered now. Whatever is known of the
+// input saves comparing it.
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged,
+                                                    const Rendering* sameAs) {
     Rendering& done = renderings[i];
-    const auto sameHaze = [](const std::optional<DMXRenderer::Haze>& a, const std::optional<DMXRenderer::Haze>& b) {
-        return a.has_value() == b.has_value() &&
-               (!a || (renderinput::same(a->output, b->output) && renderinput::same(a->fan, b->fan)));
+    const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
+    const auto borrow = [&](const Rendering& from) -> const Rendering& {
+        done.borrowed = int(&from - renderings.data());
+        done.borrowedGeneration = from.generation;
+        return from;
     };
-    const auto fits = [&](const Rendering& made) {
-        return made.generation != 0 && sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s);
-    };
-    if (fits(done)) return done;
-    if (const int t = twin[i]; t >= 0 && fits(renderings[size_t(t)])) {
-        const Rendering& other = renderings[size_t(t)];
-        done.bytes.assign(other.bytes.begin(), other.bytes.end());
-        done.emission = other.emission;
-    } else if (done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
-               sameRenderInputButAim(done.state, s)) {
-        // A moving head running a position effect: only where it points changes.
+    const Rendering* made = madeFor(i);
+    if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
+    if (sameAs) return borrow(*sameAs);
+    if (made && fits(*made)) return *made;
+    if (const int t = twin[i]; t >= 0)
+        if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
+    if (done.borrowed < 0 && done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
+        sameRenderInputButAim(done.state, s)) {
+        // A moving head running a position effect: only where it points changes, and the rest of
+        // the state is the same bit for bit.
         reaimBytes(*plans[i], s, patches[i], done.bytes);
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
+        done.state.pan = s.pan;
+        done.state.tilt = s.tilt;
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
         done.bytes.assign(values.begin(), values.end());
+        done.state = s;
     }
-    done.state = s;
     done.haze = haze[i];
+    done.borrowed = -1;
     done.generation = ++renderingsMade;
     return done;
 }
 
 // Renders every fixture in rig order into fresh universes; the later fixture wins a shared slot.
 void FrameWork::render(const RigData& r, double master, bool previewRendered) {
-    for (size_t u = 0; u < universes.size(); ++u) {
-        universes[u].fill(0);
-        written[u].clear();
-        overlapped[u].clear();
-    }
+    for (size_t u = 0; u < universes.size(); ++u) universes[u].fill(0);
+    // Which slots are written, and which twice, holds while the rig and each fixture's byte count do.
+    bool remark = !marksMade;
     Keys& keys = buildingKeys;
+    const FillNotes& notes = liveNotes;
+    const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
+                       notes.deferred.size() == liveIndex.size() && livePosition.size() == plans.size();
+    const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
-        // Only intensity takes the master: colours, haze and fan stay as they are.
         FixtureState& s = *liveByIndex[i];
+        bool unchanged = false;
+        // A fixture before it in the rig, given the same state, that renders alike: rendered
+        // already this frame.
+        const Rendering* sameAs = nullptr;
+        if (noted) {
+            if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
+                unchanged = sameMaster && notes.kept[size_t(at)];
+                const int from = notes.copiedFrom[size_t(at)];
+                if (from >= 0 && !notes.touched[size_t(from)])
+                    if (const int k = liveIndex[size_t(from)]; k >= 0) sameAs = borrowable(i, size_t(k));
+                if (notes.deferred[size_t(at)] && !sameAs) s = *notes.entries[size_t(notes.madeFrom[size_t(at)])];
+            }
+        }
+        // Only intensity takes the master: colours, haze and fan stay as they are.
         const double own = s.intensity;
         s.intensity *= master;
-        const Rendering& done = renderingOf(i, s);
+        const Rendering& done = renderingOf(i, s, unchanged, sameAs);
         s.intensity = own;
         if (keys.emissionGenerations[i] != done.generation) {
             *keys.emissions[i] = done.emission;
             keys.emissionGenerations[i] = done.generation;
         }
-        if (const int u = universeSlot[i]; u >= 0)
-            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)], written[size_t(u)],
-                      overlapped[size_t(u)]);
+        if (const int u = universeSlot[i]; u >= 0) {
+            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)]);
+            if (placedSize[i] != done.bytes.size()) {
+                placedSize[i] = done.bytes.size();
+                remark = true;
+            }
+        }
         if (!previewRendered) continue;
         // Only the preview's emission is kept; its bytes go nowhere.
         FixtureState& p = r.isLightless[i] ? lightlessState : *previewByIndex[i];
         const double previewOwn = p.intensity;
         p.intensity *= master;
         std::optional<FixtureState>& drawn = keys.previewDrawn[i];
-        if (!drawn || !sameButAim(*drawn, p)) {
+        if (!drawn || !sameRenderInputButAim(*drawn, p)) {
             renderer.renderEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
             drawn = p;
-        } else if (drawn->pan != p.pan || drawn->tilt != p.tilt) {
+        } else if (!renderinput::same(drawn->pan, p.pan) || !renderinput::same(drawn->tilt, p.tilt)) {
             // A moving head running a position effect: only where it points changes.
             DMXRenderer::aimEmission(*plans[i], p, patches[i], *keys.previewEmissions[i]);
             drawn->pan = p.pan;
             drawn->tilt = p.tilt;
         }
         p.intensity = previewOwn;
+    }
+    renderedMaster = std::bit_cast<uint64_t>(master);
+    if (remark) {
+        for (size_t u = 0; u < universes.size(); ++u) {
+            written[u].clear();
+            overlapped[u].clear();
+        }
+        for (size_t i = 0; i < plans.size(); ++i)
+            if (const int u = universeSlot[i]; plans[i] && u >= 0)
+                markPlaced(placedSize[i], r.rig.fixtures[i].address, written[size_t(u)], overlapped[size_t(u)]);
+        marksMade = true;
     }
 }
 
@@ -360,7 +463,7 @@ void LightingEngine::tick(double t) {
     ScreensNow screens = screensNow(t);
     const std::shared_ptr<const RigData> data = rigData;
     w.keyLiveStates(*this, data);
-    fillTargetStates(t, w.live, &w.liveAlike);
+    fillTargetStates(t, w.live, &w.liveNotes);
     applyEffectsAt(t, w.live, &w.base);
     colorFromScreens(w.live, screens.layers, screens.from, screens.progress, t, &w.readings);
     w.settleFixtures(*this, *data, t);

@@ -477,5 +477,234 @@ INSTANTIATE_TEST_SUITE_P(GeneratedRigs, StatesHandOver,
                                            AlikeCase{"mixedOnAStage", 10, ReusePatching::mixed, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the frame learns while filling the states (a state left as last frame's, a state that is
+// that of the fixture before) must never outlive what it was learnt from. Rigs where the fixtures'
+// id order and patch order disagree, where fixtures follow others, and where the look holds ids
+// the rig lacks between those it has, go through fades that end, steady frames, Blind on and off,
+// a repatch and disabling mid-fade, the master moving while nothing else does, states changed
+// after frames of reuse and an effects cross-fade. Each frame is checked against every fixture
+// worked out and rendered alone: disabled ones at their held state dimmed, followers as their
+// leader.
+enum class KnownRig { idsAgainstPatchOrder, followers, lookBeyondTheRig };
+
+struct KnownCase {
+    const char* name;
+    uint64_t seed;
+    KnownRig rig;
+};
+
+void PrintTo(const KnownCase& c, std::ostream* os) { *os << c.name; }
+
+void expectEachAlone(EngineHarness& h, double t, const std::string& where) {
+    const auto [states, blind, master, rig, leaders, frame] = h.locked([&](LightingEngine& e) {
+        return std::tuple(e.targetStates(t), e.preview ? std::optional(e.blindStates(*e.preview, t)) : std::nullopt,
+                          e.blackout ? 0.0 : e.grandMaster, e.rig(), e.leaders(), e.latest());
+    });
+    std::map<QUuid, double> heldLevels;
+    h.locked([&](LightingEngine& e) {
+        for (const PatchedFixture& f : rig.fixtures)
+            if (f.held) heldLevels[f.id] = e.disablingLevel(f.id, f.held->intensity, t);
+    });
+    std::map<QUuid, const PatchedFixture*> byID;
+    for (const PatchedFixture& f : rig.fixtures) byID.emplace(f.id, &f);
+    const auto leaderOf = [&](const PatchedFixture& f) -> const PatchedFixture& {
+        const auto it = leaders.find(f.id);
+        return it == leaders.end() ? f : *byID.at(it->second);
+    };
+    const auto own = [&](const PatchedFixture& f) {
+        if (!f.held) return states.at(f.id);
+        return DMXRenderer::dimmedState(*f.held, rig.profiles.at(f.profileID), DMXRenderer::Patch::of(f), heldLevels.at(f.id));
+    };
+    DMXRenderer afresh;
+    std::map<int, DMXRenderer::Universe> universes;
+    std::map<int, std::bitset<512>> written, overlapped;
+    for (const PatchedFixture& f : rig.fixtures) {
+        const PatchedFixture& leader = leaderOf(f);
+        const auto plan = afresh.plan(rig.profiles.at(f.profileID), f.mode);
+        const DMXRenderer::Patch patch = DMXRenderer::Patch::of(f);
+        FixtureState s = own(leader);
+        s.intensity *= master;
+        DMXRenderer::Emission emission;
+        DMXRenderer alone;
+        const auto values = alone.render(*plan, s, patch, std::nullopt, emission);
+        if (&leader == &f) {
+            universes.try_emplace(f.universe, DMXRenderer::Universe{});
+            DMXRenderer::place(values, f.address, universes[f.universe], written[f.universe], overlapped[f.universe]);
+        }
+        ASSERT_TRUE(frame.emissions.count(f.id)) << where;
+        EXPECT_EQ(frame.emissions.at(f.id), emission) << where << ", fixture " << f.number;
+        if (!blind) continue;
+        FixtureState p = leader.held ? own(leader) : blind->at(leader.id);
+        p.intensity *= master;
+        DMXRenderer::Emission previewed;
+        alone.renderEmission(*plan, p, patch, previewed);
+        ASSERT_TRUE(frame.previewEmissions) << where;
+        EXPECT_EQ(frame.previewEmissions->at(f.id), previewed) << where << ", Blind, fixture " << f.number;
+    }
+    for (const auto& [number, bytes] : universes) {
+        ASSERT_TRUE(frame.universes.count(number)) << where;
+        EXPECT_EQ(frame.universes.at(number), Bytes(bytes.begin(), bytes.end())) << where << ", universe " << number;
+    }
+}
+
+class KnownInputs : public ::testing::TestWithParam<KnownCase> {};
+
+TEST_P(KnownInputs, neverOutliveWhatTheyWereLearntFrom) {
+    const KnownCase& c = GetParam();
+    ReuseShow show = reuseShow(c.seed, 48, ReusePatching::inRows);
+    LightingEngine::Rig& rig = show.rig;
+    switch (c.rig) {
+    case KnownRig::idsAgainstPatchOrder:
+        // Alike fixtures come later in the patch than those whose state they take.
+        std::reverse(rig.fixtures.begin(), rig.fixtures.end());
+        break;
+    case KnownRig::followers:
+        // Every fifth follows the one two before it, a leader amid fixtures alike; every seventh
+        // follows a follower.
+        for (size_t i = 5; i < rig.fixtures.size(); i += 5) rig.fixtures[i].follows = rig.fixtures[i - 2].id;
+        for (size_t i = 7; i < rig.fixtures.size(); i += 7)
+            if (!rig.fixtures[i].follows) rig.fixtures[i].follows = rig.fixtures[i - 2].id;
+        break;
+    case KnownRig::lookBeyondTheRig:
+        // The looks keep the states of every fourth fixture, which the rig no longer has.
+        for (size_t i = rig.fixtures.size(); i-- > 0;)
+            if (i % 4 == 1) rig.fixtures.erase(rig.fixtures.begin() + long(i));
+        break;
+    }
+    // The first two looks share one effect, so no effects cross-fade writes over every state
+    // between them; it ends amid a run of alike fixtures.
+    LightEffect breathing;
+    breathing.id = reuseID(2000);
+    breathing.kind = LightEffect::Kind::dimmer;
+    for (int n = 0; n < 9; ++n) breathing.fixtureIDs.push_back(reuseID(n));
+    breathing.beats = 2;
+    breathing.spread = 1;
+    breathing.depth = 0.5;
+    breathing.enabled = true;
+    show.looks[0].effects = show.looks[1].effects = {breathing};
+    // Every state of a look the same for each kind, so that long runs of fixtures share one.
+    for (LookState& look : show.looks) {
+        std::map<QString, FixtureState> first;
+        for (const PatchedFixture& f : show.rig.fixtures)
+            if (const auto it = look.states.find(f.id); it != look.states.end()) {
+                const auto [kept, fresh] = first.try_emplace(f.profileID, it->second);
+                it->second = kept->second;
+            }
+    }
+    const std::vector<size_t> some{1, 6, 13, 20, 33};  // rig indices that a step changes
+    const auto repatched = [&](const std::function<void(PatchedFixture&)>& change) {
+        for (size_t i : some) change(rig.fixtures[i]);
+        return rig;
+    };
+    ReuseDraw d(c.seed);
+    FixtureState held = reuseState(d, 1, 2);
+    held.intensity = 0.8;
+    // What happens before each frame, by frame number; fades last whole numbers of frames.
+    const double period = 1.0 / 44;
+    const std::map<int, std::function<void(LightingEngine&, double)>> script{
+        {0, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[0], 0, t); }},
+        {3, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[1], 16 * period, t); }},
+        {7, [&](LightingEngine& e, double) { e.preview = show.looks[2]; }},
+        {9, [&](LightingEngine& e, double t) {
+             // A repatch mid-fade: some fixtures move and turn round.
+             e.pushRig(repatched([](PatchedFixture& f) {
+                           f.address += 1;
+                           f.invertPan = !f.invertPan;
+                       }),
+                       0, t);
+         }},
+        {12, [&](LightingEngine& e, double t) {
+             e.pushRig(repatched([&](PatchedFixture& f) { f.held = held; }), 6 * period, t);
+         }},
+        // The fade has ended by frame 20: steady frames follow.
+        {24, [&](LightingEngine& e, double) { e.setGrandMaster(0.5); }},
+        {26, [&](LightingEngine& e, double) { e.preview.reset(); }},
+        {28, [&](LightingEngine& e, double t) {
+             // A few states change at once after frames of reuse, among fixtures alike before.
+             std::vector<FixtureState> changed;
+             for (size_t i : some) {
+                 FixtureState s = e.targetState(rig.fixtures[i].id);
+                 s.intensity = 0.3;
+                 s.color = {0.2, 1, 0.4};
+                 changed.push_back(s);
+             }
+             LightingEngine::StateRefs refs;
+             for (size_t k = 0; k < some.size(); ++k) refs.emplace_back(rig.fixtures[some[k]].id, &changed[k]);
+             std::sort(refs.begin(), refs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+             e.setStates(true, refs, 0, t);
+         }},
+        {30, [&](LightingEngine& e, double) { e.setGrandMaster(1); }},
+        {32, [&](LightingEngine& e, double t) {
+             e.pushRig(repatched([](PatchedFixture& f) { f.held.reset(); }), 4 * period, t);
+         }},
+        {34, [&](LightingEngine& e, double) { e.preview = show.looks[3]; }},
+        // Other effects: their cross-fade writes over every state until it ends.
+        {40, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[2], 8 * period, t); }},
+        {52, [&](LightingEngine& e, double) { e.blackout = true; }},
+        {54, [&](LightingEngine& e, double) { e.blackout = false; }},
+    };
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    const double start = 100;
+    for (int frame = 0; frame < 60; ++frame) {
+        const double t = start + frame * period;
+        if (const auto step = script.find(frame); step != script.end())
+            h.locked([&](LightingEngine& e) { step->second(e, t); });
+        h.tick(t);
+        expectEachAlone(h, t, std::string(c.name) + ", frame " + std::to_string(frame));
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedRigs, KnownInputs,
+                         ::testing::Values(KnownCase{"idsAgainstPatchOrder", 11, KnownRig::idsAgainstPatchOrder},
+                                           KnownCase{"followers", 12, KnownRig::followers},
+                                           KnownCase{"lookBeyondTheRig", 13, KnownRig::lookBeyondTheRig}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A head re-aimed frame by frame keeps its other bytes and rewrites only where it points; aimed
+// back where it was a frame or two before, it must not take bytes made for an aim in between.
+TEST(ReaimedHeads, pointWhereTheirStateSaysNow) {
+    struct Aim {
+        const char* name;
+        std::vector<std::pair<double, double>> panTilt;  // one a frame
+    };
+    const std::vector<Aim> aims{
+        {"tilt away and back", {{30, 10}, {30, 20}, {30, 10}, {30, 20}}},
+        {"pan away and back", {{30, 10}, {40, 10}, {30, 10}, {40, 10}}},
+        {"each in turn", {{30, 10}, {40, 10}, {40, 20}, {30, 20}, {30, 10}}},
+        {"both, then one back", {{30, 10}, {40, 20}, {30, 20}, {30, 10}}},
+    };
+    for (const Aim& aim : aims) {
+        LightingEngine::Rig rig;
+        rig.profiles[builtInMovingSpot().id] = builtInMovingSpot();
+        for (int n = 0; n < 2; ++n) {
+            PatchedFixture f;
+            f.id = reuseID(n);
+            f.number = n + 1;
+            f.profileID = builtInMovingSpot().id;
+            f.mode = QStringLiteral("13ch");
+            f.address = 1 + 13 * n;
+            rig.fixtures.push_back(f);
+        }
+        EngineHarness h(120, 0);
+        h.pushRig(rig);
+        for (size_t frame = 0; frame < aim.panTilt.size(); ++frame) {
+            const double t = 100 + double(frame) / 44;
+            LookState look;
+            for (const PatchedFixture& f : rig.fixtures) {
+                FixtureState s;
+                s.intensity = 0.7;
+                s.pan = aim.panTilt[frame].first;
+                s.tilt = aim.panTilt[frame].second;
+                look.states[f.id] = s;
+            }
+            h.setLook(look, 0, t);
+            h.tick(t);
+            expectRenderedAfresh(h, t, std::string(aim.name) + ", frame " + std::to_string(frame));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumora::test
