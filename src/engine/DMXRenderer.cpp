@@ -53,13 +53,17 @@ public:
         : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
           cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), bytes(scratch.values.data()) {}
 
-    void run() {
+    // `emission`, where the plan lets the walk of the cells work out their emission and nothing is
+    // set by hand over their bytes, takes its cells then. Whether it did.
+    bool run(DMXRenderer::Emission* emission = nullptr) {
+        if (plan.cellEmissionInWalk && state.raw.empty()) cellEmission = emission;
         // A profile without channels has no rest bytes, and memcpy must not see its null data.
         std::copy(plan.restBytes.begin(), plan.restBytes.end(), bytes);
         light();
         others();
         for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];
         if (!state.raw.empty()) setByHand();
+        return cellEmission != nullptr;
     }
 
 private:
@@ -83,7 +87,8 @@ private:
         if (!group.dimmer && !plan.cellGroups.empty()) {
             // No fixture dimmer: each cell's level is its own, known as the walk reaches it.
             mix(group, mixColor, level, 0);
-            cellsAlone(intensity);
+            if (cellEmission) cellsAlone<true>(intensity);
+            else cellsAlone<false>(intensity);
             return;
         }
 
@@ -138,6 +143,9 @@ private:
     // does for them, in the same order; the walk keeps what it reads in locals, for every byte
     // written may alias anything read through a pointer. Kept out of line, so light() stays small
     // enough to fold into the render of every other fixture.
+    // `withEmission`: each cell's emission is worked out from the bytes as they are written, as
+    // computeEmission() would read it back from them (RenderPlan::cellEmissionInWalk).
+    template <bool withEmission>
     [[gnu::noinline]] void cellsAlone(double intensity) {
         const RenderPlan::Group* const groups = plan.cellGroups.data();
         const int* const numbers = plan.cells.data();
@@ -149,6 +157,13 @@ private:
         Shares shares{};
         RGB splitColor;
         int splitKind = -1;
+        DMXRenderer::Emission::Cell* cellsOut = nullptr;
+        RGB mixed;
+        double brightest = 0;
+        if constexpr (withEmission) {
+            cellEmission->cells.resize(count);
+            cellsOut = cellEmission->cells.data();
+        }
         for (size_t i = 0; i < count; ++i) {
             const int cell = numbers[i];
             while (at != end && at->first < cell) ++at;
@@ -165,16 +180,37 @@ private:
                 splitKind = cellGroup.splitKind;
                 splitColor = color;
             }
-            if (cellGroup.dimmer) {
+            if (!withEmission && cellGroup.dimmer) {
                 send(cellGroup, shares, 1, share);
                 continue;
             }
             // Only light channels: a cell's dimmer is in its group.
+            double r = 0, g = 0, b = 0;
             for (const RenderPlan::Group::Mixed& x : cellGroup.mixed) {
                 const int value = DMXRenderer::wideValue(shares[size_t(x.source)] * share);
-                out[x.at.coarse] = uint8_t(value >> 8);
+                const uint8_t coarse = uint8_t(value >> 8);
+                out[x.at.coarse] = coarse;
                 out[x.at.fine] = uint8_t(value & 0xff);
+                if constexpr (withEmission) {
+                    const double v = byteUnit[coarse];
+                    r += x.tint.r * v;
+                    g += x.tint.g * v;
+                    b += x.tint.b * v;
+                }
             }
+            if constexpr (withEmission) {
+                // No dimmer and no shutter reach a cell here: its level is its light's alone.
+                const RGB sum{r, g, b};
+                const double level = std::min(largest(sum), 1.0);
+                const RGB color = normalised(sum);
+                cellsOut[i] = {color, level};
+                if (level > 0.01) mixed = {mixed.r + color.r * level, mixed.g + color.g * level, mixed.b + color.b * level};
+                brightest = std::max(brightest, level);
+            }
+        }
+        if constexpr (withEmission) {
+            scratch.cellsMixed = mixed;
+            scratch.cellsBrightest = brightest;
         }
     }
 
@@ -330,6 +366,7 @@ private:
     std::optional<int> cct;
     RGB mixColor;
     std::optional<Shade> fixtureShade;  // of mixColor, once a channel asks
+    DMXRenderer::Emission* cellEmission = nullptr;  // takes the cells' emission in the walk
     uint8_t* bytes;  // the slots, then the spare byte that takes what no slot reads
 };
 
@@ -420,8 +457,8 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
     const bool aims = plan.aims && plan.hasMode && state.raw.empty();
     if (aims && reuseAimed(scratch->aimed, plan, state, patch, haze, values, emission)) return values;
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
-    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
+    const bool cellsDone = plan.hasMode && ChannelValues(plan, state, patch, haze, *scratch, cct).run(&emission);
+    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission, cellsDone);
     if (aims) keepAimed(scratch->aimed, plan, state, patch, haze, values, emission);
     return values;
 }
@@ -432,8 +469,9 @@ void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& sta
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     // Haze and fan slots never reach the emission.
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run();
-    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
+    const bool cellsDone =
+        plan.hasMode && ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run(&emission);
+    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission, cellsDone);
 }
 
 void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
