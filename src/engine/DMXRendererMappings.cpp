@@ -59,7 +59,8 @@ int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int,
 }
 
 int DMXRenderer::panTiltValue(double degrees, double range) {
-    const double r = std::fmax(range, 1);  // a range that is not a number counts as 1 degree too
+    // std::fmax(range, 1) without the library call: a range that is not a number counts as 1 degree too.
+    const double r = range > 1 ? range : 1;
     return wideValue(num::clamp(degrees, -r / 2, r / 2) / r + 0.5);
 }
 
