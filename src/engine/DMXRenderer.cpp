@@ -215,7 +215,7 @@ private:
     }
 
     void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const { split(group, Shade(color), out); }
-    void split(const RenderPlan::Group& group, const Shade& shade, Shares& out) const {
+    [[gnu::always_inline]] void split(const RenderPlan::Group& group, const Shade& shade, Shares& out) const {
         const bool rgb = group.rgb;
         double w = 0;
         RGB m = shade.n;
