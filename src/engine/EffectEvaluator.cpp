@@ -111,7 +111,7 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
 namespace {
 
 // rainbowColor() of a hue already in [0, 1), where num::fraction() would change nothing.
-RGB rainbowOfFraction(double hue) {
+[[gnu::always_inline]] inline RGB rainbowOfFraction(double hue) {
     const double h6 = 6 * hue;
     const int sector = std::min(int(h6), 5);
     // h6 less the even whole below it: exact, as std::fmod(h6, 2) is, without the library call.
