@@ -32,7 +32,9 @@ struct Shade {
 
 private:
     void scaleBy(double top) {
-        if (top > 0) n = {c.r / top, c.g / top, c.b / top};
+        // Most colours have a component at full, and x / 1 is x: the divisions are the slow part.
+        if (top == 1) n = c;
+        else if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
 };
 
@@ -228,8 +230,10 @@ private:
             const double k = std::min({m.r, m.g, m.b});
             const RGB rest{m.r - k, m.g - k, m.b - k};
             const double s = std::max({rest.r, rest.g, rest.b, k});
-            m = s > 0 ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
-            w = s > 0 ? k / s : k;
+            // Dividing by 1 changes nothing, and saturated colours give 1.
+            const bool scale = s > 0 && s != 1;
+            m = scale ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
+            w = scale ? k / s : k;
         } else {
             w = state.white.value_or(1);
         }

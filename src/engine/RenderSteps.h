@@ -60,6 +60,7 @@ inline RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * b
 // Scaled to a largest component of 1; white when it has no light at all.
 inline RGB normalised(const RGB& c) {
     const double m = largest(c);
+    if (m == 1) return c;  // scaled by 1 / 1, exactly itself, without the division
     return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
 }
 
