@@ -384,6 +384,9 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
+    // The storage only grows, so a plan it was fitted to once still fits.
+    if (fitted == plan.serial) return;
+    fitted = plan.serial;
     if (values.size() < plan.slotCount() + 1) values.resize(plan.slotCount() + 1);
     const size_t cells = plan.cells.size();
     if (cellSums.size() < cells + 1) {

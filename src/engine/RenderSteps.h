@@ -19,6 +19,7 @@ namespace lumora {
 // Working storage of one renderer, grown to the largest plan it has seen and reused every frame.
 struct DMXRenderer::Scratch {
     std::vector<uint8_t> values;  // the slots, and a spare byte after them
+    uint64_t fitted = 0;          // the serial of the plan fit() last grew these for
     std::vector<RGB> cellSums;
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
