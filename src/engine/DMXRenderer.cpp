@@ -328,10 +328,10 @@ private:
                 setByte(at, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
                 break;
             case F::pan:
-                setWide(at, DMXRenderer::panTiltValue(patch.invertPan ? -state.pan : state.pan, physical.panRange));
+                putWide(at, panTiltWide(patch.invertPan ? -state.pan : state.pan, physical.panRange));
                 break;
             case F::tilt:
-                setWide(at, DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
+                putWide(at, panTiltWide(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
                 break;
             case F::zoom: setWide(at, continuousWide(def, ch.continuous, state.zoom)); break;
             case F::focus: setWide(at, continuousWide(def, ch.continuous, state.focus)); break;
@@ -517,7 +517,7 @@ void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRend
         const bool pan = o.function == F::pan;  // else tilt
         const double degrees = pan ? (patch.invertPan ? -state.pan : state.pan) : (patch.invertTilt ? -state.tilt : state.tilt);
         const double range = pan ? physical.panRange : physical.tiltRange;
-        const int value = std::clamp(DMXRenderer::panTiltValue(degrees, range), 0, 65535);
+        const int value = panTiltWide(degrees, range);  // already in 0...65535
         put(size_t(o.at.coarse), uint8_t(value >> 8));
         put(size_t(o.at.fine), uint8_t(value & 0xff));
     }

@@ -58,11 +58,7 @@ int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int,
     return clampWide(lo * 256 + int64_t(std::round(a * span)));
 }
 
-int DMXRenderer::panTiltValue(double degrees, double range) {
-    // std::fmax(range, 1) without the library call: a range that is not a number counts as 1 degree too.
-    const double r = range > 1 ? range : 1;
-    return wideValue(num::clamp(degrees, -r / 2, r / 2) / r + 0.5);
-}
+int DMXRenderer::panTiltValue(double degrees, double range) { return panTiltWide(degrees, range); }
 
 int DMXRenderer::speedValue(const Capability& capability, double x) {
     const double steps = double(int64_t(capability.max) - int64_t(capability.min));

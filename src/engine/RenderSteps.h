@@ -11,6 +11,7 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
 #include "model/FixtureState.h"
+#include "model/Numbers.h"
 #include "model/RGB.h"
 
 // Shared by the renderer's own files only.
@@ -63,6 +64,13 @@ inline RGB normalised(const RGB& c) {
     const double m = largest(c);
     if (m == 1) return c;  // scaled by 1 / 1, exactly itself, without the division
     return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
+}
+
+// DMXRenderer::panTiltValue(), inline: heads re-aim every frame under a position effect.
+inline int panTiltWide(double degrees, double range) {
+    // std::fmax(range, 1) without the library call: a range that is not a number counts as 1 degree too.
+    const double r = range > 1 ? range : 1;
+    return DMXRenderer::wideValue(num::clamp(degrees, -r / 2, r / 2) / r + 0.5);
 }
 
 // continuousValue() with the channel's continuous range already read.
