@@ -97,8 +97,8 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     if (plan.cellDimmersRead)
         std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
 
-    for (const RenderPlan::TintRun& run : plan.tintRuns) {
-        if (cellsDone && size_t(run.sum) < cellCount) continue;
+    // Where the walk of the cells summed theirs, only the fixture's own are left.
+    for (const RenderPlan::TintRun& run : cellsDone ? plan.fixtureTintRuns : plan.tintRuns) {
         RGB& sum = scratch.cellSums[size_t(run.sum)];
         double r = sum.r, g = sum.g, b = sum.b;
         for (int k = run.begin; k < run.end; ++k) {

@@ -274,6 +274,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         if (plan->tintRuns.empty() || plan->tintRuns.back().sum != sum) plan->tintRuns.push_back({sum, int(k), int(k)});
         plan->tintRuns.back().end = int(k) + 1;
     }
+    for (const TintRun& run : plan->tintRuns)
+        if (size_t(run.sum) == plan->cells.size()) plan->fixtureTintRuns.push_back(run);
     for (const Read& read : plan->readSlots) {
         Channel& ch = plan->channels[size_t(read.channel)];
         const ChannelFunction f = ch.def.function;

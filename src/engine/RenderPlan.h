@@ -141,6 +141,7 @@ public:
         int end = 0;
     };
     std::vector<TintRun> tintRuns;
+    std::vector<TintRun> fixtureTintRuns;  // those of them that add into the fixture's sum
     struct Read {
         int slot = 0;
         int channel = 0;  // index into `channels`
