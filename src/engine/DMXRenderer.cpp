@@ -206,7 +206,8 @@ private:
                 const double level = std::min(largest(sum), 1.0);
                 const RGB color = normalised(sum);
                 cellsOut[i] = {color, level};
-                if (level > 0.01) mixed = {mixed.r + color.r * level, mixed.g + color.g * level, mixed.b + color.b * level};
+                if (level > 0.01)
+                    mixed = {mixed.r + color.r * level, mixed.g + color.g * level, mixed.b + color.b * level};
                 brightest = std::max(brightest, level);
             }
         }

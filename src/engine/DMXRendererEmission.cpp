@@ -92,12 +92,12 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     double strobe = 0;
     bool closed = false;
     const size_t cellCount = plan.cells.size();
-    // The fixture's own sum follows the cells'.
-    std::fill_n(scratch.cellSums.begin() + std::ptrdiff_t(cellsDone ? cellCount : 0), cellsDone ? 1 : cellCount + 1, RGB{});
+    // The fixture's own sum follows the cells'; where the walk summed the cells, it alone is left.
+    const size_t firstSum = cellsDone ? cellCount : 0;
+    std::fill(scratch.cellSums.begin() + std::ptrdiff_t(firstSum), scratch.cellSums.begin() + std::ptrdiff_t(cellCount + 1), RGB{});
     if (plan.cellDimmersRead)
         std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
 
-    // Where the walk of the cells summed theirs, only the fixture's own are left.
     for (const RenderPlan::TintRun& run : cellsDone ? plan.fixtureTintRuns : plan.tintRuns) {
         RGB& sum = scratch.cellSums[size_t(run.sum)];
         double r = sum.r, g = sum.g, b = sum.b;

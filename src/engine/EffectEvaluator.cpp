@@ -188,7 +188,9 @@ void runOnCellsWith(const LightEffect& e, const std::vector<EffectTarget>& found
     const double spread = e.spread;
     const double count = double(targets);
     const bool lags = targets >= 2;
-    const auto phase = [&](size_t index) { return num::fraction(cycles - (lags ? double(index) * spread / count : 0)); };
+    const auto phase = [&](size_t index) {
+        return num::fraction(cycles - (lags ? double(index) * spread / count : 0));
+    };
     size_t index = 0;
     for (const EffectTarget& t : found) {
         FixtureState& s = *t.state;
