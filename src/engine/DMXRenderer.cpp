@@ -32,7 +32,9 @@ struct Shade {
 
 private:
     void scaleBy(double top) {
-        if (top > 0) n = {c.r / top, c.g / top, c.b / top};
+        // Most colours have a component at full, and x / 1 is x: the divisions are the slow part.
+        if (top == 1) n = c;
+        else if (top > 0) n = {c.r / top, c.g / top, c.b / top};
     }
 };
 
@@ -53,13 +55,17 @@ public:
         : plan(plan), state(state), patch(patch), haze(haze), scratch(scratch), emissionOnly(emissionOnly),
           cct(cct), mixColor(cct ? RGB{1, 1, 1} : state.color), bytes(scratch.values.data()) {}
 
-    void run() {
+    // `emission`, where the plan lets the walk of the cells work out their emission and nothing is
+    // set by hand over their bytes, takes its cells then. Whether it did.
+    bool run(DMXRenderer::Emission* emission = nullptr) {
+        if (plan.cellEmissionInWalk && state.raw.empty()) cellEmission = emission;
         // A profile without channels has no rest bytes, and memcpy must not see its null data.
         std::copy(plan.restBytes.begin(), plan.restBytes.end(), bytes);
         light();
         others();
         for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];
         if (!state.raw.empty()) setByHand();
+        return cellEmission != nullptr;
     }
 
 private:
@@ -83,7 +89,8 @@ private:
         if (!group.dimmer && !plan.cellGroups.empty()) {
             // No fixture dimmer: each cell's level is its own, known as the walk reaches it.
             mix(group, mixColor, level, 0);
-            cellsAlone(intensity);
+            if (cellEmission) cellsAlone<true>(intensity);
+            else cellsAlone<false>(intensity);
             return;
         }
 
@@ -138,6 +145,9 @@ private:
     // does for them, in the same order; the walk keeps what it reads in locals, for every byte
     // written may alias anything read through a pointer. Kept out of line, so light() stays small
     // enough to fold into the render of every other fixture.
+    // `withEmission`: each cell's emission is worked out from the bytes as they are written, as
+    // computeEmission() would read it back from them (RenderPlan::cellEmissionInWalk).
+    template <bool withEmission>
     [[gnu::noinline]] void cellsAlone(double intensity) {
         const RenderPlan::Group* const groups = plan.cellGroups.data();
         const int* const numbers = plan.cells.data();
@@ -149,6 +159,13 @@ private:
         Shares shares{};
         RGB splitColor;
         int splitKind = -1;
+        DMXRenderer::Emission::Cell* cellsOut = nullptr;
+        RGB mixed;
+        double brightest = 0;
+        if constexpr (withEmission) {
+            cellEmission->cells.resize(count);
+            cellsOut = cellEmission->cells.data();
+        }
         for (size_t i = 0; i < count; ++i) {
             const int cell = numbers[i];
             while (at != end && at->first < cell) ++at;
@@ -165,21 +182,43 @@ private:
                 splitKind = cellGroup.splitKind;
                 splitColor = color;
             }
-            if (cellGroup.dimmer) {
+            if (!withEmission && cellGroup.dimmer) {
                 send(cellGroup, shares, 1, share);
                 continue;
             }
             // Only light channels: a cell's dimmer is in its group.
+            double r = 0, g = 0, b = 0;
             for (const RenderPlan::Group::Mixed& x : cellGroup.mixed) {
                 const int value = DMXRenderer::wideValue(shares[size_t(x.source)] * share);
-                out[x.at.coarse] = uint8_t(value >> 8);
+                const uint8_t coarse = uint8_t(value >> 8);
+                out[x.at.coarse] = coarse;
                 out[x.at.fine] = uint8_t(value & 0xff);
+                if constexpr (withEmission) {
+                    const double v = byteUnit[coarse];
+                    r += x.tint.r * v;
+                    g += x.tint.g * v;
+                    b += x.tint.b * v;
+                }
             }
+            if constexpr (withEmission) {
+                // No dimmer and no shutter reach a cell here: its level is its light's alone.
+                const RGB sum{r, g, b};
+                const double level = std::min(largest(sum), 1.0);
+                const RGB color = normalised(sum);
+                cellsOut[i] = {color, level};
+                if (level > 0.01)
+                    mixed = {mixed.r + color.r * level, mixed.g + color.g * level, mixed.b + color.b * level};
+                brightest = std::max(brightest, level);
+            }
+        }
+        if constexpr (withEmission) {
+            scratch.cellsMixed = mixed;
+            scratch.cellsBrightest = brightest;
         }
     }
 
     void split(const RenderPlan::Group& group, const RGB& color, Shares& out) const { split(group, Shade(color), out); }
-    void split(const RenderPlan::Group& group, const Shade& shade, Shares& out) const {
+    [[gnu::always_inline]] void split(const RenderPlan::Group& group, const Shade& shade, Shares& out) const {
         const bool rgb = group.rgb;
         double w = 0;
         RGB m = shade.n;
@@ -192,8 +231,10 @@ private:
             const double k = std::min({m.r, m.g, m.b});
             const RGB rest{m.r - k, m.g - k, m.b - k};
             const double s = std::max({rest.r, rest.g, rest.b, k});
-            m = s > 0 ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
-            w = s > 0 ? k / s : k;
+            // Dividing by 1 changes nothing, and saturated colours give 1.
+            const bool scale = s > 0 && s != 1;
+            m = scale ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
+            w = scale ? k / s : k;
         } else {
             w = state.white.value_or(1);
         }
@@ -288,10 +329,10 @@ private:
                 setByte(at, state.strobe > 0 ? DMXRenderer::shutterValue(def, state.strobe) : o.idle);
                 break;
             case F::pan:
-                setWide(at, DMXRenderer::panTiltValue(patch.invertPan ? -state.pan : state.pan, physical.panRange));
+                putWide(at, panTiltWide(patch.invertPan ? -state.pan : state.pan, physical.panRange));
                 break;
             case F::tilt:
-                setWide(at, DMXRenderer::panTiltValue(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
+                putWide(at, panTiltWide(patch.invertTilt ? -state.tilt : state.tilt, physical.tiltRange));
                 break;
             case F::zoom: setWide(at, continuousWide(def, ch.continuous, state.zoom)); break;
             case F::focus: setWide(at, continuousWide(def, ch.continuous, state.focus)); break;
@@ -330,6 +371,7 @@ private:
     std::optional<int> cct;
     RGB mixColor;
     std::optional<Shade> fixtureShade;  // of mixColor, once a channel asks
+    DMXRenderer::Emission* cellEmission = nullptr;  // takes the cells' emission in the walk
     uint8_t* bytes;  // the slots, then the spare byte that takes what no slot reads
 };
 
@@ -343,6 +385,9 @@ std::optional<int> cctValue(const RenderPlan& plan, const FixtureState& state) {
 }
 
 void DMXRenderer::Scratch::fit(const RenderPlan& plan) {
+    // The storage only grows, so a plan it was fitted to once still fits.
+    if (fitted == plan.serial) return;
+    fitted = plan.serial;
     if (values.size() < plan.slotCount() + 1) values.resize(plan.slotCount() + 1);
     const size_t cells = plan.cells.size();
     if (cellSums.size() < cells + 1) {
@@ -381,6 +426,31 @@ namespace {
 
 using Aimed = DMXRenderer::Scratch::Aimed;
 
+// `to = from` for a gobo text, without touching the text's shared count where `to` already holds it:
+// heads of a kind mostly show the same gobo, and the count is an atomic.
+void assignText(std::optional<QString>& to, const std::optional<QString>& from) {
+    if (to && from && to->isSharedWith(*from) && to->size() == from->size() && to->constData() == from->constData())
+        return;
+    to = from;
+}
+
+// `to = from`, reusing the storage of `to`. Every field of the emission: one added there belongs here.
+void assignEmission(DMXRenderer::Emission& to, const DMXRenderer::Emission& from) {
+    to.color = from.color;
+    to.level = from.level;
+    to.beamAngle = from.beamAngle;
+    to.gobo = from.gobo;
+    assignText(to.goboArt, from.goboArt);
+    assignText(to.goboLabel, from.goboLabel);
+    to.prism = from.prism;
+    to.strobe = from.strobe;
+    to.pan = from.pan;
+    to.tilt = from.tilt;
+    to.goboSpin = from.goboSpin;
+    to.prismSpin = from.prismSpin;
+    to.cells.assign(from.cells.begin(), from.cells.end());
+}
+
 // Out of line, so the render of a fixture that never aims stays as small as it was.
 [[gnu::noinline]] bool reuseAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,
                                   const DMXRenderer::Patch& patch, const std::optional<DMXRenderer::Haze>& haze,
@@ -391,7 +461,7 @@ using Aimed = DMXRenderer::Scratch::Aimed;
     // What it rendered then, pointed anew.
     std::copy(aimed.bytes.begin(), aimed.bytes.end(), values.begin());
     reaimBytes(plan, state, patch, values);
-    emission = aimed.emission;
+    assignEmission(emission, aimed.emission);
     DMXRenderer::aimEmission(plan, state, patch, emission);
     aimed.taken = true;
     return true;
@@ -408,7 +478,7 @@ using Aimed = DMXRenderer::Scratch::Aimed;
     aimed.haze = haze;
     aimed.state = state;
     aimed.bytes.assign(values.begin(), values.end());
-    aimed.emission = emission;
+    assignEmission(aimed.emission, emission);
 }
 
 }  // namespace
@@ -420,8 +490,8 @@ std::span<const uint8_t> DMXRenderer::render(const RenderPlan& plan, const Fixtu
     const bool aims = plan.aims && plan.hasMode && state.raw.empty();
     if (aims && reuseAimed(scratch->aimed, plan, state, patch, haze, values, emission)) return values;
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, haze, *scratch, cct).run();
-    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
+    const bool cellsDone = plan.hasMode && ChannelValues(plan, state, patch, haze, *scratch, cct).run(&emission);
+    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission, cellsDone);
     if (aims) keepAimed(scratch->aimed, plan, state, patch, haze, values, emission);
     return values;
 }
@@ -432,8 +502,9 @@ void DMXRenderer::renderEmission(const RenderPlan& plan, const FixtureState& sta
     const std::span<uint8_t> values(scratch->values.data(), plan.slotCount());
     // Haze and fan slots never reach the emission.
     const std::optional<int> cct = cctValue(plan, state);
-    if (plan.hasMode) ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run();
-    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission);
+    const bool cellsDone =
+        plan.hasMode && ChannelValues(plan, state, patch, std::nullopt, *scratch, cct, true).run(&emission);
+    computeEmission(plan, values, state, patch, cct.has_value(), *scratch, emission, cellsDone);
 }
 
 void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRenderer::Patch& patch,
@@ -447,7 +518,7 @@ void reaimBytes(const RenderPlan& plan, const FixtureState& state, const DMXRend
         const bool pan = o.function == F::pan;  // else tilt
         const double degrees = pan ? (patch.invertPan ? -state.pan : state.pan) : (patch.invertTilt ? -state.tilt : state.tilt);
         const double range = pan ? physical.panRange : physical.tiltRange;
-        const int value = std::clamp(DMXRenderer::panTiltValue(degrees, range), 0, 65535);
+        const int value = panTiltWide(degrees, range);  // already in 0...65535
         put(size_t(o.at.coarse), uint8_t(value >> 8));
         put(size_t(o.at.fine), uint8_t(value & 0xff));
     }

@@ -145,7 +145,7 @@ public:
         // truncation is exact, and a half rounds up. NaN and values below 0 give 0.
         const double y = num::clamp01(x) * 65535;
         const int whole = int(y);
-        return y - whole >= 0.5 ? whole + 1 : whole;
+        return whole + int(y - whole >= 0.5);
     }
     static double brightness(const RGB& color, double intensity) {
         return num::clamp01(intensity) * std::max({num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)});

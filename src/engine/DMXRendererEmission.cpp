@@ -15,21 +15,7 @@ namespace {
 
 using F = ChannelFunction;
 
-double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
 RGB times(const RGB& a, const RGB& b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
-// byteUnit[b] is b / 255.0, looked up.
-constexpr std::array<double, 256> byteUnit = [] {
-    std::array<double, 256> t{};
-    for (int b = 0; b < 256; ++b) t[size_t(b)] = b / 255.0;
-    return t;
-}();
-
-// Scaled to a largest component of 1; white when it has no light at all.
-RGB normalised(const RGB& c) {
-    const double m = largest(c);
-    return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
-}
 
 }  // namespace
 
@@ -84,8 +70,8 @@ void DMXRenderer::aimEmission(const RenderPlan& plan, const FixtureState& state,
 
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
                      const DMXRenderer::Patch& patch, bool cctFollowed, DMXRenderer::Scratch& scratch,
-                     DMXRenderer::Emission& out) {
-    out.cells.clear();
+                     DMXRenderer::Emission& out, bool cellsDone) {
+    if (!cellsDone) out.cells.clear();
     if (!plan.hasMode) {
         std::vector<DMXRenderer::Emission::Cell> keep = std::move(out.cells);
         out = DMXRenderer::neutralEmission();
@@ -106,12 +92,13 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     double strobe = 0;
     bool closed = false;
     const size_t cellCount = plan.cells.size();
-    // The fixture's own sum follows the cells'.
-    std::fill_n(scratch.cellSums.begin(), cellCount + 1, RGB{});
+    // The fixture's own sum follows the cells'; where the walk summed the cells, it alone is left.
+    const size_t firstSum = cellsDone ? cellCount : 0;
+    std::fill(scratch.cellSums.begin() + std::ptrdiff_t(firstSum), scratch.cellSums.begin() + std::ptrdiff_t(cellCount + 1), RGB{});
     if (plan.cellDimmersRead)
         std::fill_n(scratch.cellDimmer.begin(), cellCount, std::numeric_limits<double>::quiet_NaN());
 
-    for (const RenderPlan::TintRun& run : plan.tintRuns) {
+    for (const RenderPlan::TintRun& run : cellsDone ? plan.fixtureTintRuns : plan.tintRuns) {
         RGB& sum = scratch.cellSums[size_t(run.sum)];
         double r = sum.r, g = sum.g, b = sum.b;
         for (int k = run.begin; k < run.end; ++k) {
@@ -200,7 +187,12 @@ void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, co
     if (cctFollowed) color = times(color, RGB::fromKelvin(*state.cct));
     if (closed) level = 0;
 
-    if (!plan.litCells.empty()) {
+    if (cellsDone) {
+        if (!lightSeen) {
+            color = normalised(scratch.cellsMixed);
+            level = scratch.cellsBrightest;
+        }
+    } else if (!plan.litCells.empty()) {
         RGB mixed;
         double brightest = 0;
         for (const int i : plan.litCells) {

@@ -58,10 +58,7 @@ int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int,
     return clampWide(lo * 256 + int64_t(std::round(a * span)));
 }
 
-int DMXRenderer::panTiltValue(double degrees, double range) {
-    const double r = std::fmax(range, 1);  // a range that is not a number counts as 1 degree too
-    return wideValue(num::clamp(degrees, -r / 2, r / 2) / r + 0.5);
-}
+int DMXRenderer::panTiltValue(double degrees, double range) { return panTiltWide(degrees, range); }
 
 int DMXRenderer::speedValue(const Capability& capability, double x) {
     const double steps = double(int64_t(capability.max) - int64_t(capability.min));

@@ -108,8 +108,11 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
 
 }  // namespace
 
-RGB rainbowColor(double hue) {
-    const double h6 = 6 * num::fraction(hue);
+namespace {
+
+// rainbowColor() of a hue already in [0, 1), where num::fraction() would change nothing.
+[[gnu::always_inline]] inline RGB rainbowOfFraction(double hue) {
+    const double h6 = 6 * hue;
     const int sector = std::min(int(h6), 5);
     // h6 less the even whole below it: exact, as std::fmod(h6, 2) is, without the library call.
     const double v = 1 - std::abs(h6 - 2 * double(int(h6 / 2)) - 1);
@@ -122,6 +125,10 @@ RGB rainbowColor(double hue) {
     default: return {1, 0, v};
     }
 }
+
+}  // namespace
+
+RGB rainbowColor(double hue) { return rainbowOfFraction(num::fraction(hue)); }
 
 namespace {
 
@@ -176,12 +183,20 @@ template <class CellValue, class ColorAt>
 void runOnCellsWith(const LightEffect& e, const std::vector<EffectTarget>& found, double cycles, size_t targets,
                     CellValue cellValue, ColorAt colorAt) {
     const bool dimmer = e.kind == EffectKind::dimmer;
+    // lag() with the effect read once: the cells written below could alias it as far as the
+    // compiler knows.
+    const double spread = e.spread;
+    const double count = double(targets);
+    const bool lags = targets >= 2;
+    const auto phase = [&](size_t index) {
+        return num::fraction(cycles - (lags ? double(index) * spread / count : 0));
+    };
     size_t index = 0;
     for (const EffectTarget& t : found) {
         FixtureState& s = *t.state;
         const int cells = t.cells;
         if (cells <= 1) {
-            const double x = num::fraction(cycles - lag(e, index++, targets));
+            const double x = phase(index++);
             if (dimmer) {
                 s.intensity *= dimmerFactor(e, x, targets);
             } else {
@@ -190,14 +205,11 @@ void runOnCellsWith(const LightEffect& e, const std::vector<EffectTarget>& found
             }
             continue;
         }
-        // Every cell takes a value: all are placed at once, then one walk of the cells finds each.
+        // Every cell takes a value: all are placed at once, and then lie side by side in order.
         s.cells.addRange(1, cells);
         if (!dimmer) s.white.reset();
-        auto at = s.cells.begin();
-        for (int cell = 1; cell <= cells; ++cell) {
-            while (at->first < cell) ++at;
-            cellValue(at->second, num::fraction(cycles - lag(e, index++, targets)));
-        }
+        auto cell = s.cells.lower_bound(1);
+        for (int n = 0; n < cells; ++n, ++cell) cellValue(cell->second, phase(index++));
     }
 }
 
@@ -214,7 +226,8 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
     if (!effectColor(e, 0)) return;
     if (e.kind == EffectKind::rainbow) {
         // Every cell of every frame asks: straight to the colour, not through the choice of kind.
-        runOnCellsWith(e, found, cycles, targets, [](CellState& c, double x) { c.color = rainbowColor(x); }, rainbowColor);
+        runOnCellsWith(e, found, cycles, targets, [](CellState& c, double x) { c.color = rainbowOfFraction(x); },
+                       rainbowOfFraction);
         return;
     }
     const auto colorAt = [&](double x) { return *effectColor(e, x); };

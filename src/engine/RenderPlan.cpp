@@ -98,6 +98,40 @@ void readChannel(RenderPlan::Channel& ch) {
     }
 }
 
+// See RenderPlan::cellEmissionInWalk.
+bool emissionInWalk(const RenderPlan& plan) {
+    if (!plan.hasMode || plan.fixtureGroup.dimmer || plan.cellGroups.empty() || plan.cellDimmersRead) return false;
+    for (const RenderPlan::Read& read : plan.readSlots) {
+        const ChannelDef& def = plan.channels[size_t(read.channel)].def;
+        if (def.function != ChannelFunction::shutter) continue;
+        for (const Capability& c : def.capabilities)
+            if (c.kind == Capability::Kind::closed) return false;
+    }
+    // A channel writes under its own name: where a slot's name is not it, or two slots share one,
+    // a slot may end up with another channel's byte.
+    std::vector<int> coarseSlots(size_t(plan.keyCount), 0);
+    for (const RenderPlan::Slot& slot : plan.modeSlots) {
+        if (slot.channel < 0 || slot.fine) continue;
+        if (plan.channels[size_t(slot.channel)].key != slot.key) return false;
+        ++coarseSlots[size_t(slot.key)];
+    }
+    // The walk adds each cell's light in the order the emission's runs would.
+    std::vector<std::vector<const RenderPlan::Tinted*>> tinted(plan.cells.size());
+    for (const RenderPlan::Tinted& t : plan.tintedSlots)
+        if (t.cellIndex >= 0) tinted[size_t(t.cellIndex)].push_back(&t);
+    for (size_t i = 0; i < plan.cellGroups.size(); ++i) {
+        const RenderPlan::Group& g = plan.cellGroups[i];
+        if (g.dimmer || !g.light || g.mixed.size() != tinted[i].size()) return false;
+        for (size_t k = 0; k < g.mixed.size(); ++k) {
+            const RenderPlan::Group::Mixed& x = g.mixed[k];
+            const RenderPlan::Tinted& t = *tinted[i][k];
+            const int key = plan.channels[size_t(x.channel)].key;
+            if (coarseSlots[size_t(key)] != 1 || t.slot != x.at.coarse || !(t.tint == x.tint)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<KelvinRange> kelvinRangesOf(const ChannelDef& channel) {
@@ -240,6 +274,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         if (plan->tintRuns.empty() || plan->tintRuns.back().sum != sum) plan->tintRuns.push_back({sum, int(k), int(k)});
         plan->tintRuns.back().end = int(k) + 1;
     }
+    for (const TintRun& run : plan->tintRuns)
+        if (size_t(run.sum) == plan->cells.size()) plan->fixtureTintRuns.push_back(run);
     for (const Read& read : plan->readSlots) {
         Channel& ch = plan->channels[size_t(read.channel)];
         const ChannelFunction f = ch.def.function;
@@ -254,7 +290,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
         for (const int index : g.channels) {
             const ChannelFunction function = plan->channels[size_t(index)].def.function;
             if (function == F::intensity || isLightFunction(function))
-                g.mixed.push_back({plan->targets[size_t(plan->channels[size_t(index)].key)], mixSource(function), index});
+                g.mixed.push_back({plan->targets[size_t(plan->channels[size_t(index)].key)], mixSource(function), index,
+                                   plan->channels[size_t(index)].tint.value_or(RGB{0, 0, 0})});
         }
         const FunctionSet& f = g.functions;
         g.rgb = f.containsAny({F::red, F::green, F::blue});
@@ -266,6 +303,7 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     };
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
+    plan->cellEmissionInWalk = emissionInWalk(*plan);
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     plan->aims = plan->functions.containsAny({F::pan, F::tilt});
     return plan;

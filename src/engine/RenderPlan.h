@@ -96,6 +96,7 @@ public:
             Target at;
             Source source = Source::none;
             int channel = -1;
+            RGB tint{0, 0, 0};  // channelTint() of a light channel; none for the dimmer
         };
         std::vector<Mixed> mixed;  // the dimmer and light channels of `channels`, in order
         FunctionSet functions;
@@ -140,6 +141,7 @@ public:
         int end = 0;
     };
     std::vector<TintRun> tintRuns;
+    std::vector<TintRun> fixtureTintRuns;  // those of them that add into the fixture's sum
     struct Read {
         int slot = 0;
         int channel = 0;  // index into `channels`
@@ -147,6 +149,10 @@ public:
     std::vector<Read> readSlots;
     std::vector<int> litCells;     // dense indices of the cells a light channel of which is read
     bool cellDimmersRead = false;  // the emission reads a cell's dimmer channel
+    // The cells' emission can be worked out as the walk of the cells writes their bytes: every cell
+    // has light channels and no dimmer, neither has the fixture, no shutter read can close, and each
+    // light slot of a cell is the only slot of its name, so what the walk writes there stays.
+    bool cellEmissionInWalk = false;
     bool fixtureLit = false;       // a fixture-wide light channel is read
     // Channels of the coarse slots that are neither dimmer nor light, in slot order; and those of
     // them the emission reads.

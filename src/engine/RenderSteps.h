@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,6 +11,7 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
 #include "model/FixtureState.h"
+#include "model/Numbers.h"
 #include "model/RGB.h"
 
 // Shared by the renderer's own files only.
@@ -17,10 +20,15 @@ namespace lumora {
 // Working storage of one renderer, grown to the largest plan it has seen and reused every frame.
 struct DMXRenderer::Scratch {
     std::vector<uint8_t> values;  // the slots, and a spare byte after them
+    uint64_t fitted = 0;          // the serial of the plan fit() last grew these for
     std::vector<RGB> cellSums;
     std::vector<double> cellDimmer;     // NaN: no dimmer read
     std::vector<double> cellShare;
     std::vector<RGB> cellColor;  // each cell's colour in the state, by dense index
+    // Where the walk of the cells worked out their emission: the mix of the lit ones (above 0.01)
+    // and the brightest level, in the emission's own order.
+    RGB cellsMixed;
+    double cellsBrightest = 0;
 
     // The last full render of a plan that aims: heads of a kind mostly render one after another
     // with the same look and differ only in where they point, as under a position effect.
@@ -40,6 +48,30 @@ struct DMXRenderer::Scratch {
 
     void fit(const RenderPlan& plan);
 };
+
+// byteUnit[b] is b / 255.0, looked up.
+inline constexpr std::array<double, 256> byteUnit = [] {
+    std::array<double, 256> t{};
+    for (int b = 0; b < 256; ++b) t[size_t(b)] = b / 255.0;
+    return t;
+}();
+
+// The emission's colour arithmetic, shared by the walk of the cells and the read-back.
+inline double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
+inline RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
+// Scaled to a largest component of 1; white when it has no light at all.
+inline RGB normalised(const RGB& c) {
+    const double m = largest(c);
+    if (m == 1) return c;  // scaled by 1 / 1, exactly itself, without the division
+    return m > 0 ? scaled(c, 1 / m) : RGB{1, 1, 1};
+}
+
+// DMXRenderer::panTiltValue(), inline: heads re-aim every frame under a position effect.
+inline int panTiltWide(double degrees, double range) {
+    // std::fmax(range, 1) without the library call: a range that is not a number counts as 1 degree too.
+    const double r = range > 1 ? range : 1;
+    return DMXRenderer::wideValue(num::clamp(degrees, -r / 2, r / 2) / r + 0.5);
+}
 
 // continuousValue() with the channel's continuous range already read.
 int continuousWide(const ChannelDef& channel, const std::optional<std::pair<int, int>>& range, double x);
@@ -86,8 +118,9 @@ bool emissionReads(ChannelFunction function);
 // Reads the emission from the coarse slots of the functions emissionReads() names; other slots
 // may hold anything.
 // `cctFollowed`: a colour-temperature channel follows the state's temperature (cctValue() gave a byte).
+// `cellsDone`: the walk of the cells already wrote `out.cells` and the scratch's mix of them.
 void computeEmission(const RenderPlan& plan, std::span<const uint8_t> values, const FixtureState& state,
                      const DMXRenderer::Patch& patch, bool cctFollowed, DMXRenderer::Scratch& scratch,
-                     DMXRenderer::Emission& out);
+                     DMXRenderer::Emission& out, bool cellsDone = false);
 
 }  // namespace lumora

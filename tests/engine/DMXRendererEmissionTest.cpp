@@ -199,3 +199,61 @@ TEST(DMXRendererEmission, MasterDimmerScalesCellLevels) {
     test::expectNear(e.color, {0.502 / 0.502, 0.1004 / 0.502, 0}, 1e-3);
     EXPECT_NEAR(e.level, 0.502, 1e-3);
 }
+
+// A pixel fixture's cells may take their emission from the bytes as the render writes them, or
+// read it back afterwards; either way it must be what the bytes show. The same state with every
+// slot set by hand to the bytes it rendered is read back from those bytes.
+TEST(DMXRendererEmission, CellsShowWhatTheirBytesSend) {
+    using Entries = std::vector<std::optional<QString>>;
+    const auto cells = [](std::vector<ChannelDef> fixtureWide) {
+        std::vector<ChannelDef> channels = std::move(fixtureWide);
+        for (int n = 1; n <= 4; ++n)
+            for (const auto& [name, function] : {std::pair{"r", F::red}, {"g", F::green}, {"b", F::blue}, {"w", F::white}})
+                channels.push_back(inCell(channel(QStringLiteral("%1%2").arg(name).arg(n).toUtf8().constData(), function), n));
+        return channels;
+    };
+    const ChannelDef closing = channel("shutter", F::shutter, {capability(0, 7, Kind::closed), capability(8, 255, Kind::strobe)});
+    const ChannelDef strobing = channel("shutter", F::shutter, {capability(0, 7, Kind::open), capability(8, 255, Kind::strobe)});
+    Entries twice;
+    for (const char* name : {"r1", "g1", "b1", "r2", "g2", "b2", "r1"}) twice.push_back(slot(name));
+    Entries interleaved;
+    for (const char* name : {"r1", "r2", "g1", "g2", "b1", "b2", "w2", "w1"}) interleaved.push_back(slot(name));
+    // A zoom listed under another name whose channel is named as a cell's red: it writes the red's slot.
+    FixtureProfile misnamed = profileOf(cells({}));
+    misnamed.channels[QStringLiteral("zoom")] = channel("r2", F::zoom);
+    misnamed.modes.front().channels.push_back(slot("zoom"));
+    const struct {
+        const char* what;
+        FixtureProfile profile;
+    } profiles[] = {
+        {"a channel named as another's slot", misnamed},
+        {"cells of red, green, blue and white", profileOf(cells({}))},
+        {"a shutter that can close", profileOf(cells({closing}))},
+        {"a shutter that only strobes", profileOf(cells({strobing}))},
+        {"a fixture-wide colour as well", profileOf(cells({channel("red", F::red), channel("blue", F::blue)}))},
+        {"a cell slot sent twice", profileOf(cells({}), twice)},
+        {"cells interleaved", profileOf(cells({}), interleaved)},
+        {"warm and cold white and lime", profileOf({inCell(channel("ww1", F::warmWhite), 1), inCell(channel("cw1", F::coldWhite), 1),
+                                                    inCell(channel("l2", F::lime), 2), inCell(channel("a2", F::amber), 2)})},
+    };
+    FixtureState state;
+    state.intensity = 0.8;
+    state.color = {0.9, 0.4, 0.1};
+    state.cells[1] = CellState{0.5, RGB{1, 0, 0}};
+    state.cells[2] = CellState{std::nullopt, RGB{0.2, 1.2, 0.6}};
+    state.cells[4] = CellState{1, std::nullopt};
+    for (const auto& p : profiles) {
+        SCOPED_TRACE(p.what);
+        for (const double strobe : {0.0, 0.5}) {
+            state.strobe = strobe;
+            const DMXRenderer::Rendered walked = DMXRenderer::render(state, p.profile, {}, {});
+            FixtureState byHand = state;
+            const auto& names = p.profile.modes.front().channels;
+            for (size_t i = 0; i < names.size(); ++i) byHand.raw[*names[i]] = walked.values[i];
+            const DMXRenderer::Rendered readBack = DMXRenderer::render(byHand, p.profile, {}, {});
+            ASSERT_EQ(readBack.values, walked.values);
+            EXPECT_EQ(walked.emission, readBack.emission);
+            EXPECT_FALSE(walked.emission.cells.empty());
+        }
+    }
+}

@@ -300,6 +300,30 @@ TEST(EffectPixels, DimmerRunsOverEveryCellAndWholeFixtures) {
     EXPECT_TRUE(states[fixtures[1]].cells.empty());
 }
 
+// A state may carry cells the count does not reach (a cell 0, or one past the end, from a profile
+// that changed): the effect's cells are 1...count, in order, and the others keep what they had.
+TEST(EffectPixels, RunsOverCellsOneToCountWhateverElseTheStateHolds) {
+    const auto fixtures = ids(1);
+    auto states = statesAt(fixtures, 1);
+    FixtureState& bar = states[fixtures[0]];
+    bar.cells[0] = {0.7, green};
+    bar.cells[3] = {0.5, std::nullopt};
+    bar.cells[9] = {std::nullopt, blue};
+    LightEffect e = effect(EffectKind::dimmer, fixtures);
+    e.pixels = true;
+    e.waveform = Waveform::ramp;
+    e.spread = 1;
+    applyEffects({e}, states, {{fixtures[0], 4}}, 0);
+    // Cells 1 to 4 lag 0, 0.25, 0.5 and 0.75: ramp factors 1, 0.25, 0.5 and 0.75.
+    ASSERT_EQ(bar.cells.size(), 6u);
+    EXPECT_EQ(bar.cells.at(0), (CellState{0.7, green}));
+    EXPECT_NEAR(*bar.cells.at(1).intensity, 1, 1e-12);
+    EXPECT_NEAR(*bar.cells.at(2).intensity, 0.25, 1e-12);
+    EXPECT_NEAR(*bar.cells.at(3).intensity, 0.5 * 0.5, 1e-12);
+    EXPECT_NEAR(*bar.cells.at(4).intensity, 0.75, 1e-12);
+    EXPECT_EQ(bar.cells.at(9), (CellState{std::nullopt, blue}));
+}
+
 TEST(EffectPixels, ChaseWindowIsOneTargetWide) {
     const auto fixtures = ids(1);
     auto states = statesAt(fixtures, 1);
