@@ -45,7 +45,7 @@ private:
         while (!stop) {
             next += std::chrono::microseconds(1'000'000 / 44);
             std::this_thread::sleep_until(next);
-            std::lock_guard<std::mutex> hold(engine.lock);
+            std::lock_guard hold(engine.lock);
             // The hand-over: the frame's results go in under the lock; rendering happened outside.
             published = ++n;
         }
@@ -77,7 +77,7 @@ void BM_TopBarRepaintUnderFrames(benchmark::State& state) {
     for (auto _ : state) {
         // What the pill's timeline does: copy the last frame's status under the lock, at once.
         const auto before = Clock::now();
-        { std::lock_guard<std::mutex> hold(store.engine().lock); }
+        { std::lock_guard hold(store.engine().lock); }
         longestWait = std::max(longestWait, std::chrono::duration<double, std::micro>(Clock::now() - before).count());
         bar.outputPill()->refresh();
         store.setGrandMaster((++i % 100) / 100.0);

@@ -17,6 +17,7 @@
 #include "engine/BeatClock.h"
 #include "engine/DMXRenderer.h"
 #include "engine/EngineQueue.h"
+#include "engine/PriorityInheritingMutex.h"
 #include "engine/ScreenColorSource.h"
 #include "model/AtmosphereRun.h"
 #include "model/FixtureAttribute.h"
@@ -170,8 +171,9 @@ public:
     // tests call it there (through queue().sync) with times of their own.
     void tick(double t);
 
-    // The lock over everything below that the store, the windows and the frame share.
-    std::mutex lock;
+    // The lock over everything below that the store, the windows and the frame share. It passes
+    // the engine thread's real-time priority on to an ordinary thread holding it.
+    PriorityInheritingMutex lock;
 
     // Written by the store, read by the frame; lock held.
     std::optional<LookState> preview;  // the Blind look; absent while Blind is off

@@ -142,7 +142,7 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
         monitor_->setShow(store->show());
         monitor_->setValuesSource([store](int universe) {
             LightingEngine& engine = store->engine();
-            std::lock_guard<std::mutex> hold(engine.lock);
+            std::lock_guard hold(engine.lock);
             const auto& all = engine.latest().universes;
             const auto it = all.find(universe);
             return it == all.end() ? Bytes(512, 0) : it->second;

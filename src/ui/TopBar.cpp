@@ -148,7 +148,7 @@ TopBar::TopBar(const WindowEnvironment& environment, QWidget* parent) : QWidget(
             s.locked = store->locked();
             LightingEngine& engine = store->engine();
             // Copy the last frame's status and let go at once: the frame waits on this lock.
-            std::lock_guard<std::mutex> hold(engine.lock);
+            std::lock_guard hold(engine.lock);
             s.status = engine.latest().output;
             return s;
         });

@@ -40,7 +40,7 @@ public:
 private:
     // Asked from another thread: a thread may not try a mutex it holds itself.
     void noteLock(const ShowStore& store) const {
-        std::mutex& lock = const_cast<ShowStore&>(store).engine().lock;
+        PriorityInheritingMutex& lock = const_cast<ShowStore&>(store).engine().lock;
         const bool free = std::async(std::launch::async, [&] {
                               if (!lock.try_lock()) return false;
                               lock.unlock();

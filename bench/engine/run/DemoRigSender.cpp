@@ -2,11 +2,13 @@
 // measuring frame timing and start-up on the wire (scripts/frame-timing, scripts/first-frame)
 // before the application itself drives DMX.
 //
-//   run_DemoRigSender [--to ADDRESS|broadcast] [--rate HZ] [--seconds N]
+//   run_DemoRigSender [--to ADDRESS|broadcast] [--rate HZ] [--seconds N] [--rig demo|small]
 //
-// 34 fixtures over two universes (pars, moving heads, uplights, pixel bars, house dimmers, two
-// hazers), a lit look with effects on the heads and the bars, both universes as ArtDmx to ADDRESS
-// (127.0.0.1 unless told) at HZ (44 unless told). Ends on SIGINT or SIGTERM, or after N seconds
+// The demo rig: 34 fixtures over two universes (pars, moving heads, uplights, pixel bars, house
+// dimmers, two hazers), a lit look with effects on the heads and the bars. The small rig: five
+// RGBW pars on one universe, lit in one colour, as a small room's rig for measuring what the
+// engine costs beyond rendering. Every patched universe goes as ArtDmx to ADDRESS (127.0.0.1
+// unless told) at HZ (44 unless told). Ends on SIGINT or SIGTERM, or after N seconds
 // (30 unless told, at most 3600), stopping the engine as the application does.
 #include <cerrno>
 #include <csignal>
@@ -14,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -32,10 +36,13 @@ struct Options {
     QString to = QStringLiteral("127.0.0.1");
     double rate = 44;
     double seconds = 30;
+    bool small = false;
 };
 
 [[noreturn]] void usage(const char* why) {
-    std::fprintf(stderr, "%s\nusage: run_DemoRigSender [--to ADDRESS|broadcast] [--rate HZ] [--seconds N]\n", why);
+    std::fprintf(stderr, "%s\nusage: run_DemoRigSender [--to ADDRESS|broadcast] [--rate HZ] [--seconds N]"
+                         " [--rig demo|small]\n",
+                 why);
     std::exit(2);
 }
 
@@ -55,6 +62,10 @@ Options parse(int argc, char** argv) {
         } else if (arg == "--seconds") {
             o.seconds = std::strtod(value, &end);
             if (*end || !(o.seconds > 0 && o.seconds <= 3600)) usage("the run lasts more than 0 and at most 3600 seconds");
+        } else if (arg == "--rig") {
+            const std::string rig = value;
+            if (rig != "demo" && rig != "small") usage("the rig is demo or small");
+            o.small = rig == "small";
         } else {
             usage("unknown option");
         }
@@ -70,19 +81,8 @@ struct Row {
     int address;
 };
 
-// The demo's patch: the same profiles, modes and addresses as the demo show.
-LightingEngine::Rig demoRig() {
-    const Row rows[] = {
-        {builtInRGBWPar(), QStringLiteral("7ch D RGBW S M"), 6, 1, 1},
-        {builtInMovingWash(), QStringLiteral("12ch"), 4, 1, 101},
-        {builtInMovingSpot(), QStringLiteral("13ch"), 2, 1, 201},
-        {builtInRGBAWUVPar(), QStringLiteral("8ch D RGBWA+UV S"), 4, 1, 301},
-        {builtInPixelBar12(), QStringLiteral("36ch · Red Green Blue"), 2, 1, 401},
-        {builtInDimmer(), QStringLiteral("1ch"), 8, 2, 1},
-        {builtInDimmer(), QStringLiteral("1ch"), 6, 2, 9},
-        {builtInHazer4D(), QStringLiteral("2ch"), 1, 1, 481},
-        {builtInHazer1DX(), QStringLiteral("1ch"), 1, 1, 483},
-    };
+// Fixtures numbered from 1 in the order of the rows, each row's at consecutive addresses.
+LightingEngine::Rig patch(const std::vector<Row>& rows) {
     LightingEngine::Rig rig;
     int number = 0;
     for (const Row& row : rows) {
@@ -109,7 +109,25 @@ LightingEngine::Rig demoRig() {
     return rig;
 }
 
-// Everything lit in colour, the heads circling and the bars chasing, so every frame renders anew.
+// The demo's patch: the same profiles, modes and addresses as the demo show.
+LightingEngine::Rig demoRig() {
+    return patch({
+        {builtInRGBWPar(), QStringLiteral("7ch D RGBW S M"), 6, 1, 1},
+        {builtInMovingWash(), QStringLiteral("12ch"), 4, 1, 101},
+        {builtInMovingSpot(), QStringLiteral("13ch"), 2, 1, 201},
+        {builtInRGBAWUVPar(), QStringLiteral("8ch D RGBWA+UV S"), 4, 1, 301},
+        {builtInPixelBar12(), QStringLiteral("36ch · Red Green Blue"), 2, 1, 401},
+        {builtInDimmer(), QStringLiteral("1ch"), 8, 2, 1},
+        {builtInDimmer(), QStringLiteral("1ch"), 6, 2, 9},
+        {builtInHazer4D(), QStringLiteral("2ch"), 1, 1, 481},
+        {builtInHazer1DX(), QStringLiteral("1ch"), 1, 1, 483},
+    });
+}
+
+LightingEngine::Rig smallRig() { return patch({{builtInRGBWPar(), QStringLiteral("7ch D RGBW S M"), 5, 1, 1}}); }
+
+// Everything lit in colour, the heads circling and the bars chasing (where the rig has them), so
+// every frame of the demo rig renders anew.
 LookState demoLook(const LightingEngine::Rig& rig) {
     LookState look;
     std::vector<QUuid> heads, bars;
@@ -143,7 +161,8 @@ LookState demoLook(const LightingEngine::Rig& rig) {
     };
     LightEffect rainbow = effect(2, LightEffect::Kind::rainbow, bars, 1);
     rainbow.pixels = true;
-    look.effects = {effect(1, LightEffect::Kind::circle, heads, 20), rainbow};
+    if (!heads.empty()) look.effects.push_back(effect(1, LightEffect::Kind::circle, heads, 20));
+    if (!bars.empty()) look.effects.push_back(rainbow);
     return look;
 }
 
@@ -162,7 +181,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SystemUptimeClock clock;
     LightingEngine engine(120, clock, PosixNetwork::shared());
-    const LightingEngine::Rig rig = demoRig();
+    const LightingEngine::Rig rig = options.small ? smallRig() : demoRig();
     {
         std::lock_guard guard(engine.lock);
         const double now = clock.uptime();
@@ -174,7 +193,9 @@ int main(int argc, char** argv) {
     settings.enabled = true;
     settings.frameRate = options.rate;
     settings.universes.clear();
-    for (int universe : {1, 2}) {
+    std::set<int> universes;
+    for (const PatchedFixture& f : rig.fixtures) universes.insert(f.universe);
+    for (int universe : universes) {
         UniverseRoute route(universe);
         route.artNet = true;
         route.sacn = false;
@@ -182,8 +203,9 @@ int main(int argc, char** argv) {
         settings.universes.push_back(route);
     }
     engine.start(settings);
-    std::fprintf(stderr, "sending %zu fixtures on 2 universes at %g Hz to %s for at most %g s\n", rig.fixtures.size(),
-                 settings.effectiveFrameRate(), qPrintable(options.to), options.seconds);
+    std::fprintf(stderr, "sending %zu fixtures on %zu universe(s) at %g Hz to %s for at most %g s\n",
+                 rig.fixtures.size(), universes.size(), settings.effectiveFrameRate(), qPrintable(options.to),
+                 options.seconds);
 
     timespec wait{};
     wait.tv_sec = time_t(options.seconds);
