@@ -129,6 +129,8 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     const std::vector<QUuid> ids = engine.sortedFixtureIDs();
     keyWith(live, ids);
     pointByIndex(live, r, liveByIndex);
+    // The map's entries stay where they are until it is keyed again.
+    findEffectTargets(engine.target_.effects, live, r.cellCounts, liveEffects);
     liveRig = data;
     liveTarget = engine.targetGeneration;
     liveKeyed = true;
@@ -464,7 +466,7 @@ void LightingEngine::tick(double t) {
     const std::shared_ptr<const RigData> data = rigData;
     w.keyLiveStates(*this, data);
     fillTargetStates(t, w.live, &w.liveNotes);
-    applyEffectsAt(t, w.live, &w.base);
+    applyEffectsAt(t, w.live, &w.base, &w.liveEffects);
     colorFromScreens(w.live, screens.layers, screens.from, screens.progress, t, &w.readings);
     w.settleFixtures(*this, *data, t);
     const bool blind = preview.has_value();
