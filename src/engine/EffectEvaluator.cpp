@@ -132,13 +132,6 @@ RGB rainbowColor(double hue) { return rainbowOfFraction(num::fraction(hue)); }
 
 namespace {
 
-// One fixture an effect runs over, found once per effect.
-struct EffectTarget {
-    const QUuid* id;
-    FixtureState* state;
-    int cells;  // its pixel cells, when they matter
-};
-
 // Effect lists mostly name fixtures in id order, so a short step on from just after the last one
 // found usually lands on the next; a full search otherwise.
 template <class Map, class It>
@@ -154,11 +147,9 @@ It findSteppingFrom(Map& map, It from, const QUuid& id) {
     return map.find(id);
 }
 
-// The effect's fixtures that have a state, in list order. The vector is reused from call to call,
-// so once warm this allocates nothing.
-std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, FixtureState>& states,
-                                     const std::map<QUuid, int>* cellCounts) {
-    thread_local std::vector<EffectTarget> targets;
+// The effect's fixtures that have a state, in list order, into `targets`.
+void findTargets(const LightEffect& e, std::map<QUuid, FixtureState>& states, const std::map<QUuid, int>* cellCounts,
+                 std::vector<EffectTarget>& targets) {
     targets.clear();
     auto next = states.begin();
     auto nextCount = cellCounts ? cellCounts->begin() : std::map<QUuid, int>::const_iterator{};
@@ -175,6 +166,16 @@ std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, Fixtu
         }
         targets.push_back({&id, &it->second, cells});
     }
+}
+
+// Cell counts matter only to the pixel form.
+bool pixelForm(const LightEffect& e) { return e.pixels.value_or(false) && isDimmerOrColor(e.kind); }
+
+// The vector is reused from call to call, so once warm this allocates nothing.
+std::vector<EffectTarget>& targetsOf(const LightEffect& e, std::map<QUuid, FixtureState>& states,
+                                     const std::map<QUuid, int>& cellCounts) {
+    thread_local std::vector<EffectTarget> targets;
+    findTargets(e, states, pixelForm(e) ? &cellCounts : nullptr, targets);
     return targets;
 }
 
@@ -234,30 +235,43 @@ void runOnCells(const LightEffect& e, const std::vector<EffectTarget>& found, do
     runOnCellsWith(e, found, cycles, targets, [&](CellState& c, double x) { c.color = colorAt(x); }, colorAt);
 }
 
+void applyEffect(const LightEffect& e, const std::vector<EffectTarget>& found, double beats) {
+    const size_t count = found.size();
+    if (count == 0) return;
+    if (pixelForm(e) && std::any_of(found.begin(), found.end(), [](const EffectTarget& t) { return t.cells > 1; })) {
+        runOnCells(e, found, beats);
+        return;
+    }
+    const double cycles = beats / effectCycleBeats(e.beats);
+    for (size_t index = 0; index < count; ++index)
+        applyToFixture(e, *found[index].id, *found[index].state, cycles - lag(e, index, count), count, beats);
+}
+
 }  // namespace
 
 void applyEffectToCells(const LightEffect& e, std::map<QUuid, FixtureState>& states,
                         const std::map<QUuid, int>& cellCounts, double beats) {
-    runOnCells(e, targetsOf(e, states, &cellCounts), beats);
+    thread_local std::vector<EffectTarget> found;
+    findTargets(e, states, &cellCounts, found);
+    runOnCells(e, found, beats);
 }
 
 void applyEffects(const std::vector<LightEffect>& effects, std::map<QUuid, FixtureState>& states,
                   const std::map<QUuid, int>& cellCounts, double beats) {
-    for (const LightEffect& e : effects) {
-        if (!e.enabled) continue;
-        // Cell counts matter only to the pixel form.
-        const bool pixelForm = e.pixels.value_or(false) && isDimmerOrColor(e.kind);
-        const std::vector<EffectTarget>& found = targetsOf(e, states, pixelForm ? &cellCounts : nullptr);
-        const size_t count = found.size();
-        if (count == 0) continue;
-        if (pixelForm && std::any_of(found.begin(), found.end(), [](const EffectTarget& t) { return t.cells > 1; })) {
-            runOnCells(e, found, beats);
-            continue;
-        }
-        const double cycles = beats / effectCycleBeats(e.beats);
-        for (size_t index = 0; index < count; ++index)
-            applyToFixture(e, *found[index].id, *found[index].state, cycles - lag(e, index, count), count, beats);
-    }
+    for (const LightEffect& e : effects)
+        if (e.enabled) applyEffect(e, targetsOf(e, states, cellCounts), beats);
+}
+
+void findEffectTargets(const std::vector<LightEffect>& effects, std::map<QUuid, FixtureState>& states,
+                       const std::map<QUuid, int>& cellCounts, EffectTargets& out) {
+    out.resize(effects.size());
+    for (size_t k = 0; k < effects.size(); ++k)
+        findTargets(effects[k], states, pixelForm(effects[k]) ? &cellCounts : nullptr, out[k]);
+}
+
+void applyEffects(const std::vector<LightEffect>& effects, const EffectTargets& targets, double beats) {
+    for (size_t k = 0; k < effects.size() && k < targets.size(); ++k)
+        if (effects[k].enabled) applyEffect(effects[k], targets[k], beats);
 }
 
 }  // namespace lumora

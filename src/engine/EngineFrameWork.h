@@ -82,6 +82,7 @@ struct LightingEngine::FrameWork {
     uint64_t liveTarget = 0;
     bool liveKeyed = false;
     FillNotes liveNotes;  // fillTargetStates()'s notes on `live`, while it stays keyed
+    EffectTargets liveEffects;  // the look's effects' fixtures in `live`, while it stays keyed
     std::vector<int> livePosition;  // by rig index: the entry's place in `live`; -1 for none
     std::vector<int> liveIndex;     // by place in `live`: the rig index rendered from it; -1 for none
     std::shared_ptr<const RigData> previewRig;  // what `previewStates` is keyed for

@@ -16,6 +16,7 @@
 #include "dmx/DMXOutput.h"
 #include "engine/BeatClock.h"
 #include "engine/DMXRenderer.h"
+#include "engine/EffectEvaluator.h"
 #include "engine/EngineQueue.h"
 #include "engine/PriorityInheritingMutex.h"
 #include "engine/ScreenColorSource.h"
@@ -262,8 +263,9 @@ private:
     // `touched` filled for those keys.
     void fillTargetStates(double t, States& states, FillNotes* notes = nullptr) const;
     // Runs the target's effects, cross-faded from the previous look's while that runs; `base` is
-    // working space for the cross-fade.
-    void applyEffectsAt(double t, States& states, States* base) const;
+    // working space for the cross-fade. `found`: the target's effects' fixtures in `states`, found
+    // before.
+    void applyEffectsAt(double t, States& states, States* base, const EffectTargets* found = nullptr) const;
     void colorFromScreens(States& states, const std::vector<ScreenLayer>& layers,
                           const std::optional<std::vector<ScreenLayer>>& from, double progress, double t,
                           std::map<QUuid, ScreenColorReading>* readings) const;

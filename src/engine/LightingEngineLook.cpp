@@ -152,11 +152,12 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
     }
 }
 
-void LightingEngine::applyEffectsAt(double t, States& states, States* base) const {
+void LightingEngine::applyEffectsAt(double t, States& states, States* base, const EffectTargets* found) const {
     const double beats = clock.beats(t);
     const double g = effectsFrom_ ? effectsFade_.eased(t) : 1;
     if (g < 1) assignKeepingStorage(*base, states);
-    applyEffects(target_.effects, states, rigData->cellCounts, beats);
+    if (found) applyEffects(target_.effects, *found, beats);
+    else applyEffects(target_.effects, states, rigData->cellCounts, beats);
     if (g >= 1) return;
     // `base` becomes the look under the old effects, then each state blends from it.
     applyEffects(*effectsFrom_, *base, rigData->cellCounts, beats);

@@ -129,6 +129,8 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     const std::vector<QUuid> ids = engine.sortedFixtureIDs();
     keyWith(live, ids);
     pointByIndex(live, r, liveByIndex);
+    // The map's entries stay where they are until it is keyed again.
+    findEffectTargets(engine.target_.effects, live, r.cellCounts, liveEffects);
     liveRig = data;
     liveTarget = engine.targetGeneration;
     liveKeyed = true;
@@ -347,11 +349,15 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     const Rendering* made = madeFor(i);
     if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
     if (sameAs) return borrow(*sameAs);
-    if (made && fits(*made)) return *made;
+    // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
+    const bool own = made == &done;
+    const bool ownButAim = own && sameHaze(done.haze, haze[i]) && sameRenderInputButAim(done.state, s);
+    if (own ? ownButAim && renderinput::same(done.state.pan, s.pan) && renderinput::same(done.state.tilt, s.tilt)
+            : made && fits(*made))
+        return *made;
     if (const int t = twin[i]; t >= 0)
         if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
-    if (done.borrowed < 0 && done.generation != 0 && s.raw.empty() && sameHaze(done.haze, haze[i]) &&
-        sameRenderInputButAim(done.state, s)) {
+    if (ownButAim && s.raw.empty()) {
         // A moving head running a position effect: only where it points changes, and the rest of
         // the state is the same bit for bit.
         reaimBytes(*plans[i], s, patches[i], done.bytes);
@@ -464,7 +470,7 @@ void LightingEngine::tick(double t) {
     const std::shared_ptr<const RigData> data = rigData;
     w.keyLiveStates(*this, data);
     fillTargetStates(t, w.live, &w.liveNotes);
-    applyEffectsAt(t, w.live, &w.base);
+    applyEffectsAt(t, w.live, &w.base, &w.liveEffects);
     colorFromScreens(w.live, screens.layers, screens.from, screens.progress, t, &w.readings);
     w.settleFixtures(*this, *data, t);
     const bool blind = preview.has_value();

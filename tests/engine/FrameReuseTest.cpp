@@ -482,9 +482,9 @@ INSTANTIATE_TEST_SUITE_P(GeneratedRigs, StatesHandOver,
 // id order and patch order disagree, where fixtures follow others, and where the look holds ids
 // the rig lacks between those it has, go through fades that end, steady frames, Blind on and off,
 // a repatch and disabling mid-fade, the master moving while nothing else does, states changed
-// after frames of reuse and an effects cross-fade. Each frame is checked against every fixture
-// worked out and rendered alone: disabled ones at their held state dimmed, followers as their
-// leader.
+// after frames of reuse, an effects cross-fade and a pixel bar leaving the rig under its effect.
+// Each frame is checked against every fixture worked out and rendered alone: disabled ones at
+// their held state dimmed, followers as their leader.
 enum class KnownRig { idsAgainstPatchOrder, followers, lookBeyondTheRig };
 
 struct KnownCase {
@@ -582,6 +582,10 @@ TEST_P(KnownInputs, neverOutliveWhatTheyWereLearntFrom) {
     breathing.depth = 0.5;
     breathing.enabled = true;
     show.looks[0].effects = show.looks[1].effects = {breathing};
+    // The third look's rainbow lags across the bars' cells, so that each cell's phase depends on
+    // how many cells the rig gives the bars.
+    for (LightEffect& e : show.looks[2].effects)
+        if (e.kind == LightEffect::Kind::rainbow) e.spread = 1;
     // Every state of a look the same for each kind, so that long runs of fixtures share one.
     for (LookState& look : show.looks) {
         std::map<QString, FixtureState> first;
@@ -640,6 +644,17 @@ TEST_P(KnownInputs, neverOutliveWhatTheyWereLearntFrom) {
         {34, [&](LightingEngine& e, double) { e.preview = show.looks[3]; }},
         // Other effects: their cross-fade writes over every state until it ends.
         {40, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[2], 8 * period, t); }},
+        {50, [&](LightingEngine& e, double t) {
+             // A pixel bar leaves the rig while its effect runs: the other bars' cells take new
+             // phases, and its state no longer takes the effect's cells.
+             LightingEngine::Rig fewer = e.rig();
+             const auto bar = std::find_if(fewer.fixtures.begin(), fewer.fixtures.end(), [](const PatchedFixture& f) {
+                 return f.profileID == builtInPixelBar12().id;
+             });
+             ASSERT_NE(bar, fewer.fixtures.end());
+             fewer.fixtures.erase(bar);
+             e.pushRig(fewer, 0, t);
+         }},
         {52, [&](LightingEngine& e, double) { e.blackout = true; }},
         {54, [&](LightingEngine& e, double) { e.blackout = false; }},
     };
