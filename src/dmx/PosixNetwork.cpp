@@ -14,6 +14,7 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
@@ -22,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "dmx/SegmentRuns.h"
 #include "dmx/TaskQueue.h"
 
 namespace lumora {
@@ -249,12 +251,17 @@ public:
             for (size_t i = 0; i < datagrams.size(); ++i) errors[i] = EBADF;
             return;
         }
-        // One batch on the stack; a frame of 64 universes is one system call.
+        // One batch on the stack; a frame of 64 universes is one system call, and where the
+        // system cuts segmented sends, one message for each destination.
         constexpr size_t kBatch = 64;
-        std::array<mmsghdr, kBatch> messages;
+        std::array<SegmentCandidate, kBatch> wanted;
         std::array<iovec, kBatch> pieces;
-        std::array<sockaddr_in, kBatch> targets;
         std::array<size_t, kBatch> index;
+        std::array<mmsghdr, kBatch> messages;
+        std::array<sockaddr_in, kBatch> targets;
+        std::array<SegmentControl, kBatch> controls;
+        std::array<size_t, kBatch> runFirst;
+        std::array<size_t, kBatch> runLength;
         const QString* lastHost = nullptr;
         in_addr lastAddress{};
         bool lastValid = false;
@@ -272,31 +279,49 @@ public:
                     errors[i] = EINVAL;
                     continue;
                 }
-                sockaddr_in& to = targets[n];
-                to = {};
-                to.sin_family = AF_INET;
-                to.sin_port = htons(d.port);
-                to.sin_addr = lastAddress;
+                wanted[n] = {ntohl(lastAddress.s_addr), d.port, d.data.size()};
                 pieces[n] = {const_cast<uint8_t*>(d.data.data()), d.data.size()};
-                messages[n] = {};
-                messages[n].msg_hdr.msg_name = &to;
-                messages[n].msg_hdr.msg_namelen = sizeof to;
-                messages[n].msg_hdr.msg_iov = &pieces[n];
-                messages[n].msg_hdr.msg_iovlen = 1;
                 index[n] = i;
                 ++n;
             }
-            // The system stops at the first failure; that one is sent alone to learn its error.
+            size_t m = 0;
+            for (size_t p = 0; p < n; ++m) {
+                const size_t count = segmenting ? segmentRunLength(std::span(wanted).first(n).subspan(p)) : 1;
+                sockaddr_in& to = targets[m];
+                to = {};
+                to.sin_family = AF_INET;
+                to.sin_port = htons(wanted[p].port);
+                to.sin_addr.s_addr = htonl(wanted[p].address);
+                messages[m] = {};
+                messages[m].msg_hdr.msg_name = &to;
+                messages[m].msg_hdr.msg_namelen = sizeof to;
+                messages[m].msg_hdr.msg_iov = &pieces[p];
+                messages[m].msg_hdr.msg_iovlen = count;
+                if (count > 1) controls[m].attach(messages[m].msg_hdr, uint16_t(wanted[p].size));
+                runFirst[m] = p;
+                runLength[m] = count;
+                p += count;
+            }
+            // The system stops at the first failure; that one is sent alone to learn its error,
+            // which is every datagram's of its run.
             size_t done = 0;
-            while (done < n) {
-                const int r = ::sendmmsg(fd, &messages[done], unsigned(n - done), MSG_NOSIGNAL);
+            while (done < m) {
+                const int r = ::sendmmsg(fd, &messages[done], unsigned(m - done), MSG_NOSIGNAL);
                 if (r < 0) {
                     if (errno == EINTR) continue;
-                    errors[index[done]] = errno;
+                    const int code = errno;
+                    if (runLength[done] > 1 && (code == EINVAL || code == ENOPROTOOPT || code == EIO)) {
+                        // This system or route will not cut sends: plain ones from this run on, for good.
+                        segmenting = false;
+                        i = index[runFirst[done]];
+                        break;
+                    }
+                    for (size_t k = 0; k < runLength[done]; ++k) errors[index[runFirst[done] + k]] = code;
                     ++done;
                     continue;
                 }
-                for (int k = 0; k < r; ++k) errors[index[done + size_t(k)]] = std::nullopt;
+                for (size_t s = done; s < done + size_t(r); ++s)
+                    for (size_t k = 0; k < runLength[s]; ++k) errors[index[runFirst[s] + k]] = std::nullopt;
                 done += size_t(r);
             }
         }
@@ -388,7 +413,22 @@ private:
         receiving.reset();
     }
 
+    // The size of each segment but the last, for a message that the system cuts into datagrams.
+    struct SegmentControl {
+        alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(uint16_t))> buffer;
+        void attach(msghdr& message, uint16_t size) {
+            message.msg_control = buffer.data();
+            message.msg_controllen = buffer.size();
+            cmsghdr* c = CMSG_FIRSTHDR(&message);
+            c->cmsg_level = SOL_UDP;
+            c->cmsg_type = UDP_SEGMENT;
+            c->cmsg_len = CMSG_LEN(sizeof size);
+            std::memcpy(CMSG_DATA(c), &size, sizeof size);
+        }
+    };
+
     int fd = -1;
+    bool segmenting = true;
     std::shared_ptr<Source> receiving;
 };
 

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <thread>
 #include <mutex>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
@@ -325,4 +327,130 @@ TEST(UDPSocket, TheSocketThreadHasItsOwnNameAndNormalPriority) {
         return false;
     });
     EXPECT_EQ(policy, SCHED_OTHER);
+}
+
+namespace {
+
+// A receiver read directly, with room for a whole batch, so nothing it is sent is lost before
+// the test reads it.
+struct PlainReceiver {
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    PlainReceiver() {
+        const int room = 8 << 20;
+        if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &room, sizeof room) != 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~PlainReceiver() { ::close(fd); }
+    uint16_t port() const {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+    // Everything heard up to and including `last` (bounded wait).
+    std::vector<Bytes> until(const Bytes& last) {
+        std::vector<Bytes> heard;
+        const auto deadline = std::chrono::steady_clock::now() + kBound;
+        Bytes buffer(65536);
+        while (std::chrono::steady_clock::now() < deadline && (heard.empty() || heard.back() != last)) {
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n < 0) {
+                pollfd readable{fd, POLLIN, 0};
+                ::poll(&readable, 1, 10);
+                continue;
+            }
+            heard.emplace_back(buffer.begin(), buffer.begin() + n);
+        }
+        return heard;
+    }
+};
+
+// The descriptor of this process's UDP socket bound to `port`.
+int descriptorOf(uint16_t port) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0 && a.sin_family == AF_INET &&
+            ntohs(a.sin_port) == port && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_DGRAM)
+            return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Runs of equal datagrams to one destination may leave as one send for the system to cut; each
+// receiver must still hear exactly the datagrams it was sent, in order, and each datagram carries
+// its own error. A socket without UDP checksums is one the system refuses to cut sends for.
+TEST(UDPSocket, RunsOfEqualDatagramsArriveAsTheDatagramsSent) {
+    for (const bool refusesCutting : {false, true}) {
+        SCOPED_TRACE(refusesCutting ? "plain sends only" : "cut by the system");
+        PlainReceiver a;
+        PlainReceiver b;
+        auto sender = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+        if (refusesCutting) {
+            const int fd = descriptorOf(sender->localPort());
+            ASSERT_GE(fd, 0);
+            const int on = 1;
+            ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_NO_CHECK, &on, sizeof on), 0);
+        }
+        const QString loopback = "127.0.0.1";
+        const QString bad = "not.an.address";
+        // Not allowed without the broadcast option: refused with EACCES, the whole run alike.
+        const QString broadcast = "127.255.255.255";
+        struct Part {
+            size_t count;
+            size_t size;
+            const QString* host;
+            PlainReceiver* to;
+            std::optional<int> error;
+        } parts[] = {
+            {70, 530, &loopback, &a, std::nullopt},  // more than one run holds
+            {3, 530, &loopback, &a, std::nullopt},
+            {1, 100, &loopback, &a, std::nullopt},   // a shorter last one
+            {3, 638, &loopback, &b, std::nullopt},
+            {1, 638, &bad, &b, EINVAL},
+            {3, 638, &loopback, &b, std::nullopt},
+            {3, 638, &broadcast, &b, EACCES},
+            {5, 1400, &loopback, &b, std::nullopt},
+            {2, 1500, &loopback, &b, std::nullopt},  // too long to be cut
+            {2, 530, &loopback, &a, std::nullopt},
+            {1, 5, &loopback, &a, std::nullopt},
+            {1, 5, &loopback, &b, std::nullopt},
+        };
+        std::vector<Bytes> payloads;
+        std::vector<UDPSocket::Outgoing> batch;
+        std::vector<std::optional<int>> expectedErrors;
+        std::map<PlainReceiver*, std::vector<Bytes>> expected;
+        for (const Part& p : parts) {
+            for (size_t k = 0; k < p.count; ++k) {
+                // Every datagram different: its place in the batch leads it.
+                Bytes d(p.size, uint8_t(k));
+                const size_t at = payloads.size();
+                d[0] = uint8_t(at >> 8);
+                d[1] = uint8_t(at);
+                payloads.push_back(d);
+                expectedErrors.push_back(p.error);
+                if (!p.error) expected[p.to].push_back(d);
+            }
+        }
+        for (size_t i = 0, at = 0; at < std::size(parts); ++at)
+            for (size_t k = 0; k < parts[at].count; ++k, ++i)
+                batch.push_back({payloads[i], parts[at].host, parts[at].to->port()});
+
+        std::vector<std::optional<int>> errors(batch.size(), 0);
+        sender->sendMany(batch, errors);
+        EXPECT_EQ(errors, expectedErrors);
+        for (PlainReceiver* r : {&a, &b}) {
+            SCOPED_TRACE(r == &a ? "first receiver" : "second receiver");
+            EXPECT_EQ(r->until(expected[r].back()), expected[r]);
+        }
+    }
 }

@@ -42,6 +42,9 @@ ip link add va type veth peer name vb
 ip addr add 10.77.0.1/24 brd + dev va
 ip link set va up
 ip link set vb up
+# A veth takes a send the system cuts into datagrams whole, where a network card without
+# segmentation offload gets the datagrams: with one segment at most, the capture sees the wire's.
+ip link set dev va gso_max_segs 1
 
 # A home of the test's own: the console's show, pairing and settings live under it.
 run_console() {

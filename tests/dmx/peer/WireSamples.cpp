@@ -1,5 +1,5 @@
 // Sends one of each packet the console puts on the wire, through the real output and sockets, so a
-// peer (Wireshark's dissectors) can check them: three frames of ArtDmx and sACN on two routes, the
+// peer (Wireshark's dissectors) can check them: three frames of ArtDmx on three routes and sACN on two, the
 // ArtPoll of the first frame, two ArtRdm requests, and the sACN stream ends.
 //   dmx_wire_samples NODE-IP
 #include <cstdio>
@@ -38,7 +38,11 @@ int main(int argc, char** argv) {
     second.sacnUniverse = 300;
     second.sacnUnicast = node;
     second.sacnPriority = 0;
-    settings.universes = {first, second};
+    // A shorter one to the same broadcast address right after the second: the two may leave as one
+    // send that the system cuts.
+    UniverseRoute third(3);
+    third.artNetAddress = 0x0006;
+    settings.universes = {first, second, third};
 
     SerialQueue queue("wire-samples");
     ManualClock clock(10);
@@ -47,10 +51,11 @@ int main(int argc, char** argv) {
     queue.sync([&] {
         output.openSockets(settings);
         for (int frame = 0; frame < 3; ++frame) {
-            Bytes one(512), two(100);
+            Bytes one(512), two(100), three(60);
             for (size_t i = 0; i < one.size(); ++i) one[i] = uint8_t(i + frame);
             for (size_t i = 0; i < two.size(); ++i) two[i] = uint8_t(255 - i);
-            output.send({{1, one}, {2, two}}, clock.uptime());
+            for (size_t i = 0; i < three.size(); ++i) three[i] = uint8_t(7 * i + frame);
+            output.send({{1, one}, {2, two}, {3, three}}, clock.uptime());
             clock.advance(0.025);
         }
 

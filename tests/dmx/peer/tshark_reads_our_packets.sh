@@ -17,6 +17,9 @@ ip link add va type veth peer name vb
 ip addr add 10.7.7.1/24 broadcast 10.7.7.255 dev va
 ip link set va up
 ip link set vb up
+# A veth takes a send the system cuts into datagrams whole, where a network card without
+# segmentation offload gets the datagrams: with one segment at most, the capture sees the wire's.
+ip link set dev va gso_max_segs 1
 # The node's address answers no ARP, so give it a fixed neighbour entry: unicasts leave at once.
 ip neigh replace 10.7.7.2 lladdr "$(ip -o link show vb | sed -E 's/.*link\/ether ([0-9a-f:]+).*/\1/')" dev va nud permanent
 
@@ -28,8 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Three frames of two ArtDmx and two sACN, one ArtPoll, two ArtRdm, three stream ends per sACN route.
-expected=21
+# Three frames of three ArtDmx and two sACN, one ArtPoll, two ArtRdm, three stream ends per sACN route.
+expected=24
 timeout 60 tshark -i va -f 'udp port 6454 or udp port 5568' -c "$expected" -w "$work/capture.pcapng" 2>"$work/tshark.log" &
 tshark_pid=$!
 # "Capturing on" comes before the capture is live; on a busy machine the packets would go unseen.
@@ -85,14 +88,28 @@ expect "nothing malformed or warned about" "0" "$(count '_ws.malformed || _ws.ex
 
 expect "ArtPoll" "0x2000|10.7.7.255" "$(fields 'artnet.header.opcode == 0x2000' artnet.header.opcode ip.dst)"
 
-expect "ArtDmx: sequence, universe, length, destination" \
-"1|291|512|10.7.7.2
-1|5|100|10.7.7.255
-2|291|512|10.7.7.2
-2|5|100|10.7.7.255
-3|291|512|10.7.7.2
-3|5|100|10.7.7.255" \
-  "$(fields 'artnet.header.opcode == 0x5000' artnet.output.sequence artnet.output.universe artnet.output.length ip.dst)"
+expect "ArtDmx: sequence, universe, length, destination, UDP length" \
+"1|291|512|10.7.7.2|538
+1|5|100|10.7.7.255|126
+1|6|60|10.7.7.255|86
+2|291|512|10.7.7.2|538
+2|5|100|10.7.7.255|126
+2|6|60|10.7.7.255|86
+3|291|512|10.7.7.2|538
+3|5|100|10.7.7.255|126
+3|6|60|10.7.7.255|86" \
+  "$(fields 'artnet.header.opcode == 0x5000' artnet.output.sequence artnet.output.universe artnet.output.length ip.dst udp.length)"
+
+# The two broadcasts of a frame may leave as one send: each must still hold its own slots.
+slots() {
+  local first=$1 step=$2 count=$3 out="" i
+  for ((i = 0; i < count; ++i)); do out+=$(printf '%02x' $(((first + step * i) % 256))); done
+  printf '%s' "$out"
+}
+expect "ArtDmx slots of the broadcasts in the last frame" \
+"$(slots 255 -1 100)
+$(slots 2 7 60)" \
+  "$(fields 'artnet.header.opcode == 0x5000 && artnet.output.sequence == 3 && ip.dst == 10.7.7.255' udp.payload | cut -c37-)"
 
 expect "sACN: universe, sequence, priority, count, options, source name, CID, destination" \
 "7|1|150|513|0|Lumora — Hauptbühne ✓|6f1c0b9e-4c1e-4a55-9d0b-9e3c1a2b3c4d|239.255.0.7
