@@ -125,11 +125,11 @@ struct LightingEngine::FrameWork {
         uint64_t borrowedGeneration = 0;  // of that rendering when it was taken
     };
     std::vector<Rendering> renderings;  // by rig index
-    // By rig index: the fixture before it with the same plan and patch, whose rendering fits it
-    // whenever their inputs are the same; -1 for none.
-    std::vector<int> twin;
     // By rig index: equal for fixtures with the same plan and the same patch, bit for bit.
     std::vector<int> kind;
+    // By rig index: the nearest fixture before it of its kind, whose rendering fits it whenever
+    // their inputs are the same; -1 for none.
+    std::vector<int> twin;
     uint64_t renderingsMade = 0;
     uint64_t renderedMaster = ~uint64_t(0);  // the bits of the last frame's master
 

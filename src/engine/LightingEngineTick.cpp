@@ -272,33 +272,21 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     marksMade = false;
     twin.assign(n, -1);
     kind.assign(n, -1);
-    {
-        // Bit for bit: two patches that compare equal but differ in a 0's sign render apart.
-        using Key = std::tuple<const RenderPlan*, QString, bool, bool, uint64_t, uint64_t, bool, uint64_t>;
-        std::map<Key, int> kinds;
-        for (size_t i = 0; i < n; ++i) {
-            if (!plans[i]) continue;
-            const DMXRenderer::Patch& p = patches[i];
-            const Key key{plans[i].get(), p.mode, p.invertPan, p.invertTilt, std::bit_cast<uint64_t>(p.restPan),
-                          std::bit_cast<uint64_t>(p.restTilt), p.beamAngle.has_value(),
-                          p.beamAngle ? std::bit_cast<uint64_t>(*p.beamAngle) : 0};
-            kind[i] = kinds.try_emplace(key, int(kinds.size())).first->second;
-        }
-    }
-    std::map<const RenderPlan*, std::vector<size_t>> alike;  // fixtures by plan, in rig order
+    // Bit for bit: two patches that compare equal but differ in a 0's sign render apart.
+    using Key = std::tuple<const RenderPlan*, QString, bool, bool, uint64_t, uint64_t, bool, uint64_t>;
+    std::map<Key, int> kinds;
+    std::vector<int> lastOfKind;  // by kind: the last fixture of it so far, in rig order
     for (size_t i = 0; i < n; ++i) {
         if (!plans[i]) continue;
-        std::vector<size_t>& before = alike[plans[i].get()];
-        // The nearest alike fixture before it, among the last few of its plan: fixtures of a kind
-        // are mostly patched in a row, and a rig of all-different patches must not cost a search
-        // of all the others for each.
-        int looked = 0;
-        for (auto k = before.rbegin(); k != before.rend() && looked < 8; ++k, ++looked)
-            if (patches[*k] == patches[i]) {
-                twin[i] = int(*k);
-                break;
-            }
-        before.push_back(i);
+        const DMXRenderer::Patch& p = patches[i];
+        const Key key{plans[i].get(), p.mode, p.invertPan, p.invertTilt, std::bit_cast<uint64_t>(p.restPan),
+                      std::bit_cast<uint64_t>(p.restTilt), p.beamAngle.has_value(),
+                      p.beamAngle ? std::bit_cast<uint64_t>(*p.beamAngle) : 0};
+        const auto [at, added] = kinds.try_emplace(key, int(kinds.size()));
+        kind[i] = at->second;
+        if (added) lastOfKind.push_back(-1);
+        // The nearest fixture before it of its kind.
+        twin[i] = std::exchange(lastOfKind[size_t(kind[i])], int(i));
     }
     renderer.dropUnusedPlans();
     hazeOffChanged = true;
