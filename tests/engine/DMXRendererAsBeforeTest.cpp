@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RigBuilders.h"
+#include "support/XorShift.h"
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
 #include "fixtures/BuiltInProfiles.h"
@@ -19,16 +20,9 @@
 namespace lumora::test {
 namespace {
 
-class PrintDraw {
+class PrintDraw : public XorShift {
 public:
-    explicit PrintDraw(uint64_t seed) : x(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint64_t next() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    }
-    int below(int n) { return int(next() % uint64_t(n)); }
+    explicit PrintDraw(uint64_t seed) : XorShift(seed * 0x9E3779B97F4A7C15ull + 1) {}
     // Mostly inside lo...hi, now and then just outside it, and often a value seen before.
     double in(double lo, double hi) {
         switch (below(8)) {
@@ -39,9 +33,6 @@ public:
         default: return lo + (hi - lo) * double(below(1001)) / 1000;
         }
     }
-
-private:
-    uint64_t x;
 };
 
 class Fold {

@@ -20,25 +20,16 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderInput.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "support/XorShift.h"
 
 namespace lumora::test {
 namespace {
 
 // A small deterministic generator, so every run builds the same rigs.
-class ReuseDraw {
+class ReuseDraw : public XorShift {
 public:
-    explicit ReuseDraw(uint64_t seed) : x(seed * 2654435761u + 1) {}
-    uint64_t next() {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    }
-    int below(int n) { return int(next() % uint64_t(n)); }
+    explicit ReuseDraw(uint64_t seed) : XorShift(seed * 2654435761u + 1) {}
     double unit() { return double(next() % 1001) / 1000; }
-
-private:
-    uint64_t x;
 };
 
 struct RigKind {
@@ -155,6 +146,23 @@ ReuseShow reuseShow(uint64_t seed, int count, ReusePatching patching) {
     return show;
 }
 
+// What happens before each frame, by frame number.
+using FrameScript = std::map<int, std::function<void(LightingEngine&, double)>>;
+
+// Runs `frames` frames at 44 Hz from uptime 100: each frame's step of the script under the lock,
+// the tick, then `check(h, t, where)`; stops at the first failure.
+template <class Check>
+void runFrames(EngineHarness& h, const FrameScript& script, int frames, const std::string& name, Check check) {
+    for (int frame = 0; frame < frames; ++frame) {
+        const double t = 100 + frame * (1.0 / 44);
+        if (const auto step = script.find(frame); step != script.end())
+            h.locked([&](LightingEngine& e) { step->second(e, t); });
+        h.tick(t);
+        check(h, t, name + ", frame " + std::to_string(frame));
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // Every fixture rendered afresh by a renderer of the test's own, from the states the engine's look
 // gives at t: the universes and emissions the frame must hold.
 void expectRenderedAfresh(EngineHarness& h, double t, const std::string& where) {
@@ -214,10 +222,7 @@ TEST_P(FrameReuse, everyFrameEqualsRenderingAfresh) {
     ReuseShow show = reuseShow(c.seed, c.fixtures, c.patching);
     EngineHarness h(120, 0);
     h.pushRig(show.rig);
-    const double start = 100;
-    const double period = 1.0 / 44;
-    // What happens before each frame, by frame number.
-    const std::map<int, std::function<void(LightingEngine&, double)>> script{
+    const FrameScript script{
         {0, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[0], 0, t); }},
         {5, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[1], 1, t); }},
         {20, [&](LightingEngine& e, double t) { e.setLook(false, show.looks[2], 0.5, t); }},  // mid-fade
@@ -239,14 +244,7 @@ TEST_P(FrameReuse, everyFrameEqualsRenderingAfresh) {
         {95, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[3], 0.2, t); }},
         {100, [&](LightingEngine& e, double) { e.setGrandMaster(1); }},
     };
-    for (int frame = 0; frame < 120; ++frame) {
-        const double t = start + frame * period;
-        if (const auto step = script.find(frame); step != script.end())
-            h.locked([&](LightingEngine& e) { step->second(e, t); });
-        h.tick(t);
-        expectRenderedAfresh(h, t, std::string(c.name) + ", frame " + std::to_string(frame));
-        if (HasFailure()) return;
-    }
+    runFrames(h, script, 120, c.name, expectRenderedAfresh);
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedRigs, FrameReuse,
@@ -605,7 +603,7 @@ TEST_P(KnownInputs, neverOutliveWhatTheyWereLearntFrom) {
     held.intensity = 0.8;
     // What happens before each frame, by frame number; fades last whole numbers of frames.
     const double period = 1.0 / 44;
-    const std::map<int, std::function<void(LightingEngine&, double)>> script{
+    const FrameScript script{
         {0, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[0], 0, t); }},
         {3, [&](LightingEngine& e, double t) { e.setLook(true, show.looks[1], 16 * period, t); }},
         {7, [&](LightingEngine& e, double) { e.preview = show.looks[2]; }},
@@ -660,15 +658,7 @@ TEST_P(KnownInputs, neverOutliveWhatTheyWereLearntFrom) {
     };
     EngineHarness h(120, 0);
     h.pushRig(rig);
-    const double start = 100;
-    for (int frame = 0; frame < 60; ++frame) {
-        const double t = start + frame * period;
-        if (const auto step = script.find(frame); step != script.end())
-            h.locked([&](LightingEngine& e) { step->second(e, t); });
-        h.tick(t);
-        expectEachAlone(h, t, std::string(c.name) + ", frame " + std::to_string(frame));
-        if (HasFailure()) return;
-    }
+    runFrames(h, script, 60, c.name, expectEachAlone);
 }
 
 INSTANTIATE_TEST_SUITE_P(GeneratedRigs, KnownInputs,
