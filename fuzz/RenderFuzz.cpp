@@ -8,9 +8,9 @@
 #include "Check.h"
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
-#include "model/FixtureProfile.h"
-#include "model/FixtureState.h"
-#include "model/Json.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/look/FixtureState.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 

@@ -5,10 +5,10 @@
 #include <QJsonObject>
 
 #include "Check.h"
-#include "model/MirroredTimeline.h"
-#include "model/SharedSceneList.h"
-#include "model/SharedSceneLive.h"
-#include "model/SharedShowTiming.h"
+#include "model/scenes/MirroredTimeline.h"
+#include "model/scenes/SharedSceneList.h"
+#include "model/scenes/SharedSceneLive.h"
+#include "model/scenes/SharedShowTiming.h"
 
 using namespace lumora;
 

@@ -5,7 +5,7 @@
 
 #include "../tests/support/ShowFileReference.h"
 #include "Check.h"
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 using namespace lumora;
 using namespace lumora::test;

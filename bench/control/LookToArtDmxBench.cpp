@@ -31,7 +31,7 @@
 #include "engine/EngineRigs.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "support/FakeNetwork.h"
 

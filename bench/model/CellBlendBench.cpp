@@ -3,8 +3,8 @@
 // Adding them must stay linear in the cells, as a walk of a tree would be.
 #include <benchmark/benchmark.h>
 
-#include "model/FixtureAttribute.h"
-#include "model/FixtureState.h"
+#include "model/rig/FixtureAttribute.h"
+#include "model/look/FixtureState.h"
 
 using namespace lumora;
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 #include "support/QuietStore.h"
 
 using namespace lumora;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures/BuiltInProfiles.h"
-#include "model/AimGeometry.h"
+#include "model/geometry/AimGeometry.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

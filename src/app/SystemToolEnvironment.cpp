@@ -9,7 +9,7 @@
 #include "dmx/PosixNetwork.h"
 #include "dmx/SerialQueue.h"
 #include "dmx/UptimeClock.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 
 namespace lumora::CLI {
 

@@ -11,9 +11,9 @@
 #include "control/LumoraAPI.h"
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
-#include "model/AimGeometry.h"
-#include "model/ChannelDef.h"
-#include "model/FixtureProfile.h"
+#include "model/geometry/AimGeometry.h"
+#include "model/rig/ChannelDef.h"
+#include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 
 // POST /look: a check phase that refuses before anything changes, then the changes, in a fixed

@@ -1,5 +1,5 @@
 #include "control/LumoraAPI.h"
-#include "model/Stage.h"
+#include "model/geometry/Stage.h"
 
 namespace lumora::LumoraAPI {
 

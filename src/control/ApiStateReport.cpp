@@ -7,9 +7,9 @@
 #include "control/ApiStore.h"
 #include "control/ControlScenes.h"
 #include "engine/LightingEngine.h"
-#include "model/FixtureKind.h"
-#include "model/MountSide.h"
-#include "model/SceneType.h"
+#include "model/rig/FixtureKind.h"
+#include "model/rig/MountSide.h"
+#include "model/scenes/SceneType.h"
 #include "store/ShowStore.h"
 
 // GET /rig: the whole rig and show in words, built afresh from a copy of the show.

@@ -6,7 +6,7 @@
 #include "control/ApiStore.h"
 #include "control/ControlScenes.h"
 #include "engine/LightingEngine.h"
-#include "model/SceneType.h"
+#include "model/scenes/SceneType.h"
 #include "store/ShowStore.h"
 
 namespace lumora::LumoraAPI {

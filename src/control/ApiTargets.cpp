@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "control/LumoraAPI.h"
-#include "model/FixtureKind.h"
-#include "model/ShowFile.h"
+#include "model/rig/FixtureKind.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora::LumoraAPI {
 namespace {

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "control/PairingAuthority.h"
-#include "model/Date.h"
+#include "model/core/Date.h"
 
 namespace lumora {
 

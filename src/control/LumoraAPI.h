@@ -10,12 +10,12 @@
 #include <QJsonValue>
 #include <QString>
 
-#include "model/ColorGradient.h"
-#include "model/LightEffect.h"
-#include "model/PatchedFixture.h"
-#include "model/PositionPattern.h"
-#include "model/RGB.h"
-#include "model/Vec3.h"
+#include "model/look/ColorGradient.h"
+#include "model/look/LightEffect.h"
+#include "model/rig/PatchedFixture.h"
+#include "model/look/PositionPattern.h"
+#include "model/look/RGB.h"
+#include "model/geometry/Vec3.h"
 
 namespace lumora {
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "model/ScreenLayout.h"
+#include "model/screens/ScreenLayout.h"
 
 namespace lumora {
 

@@ -4,11 +4,11 @@
 
 #include <QStringList>
 
-#include "model/Json.h"
-#include "model/SceneType.h"
-#include "model/SharedSceneList.h"
-#include "model/SharedSceneLive.h"
-#include "model/SharedShowTiming.h"
+#include "model/json/Json.h"
+#include "model/scenes/SceneType.h"
+#include "model/scenes/SharedSceneList.h"
+#include "model/scenes/SharedSceneLive.h"
+#include "model/scenes/SharedShowTiming.h"
 #include "store/FadeBounds.h"
 #include "store/OrvaneLook.h"
 #include "store/ShowStore.h"

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "dmx/WireText.h"
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 namespace lumora::ArtNet {
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "dmx/ArtNet.h"
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora::DMXMonitorModel {
 

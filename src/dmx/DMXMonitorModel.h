@@ -6,7 +6,7 @@
 #include <QString>
 #include <QUuid>
 
-#include "model/RGB.h"
+#include "model/look/RGB.h"
 
 namespace lumora {
 

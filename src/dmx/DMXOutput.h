@@ -17,7 +17,7 @@
 #include "dmx/RDMPacket.h"
 #include "dmx/SACN.h"
 #include "dmx/UDPSocket.h"
-#include "model/OutputSettings.h"
+#include "model/show/OutputSettings.h"
 
 namespace lumora {
 

@@ -8,7 +8,7 @@
 
 #include "dmx/RDMTransport.h"
 #include "dmx/Scheduler.h"
-#include "model/UniverseRoute.h"
+#include "model/show/UniverseRoute.h"
 
 namespace lumora {
 

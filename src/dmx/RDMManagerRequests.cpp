@@ -2,7 +2,7 @@
 #include "dmx/RDMTransport.h"
 #include "dmx/Scheduler.h"
 #include "dmx/WireText.h"
-#include "model/UniverseRoute.h"
+#include "model/show/UniverseRoute.h"
 
 namespace lumora {
 

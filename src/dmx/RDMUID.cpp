@@ -4,8 +4,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "model/Json.h"
-#include "model/SettingsStore.h"
+#include "model/json/Json.h"
+#include "model/show/SettingsStore.h"
 
 namespace lumora {
 

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

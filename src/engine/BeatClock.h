@@ -5,7 +5,7 @@
 
 #include <QJsonValue>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 namespace lumora {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/ColorGradient.h"
-#include "model/FixtureProfile.h"
-#include "model/RGB.h"
+#include "model/look/ColorGradient.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/look/RGB.h"
 
 namespace lumora::ColorGradient {
 

@@ -8,9 +8,9 @@
 #include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
-#include "model/FixtureProfile.h"
-#include "model/FixtureState.h"
-#include "model/Numbers.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/look/FixtureState.h"
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

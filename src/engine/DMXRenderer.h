@@ -13,8 +13,8 @@
 
 #include <QString>
 
-#include "model/Numbers.h"
-#include "model/RGB.h"
+#include "model/core/Numbers.h"
+#include "model/look/RGB.h"
 
 namespace lumora {
 

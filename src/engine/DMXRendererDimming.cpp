@@ -2,8 +2,8 @@
 
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
-#include "model/FixtureProfile.h"
-#include "model/FixtureState.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/look/FixtureState.h"
 
 namespace lumora {
 

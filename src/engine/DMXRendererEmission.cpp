@@ -6,8 +6,8 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
-#include "model/FixtureState.h"
-#include "model/Numbers.h"
+#include "model/look/FixtureState.h"
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

@@ -6,9 +6,9 @@
 
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
-#include "model/Capability.h"
-#include "model/ChannelDef.h"
-#include "model/Numbers.h"
+#include "model/rig/Capability.h"
+#include "model/rig/ChannelDef.h"
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

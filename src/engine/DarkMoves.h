@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "model/FixtureAttribute.h"
-#include "model/FixtureState.h"
+#include "model/rig/FixtureAttribute.h"
+#include "model/look/FixtureState.h"
 
 namespace lumora {
 

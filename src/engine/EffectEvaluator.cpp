@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "engine/StateWalk.h"
-#include "model/ColorGradient.h"
-#include "model/FixtureState.h"
-#include "model/LightEffect.h"
-#include "model/Numbers.h"
-#include "model/PanTiltBox.h"
-#include "model/PositionPattern.h"
+#include "model/look/ColorGradient.h"
+#include "model/look/FixtureState.h"
+#include "model/look/LightEffect.h"
+#include "model/core/Numbers.h"
+#include "model/geometry/PanTiltBox.h"
+#include "model/look/PositionPattern.h"
 
 namespace lumora {
 

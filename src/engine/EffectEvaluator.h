@@ -5,7 +5,7 @@
 
 #include <QUuid>
 
-#include "model/RGB.h"
+#include "model/look/RGB.h"
 
 namespace lumora {
 

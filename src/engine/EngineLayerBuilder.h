@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/ScreenLayer.h"
+#include "model/screens/ScreenLayer.h"
 
 namespace lumora {
 

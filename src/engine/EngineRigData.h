@@ -8,7 +8,7 @@
 #include <QUuid>
 
 #include "engine/LightingEngine.h"
-#include "model/Vec3.h"
+#include "model/geometry/Vec3.h"
 
 namespace lumora {
 

@@ -9,7 +9,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineRigData.h"
 #include "engine/RealtimePriority.h"
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

@@ -11,8 +11,8 @@
 #include "engine/EngineRigData.h"
 #include "engine/RenderInput.h"
 #include "engine/StateWalk.h"
-#include "model/AimGeometry.h"
-#include "model/StageGeometry.h"
+#include "model/geometry/AimGeometry.h"
+#include "model/geometry/StageGeometry.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include "engine/RenderInput.h"
 #include "engine/StateInterpolation.h"
 #include "engine/StateWalk.h"
-#include "model/AssignKeepingStorage.h"
+#include "model/core/AssignKeepingStorage.h"
 
 namespace lumora {
 

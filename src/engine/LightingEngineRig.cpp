@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/EngineRigData.h"
-#include "model/Numbers.h"
-#include "model/StageGeometry.h"
+#include "model/core/Numbers.h"
+#include "model/geometry/StageGeometry.h"
 
 namespace lumora {
 

@@ -18,7 +18,7 @@
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
 #include "engine/StateWalk.h"
-#include "model/AssignKeepingStorage.h"
+#include "model/core/AssignKeepingStorage.h"
 
 namespace lumora {
 

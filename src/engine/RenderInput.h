@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 namespace lumora {
 

@@ -8,10 +8,10 @@
 
 #include <QString>
 
-#include "model/ChannelDef.h"
-#include "model/ChannelFunction.h"
-#include "model/FixtureProfile.h"
-#include "model/RGB.h"
+#include "model/rig/ChannelDef.h"
+#include "model/rig/ChannelFunction.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/look/RGB.h"
 
 namespace lumora {
 

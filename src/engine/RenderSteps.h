@@ -10,9 +10,9 @@
 
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
-#include "model/FixtureState.h"
-#include "model/Numbers.h"
-#include "model/RGB.h"
+#include "model/look/FixtureState.h"
+#include "model/core/Numbers.h"
+#include "model/look/RGB.h"
 
 // Shared by the renderer's own files only.
 namespace lumora {

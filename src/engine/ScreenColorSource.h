@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "model/RGB.h"
-#include "model/ScreenColor.h"
+#include "model/look/RGB.h"
+#include "model/screens/ScreenColor.h"
 
 namespace lumora {
 

@@ -1,7 +1,7 @@
 #include "engine/StateInterpolation.h"
 
 #include "engine/LightingEngine.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 namespace lumora {
 

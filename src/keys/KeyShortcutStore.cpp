@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 
 namespace lumora {
 namespace {

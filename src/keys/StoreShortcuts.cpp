@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "keys/KeyShortcutStore.h"
-#include "model/PlanShape.h"
+#include "model/geometry/PlanShape.h"
 #include "store/ShowStore.h"
 
 namespace lumora::store_shortcuts {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "model/RGB.h"
+#include "model/look/RGB.h"
 
 namespace lumora::DemoMedia {
 

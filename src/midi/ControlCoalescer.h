@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/MidiMessage.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora {
 

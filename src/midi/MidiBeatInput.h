@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "midi/ControlCoalescer.h"
-#include "model/MidiMessage.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 #include "midi/MidiBackend.h"
 #include "midi/MidiLog.h"
 #include "midi/MidiPackets.h"
-#include "model/UmpSysex.h"
+#include "model/busking/UmpSysex.h"
 
 namespace lumora {
 

@@ -7,8 +7,8 @@
 
 #include "midi/MidiLight.h"
 #include "midi/PadLightBytes.h"
-#include "model/MidiFeedbackOutput.h"
-#include "model/MidiMessage.h"
+#include "model/busking/MidiFeedbackOutput.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/RGB.h"
+#include "model/look/RGB.h"
 
 namespace lumora {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/UmpSysex.h"
+#include "model/busking/UmpSysex.h"
 
 namespace lumora {
 namespace {

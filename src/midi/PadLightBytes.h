@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "midi/MidiLight.h"
-#include "model/MidiFeedbackOutput.h"
-#include "model/MidiMessage.h"
+#include "model/busking/MidiFeedbackOutput.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora {
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "midi/MidiFeedbackSender.h"
-#include "model/MidiFeedbackOutput.h"
+#include "model/busking/MidiFeedbackOutput.h"
 
 namespace lumora {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/BuskAction.h"
+#include "model/busking/BuskAction.h"
 
 namespace lumora {
 namespace {

@@ -10,11 +10,11 @@
 #include <QUuid>
 
 #include "midi/MidiFeedbackSender.h"
-#include "model/BuskMapping.h"
-#include "model/BuskPaint.h"
-#include "model/FixtureState.h"
-#include "model/LookState.h"
-#include "model/MidiTrigger.h"
+#include "model/busking/BuskMapping.h"
+#include "model/busking/BuskPaint.h"
+#include "model/look/FixtureState.h"
+#include "model/look/LookState.h"
+#include "model/busking/MidiTrigger.h"
 
 namespace lumora {
 

@@ -2,7 +2,7 @@
 
 // The look writes and the live/instant wrapping busking shares between its store files.
 
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -6,8 +6,8 @@
 
 #include <QUuid>
 
-#include "model/BuskLearning.h"
-#include "model/MidiMessage.h"
+#include "model/busking/BuskLearning.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora {
 

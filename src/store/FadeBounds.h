@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 
 // Every fade that reaches the engine passes through here, whoever asked for it (the operator's
 // live fade time, a fade override, the control API, a snapshot restore).

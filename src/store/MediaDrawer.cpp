@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/StoreServices.h"
 
 namespace lumora {

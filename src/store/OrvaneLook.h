@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "model/LightPreset.h"
-#include "model/VazarIcene.h"
+#include "model/scenes/LightPreset.h"
+#include "model/scenes/VazarIcene.h"
 
 namespace lumora {
 

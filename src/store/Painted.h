@@ -7,10 +7,10 @@
 
 #include <QUuid>
 
-#include "model/CellRef.h"
-#include "model/GradientLink.h"
-#include "model/RGB.h"
-#include "model/Vec3.h"
+#include "model/rig/CellRef.h"
+#include "model/look/GradientLink.h"
+#include "model/look/RGB.h"
+#include "model/geometry/Vec3.h"
 
 namespace lumora {
 

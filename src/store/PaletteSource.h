@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "model/RGB.h"
+#include "model/look/RGB.h"
 
 // Where a palette's colours come from when they come from a picture or a video. The media index
 // and the picture analysis bring the real source; this one knows no colours and reads no file.

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "model/PatchedFixture.h"
+#include "model/rig/PatchedFixture.h"
 
 namespace lumora {
 

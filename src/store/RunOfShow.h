@@ -8,10 +8,10 @@
 #include <QString>
 #include <QUuid>
 
-#include "model/Date.h"
-#include "model/MirroredTimeline.h"
-#include "model/SharedSceneList.h"
-#include "model/ShowTimeline.h"
+#include "model/core/Date.h"
+#include "model/scenes/MirroredTimeline.h"
+#include "model/scenes/SharedSceneList.h"
+#include "model/scenes/ShowTimeline.h"
 
 namespace lumora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/VazarIcene.h"
+#include "model/scenes/VazarIcene.h"
 
 namespace lumora {
 

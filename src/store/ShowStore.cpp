@@ -11,7 +11,7 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/AppSupportFolder.h"
 #include "store/ShowWriter.h"
 

@@ -1,4 +1,4 @@
-#include "model/BuskTexts.h"
+#include "model/busking/BuskTexts.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "model/BuskTexts.h"
+#include "model/busking/BuskTexts.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/BuskTexts.h"
-#include "model/Numbers.h"
+#include "model/busking/BuskTexts.h"
+#include "model/core/Numbers.h"
 #include "store/BuskWrites.h"
 
 namespace lumora {

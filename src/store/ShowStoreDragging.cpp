@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 
 namespace lumora {
 

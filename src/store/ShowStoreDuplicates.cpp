@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "model/StageGeometry.h"
-#include "model/Truss.h"
+#include "model/geometry/StageGeometry.h"
+#include "model/rig/Truss.h"
 #include "store/StoreLog.h"
 #include "store/UndoRegistrar.h"
 

@@ -4,7 +4,7 @@
 
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 #include "store/FadeBounds.h"
 
 namespace lumora {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/HouseLightPositions.h"
-#include "model/Numbers.h"
+#include "model/rig/HouseLightPositions.h"
+#include "model/core/Numbers.h"
 #include "store/FadeBounds.h"
 #include "store/ShowStore.h"
 

@@ -3,7 +3,7 @@
 
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "model/ScreenMedia.h"
+#include "model/screens/ScreenMedia.h"
 #include "store/FadeBounds.h"
 #include "store/ShowStore.h"
 

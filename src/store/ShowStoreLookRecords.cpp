@@ -2,7 +2,7 @@
 
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
-#include "model/LookLayering.h"
+#include "model/look/LookLayering.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "model/StageGeometry.h"
-#include "model/Truss.h"
+#include "model/geometry/StageGeometry.h"
+#include "model/rig/Truss.h"
 
 namespace lumora {
 

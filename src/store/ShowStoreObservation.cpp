@@ -6,8 +6,8 @@
 #include <QPointer>
 
 #include "engine/LightingEngine.h"
-#include "model/Numbers.h"
-#include "model/SettingsStore.h"
+#include "model/core/Numbers.h"
+#include "model/show/SettingsStore.h"
 #include "store/StoreLog.h"
 
 namespace lumora {

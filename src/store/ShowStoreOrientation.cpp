@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 
 namespace lumora {
 

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "model/LookLayering.h"
-#include "model/SceneAdoption.h"
+#include "model/look/LookLayering.h"
+#include "model/scenes/SceneAdoption.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "model/SceneAdoption.h"
-#include "model/SceneNames.h"
+#include "model/scenes/SceneAdoption.h"
+#include "model/scenes/SceneNames.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

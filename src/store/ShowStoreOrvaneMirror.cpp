@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <tuple>
 
-#include "model/SceneAdoption.h"
-#include "model/SceneNames.h"
+#include "model/scenes/SceneAdoption.h"
+#include "model/scenes/SceneNames.h"
 #include "store/ShowStore.h"
 #include "store/StoreLog.h"
 

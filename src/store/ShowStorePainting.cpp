@@ -4,9 +4,9 @@
 
 #include "engine/ColorGradientCells.h"
 #include "fixtures/FixtureCellPositions.h"
-#include "model/BuskTexts.h"
-#include "model/FixtureState.h"
-#include "model/Numbers.h"
+#include "model/busking/BuskTexts.h"
+#include "model/look/FixtureState.h"
+#include "model/core/Numbers.h"
 #include "store/BuskWrites.h"
 #include "store/ShowStore.h"
 

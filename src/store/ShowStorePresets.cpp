@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "model/LookLayering.h"
+#include "model/look/LookLayering.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 #include "store/StoreLog.h"
 
 namespace lumora {

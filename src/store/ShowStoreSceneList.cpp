@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "model/LookLayering.h"
+#include "model/look/LookLayering.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

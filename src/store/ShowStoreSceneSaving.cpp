@@ -1,4 +1,4 @@
-#include "model/LookLayering.h"
+#include "model/look/LookLayering.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

@@ -4,8 +4,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "model/SceneAdoption.h"
-#include "model/SceneNames.h"
+#include "model/scenes/SceneAdoption.h"
+#include "model/scenes/SceneNames.h"
 #include "store/ShowStore.h"
 #include "store/StoreLog.h"
 

@@ -4,8 +4,8 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "engine/StateWalk.h"
-#include "model/AimGeometry.h"
-#include "model/Numbers.h"
+#include "model/geometry/AimGeometry.h"
+#include "model/core/Numbers.h"
 #include "store/ShowStore.h"
 
 namespace lumora {

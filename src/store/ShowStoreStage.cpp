@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/StageGeometry.h"
+#include "model/geometry/StageGeometry.h"
 
 namespace lumora {
 

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "model/ChannelDef.h"
-#include "model/FixtureProfile.h"
-#include "model/Numbers.h"
-#include "model/PatchedFixture.h"
+#include "model/rig/ChannelDef.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/core/Numbers.h"
+#include "model/rig/PatchedFixture.h"
 
 namespace lumora::edits {
 

@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "model/FixtureAttribute.h"
-#include "model/FixtureState.h"
-#include "model/GradientLink.h"
-#include "model/RGB.h"
+#include "model/rig/FixtureAttribute.h"
+#include "model/look/FixtureState.h"
+#include "model/look/GradientLink.h"
+#include "model/look/RGB.h"
 #include "store/Painted.h"
 
 // The edits the look setters make to one fixture state. Pure functions on a state in place.

@@ -9,14 +9,14 @@
 #include <QString>
 #include <QUuid>
 
-#include "model/Date.h"
-#include "model/LightPreset.h"
-#include "model/LookState.h"
-#include "model/MirrorCopies.h"
-#include "model/VazarIcene.h"
-#include "model/SharedSceneList.h"
-#include "model/SharedSceneLive.h"
-#include "model/SharedShowTiming.h"
+#include "model/core/Date.h"
+#include "model/scenes/LightPreset.h"
+#include "model/look/LookState.h"
+#include "model/scenes/MirrorCopies.h"
+#include "model/scenes/VazarIcene.h"
+#include "model/scenes/SharedSceneList.h"
+#include "model/scenes/SharedSceneLive.h"
+#include "model/scenes/SharedShowTiming.h"
 
 // Records the store holds for the look side, the scenes logic and the controller app. Each keeps
 // what the store needs today and grows with the code that fills it.

@@ -10,13 +10,13 @@
 #include <QUuid>
 
 #include "engine/ScreenColorSource.h"
-#include "model/Date.h"
-#include "model/FixtureProfile.h"
-#include "model/LookState.h"
-#include "model/MediaItem.h"
-#include "model/PatchedFixture.h"
-#include "model/PlanShape.h"
-#include "model/ScreenLayout.h"
+#include "model/core/Date.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/look/LookState.h"
+#include "model/media/MediaItem.h"
+#include "model/rig/PatchedFixture.h"
+#include "model/geometry/PlanShape.h"
+#include "model/screens/ScreenLayout.h"
 #include "store/BuskingSession.h"
 #include "store/StoreRecords.h"
 

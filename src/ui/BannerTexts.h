@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "model/Date.h"
-#include "model/MidiMessage.h"
+#include "model/core/Date.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora {
 

@@ -9,7 +9,7 @@
 
 #include "dmx/Bytes.h"
 #include "dmx/DMXMonitorModel.h"
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 class QComboBox;
 class QLabel;

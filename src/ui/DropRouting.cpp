@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "model/FixtureProfile.h"
+#include "model/rig/FixtureProfile.h"
 
 namespace lumora {
 

@@ -15,10 +15,10 @@
 
 #include "fixtures/FixtureLibrary.h"
 #include "keys/KeyMonitor.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
-#include "model/FixtureProfile.h"
+#include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 #include "ui/AimKey.h"
 #include "ui/Banners.h"

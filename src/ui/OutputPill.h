@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "dmx/DMXOutput.h"
-#include "model/OutputSettings.h"
+#include "model/show/OutputSettings.h"
 
 class QAbstractButton;
 class QTimer;

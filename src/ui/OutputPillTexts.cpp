@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "model/OutputSettings.h"
+#include "model/show/OutputSettings.h"
 #include "ui/PlainText.h"
 
 namespace lumora {

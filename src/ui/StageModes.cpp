@@ -1,6 +1,6 @@
 #include "ui/StageModes.h"
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 
 namespace lumora {
 

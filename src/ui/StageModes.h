@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "model/AimGeometry.h"
+#include "model/geometry/AimGeometry.h"
 #include "store/RigRecords.h"
 
 namespace lumora {

@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "keys/KeyShortcutStore.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/CompactLabel.h"
 #include "ui/Fonts.h"

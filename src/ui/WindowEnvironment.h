@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "model/Date.h"
+#include "model/core/Date.h"
 
 namespace lumora {
 

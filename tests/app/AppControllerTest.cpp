@@ -24,7 +24,7 @@
 #include "midi/MidiLogLines.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "support/ArtDmxListener.h"
 #include "support/QuietStore.h"

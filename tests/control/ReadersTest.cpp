@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 #include "control/LumoraAPI.h"
-#include "model/ShowFile.h"
-#include "model/Stage.h"
+#include "model/show/ShowFile.h"
+#include "model/geometry/Stage.h"
 
 using namespace lumora;
 namespace api = lumora::LumoraAPI;

@@ -2,7 +2,7 @@
 
 #include "ControlStoreRig.h"
 #include "control/StoreControlScenes.h"
-#include "model/SceneType.h"
+#include "model/scenes/SceneType.h"
 #include "store/ShowStore.h"
 
 // The control API's scene side over the real store.

@@ -5,7 +5,7 @@
 
 #include "WireBytes.h"
 #include "dmx/ArtNet.h"
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 using namespace lumora::ArtNet;

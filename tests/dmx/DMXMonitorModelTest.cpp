@@ -2,7 +2,7 @@
 
 #include "WireBytes.h"
 #include "dmx/DMXMonitorModel.h"
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 using namespace lumora;
 namespace M = lumora::DMXMonitorModel;

@@ -4,7 +4,7 @@
 #include "FakeRDMTransport.h"
 #include "WireBytes.h"
 #include "dmx/RDMManager.h"
-#include "model/UniverseRoute.h"
+#include "model/show/UniverseRoute.h"
 #include "support/ManualClock.h"
 #include "support/ManualScheduler.h"
 

@@ -5,8 +5,8 @@
 #include "WireBytes.h"
 #include "dmx/RDMDeviceInfo.h"
 #include "dmx/RDMPacket.h"
-#include "model/Json.h"
-#include "model/SettingsStore.h"
+#include "model/json/Json.h"
+#include "model/show/SettingsStore.h"
 
 using namespace lumora;
 using lumora::test::ascii;

@@ -15,7 +15,7 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
 #include "fixtures/BuiltInProfiles.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 namespace lumora::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
 #include "fixtures/BuiltInProfiles.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 using namespace lumora;
 using namespace lumora::test;

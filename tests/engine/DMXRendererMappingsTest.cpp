@@ -6,7 +6,7 @@
 
 #include "RigBuilders.h"
 #include "engine/DMXRenderer.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 #include "support/Expect.h"
 

@@ -10,7 +10,7 @@
 #include "RigBuilders.h"
 #include "engine/RenderPlan.h"
 #include "fixtures/BuiltInProfiles.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 #include "support/Expect.h"
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/FixtureState.h"
-#include "model/LightEffect.h"
+#include "model/look/FixtureState.h"
+#include "model/look/LightEffect.h"
 
 #include "support/Expect.h"
 

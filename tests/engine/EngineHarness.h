@@ -10,8 +10,8 @@
 
 #include "engine/EngineLayerBuilder.h"
 #include "engine/LightingEngine.h"
-#include "model/Backdrop.h"
-#include "model/ScreenLayout.h"
+#include "model/screens/Backdrop.h"
+#include "model/screens/ScreenLayout.h"
 #include "support/FakeNetwork.h"
 #include "support/ManualClock.h"
 

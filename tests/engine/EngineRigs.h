@@ -8,8 +8,8 @@
 
 #include "RigBuilders.h"
 #include "engine/LightingEngine.h"
-#include "model/FixtureProfile.h"
-#include "model/PatchedFixture.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/rig/PatchedFixture.h"
 
 // Fixture types and patches for the engine's tests.
 namespace lumora::test {

@@ -6,7 +6,7 @@
 
 #include "EngineHarness.h"
 #include "EngineRigs.h"
-#include "model/AimGeometry.h"
+#include "model/geometry/AimGeometry.h"
 
 using namespace lumora;
 using namespace lumora::test;

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "model/FixtureProfile.h"
+#include "model/rig/FixtureProfile.h"
 
 // Small profiles written out in the tests, one channel list per fixture type.
 namespace lumora::test {

@@ -32,7 +32,7 @@ inline constexpr KeyModifiers kShf = KeyModifiers::shift();
 
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 
 namespace lumora::keys_test {
 

@@ -11,7 +11,7 @@
 #include "fixtures/FixtureLibrary.h"
 #include "keys/KeyMonitor.h"
 #include "keys/StoreShortcuts.h"
-#include "model/PlanShape.h"
+#include "model/geometry/PlanShape.h"
 #include "store/ShowStore.h"
 #include "support/FakeNetwork.h"
 #include "support/ManualClock.h"

@@ -13,7 +13,7 @@
 #include "midi/MainScheduler.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiTempoTarget.h"
-#include "model/MidiMessage.h"
+#include "model/busking/MidiMessage.h"
 
 namespace lumora::test {
 

@@ -2,7 +2,7 @@
 
 #include "FakeMidi.h"
 #include "midi/PadLightsFromShow.h"
-#include "model/BuskAction.h"
+#include "model/busking/BuskAction.h"
 
 namespace lumora {
 namespace {

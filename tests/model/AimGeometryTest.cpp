@@ -1,13 +1,13 @@
-#include "model/AimGeometry.h"
+#include "model/geometry/AimGeometry.h"
 
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "model/PatchedFixture.h"
-#include "model/SettingsStore.h"
-#include "model/Stage.h"
+#include "model/rig/PatchedFixture.h"
+#include "model/show/SettingsStore.h"
+#include "model/geometry/Stage.h"
 
 #include "support/Expect.h"
 

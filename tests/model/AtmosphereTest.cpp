@@ -1,11 +1,11 @@
-#include "model/Atmosphere.h"
+#include "model/look/Atmosphere.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/AtmosphereRun.h"
-#include "model/FixtureProfile.h"
+#include "model/look/AtmosphereRun.h"
+#include "model/rig/FixtureProfile.h"
 
 using namespace lumora;
 

@@ -1,10 +1,10 @@
-#include "model/Backdrop.h"
+#include "model/screens/Backdrop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/ScreensLenient.h"
+#include "model/screens/ScreensLenient.h"
 
 using namespace lumora;
 

@@ -1,11 +1,11 @@
-#include "model/Blanks.h"
+#include "model/core/Blanks.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "model/RGB.h"
-#include "model/SceneNames.h"
-#include "model/Truss.h"
+#include "model/look/RGB.h"
+#include "model/scenes/SceneNames.h"
+#include "model/rig/Truss.h"
 
 using namespace lumora;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/BuskDraft.h"
+#include "model/busking/BuskDraft.h"
 
 namespace lumora {
 namespace {

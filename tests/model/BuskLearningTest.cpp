@@ -1,10 +1,10 @@
-#include "model/BuskLearning.h"
+#include "model/busking/BuskLearning.h"
 
 #include <optional>
 
 #include <gtest/gtest.h>
 
-#include "model/BuskPaint.h"
+#include "model/busking/BuskPaint.h"
 
 using namespace lumora;
 using BuskAct = BuskAction;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/BuskMapping.h"
-#include "model/Json.h"
-#include "model/ScreensLenient.h"
+#include "model/busking/BuskMapping.h"
+#include "model/json/Json.h"
+#include "model/screens/ScreensLenient.h"
 #include "support/Expect.h"
 
 namespace lumora {

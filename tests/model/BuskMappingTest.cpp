@@ -1,12 +1,12 @@
-#include "model/BuskMapping.h"
+#include "model/busking/BuskMapping.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
-#include "model/ScreensLenient.h"
+#include "model/json/Json.h"
+#include "model/screens/ScreensLenient.h"
 
 #include "support/Expect.h"
 

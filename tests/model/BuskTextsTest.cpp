@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/BuskTexts.h"
+#include "model/busking/BuskTexts.h"
 
 namespace lumora {
 namespace {

@@ -1,4 +1,4 @@
-#include "model/CellMap.h"
+#include "model/rig/CellMap.h"
 
 #include <limits>
 #include <map>

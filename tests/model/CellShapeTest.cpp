@@ -1,4 +1,4 @@
-#include "model/CellShape.h"
+#include "model/rig/CellShape.h"
 
 #include <climits>
 #include <numeric>
@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/CellLayout.h"
+#include "model/rig/CellLayout.h"
 
 #include "support/Expect.h"
 

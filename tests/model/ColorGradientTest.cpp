@@ -1,4 +1,4 @@
-#include "model/ColorGradient.h"
+#include "model/look/ColorGradient.h"
 
 #include <cmath>
 #include <limits>
@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/GradientFill.h"
+#include "model/look/GradientFill.h"
 
 #include "support/Expect.h"
 

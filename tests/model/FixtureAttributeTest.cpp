@@ -1,10 +1,10 @@
-#include "model/FixtureAttribute.h"
+#include "model/rig/FixtureAttribute.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/FixtureHome.h"
-#include "model/FixtureState.h"
+#include "model/rig/FixtureHome.h"
+#include "model/look/FixtureState.h"
 
 using namespace lumora;
 using Attr = FixtureAttribute;

@@ -1,10 +1,10 @@
-#include "model/FixtureGroup.h"
+#include "model/rig/FixtureGroup.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 

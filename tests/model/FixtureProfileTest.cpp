@@ -1,4 +1,4 @@
-#include "model/FixtureProfile.h"
+#include "model/rig/FixtureProfile.h"
 
 #include <functional>
 

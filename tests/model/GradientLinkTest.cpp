@@ -1,4 +1,4 @@
-#include "model/GradientLink.h"
+#include "model/look/GradientLink.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/HouseLightPositions.h"
-#include "model/Stage.h"
-#include "model/StageGeometry.h"
+#include "model/rig/HouseLightPositions.h"
+#include "model/geometry/Stage.h"
+#include "model/geometry/StageGeometry.h"
 
 using namespace lumora;
 

@@ -7,10 +7,10 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/HousePreset.h"
-#include "model/HouseStyle.h"
-#include "model/HouseZone.h"
-#include "model/Json.h"
+#include "model/rig/HousePreset.h"
+#include "model/rig/HouseStyle.h"
+#include "model/rig/HouseZone.h"
+#include "model/json/Json.h"
 
 #include "support/Expect.h"
 

@@ -1,4 +1,4 @@
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 #include <limits>
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/LengthUnit.h"
-#include "model/SettingsStore.h"
+#include "model/geometry/LengthUnit.h"
+#include "model/show/SettingsStore.h"
 
 using namespace lumora;
 

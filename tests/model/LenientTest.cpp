@@ -1,9 +1,9 @@
-#include "model/Lenient.h"
+#include "model/json/Lenient.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/ScreensLenient.h"
+#include "model/screens/ScreensLenient.h"
 
 #include "support/Expect.h"
 

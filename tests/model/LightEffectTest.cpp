@@ -1,4 +1,4 @@
-#include "model/LightEffect.h"
+#include "model/look/LightEffect.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "model/LightPreset.h"
+#include "model/scenes/LightPreset.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 

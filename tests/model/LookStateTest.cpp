@@ -1,4 +1,4 @@
-#include "model/LookState.h"
+#include "model/look/LookState.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

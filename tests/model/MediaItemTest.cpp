@@ -1,11 +1,11 @@
-#include "model/MediaItem.h"
+#include "model/media/MediaItem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include "model/ScreensLenient.h"
+#include "model/screens/ScreensLenient.h"
 
 using namespace lumora;
 

@@ -1,10 +1,10 @@
-#include "model/MidiFeedbackOutput.h"
+#include "model/busking/MidiFeedbackOutput.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 #include "support/Expect.h"
 

@@ -1,4 +1,4 @@
-#include "model/MidiMessage.h"
+#include "model/busking/MidiMessage.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 #include "support/Expect.h"
 

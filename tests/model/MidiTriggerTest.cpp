@@ -1,4 +1,4 @@
-#include "model/MidiTrigger.h"
+#include "model/busking/MidiTrigger.h"
 
 #include <vector>
 
@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
-#include "model/ShowFile.h"
+#include "model/json/Json.h"
+#include "model/show/ShowFile.h"
 
 #include "support/Expect.h"
 

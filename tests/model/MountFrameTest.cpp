@@ -1,8 +1,8 @@
-#include "model/MountFrame.h"
+#include "model/rig/MountFrame.h"
 
 #include <gtest/gtest.h>
 
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 
 #include "support/Expect.h"
 

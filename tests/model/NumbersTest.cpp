@@ -1,4 +1,4 @@
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 
 #include <cmath>
 #include <limits>

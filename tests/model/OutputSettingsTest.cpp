@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
-#include "model/OutputSettings.h"
+#include "model/json/Json.h"
+#include "model/show/OutputSettings.h"
 
 #include "support/Expect.h"
 

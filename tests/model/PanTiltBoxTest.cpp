@@ -1,4 +1,4 @@
-#include "model/PanTiltBox.h"
+#include "model/geometry/PanTiltBox.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

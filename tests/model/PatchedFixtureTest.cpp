@@ -7,9 +7,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/CellRef.h"
-#include "model/Json.h"
-#include "model/PatchedFixture.h"
+#include "model/rig/CellRef.h"
+#include "model/json/Json.h"
+#include "model/rig/PatchedFixture.h"
 
 #include "support/Expect.h"
 

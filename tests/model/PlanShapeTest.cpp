@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/PlanShape.h"
+#include "model/geometry/PlanShape.h"
 
 using namespace lumora;
 

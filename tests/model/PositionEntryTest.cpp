@@ -1,12 +1,12 @@
-#include "model/PositionEntry.h"
+#include "model/look/PositionEntry.h"
 
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "model/FixtureState.h"
-#include "model/LightEffect.h"
+#include "model/look/FixtureState.h"
+#include "model/look/LightEffect.h"
 
 using namespace lumora;
 

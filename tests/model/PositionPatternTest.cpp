@@ -1,11 +1,11 @@
-#include "model/PositionPattern.h"
+#include "model/look/PositionPattern.h"
 
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "model/PanTiltBox.h"
+#include "model/geometry/PanTiltBox.h"
 
 using namespace lumora;
 using P = PositionPattern;

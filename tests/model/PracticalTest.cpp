@@ -1,8 +1,8 @@
-#include "model/Practical.h"
+#include "model/rig/Practical.h"
 
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 

@@ -7,8 +7,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
-#include "model/SceneNames.h"
+#include "model/json/Json.h"
+#include "model/scenes/SceneNames.h"
 
 using namespace lumora;
 

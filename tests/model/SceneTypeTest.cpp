@@ -1,8 +1,8 @@
-#include "model/SceneType.h"
+#include "model/scenes/SceneType.h"
 
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 

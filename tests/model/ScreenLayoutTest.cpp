@@ -1,4 +1,4 @@
-#include "model/ScreenLayout.h"
+#include "model/screens/ScreenLayout.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

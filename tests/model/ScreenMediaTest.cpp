@@ -1,4 +1,4 @@
-#include "model/ScreenMedia.h"
+#include "model/screens/ScreenMedia.h"
 
 #include <cmath>
 #include <limits>
@@ -7,9 +7,9 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/ScreenEffect.h"
-#include "model/ScreenLayer.h"
-#include "model/ScreensLenient.h"
+#include "model/screens/ScreenEffect.h"
+#include "model/screens/ScreenLayer.h"
+#include "model/screens/ScreensLenient.h"
 
 #include "support/Expect.h"
 

@@ -1,4 +1,4 @@
-#include "model/ScreenText.h"
+#include "model/screens/ScreenText.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>

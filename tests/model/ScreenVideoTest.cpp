@@ -1,9 +1,9 @@
-#include "model/ScreenVideo.h"
+#include "model/screens/ScreenVideo.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 #include "support/Expect.h"
 

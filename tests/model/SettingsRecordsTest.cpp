@@ -2,9 +2,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/BeatSettings.h"
-#include "model/ControlSettings.h"
-#include "model/Json.h"
+#include "model/show/BeatSettings.h"
+#include "model/show/ControlSettings.h"
+#include "model/json/Json.h"
 
 using namespace lumora;
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "support/TestMain.h"
 
 using namespace lumora;

@@ -3,9 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "model/SharedSceneList.h"
-#include "model/SharedSceneLive.h"
-#include "model/SharedShowTiming.h"
+#include "model/scenes/SharedSceneList.h"
+#include "model/scenes/SharedSceneLive.h"
+#include "model/scenes/SharedShowTiming.h"
 
 namespace lumora {
 namespace {

@@ -15,13 +15,13 @@
 #include <QJsonParseError>
 #include <gtest/gtest.h>
 
-#include "model/FastJson.h"
-#include "model/JsonWriter.h"
-#include "model/Lenient.h"
-#include "model/ScreensLenient.h"
-#include "model/ShowFile.h"
-#include "model/StateTokens.h"
-#include "model/StatesAhead.h"
+#include "model/json/FastJson.h"
+#include "model/json/JsonWriter.h"
+#include "model/json/Lenient.h"
+#include "model/screens/ScreensLenient.h"
+#include "model/show/ShowFile.h"
+#include "model/json/StateTokens.h"
+#include "model/look/StatesAhead.h"
 #include "support/SampleShow.h"
 #include "support/ShowFileReference.h"
 

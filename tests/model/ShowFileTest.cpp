@@ -1,4 +1,4 @@
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 
-#include "model/MirroredTimeline.h"
-#include "model/ShowTimeline.h"
+#include "model/scenes/MirroredTimeline.h"
+#include "model/scenes/ShowTimeline.h"
 
 namespace lumora {
 namespace {

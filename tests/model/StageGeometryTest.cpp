@@ -1,11 +1,11 @@
-#include "model/StageGeometry.h"
+#include "model/geometry/StageGeometry.h"
 
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
 
-#include "model/Stage.h"
+#include "model/geometry/Stage.h"
 
 #include "support/Expect.h"
 

@@ -1,4 +1,4 @@
-#include "model/Stage.h"
+#include "model/geometry/Stage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "model/TracingImage.h"
+#include "model/geometry/TracingImage.h"
 
 #include <cmath>
 #include <limits>

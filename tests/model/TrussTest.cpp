@@ -1,4 +1,4 @@
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/FixtureMount.h"
+#include "model/rig/FixtureMount.h"
 
 #include "support/Expect.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/UmpSysex.h"
+#include "model/busking/UmpSysex.h"
 
 using namespace lumora;
 

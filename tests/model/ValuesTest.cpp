@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
-#include "model/RGB.h"
-#include "model/Vec3.h"
+#include "model/json/Json.h"
+#include "model/look/RGB.h"
+#include "model/geometry/Vec3.h"
 
 #include "support/Expect.h"
 

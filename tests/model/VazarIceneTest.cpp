@@ -1,11 +1,11 @@
-#include "model/VazarIcene.h"
+#include "model/scenes/VazarIcene.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/Json.h"
+#include "model/json/Json.h"
 
 #include "support/Expect.h"
 

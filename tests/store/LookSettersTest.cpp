@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "LookRig.h"
-#include "model/AimGeometry.h"
+#include "model/geometry/AimGeometry.h"
 #include "store/ShowStore.h"
 
 using namespace lumora;

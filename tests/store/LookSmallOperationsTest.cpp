@@ -3,7 +3,7 @@
 
 #include "LookRig.h"
 #include "fixtures/BuiltInProfiles.h"
-#include "model/HouseLightPositions.h"
+#include "model/rig/HouseLightPositions.h"
 #include "store/ShowStore.h"
 
 using namespace lumora;

@@ -5,8 +5,8 @@
 #include <QTimeZone>
 
 #include "ScenesHarness.h"
-#include "model/SceneAdoption.h"
-#include "model/ShowFile.h"
+#include "model/scenes/SceneAdoption.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QUuid>
 
 #include "StoreHarness.h"
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 // Small rigs for the store's rig edits: types of a given channel count and fixtures on them.
 namespace lumora::test::rig {

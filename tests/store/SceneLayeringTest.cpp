@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ScenesHarness.h"
-#include "model/LookLayering.h"
+#include "model/look/LookLayering.h"
 
 namespace lumora::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScenesHarness.h"
-#include "model/LookLayering.h"
+#include "model/look/LookLayering.h"
 
 namespace lumora::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <QUuid>
 
 #include "LookHarness.h"
-#include "model/LightPreset.h"
-#include "model/VazarIcene.h"
+#include "model/scenes/LightPreset.h"
+#include "model/scenes/VazarIcene.h"
 
 // Scenes and presets built by hand over the look harness's heads.
 namespace lumora::test {

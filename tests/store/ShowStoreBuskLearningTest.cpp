@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BuskRig.h"
-#include "model/BuskTexts.h"
+#include "model/busking/BuskTexts.h"
 
 namespace lumora::test {
 namespace {

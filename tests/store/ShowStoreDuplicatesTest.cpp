@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RigBuilders.h"
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 #include "store/UndoRegistrar.h"
 
 using namespace lumora;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "RigBuilders.h"
-#include "model/HouseStyle.h"
-#include "model/Truss.h"
+#include "model/rig/HouseStyle.h"
+#include "model/rig/Truss.h"
 
 using namespace lumora;
 using namespace lumora::test;

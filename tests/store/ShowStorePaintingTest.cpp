@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BuskRig.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 namespace lumora::test {
 namespace {

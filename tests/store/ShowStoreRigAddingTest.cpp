@@ -2,7 +2,7 @@
 
 #include "RigBuilders.h"
 #include "StoreHarness.h"
-#include "model/Truss.h"
+#include "model/rig/Truss.h"
 
 using namespace lumora;
 using namespace lumora::test;

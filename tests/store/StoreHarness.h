@@ -16,7 +16,7 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "store/StoreTasks.h"
 #include "support/TestMain.h"

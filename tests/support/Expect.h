@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include "model/RGB.h"
-#include "model/Vec3.h"
+#include "model/look/RGB.h"
+#include "model/geometry/Vec3.h"
 
 namespace lumora::test {
 

@@ -1,6 +1,6 @@
 #include "support/ManualScheduler.h"
 
-#include "model/Numbers.h"
+#include "model/core/Numbers.h"
 #include "support/ManualClock.h"
 
 namespace lumora {

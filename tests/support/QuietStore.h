@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "fixtures/FixtureLibrary.h"
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "support/FakeNetwork.h"
 #include "support/ManualClock.h"

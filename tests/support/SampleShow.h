@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUuid>
 
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora::test {
 

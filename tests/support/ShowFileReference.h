@@ -12,7 +12,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora::test {
 

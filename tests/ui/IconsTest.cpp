@@ -1,7 +1,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "model/OutputSettings.h"
+#include "model/show/OutputSettings.h"
 #include "ui/Icons.h"
 #include "ui/OutputPillTexts.h"
 

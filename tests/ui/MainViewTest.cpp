@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/FixtureLibrary.h"
-#include "model/FixtureProfile.h"
+#include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 #include "ui/Banners.h"
 #include "ui/CompactLabel.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/OutputSettings.h"
+#include "model/show/OutputSettings.h"
 #include "ui/OutputPillTexts.h"
 #include "ui/PlainText.h"
 

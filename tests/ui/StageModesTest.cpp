@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "ui/StageModes.h"
 
 using namespace lumora;

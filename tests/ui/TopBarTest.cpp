@@ -4,7 +4,7 @@
 #include <QSlider>
 #include <gtest/gtest.h>
 
-#include "model/SettingsStore.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/OutputPill.h"
 #include "ui/TopBar.h"

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 
 namespace lumora::uitest {
 

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 #include "support/SampleShow.h"
 
 using namespace lumora;

@@ -7,7 +7,7 @@
 #include "RigBuilders.h"
 #include "engine/DMXRenderer.h"
 #include "engine/RenderPlan.h"
-#include "model/FixtureState.h"
+#include "model/look/FixtureState.h"
 
 // Every heap allocation of this program goes through malloc, Qt's included; counting them on the
 // test's own thread shows whether a frame of a warm rig allocates.

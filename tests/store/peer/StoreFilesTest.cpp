@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "model/ShowFile.h"
+#include "model/show/ShowFile.h"
 #include "support/SampleShow.h"
 #include "support/TestMain.h"
 
