@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include "ui/DMXMonitorView.h"
-#include "ui/OutputPill.h"
-#include "ui/Palette.h"
-#include "ui/TempoPanel.h"
+#include "ui/main/DMXMonitorView.h"
+#include "ui/main/OutputPill.h"
+#include "ui/kit/Palette.h"
+#include "ui/main/TempoPanel.h"
 
 using namespace lumora;
 

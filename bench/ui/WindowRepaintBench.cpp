@@ -19,10 +19,10 @@
 #include "keys/LumoraShortcut.h"
 #include "store/ShowStore.h"
 #include "support/QuietStore.h"
-#include "ui/OutputPill.h"
-#include "ui/Palette.h"
-#include "ui/TimelineViews.h"
-#include "ui/TopBar.h"
+#include "ui/main/OutputPill.h"
+#include "ui/kit/Palette.h"
+#include "ui/timeline/TimelineViews.h"
+#include "ui/main/TopBar.h"
 
 using namespace lumora;
 using Clock = std::chrono::steady_clock;

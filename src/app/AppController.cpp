@@ -33,7 +33,7 @@
 #include "midi/PadLightsFromStore.h"
 #include "midi/RtMidiBackend.h"
 #include "store/ShowStore.h"
-#include "ui/UpdateQuestion.h"
+#include "ui/main/UpdateQuestion.h"
 
 namespace lumora {
 

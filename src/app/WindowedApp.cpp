@@ -6,9 +6,9 @@
 #include "app/AppController.h"
 #include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
-#include "ui/AppWindows.h"
-#include "ui/MainWindow.h"
-#include "ui/Palette.h"
+#include "ui/main/AppWindows.h"
+#include "ui/main/MainWindow.h"
+#include "ui/kit/Palette.h"
 
 namespace lumora {
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
-#include "ui/AimKey.h"
-#include "ui/AppWindows.h"
-#include "ui/LockOverlay.h"
-#include "ui/MainView.h"
+#include "ui/stage/AimKey.h"
+#include "ui/main/AppWindows.h"
+#include "ui/main/LockOverlay.h"
+#include "ui/main/MainView.h"
 #include "WindowTestSupport.h"
 
 using namespace lumora;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/BannerTexts.h"
+#include "ui/main/BannerTexts.h"
 
 using namespace lumora;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
-#include "ui/Banners.h"
+#include "ui/main/Banners.h"
 #include "WindowTestSupport.h"
 
 using namespace lumora;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/DMXMonitorView.h"
+#include "ui/main/DMXMonitorView.h"
 
 using namespace lumora;
 using uitest::patched;

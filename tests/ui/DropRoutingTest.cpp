@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "ui/DropRouting.h"
+#include "ui/main/DropRouting.h"
 
 using namespace lumora;
 using R = DropRouting::Route;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "model/show/OutputSettings.h"
-#include "ui/Icons.h"
-#include "ui/OutputPillTexts.h"
+#include "ui/kit/Icons.h"
+#include "ui/main/OutputPillTexts.h"
 
 using namespace lumora;
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
-#include "ui/MainView.h"
-#include "ui/MainWindow.h"
-#include "ui/WidgetKit.h"
+#include "ui/main/MainView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/kit/WidgetKit.h"
 #include "UiTestSupport.h"
 #include "WindowTestSupport.h"
 

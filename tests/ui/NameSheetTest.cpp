@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ui/NameSheet.h"
+#include "ui/main/NameSheet.h"
 
 using namespace lumora;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/OutputPill.h"
-#include "ui/StatusPill.h"
+#include "ui/main/OutputPill.h"
+#include "ui/kit/StatusPill.h"
 
 using namespace lumora;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model/show/OutputSettings.h"
-#include "ui/OutputPillTexts.h"
-#include "ui/PlainText.h"
+#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/PlainText.h"
 
 using namespace lumora;
 namespace T = lumora::OutputPillTexts;

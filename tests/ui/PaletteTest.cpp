@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ui/Palette.h"
-#include "ui/QuietButton.h"
-#include "ui/StatusLevel.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/QuietButton.h"
+#include "ui/kit/StatusLevel.h"
 
 using namespace lumora;
 

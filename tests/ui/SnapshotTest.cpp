@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/DMXMonitorView.h"
-#include "ui/OutputPill.h"
-#include "ui/Snapshot.h"
-#include "ui/TempoPanel.h"
+#include "ui/main/DMXMonitorView.h"
+#include "ui/main/OutputPill.h"
+#include "ui/kit/Snapshot.h"
+#include "ui/main/TempoPanel.h"
 
 using namespace lumora;
 

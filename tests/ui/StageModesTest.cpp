@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/show/SettingsStore.h"
-#include "ui/StageModes.h"
+#include "ui/stage/StageModes.h"
 
 using namespace lumora;
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
-#include "ui/CompactLabel.h"
-#include "ui/StageToolbar.h"
+#include "ui/kit/CompactLabel.h"
+#include "ui/stage/StageToolbar.h"
 #include "WindowTestSupport.h"
 
 using namespace lumora;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/TempoTexts.h"
+#include "ui/main/TempoTexts.h"
 
 using namespace lumora;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/TimelineRows.h"
+#include "ui/timeline/TimelineRows.h"
 
 using namespace lumora;
 using P = Timeline::Phase;

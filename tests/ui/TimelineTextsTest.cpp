@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/Palette.h"
-#include "ui/TimelineTexts.h"
+#include "ui/kit/Palette.h"
+#include "ui/timeline/TimelineTexts.h"
 
 using namespace lumora;
 using Timeline::Phase;

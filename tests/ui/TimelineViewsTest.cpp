@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-#include "ui/TimelineViews.h"
+#include "ui/timeline/TimelineViews.h"
 
 using namespace lumora;
 

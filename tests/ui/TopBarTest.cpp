@@ -6,8 +6,8 @@
 
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
-#include "ui/OutputPill.h"
-#include "ui/TopBar.h"
+#include "ui/main/OutputPill.h"
+#include "ui/main/TopBar.h"
 #include "UiTestSupport.h"
 #include "WindowTestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/Palette.h"
-#include "ui/TopBarTexts.h"
+#include "ui/kit/Palette.h"
+#include "ui/main/TopBarTexts.h"
 
 using namespace lumora;
 using Item = TopBarTexts::Item;

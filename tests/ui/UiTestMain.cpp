@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestMain.h"
-#include "ui/Palette.h"
+#include "ui/kit/Palette.h"
 
 int main(int argc, char** argv) {
     QTemporaryDir sandbox;

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
-#include "ui/UpdateQuestion.h"
+#include "ui/main/UpdateQuestion.h"
 
 namespace lumora {
 namespace {

@@ -6,7 +6,7 @@
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
 #include "support/QuietStore.h"
-#include "ui/WindowEnvironment.h"
+#include "ui/kit/WindowEnvironment.h"
 
 namespace lumora::uitest {
 

@@ -1,0 +1,271 @@
+#include "ui/main/MainView.h"
+
+#include <exception>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include "fixtures/FixtureLibrary.h"
+#include "keys/KeyMonitor.h"
+#include "model/show/SettingsStore.h"
+#include "keys/KeyShortcutStore.h"
+#include "keys/LumoraShortcut.h"
+#include "model/rig/FixtureProfile.h"
+#include "store/ShowStore.h"
+#include "ui/stage/AimKey.h"
+#include "ui/main/Banners.h"
+#include "ui/kit/Palette.h"
+#include "ui/stage/StageArea.h"
+#include "ui/main/TopBar.h"
+
+namespace lumora {
+
+namespace {
+
+QWidget* divider(QWidget* parent, bool vertical) {
+    auto* line = new QWidget(parent);
+    if (vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, Color::hairline());
+    line->setPalette(pal);
+    return line;
+}
+
+// An area of a later part of the console, at its size, empty until that part is given.
+QWidget* emptyArea(QWidget* parent, int width, const QColor& color) {
+    auto* area = new QWidget(parent);
+    area->setFixedWidth(width);
+    area->setAutoFillBackground(true);
+    QPalette pal = area->palette();
+    pal.setColor(QPalette::Window, color);
+    area->setPalette(pal);
+    return area;
+}
+
+}  // namespace
+
+MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWidget* parent)
+    : QWidget(parent), env(environment), state_(new MainViewState(this)), keyMonitor(std::make_unique<KeyMonitor>()),
+      aimKey_(new AimKey(this)) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Color::appBackground());
+    setPalette(pal);
+    setAcceptDrops(true);
+    state_->setEditingLayout(editingLayout);
+    if (env.store)
+        state_->setAimKeyToggles(env.store->settings().value(QStringLiteral("aimKeyToggles")).toBool());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    topBar_ = new TopBar(env, this);
+    column->addWidget(topBar_);
+    column->addWidget(divider(this, false));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    scenes_ = emptyArea(this, kScenesWidth, Color::panel());
+    stage_ = new StageArea(env, state_, this);
+    inspectorLine_ = divider(this, true);
+    inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
+    row->addWidget(scenes_);
+    row->addWidget(divider(this, true));
+    row->addWidget(stage_, 1);
+    row->addWidget(inspectorLine_);
+    row->addWidget(inspector_);
+    column->addLayout(row, 1);
+
+    banners_ = new QWidget(this);
+    auto* stack = new QVBoxLayout(banners_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    pairing_ = new PairingBanner(env, banners_);
+    learn_ = new MidiLearnBanner(env, banners_);
+    stack->addWidget(pairing_, 0, Qt::AlignHCenter);
+    stack->addWidget(learn_, 0, Qt::AlignHCenter);
+    banners_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+
+    connect(topBar_, &TopBar::monitorToggled, state_, &MainViewState::setShowMonitor);
+    connect(topBar_, &TopBar::patchRequested, this, [this] { state_->setShowPatch(true); });
+    connect(state_, &MainViewState::changed, this, [this] { topBar_->setShowMonitor(state_->showMonitor()); });
+    connect(state_, &MainViewState::editingLayoutChanged, this, [this](bool on) {
+        if (!on && env.store) env.store->setPickedTruss(std::nullopt);
+    });
+    wasLocked = env.store && env.store->locked();
+    if (env.store) {
+        connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::locked) refresh();
+        });
+        connect(&env.store->settings(), &SettingsStore::changed, this, [this](const QString& key) {
+            if (key == QLatin1String("aimKeyToggles"))
+                state_->setAimKeyToggles(env.store->settings().value(key).toBool());
+        });
+    }
+    connect(aimKey_, &AimKey::heldChanged, state_, &MainViewState::setAimKeyHeld);
+    presentProblem = [this](const QString& title, const QString& message) {
+        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        dropProblem_.reset();
+    };
+    refresh();
+}
+
+MainView::~MainView() = default;
+
+void MainView::refresh() {
+    const bool locked = env.store && env.store->locked();
+    // Locking ends Edit Layout; unlocking does not bring it back.
+    if (locked && !wasLocked) state_->setEditingLayout(false);
+    wasLocked = locked;
+    inspectorLine_->setVisible(!locked);
+    inspector_->setVisible(!locked);
+}
+
+void MainView::placeBanners() {
+    banners_->adjustSize();
+    const QSize s = banners_->sizeHint();
+    banners_->setGeometry((width() - s.width()) / 2, 54, s.width(), s.height());
+    banners_->raise();
+}
+
+void MainView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeBanners();
+}
+
+void MainView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    placeBanners();
+    aimKey_->onTap = [this] { aimTap(); };
+    aimKey_->start();
+    if (env.keys)
+        keyMonitor->start(env.keys, [this](const QString& id) { return handleShortcut(id); });
+}
+
+void MainView::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    aimKey_->stop();
+    keyMonitor->stop();
+}
+
+void MainView::aimTap() {
+    if (state_->editingLayout() || (env.store && env.store->locked())) return;
+    state_->setTool(state_->tool() == StageTool::aim ? StageTool::select : StageTool::aim);
+}
+
+bool MainView::handleShortcut(const QString& actionID) {
+    // Letting go of the aim key after a shortcut is not a tap.
+    if (aimKey_->held()) aimKey_->setInterrupted(true);
+    const std::optional<LumoraShortcut> action = lumoraShortcutFromRaw(actionID);
+    if (!action || !env.store) return false;
+    ShowStore& store = *env.store;
+    switch (*action) {
+    case LumoraShortcut::busking:
+    case LumoraShortcut::pasteAttribute:
+    case LumoraShortcut::find:
+    case LumoraShortcut::libraryDrawer:
+    case LumoraShortcut::editLayout:
+        if (store.locked()) return false;
+        break;
+    default: break;
+    }
+    switch (*action) {
+    case LumoraShortcut::busking:
+        if (env.openWindow) env.openWindow(QStringLiteral("busking"));
+        return true;
+    case LumoraShortcut::editLayout:
+        state_->setEditingLayout(!state_->editingLayout());
+        return true;
+    default: {
+        const bool used = store.performShortcut(actionID);
+        stage_->refresh();  // the drawer is not observed
+        return used;
+    }
+    }
+}
+
+void MainView::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls() && !(env.store && env.store->locked())) e->acceptProposedAction();
+}
+
+void MainView::dropEvent(QDropEvent* e) {
+    QStringList paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (!importDroppedFiles(paths)) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+}
+
+void MainView::reportProblem(const QString& path, const QString& reason) {
+    dropProblem_ = DropRouting::problem(path, reason);
+}
+
+bool MainView::importDroppedFiles(const QStringList& paths) {
+    if (!env.store || env.store->locked()) return false;
+    // Taken at once; the files are read after the drop has been answered.
+    QTimer::singleShot(0, this, [this, paths] {
+        bool problem = false;
+        for (const QString& path : paths) {
+            const DropRouting::Route route = DropRouting::route(path);
+            if (route == DropRouting::Route::ignored) continue;
+            if (route == DropRouting::Route::media) {
+                const QStringList problems = importers_.media ? importers_.media(path) : QStringList();
+                if (!problems.isEmpty()) {
+                    dropProblem_ = problems.first();
+                    problem = true;
+                }
+                continue;
+            }
+            auto read = DropRouting::readFile(path);
+            if (auto* reason = std::get_if<QString>(&read)) {
+                reportProblem(path, *reason);
+                problem = true;
+                continue;
+            }
+            const QByteArray& bytes = std::get<QByteArray>(read);
+            try {
+                if (route == DropRouting::Route::chart) {
+                    DropImporters::Draft draft = importers_.chart(bytes, QFileInfo(path).completeBaseName());
+                    chartReview_ = ChartReview{QUuid::createUuid(), std::move(draft), QFileInfo(path).fileName()};
+                    continue;
+                }
+                const FixtureProfile profile =
+                    route == DropRouting::Route::qlcFixture
+                        ? importers_.qlc(bytes)
+                        : importers_.ofl(bytes, DropRouting::manufacturerKey(path), DropRouting::fixtureKey(path));
+                env.store->library().save(profile);
+                state_->setShowPatch(true);
+            } catch (const std::exception& error) {
+                reportProblem(path, QString::fromUtf8(error.what()));
+                problem = true;
+            }
+        }
+        // Only the last problem of a drop is shown; any dismissal clears it.
+        if (problem && presentProblem) presentProblem(QStringLiteral("Couldn't read that file"), *dropProblem_);
+    });
+    return true;
+}
+
+void MainView::saveChartProfile(const FixtureProfile& profile) {
+    if (!env.store) return;
+    env.store->library().save(profile);
+    QTimer::singleShot(400, this, [this] { state_->setShowPatch(true); });
+}
+
+}  // namespace lumora

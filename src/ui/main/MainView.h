@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QStringList>
+#include <QUuid>
+#include <QWidget>
+
+#include "ui/main/DropRouting.h"
+#include "ui/main/MainViewState.h"
+#include "ui/kit/WindowEnvironment.h"
+
+namespace lumora {
+
+class AimKey;
+class KeyMonitor;
+class MidiLearnBanner;
+class PairingBanner;
+class StageArea;
+class TopBar;
+
+// A chart read from a dropped PDF, waiting for the operator to check it.
+struct ChartReview {
+    QUuid id;
+    DropImporters::Draft draft;
+    QString source;  // the file's name with its extension
+};
+
+// What fills the main window: the top bar, the scenes panel, the stage column and the inspector,
+// with the pairing and learning banners hanging under the top bar.
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kScenesWidth = 300;
+    static constexpr int kInspectorWidth = 340;
+
+    MainView(const WindowEnvironment& env, bool editingLayout, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    MainViewState* state() const { return state_; }
+    TopBar* topBar() const { return topBar_; }
+    StageArea* stageArea() const { return stage_; }
+    QWidget* scenesPanel() const { return scenes_; }
+    QWidget* inspector() const { return inspector_; }
+    PairingBanner* pairingBanner() const { return pairing_; }
+    MidiLearnBanner* learnBanner() const { return learn_; }
+    AimKey* aimKey() const { return aimKey_; }
+    // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
+    void aimTap();
+
+    // One shortcut action from the key monitor; whether the key press was used.
+    bool handleShortcut(const QString& actionID);
+
+    // Files dropped on the window: refused while locked, else each handled in turn.
+    bool importDroppedFiles(const QStringList& paths);
+    void saveChartProfile(const FixtureProfile& profile);
+    void setImporters(DropImporters importers) { importers_ = std::move(importers); }
+    const std::optional<QString>& dropProblem() const { return dropProblem_; }
+    void clearDropProblem() { dropProblem_.reset(); }
+    const std::optional<ChartReview>& chartReview() const { return chartReview_; }
+    void clearChartReview() { chartReview_.reset(); }
+    // Shows the alert; the default is a message box. Tests put their own.
+    std::function<void(const QString& title, const QString& message)> presentProblem;
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void dragEnterEvent(class QDragEnterEvent*) override;
+    void dropEvent(class QDropEvent*) override;
+
+private:
+    void refresh();
+    void placeBanners();
+    void reportProblem(const QString& path, const QString& reason);
+
+    WindowEnvironment env;
+    MainViewState* state_;
+    TopBar* topBar_;
+    StageArea* stage_;
+    QWidget* scenes_;
+    QWidget* inspectorLine_;
+    QWidget* inspector_;
+    QWidget* banners_;
+    PairingBanner* pairing_;
+    MidiLearnBanner* learn_;
+    std::unique_ptr<KeyMonitor> keyMonitor;
+    AimKey* aimKey_;
+    DropImporters importers_ = DropImporters::unavailable();
+    std::optional<QString> dropProblem_;
+    std::optional<ChartReview> chartReview_;
+    bool wasLocked = false;
+};
+
+}  // namespace lumora

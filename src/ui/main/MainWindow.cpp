@@ -1,0 +1,139 @@
+#include "ui/main/MainWindow.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QUrl>
+
+#include "keys/KeyShortcutStore.h"
+#include "store/ShowStore.h"
+#include "ui/main/MainView.h"
+#include "ui/stage/StageArea.h"
+#include "ui/kit/WidgetKit.h"
+
+namespace lumora {
+
+MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent) : QMainWindow(parent), env(environment) {
+    setWindowTitle(QStringLiteral("Lumora"));
+    setObjectName(QStringLiteral("main"));
+    view_ = new MainView(env, false, this);
+    view_->setMinimumSize(kMinimumWidth, kMinimumHeight);
+    setCentralWidget(view_);
+    connect(view_->stageArea(), &StageArea::drawerChanged, this, &MainWindow::refreshMenus);
+    resize(kDefaultWidth, kDefaultHeight);
+    if (env.store)
+        connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            using F = ShowStore::Field;
+            if (f == F::locked || f == F::blackout || f == F::keys || f == F::show || f == F::selection) refreshMenus();
+        });
+    if (env.keys) connect(env.keys, &KeyShortcutStore::effectiveChanged, this, &MainWindow::refreshMenus);
+    buildMenus();
+    refreshMenus();
+}
+
+void MainWindow::setCheckForUpdates(std::function<void()> check) {
+    checkForUpdates_ = std::move(check);
+    refreshMenus();
+}
+
+void MainWindow::handleOpenURL(const QUrl& url) {
+    if (url.host() == QLatin1String("update") && checkForUpdates_) checkForUpdates_();
+}
+
+QAction* MainWindow::add(QMenu* menu, const QString& title, const QString& actionID, std::function<void()> run,
+                         bool notWhileLocked) {
+    QAction* a = menu->addAction(title);
+    a->setObjectName(actionID.isEmpty() ? title : actionID);
+    if (!actionID.isEmpty()) keyed.push_back({a, actionID, title});
+    a->setShortcutContext(Qt::WindowShortcut);
+    if (notWhileLocked) this->notWhileLocked.push_back(a);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return a;
+}
+
+QAction* MainWindow::menuAction(const QString& idOrTitle) const {
+    for (QAction* a : findChildren<QAction*>())
+        if (a->objectName() == idOrTitle) return a;
+    return nullptr;
+}
+
+void MainWindow::buildMenus() {
+    ShowStore* store = env.store;
+    QMenuBar* bar = menuBar();
+    const auto perform = [this, store](const QString& id) {
+        return [this, store, id] {
+            if (!store) return;
+            store->performShortcut(id);
+            view_->stageArea()->refresh();  // the drawer is not observed
+            refreshMenus();
+        };
+    };
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("Quit"), {}, [] { QApplication::closeAllWindows(); }, false)
+        ->setShortcut(QKeySequence::Quit);
+
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    add(edit, QStringLiteral("Find Media…"), QStringLiteral("edit.find"), perform(QStringLiteral("edit.find")), true);
+    edit->addSeparator();
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    drawer_ = add(view, QStringLiteral("Library Drawer"), QStringLiteral("view.libraryDrawer"),
+                  perform(QStringLiteral("view.libraryDrawer")), true);
+    drawer_->setCheckable(true);
+
+    vazari_ = bar->addMenu(QStringLiteral("&Vazari"));
+    add(vazari_, QStringLiteral("Tap Tempo"), QStringLiteral("vazari.tapTempo"), perform(QStringLiteral("vazari.tapTempo")),
+        false);
+    blackout_ = add(vazari_, QStringLiteral("Blackout"), QStringLiteral("vazari.blackout"),
+                    [store] {
+                        if (store) store->setBlackout(!store->blackout());
+                    },
+                    false);
+    vazari_->addSeparator();
+    add(vazari_, QStringLiteral("Select All Fixtures"), QStringLiteral("vazari.selectAll"),
+        perform(QStringLiteral("vazari.selectAll")), false);
+    add(vazari_, QStringLiteral("Clear Selection"), QStringLiteral("vazari.clearSelection"),
+        perform(QStringLiteral("vazari.clearSelection")), false);
+    vazari_->addSeparator();
+    // The choices of what to disable come with the inspector's part; until then only the placeholder.
+    add(vazari_, QStringLiteral("Disable Selected Fixtures"), {}, [] {}, false)->setEnabled(false);
+    enableAll_ = add(vazari_, QStringLiteral("Enable All Fixtures"), {}, [store] {
+        if (!store) return;
+        store->changeShow([](ShowFile& show) {
+            for (PatchedFixture& f : show.fixtures) f.held.reset();
+        });
+        store->pushRig();
+        store->scheduleSave();
+    }, false);
+    vazari_->addSeparator();
+    add(vazari_, QStringLiteral("Busking…"), QStringLiteral("vazari.busking"),
+        [this] {
+            if (env.openWindow) env.openWindow(QStringLiteral("busking"));
+        },
+        true);
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    updates_ = add(help, QStringLiteral("Check for Updates…"), {}, [this] {
+        if (checkForUpdates_) checkForUpdates_();
+    }, false);
+}
+
+void MainWindow::refreshMenus() {
+    ShowStore* store = env.store;
+    const bool locked = store && store->locked();
+    for (Keyed& k : keyed) {
+        if (k.action == blackout_)
+            k.title = store && store->blackout() ? QStringLiteral("Release Blackout") : QStringLiteral("Blackout");
+        k.action->setShortcut(Kit::menuShortcut(env.keys, k.id));
+        k.action->setText(k.title);
+    }
+    for (QAction* a : notWhileLocked) a->setEnabled(!locked);
+    drawer_->setChecked(store && store->drawer().shown());
+    bool anyDisabled = false;
+    if (store)
+        for (const PatchedFixture& f : store->show().fixtures) anyDisabled = anyDisabled || f.held.has_value();
+    enableAll_->setEnabled(anyDisabled && !locked);
+    updates_->setEnabled(bool(checkForUpdates_));
+}
+
+}  // namespace lumora

@@ -1,0 +1,175 @@
+#include "ui/stage/StageArea.h"
+
+#include <mutex>
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "engine/LightingEngine.h"
+#include "store/ShowStore.h"
+#include "ui/main/Banners.h"
+#include "ui/main/DMXMonitorView.h"
+#include "ui/kit/CompactLabel.h"
+#include "ui/kit/Palette.h"
+#include "ui/stage/StageToolbar.h"
+
+namespace lumora {
+
+namespace {
+
+// Draws the amber edge that says the stage shows the Blind look, over everything else.
+class BlindFrame : public QWidget {
+public:
+    explicit BlindFrame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPen pen(Color::withOpacity(Color::warning(), 0.7), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+QWidget* hairline(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, Color::hairline());
+    line->setPalette(pal);
+    return line;
+}
+
+}  // namespace
+
+StageStack::StageStack(const WindowEnvironment& environment, MainViewState* viewState, QWidget* parent)
+    : QWidget(parent), env(environment), state(viewState) {
+    emptyRig_ = new EmptyRig(this);
+    connect(emptyRig_, &EmptyRig::addFixtures, this, [this] { state->setShowPatch(true); });
+    banners_ = new QWidget(this);
+    auto* column = new QVBoxLayout(banners_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    blind_ = new BlindBanner(env, banners_);
+    column->addWidget(blind_, 0, Qt::AlignHCenter);
+    std::vector<QString> views;
+    for (CameraMode m : StageModes::cameraModes()) views.push_back(StageModes::camera(m).title);
+    lockedView_ = new SegmentedPicker(views, 160, this);
+    connect(lockedView_, &SegmentedPicker::chosen, this,
+            [this](int i) { state->setCameraMode(StageModes::cameraModes()[size_t(i)]); });
+    frame_ = new BlindFrame(this);
+    if (env.store)
+        connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            using F = ShowStore::Field;
+            if (f == F::locked || f == F::blind || f == F::show) refresh();
+        });
+    connect(state, &MainViewState::changed, this, &StageStack::refresh);
+    refresh();
+}
+
+void StageStack::setStageView(QWidget* view) {
+    delete stage_;
+    stage_ = view;
+    stage_->setParent(this);
+    stage_->lower();
+    place();
+}
+
+bool StageStack::showsBlindFrame() const { return env.store && env.store->blind() && !env.store->locked(); }
+
+void StageStack::refresh() {
+    const bool locked = env.store && env.store->locked();
+    emptyRig_->setVisible(env.store && env.store->show().fixtures.empty() && !locked);
+    blind_->setVisible(showsBlindFrame());
+    frame_->setVisible(showsBlindFrame());
+    lockedView_->setVisible(locked);
+    const auto modes = StageModes::cameraModes();
+    lockedView_->setCurrent(int(std::find(modes.begin(), modes.end(), state->cameraMode()) - modes.begin()));
+    place();
+}
+
+void StageStack::place() {
+    if (stage_) stage_->setGeometry(rect());
+    const QSize card = emptyRig_->sizeHint();
+    emptyRig_->setGeometry((width() - card.width()) / 2, (height() - card.height()) / 2, card.width(), card.height());
+    // The banners keep 10 points from the stage's sides; a narrow stage wraps their messages.
+    const QSize hint = banners_->sizeHint();
+    const int bw = std::max(0, std::min(hint.width(), width() - 20));
+    const int bh = banners_->layout()->hasHeightForWidth() ? banners_->layout()->heightForWidth(bw) : hint.height();
+    banners_->setGeometry((width() - bw) / 2, 10, bw, bh > 0 ? bh : hint.height());
+    const QSize v = lockedView_->sizeHint();
+    lockedView_->setGeometry(width() - 160 - 10, 10, 160, v.height());
+    frame_->setGeometry(rect());
+    emptyRig_->raise();
+    banners_->raise();
+    lockedView_->raise();
+    frame_->raise();
+}
+
+void StageStack::resizeEvent(QResizeEvent*) { place(); }
+
+void StageStack::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Color::appBackground());
+}
+
+StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewState, QWidget* parent)
+    : QWidget(parent), env(environment), state(viewState) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    toolbar_ = new StageToolbar(env, state, this);
+    stack_ = new StageStack(env, state, this);
+    monitorStrip_ = new QWidget(this);
+    auto* strip = new QVBoxLayout(monitorStrip_);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    strip->addWidget(hairline(monitorStrip_));
+    monitor_ = new DMXMonitorView(32, monitorStrip_);
+    monitor_->setFixedHeight(260);
+    // At the window's smallest the strip is narrower than its header: it is cut, never widening the window.
+    monitor_->setMinimumWidth(0);
+    monitor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    strip->addWidget(monitor_);
+    drawer_ = new QWidget(this);
+    column->addWidget(toolbar_);
+    column->addWidget(stack_, 1);
+    column->addWidget(monitorStrip_);
+    column->addWidget(drawer_);
+    if (ShowStore* store = env.store) {
+        monitor_->setShow(store->show());
+        monitor_->setValuesSource([store](int universe) {
+            LightingEngine& engine = store->engine();
+            std::lock_guard hold(engine.lock);
+            const auto& all = engine.latest().universes;
+            const auto it = all.find(universe);
+            return it == all.end() ? Bytes(512, 0) : it->second;
+        });
+        connect(store, &ShowStore::fieldChanged, this, [this, store](ShowStore::Field f) {
+            if (f == ShowStore::Field::show) monitor_->setShow(store->show());
+            if (f == ShowStore::Field::locked || f == ShowStore::Field::show) refresh();
+        });
+    }
+    connect(state, &MainViewState::changed, this, &StageArea::refresh);
+    connect(toolbar_->libraryToggle(), &QAbstractButton::clicked, this, &StageArea::refresh);
+    refresh();
+}
+
+void StageArea::refresh() {
+    toolbar_->refresh();
+    const bool shown = env.store && env.store->drawer().shown();
+    if (shown != drawerWasShown) {
+        drawerWasShown = shown;
+        emit drawerChanged(shown);
+    }
+    const bool locked = env.store && env.store->locked();
+    toolbar_->setVisible(!locked);
+    monitorStrip_->setVisible(state->showMonitor() && !locked);
+    const bool drawerShown = env.store && env.store->drawer().shown() && !locked;
+    drawer_->setVisible(drawerShown);
+    if (drawerShown) drawer_->setFixedHeight(int(env.store->drawer().height()));
+}
+
+}  // namespace lumora

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/main/MainViewState.h"
+#include "ui/kit/WindowEnvironment.h"
+
+namespace lumora {
+
+class BlindBanner;
+class DMXMonitorView;
+class EmptyRig;
+class SegmentedPicker;
+class StageToolbar;
+
+// The stage's stack: the stage picture (an empty area until the stage view is given), the empty-rig
+// card, the banner stack, the Blind frame and, while locked, the view picker in the top-right corner.
+class StageStack : public QWidget {
+    Q_OBJECT
+public:
+    StageStack(const WindowEnvironment& env, MainViewState* state, QWidget* parent = nullptr);
+    // The stage picture of the stage view's own part; until then the area stays empty.
+    void setStageView(QWidget* view);
+
+    EmptyRig* emptyRig() const { return emptyRig_; }
+    BlindBanner* blindBanner() const { return blind_; }
+    SegmentedPicker* lockedViewPicker() const { return lockedView_; }
+    bool showsBlindFrame() const;
+    void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void place();
+
+    WindowEnvironment env;
+    MainViewState* state;
+    QWidget* stage_ = nullptr;
+    EmptyRig* emptyRig_;
+    QWidget* banners_;
+    BlindBanner* blind_;
+    SegmentedPicker* lockedView_;
+    QWidget* frame_;
+};
+
+// The middle column of the main window: toolbar, stage stack, DMX monitor strip, media drawer.
+class StageArea : public QWidget {
+    Q_OBJECT
+public:
+    StageArea(const WindowEnvironment& env, MainViewState* state, QWidget* parent = nullptr);
+
+    StageToolbar* toolbar() const { return toolbar_; }
+    StageStack* stack() const { return stack_; }
+    QWidget* monitorStrip() const { return monitorStrip_; }
+    DMXMonitorView* monitor() const { return monitor_; }
+    // The media drawer's place, empty until the drawer's own part is given.
+    QWidget* drawer() const { return drawer_; }
+    // Reads the store again; the media drawer's state is not observed, so whoever toggles it calls this.
+    void refresh();
+
+signals:
+    void drawerChanged(bool shown);
+
+private:
+    WindowEnvironment env;
+    MainViewState* state;
+    StageToolbar* toolbar_;
+    StageStack* stack_;
+    QWidget* monitorStrip_;
+    DMXMonitorView* monitor_;
+    QWidget* drawer_;
+    bool drawerWasShown = false;
+};
+
+}  // namespace lumora

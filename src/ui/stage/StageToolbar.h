@@ -1,0 +1,84 @@
+#pragma once
+
+#include <vector>
+
+#include <QWidget>
+
+#include "ui/main/MainViewState.h"
+#include "ui/kit/WindowEnvironment.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace lumora {
+
+class CompactLabel;
+
+// A row of checkable segments, one checked at a time.
+class SegmentedPicker : public QWidget {
+    Q_OBJECT
+public:
+    SegmentedPicker(const std::vector<QString>& titles, int width, QWidget* parent = nullptr);
+    void setCurrent(int index);
+    int current() const;
+    QAbstractButton* segment(int index) const;
+    QSize sizeHint() const override;
+
+signals:
+    void chosen(int index);
+
+private:
+    QButtonGroup* group;
+    int preferred = 0;
+};
+
+// Above the stage: the tool, the aim spread, groups, the library, the camera view and Edit Layout.
+class StageToolbar : public QWidget {
+    Q_OBJECT
+public:
+    StageToolbar(const WindowEnvironment& env, MainViewState* state, QWidget* parent = nullptr);
+
+    SegmentedPicker* toolPicker() const { return toolPicker_; }
+    SegmentedPicker* viewPicker() const { return viewPicker_; }
+    QToolButton* spreadPicker() const { return spread_; }
+    CompactLabel* groupsButton() const { return groups_; }
+    QMenu* groupsMenu() const { return groupsMenu_; }
+    CompactLabel* libraryToggle() const { return library_; }
+    CompactLabel* layoutButton() const { return layout_; }
+    QAbstractButton* axisToggle(StageAxis axis) const;
+    CompactLabel* editingLabel() const { return editingLabel_; }
+    CompactLabel* roomButton() const { return room_; }
+    CompactLabel* screensButton() const { return screens_; }
+    bool editingRoom() const { return editingRoom_; }
+    bool editingScreens() const { return editingScreens_; }
+
+    void refresh();
+
+private:
+    void rebuildGroups();
+    void rebuildSpread();
+
+    WindowEnvironment env;
+    MainViewState* state;
+    bool updating = false;
+    bool editingRoom_ = false;
+    bool editingScreens_ = false;
+    QWidget* working;
+    QWidget* editing;
+    SegmentedPicker* toolPicker_;
+    QToolButton* spread_;
+    CompactLabel* groups_;
+    QMenu* groupsMenu_;
+    CompactLabel* editingLabel_;
+    std::vector<CompactLabel*> axes_;
+    CompactLabel* room_;
+    CompactLabel* screens_;
+    CompactLabel* library_;
+    SegmentedPicker* viewPicker_;
+    CompactLabel* layout_;
+};
+
+}  // namespace lumora
