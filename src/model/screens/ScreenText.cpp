@@ -12,7 +12,7 @@ namespace lumora {
 
 namespace {
 QJsonValue colorJson(const ScreenColor& c) { return toJson(c); }
-QJsonValue number(double d) { return QJsonValue(d); }
+QJsonValue numberJson(double d) { return QJsonValue(d); }
 }  // namespace
 
 QJsonValue toJson(const ScreenTextShadow& s) {
@@ -42,10 +42,10 @@ QJsonValue toJson(const ScreenText& t) {
     json::putOptional(o, "box", t.box, colorJson);
     json::putOptional(o, "overColor", t.overColor, colorJson);
     json::putOptional(o, "outline", t.outline, [](const ScreenTextOutline& x) { return toJson(x); });
-    json::putOptional(o, "letterSpacing", t.letterSpacing, number);
+    json::putOptional(o, "letterSpacing", t.letterSpacing, numberJson);
     json::putOptional(o, "shadowStyle", t.shadowStyle, [](const ScreenTextShadow& x) { return toJson(x); });
-    json::putOptional(o, "boxPadding", t.boxPadding, number);
-    json::putOptional(o, "boxCorner", t.boxCorner, number);
+    json::putOptional(o, "boxPadding", t.boxPadding, numberJson);
+    json::putOptional(o, "boxCorner", t.boxCorner, numberJson);
     json::putOptional(o, "tabular", t.tabular, [](bool b) { return QJsonValue(b); });
     json::putOptional(o, "steps", t.steps, [](const std::vector<ScreenTextStep>& steps) {
         return json::writeList(steps, [](const ScreenTextStep& s) { return toJson(s); });
