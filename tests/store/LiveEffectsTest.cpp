@@ -110,6 +110,12 @@ TEST(LiveEffects, EveryChangeOfTheLiveEffectsReachesTheEngine) {
              mapping.id = QUuid::createUuid();
              h.store().toggleMappedEffect(mapping, LightEffect::Kind::dimmer, LookRig::ids({LookRig::head1}));
          }, false},
+        {"busked on beside it", [](LookRig& h, const LightEffect&) {
+             BuskMapping mapping;
+             mapping.id = QUuid::createUuid();
+             h.store().toggleMappedEffect(mapping, LightEffect::Kind::rainbow, LookRig::ids({LookRig::head1}));
+             ASSERT_EQ(h.store().show().live.effects.size(), 2u);
+         }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
