@@ -469,6 +469,8 @@ public:
     QString pushSnapshot();
     // False, changing nothing, when no kept snapshot has the id.
     bool restoreSnapshot(const QString& id, double fade);
+    // Only the snapshot's live look, leaving the active scene, the haze and the rest as they are now.
+    bool restoreSnapshotLook(const QString& id, double fade);
 
     // Haze as snapshots need it (ShowStoreHaze.cpp).
     std::vector<PatchedFixture> hazers() const;
@@ -925,6 +927,9 @@ private:
     void pushPreview();
     // The resolved live look as the engine's target, under the engine's lock and no longer.
     void handOver(LookState look, double fade, double now);
+    // A snapshot's look as the engine's recall, fixtures waiting dark moving meanwhile, then to the
+    // screens (ShowStoreSnapshots.cpp).
+    void recallLiveLook(const LookState& look, double fade);
     // --- end of look editing ---
     // --- look editing ---
     // updateStates with the fixture at hand, for changes that need its profile.

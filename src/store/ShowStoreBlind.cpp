@@ -18,7 +18,8 @@ void ShowStore::enterBlind() {
 
 void ShowStore::applyBlind() {
     if (!blind_) return;
-    LookState look = *blind_;
+    // House lights set on stage while Blind was open stay as they are now, as a scene take leaves them.
+    LookState look = keepingLeftAlone(*blind_);
     const std::map<QUuid, PanTilt> where = stageStates();
     double beats = 0;
     {

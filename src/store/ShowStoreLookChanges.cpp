@@ -202,7 +202,9 @@ std::optional<LookChange> ShowStore::takeLiveStep(const LookChange& change) {
 void ShowStore::undoLookChange(const LookChange& change) {
     if (undoRefusal(change)) return;
     if (const auto* u = as<LookChange::UndoLive>(change.undo)) {
-        restoreSnapshot(u->snapshot, fades::liveFade(liveFadeSeconds_));
+        // Only what the change itself made: the haze, the active scene and the rest stay as they
+        // are now, since the check above compares only the look.
+        restoreSnapshotLook(u->snapshot, fades::liveFade(liveFadeSeconds_));
         restoreBlind(u->blind);
     } else if (const auto* u = as<LookChange::UndoScene>(change.undo)) {
         changeShow([&](ShowFile& show) {

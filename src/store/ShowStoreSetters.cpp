@@ -76,10 +76,15 @@ Slots slotsFor(const std::set<QUuid>& targets, const std::vector<PatchedFixture>
     return made;
 }
 
-// What the engine is handed is kept in the live look.
-void handOverStates(LightingEngine& engine, const LightingEngine::StateRefs& states, double fade, double now) {
+// What the engine is handed is kept in the live look. Hands nothing over, and answers false, when
+// the engine runs other effects than the live look's: an effect added, changed or moved since the
+// last hand-over goes with the whole look, or it would never run.
+bool handOverStates(LightingEngine& engine, const std::vector<LightEffect>& effects,
+                    const LightingEngine::StateRefs& states, double fade, double now) {
     std::lock_guard guard(engine.lock);
+    if (engine.target().effects != effects) return false;
     engine.setStates(true, states, fade, now);
+    return true;
 }
 
 }  // namespace
@@ -128,8 +133,10 @@ void ShowStore::updateFixtureStates(const FixtureIDs& ids, const FixtureChange& 
     for (const QUuid& id : changedIDs)
         if (const FixtureState* s = live.find(id)) changed.emplace_back(id, s);
     const double fade = livePushFade();
-    handOverStates(engine(), changed, fade, uptime().uptime());
-    sendLook(fade);
+    if (handOverStates(engine(), show().live.effects, changed, fade, uptime().uptime()))
+        sendLook(fade);
+    else
+        pushLiveLook(fade);
     scheduleSave();
 }
 

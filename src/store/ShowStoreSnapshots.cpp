@@ -34,18 +34,12 @@ bool ShowStore::restoreSnapshot(const QString& id, double fade) {
     const auto found = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
     if (found == snapshots_.end()) return false;
     const Snapshot snapshot = *found;
-    // The caller's fade comes from outside (a control request): bounded like every other.
-    fade = fades::bounded(fade);
-
     changeShow([&](ShowFile& show) {
         show.live = snapshot.look;
         show.activeSceneID = snapshot.scene;
         show.activePresetID = snapshot.scene ? std::nullopt : snapshot.preset;
     });
-    LookState resolved = resolveFollowingBackdrops(snapshot.look);
-    const double now = uptime().uptime();
-    engine().recallLook(std::move(resolved), {}, true, fade, snapshotMoveSeconds, now);
-    sendLook(fade);
+    recallLiveLook(snapshot.look, fade);
 
     if (!(snapshot.atmosphere == show().atmosphere)) {
         changeShow([&](ShowFile& show) { show.atmosphere = snapshot.atmosphere; });
@@ -54,6 +48,25 @@ bool ShowStore::restoreSnapshot(const QString& id, double fade) {
     if (atmosphereStatus().mode != snapshot.haze) setHazeMode(snapshot.haze);
     scheduleSave();
     return true;
+}
+
+bool ShowStore::restoreSnapshotLook(const QString& id, double fade) {
+    const auto found = std::find_if(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& s) { return s.id == id; });
+    if (found == snapshots_.end()) return false;
+    const LookState look = found->look;
+    changeShow([&](ShowFile& show) { show.live = look; });
+    recallLiveLook(look, fade);
+    scheduleSave();
+    return true;
+}
+
+void ShowStore::recallLiveLook(const LookState& look, double fade) {
+    // The caller's fade comes from outside (a control request): bounded like every other.
+    fade = fades::bounded(fade);
+    LookState resolved = resolveFollowingBackdrops(look);
+    const double now = uptime().uptime();
+    engine().recallLook(std::move(resolved), {}, true, fade, snapshotMoveSeconds, now);
+    sendLook(fade);
 }
 
 }  // namespace lumora

@@ -90,6 +90,25 @@ TEST(LookChanges, ABlindColouringTakenLiveAndPutBack) {
     EXPECT_FALSE(h.store().lastLookChange());
 }
 
+TEST(LookChanges, PuttingBackALiveColouringLeavesALaterHazeChangeAlone) {
+    ChangeRig h;
+    const LookState liveBefore = h.store().show().live;
+    const auto coloured = h.store().applyPalette({{1, 0, 0}, {0, 0, 1}}, QStringLiteral("Sunrise"), PaletteTarget{});
+    ASSERT_TRUE(coloured);
+    ASSERT_NE(h.store().show().live, liveBefore);
+
+    h.store().setHazeTiming(20.0, 120.0);
+    h.store().setHazeMode(HazeMode::interval);
+    const AtmosphereSettings atmosphere = h.store().show().atmosphere;
+    ASSERT_EQ(h.store().undoRefusal(*coloured), std::nullopt);
+    h.store().undoLookChange(*coloured);
+
+    EXPECT_EQ(h.store().show().live, liveBefore);
+    EXPECT_EQ(h.target(), liveBefore);
+    EXPECT_EQ(h.store().show().atmosphere, atmosphere);
+    EXPECT_EQ(h.store().atmosphereStatus().mode, HazeMode::interval);
+}
+
 TEST(LookChanges, ABackdropSetInBlindOpensBlindAndPuttingItBackClosesIt) {
     ChangeRig h;
     const auto change = h.store().setBackdropInBlind(h.item(pictureHash), h.screen);

@@ -202,6 +202,25 @@ TEST(HouseLights, TheyChangeLiveWithTheHouseFadeAndPutTheScopesBack) {
     }
 }
 
+// Zone A leaves scenes alone, zone B follows them; head 2 is in both, so scenes leave it alone.
+TEST(HouseLights, ApplyingBlindKeepsTheHouseLevelsSetWhileItWasOpen) {
+    HouseRig h;
+    h.store().setHouseLevels({{h.zoneA, 0.8}, {h.zoneB, 0.8}}, 0.0);
+    h.store().setSelectionIntensity(LookRig::ids({LookRig::leader}), 0.4);
+    h.store().enterBlind();
+    h.store().setHouseLevels({{h.zoneA, 0.2}, {h.zoneB, 0.3}}, 0.0);
+    // Blind's own edits: a stage light, a zone that follows scenes and one that doesn't.
+    h.store().setSelectionIntensity(LookRig::ids({LookRig::leader, LookRig::head3, LookRig::head1}), 0.6);
+
+    h.store().applyBlind();
+    EXPECT_EQ(h.live(LookRig::head1).intensity, 0.2);
+    EXPECT_EQ(h.live(LookRig::head2).intensity, 0.3);
+    EXPECT_EQ(h.live(LookRig::head3).intensity, 0.6);
+    EXPECT_EQ(h.live(LookRig::leader).intensity, 0.6);
+    EXPECT_EQ(h.target().states.at(idOf(LookRig::head1)).intensity, 0.2);
+    EXPECT_EQ(h.target().states.at(idOf(LookRig::leader)).intensity, 0.6);
+}
+
 TEST(HouseLights, ZonesWithoutFixturesChangeNothing) {
     HouseRig h;
     FieldLog log(h.store());
