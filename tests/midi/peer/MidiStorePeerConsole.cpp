@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
          [&] { return wantedPadLights(padLightShow(store)); }});
     port.onSetupChanged = [&] { pads->setupChanged(); };
     port.start();
-    store.setPadFeedback([&] { pads->send(); });
+    store.setPadFeedback([&] { pads->schedule(); });
     auto input = MidiBeatInput::create(tempo, backend, main, uptime);
     input->onPress = [&](const MidiMessage& m, int v, bool tapped) {
         if (m.kind == MidiMessage::Kind::note && m.channel == 15 && m.number == 127) {
