@@ -121,7 +121,9 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
             midi_->setupChanged();
             noteMidiState();
         },
-        [this] { return midi_->isOpen(); });
+        // Also a source joined to the virtual input, or parted from it, by another program's
+        // patchbay: no port name changes then, yet the sources must be connected again.
+        [this] { return midi_->isInStep(); });
     midiWatch->watch(
         midiOut,
         [this] {

@@ -390,6 +390,33 @@ TEST(AppControllerMidi, PressesReleasesAndControllersReachTheStore) {
     app.quit();
 }
 
+// A controller the console connected itself, joined to its virtual input too by another program's
+// patchbay (no port name changes): at the next look it is heard there alone, so one press toggles
+// blackout once; parted again, it is connected again.
+TEST(AppControllerMidi, ASourceRepatchedToTheVirtualInputIsHeardOnce) {
+    Rig rig;
+    const QString keys = QStringLiteral("Keys");
+    rig.midiIn.sources = {keys};
+    AppController& app = rig.start();
+    const auto pressBlackout = [&] {
+        const bool before = app.store().blackout();
+        rig.midiIn.playFrom(keys, {0x90, uint8_t(blackoutNote.number), 127});
+        rig.midiClock.advance(1);
+        rig.main.runDue();
+        return app.store().blackout() != before;
+    };
+    ASSERT_TRUE(pressBlackout());
+
+    rig.midiIn.sendingToVirtual = {keys};
+    app.checkMidiSetup();
+    EXPECT_TRUE(pressBlackout()) << "heard twice, the press toggles back";
+
+    rig.midiIn.sendingToVirtual.clear();
+    app.checkMidiSetup();
+    EXPECT_TRUE(pressBlackout()) << "parted from the virtual input, it is connected again";
+    app.quit();
+}
+
 TEST(AppControllerMidi, TheShowsTapTriggersReachTheInputWhichTapsOnItsOwnThread) {
     Rig rig;
     AppController& app = rig.start();

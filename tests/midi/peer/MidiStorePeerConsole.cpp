@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     input->start(QStringLiteral("Lumora"));
     MidiSetupWatch setup(50);
     // As the console: what could not open (no server yet, or it stopped) is tried at each look.
-    setup.watch(backend, [&] { input->setupChanged(); }, [&] { return input->isOpen(); });
+    setup.watch(backend, [&] { input->setupChanged(); }, [&] { return input->isInStep(); });
     setup.watch(outBackend, [&] { port.setupChanged(); }, [&] { return port.isStarted(); });
 
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(2); });
