@@ -1,6 +1,7 @@
-// MIDI as a device sends it: byte messages into the input, and packets of words whose stated
-// sizes may lie. Every press, release and controller value stays within MIDI's ranges, nothing
-// is read past a packet's end, and words turned back into bytes are well-formed MIDI.
+// MIDI as a device sends it: byte messages into the input (as they are, or as JACK events read
+// into whole messages), and packets of words whose stated sizes may lie. Every press, release and
+// controller value stays within MIDI's ranges, nothing is read past a packet's end, and words
+// turned back into bytes are well-formed MIDI.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "midi/MainScheduler.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiBeatInput.h"
+#include "midi/MidiByteMessages.h"
 #include "midi/MidiPackets.h"
 #include "midi/MidiTempoTarget.h"
 
@@ -41,8 +43,9 @@ class NoBackend : public MidiBackend {
 public:
     int openClient(const QString&) override { return 0; }
     bool isOpen() const override { return true; }
-    std::vector<std::optional<QString>> connectSources(const Receive&) override { return {}; }
+    std::vector<std::optional<QString>> connectSources(const Receive&, const std::set<QString>&) override { return {}; }
     int openVirtualInput(const QString&, const Receive&) override { return 0; }
+    std::set<QString> sourcesSendingToVirtualInput() override { return {}; }
     std::vector<Destination> destinations() override { return {}; }
     void send(const QString&, const std::vector<std::vector<uint8_t>>&) override {}
     bool setupChanged() override { return false; }
@@ -111,7 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const size_t count = std::min(stated, size - at);
             std::vector<uint8_t> bytes(data + at, data + at + count);
             at += count;
-            input->receiveBytes(bytes);
+            if (kind & 4) {
+                // As JACK's input reads an event: whole messages, each within MIDI's form.
+                forEachMidiMessage(bytes, [&](std::span<const uint8_t> m) {
+                    FUZZ_CHECK(!m.empty() && m[0] >= 0x80 && m[0] != 0xF0 && m[0] != 0xF7);
+                    FUZZ_CHECK(m.size() == 1 + midiDataBytes(m[0]));
+                    for (size_t i = 1; i < m.size(); ++i) FUZZ_CHECK(m[i] < 0x80);
+                    input->receiveBytes(m);
+                });
+            } else {
+                input->receiveBytes(bytes);
+            }
         }
         if (kind & 2) main.run();
     }

@@ -121,7 +121,9 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
             midi_->setupChanged();
             noteMidiState();
         },
-        [this] { return midi_->isOpen(); });
+        // Also a source joined to the virtual input, or parted from it, by another program's
+        // patchbay: no port name changes then, yet the sources must be connected again.
+        [this] { return midi_->isInStep(); });
     midiWatch->watch(
         midiOut,
         [this] {
@@ -169,8 +171,17 @@ void AppController::wireMidi() {
     pads = PadLightUpdates::create(*mainScheduler, *feedbackSender_,
                                    {[store] { return store ? store->show().midiFeedback : std::vector<MidiFeedbackOutput>{}; },
                                     [store] { return store ? wantedPadLights(padLightShow(*store)) : PadLights{}; }});
-    store_->setPadFeedback([pads = std::weak_ptr<PadLightUpdates>(pads)] {
-        if (const auto p = pads.lock()) p->send();
+    // Pads follow every change of what they show, whoever made it (the windows, the control API,
+    // the controller app, MIDI), at most once a frame; the busking session's own state, which
+    // announces nothing, is told by the store.
+    const std::weak_ptr<PadLightUpdates> weakPads = pads;
+    store_->setPadFeedback([weakPads] {
+        if (const auto p = weakPads.lock()) p->schedule();
+    });
+    QObject::connect(store_.get(), &ShowStore::fieldChanged, store_.get(), [weakPads](ShowStore::Field field) {
+        using Field = ShowStore::Field;
+        if (field != Field::show && field != Field::blackout && field != Field::selection) return;
+        if (const auto p = weakPads.lock()) p->schedule();
     });
     pads->send();
 }

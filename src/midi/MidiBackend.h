@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -32,10 +33,15 @@ public:
     // Whether the client is open: false before openClient() succeeded, and again once the MIDI
     // system went away, when every port of this client has closed; openClient() then starts afresh.
     virtual bool isOpen() const = 0;
-    // Connects every source not yet connected to `receive`; the display names of the sources now,
-    // none for one whose name cannot be read.
-    virtual std::vector<std::optional<QString>> connectSources(const Receive& receive) = 0;
+    // Connects every source not yet connected to `receive`, except those of `leaveOut`, which are
+    // disconnected when they were; the display names of the sources now, none for one whose name
+    // cannot be read.
+    virtual std::vector<std::optional<QString>> connectSources(const Receive& receive,
+                                                               const std::set<QString>& leaveOut) = 0;
     virtual int openVirtualInput(const QString& name, const Receive& receive) = 0;
+    // The sources (by display name) that a connection made outside the console also joins to the
+    // virtual input: connected to the input too, each of their messages would be heard twice.
+    virtual std::set<QString> sourcesSendingToVirtualInput() = 0;
 
     virtual std::vector<Destination> destinations() = 0;
     // One event list: the messages go out in order.

@@ -27,6 +27,7 @@ void MidiBeatInput::setupChanged() {
     if (clientOpen && !backend.isOpen()) {
         // The MIDI system went away with every port; it is opened afresh when it is back.
         clientOpen = false;
+        heardThroughVirtual.clear();
         std::lock_guard hold(lock);
         sources.clear();
         destination.reset();
@@ -61,12 +62,21 @@ void MidiBeatInput::open(bool tell) {
     destination = wantedName;
 }
 
+bool MidiBeatInput::isInStep() {
+    return isOpen() && backend.sourcesSendingToVirtualInput() == heardThroughVirtual;
+}
+
 void MidiBeatInput::connectSources() {
     std::weak_ptr<MidiBeatInput> weak = weak_from_this();
     std::vector<QString> names;
-    for (const auto& name : backend.connectSources([weak](std::span<const uint8_t> bytes) {
-             if (auto self = weak.lock()) self->receiveBytes(bytes);
-         }))
+    // A source that also sends to the virtual input is heard there alone: connected here too, one
+    // press would toggle twice and the clock would run at double speed.
+    heardThroughVirtual = backend.sourcesSendingToVirtualInput();
+    for (const auto& name : backend.connectSources(
+             [weak](std::span<const uint8_t> bytes) {
+                 if (auto self = weak.lock()) self->receiveBytes(bytes);
+             },
+             heardThroughVirtual))
         if (name && !name->isEmpty()) names.push_back(*name);
     std::lock_guard hold(lock);
     sources = std::move(names);

@@ -56,6 +56,10 @@ public:
     void setupChanged();
     // Started, with the client and the virtual input open.
     bool isOpen() const;
+    // Open, and no source was joined to the virtual input or parted from it outside the console
+    // since the sources were last connected: otherwise setupChanged() is due, or a source that
+    // also sends to the virtual input is heard twice. Asks the MIDI system; main thread.
+    bool isInStep();
     void setConfig(Config config);
 
     std::vector<QString> sourceNames() const;
@@ -85,6 +89,8 @@ private:
     const UptimeClock& uptime;
     std::optional<QString> wantedName;  // set by start()
     bool clientOpen = false;
+    // The sources left unconnected at the last connection: they are heard through the virtual input.
+    std::set<QString> heardThroughVirtual;
 
     mutable std::mutex lock;
     Config config;

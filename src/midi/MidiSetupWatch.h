@@ -12,7 +12,8 @@ class MidiBackend;
 
 // The MIDI system announces no changes here: asks each backend on a timer, on the main thread,
 // and calls its handler when its ports changed (the input reconnects, the feedback port relists),
-// and on every look while its owner is not open (no MIDI system yet: the owner asks again).
+// and on every look while its owner is not open (no MIDI system yet: the owner asks again) or no
+// longer in step with the connections.
 class MidiSetupWatch {
 public:
     // 0 or less: no timer; only check() looks.
@@ -21,7 +22,7 @@ public:
     MidiSetupWatch(const MidiSetupWatch&) = delete;
     MidiSetupWatch& operator=(const MidiSetupWatch&) = delete;
 
-    // `open` tells whether the owner is open; none: it always is.
+    // `open` tells whether the owner is open and in step with the MIDI system; none: it always is.
     void watch(MidiBackend& backend, std::function<void()> changed, std::function<bool()> open = {});
     // One look now; the timer calls it.
     void check();

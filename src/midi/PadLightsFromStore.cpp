@@ -17,10 +17,12 @@ PadLightShow padLightShow(ShowStore& store) {
         const std::set<QUuid> ids = store.fixtureIDs(target);
         return std::vector<QUuid>(ids.begin(), ids.end());
     };
+    // A fixture the live look leaves alone stands at its home values on stage.
     s.liveState = [&store](const QUuid& id) {
         const auto& states = store.show().live.states;
-        const auto it = states.find(id);
-        return it == states.end() ? FixtureState{} : it->second;
+        if (const auto it = states.find(id); it != states.end()) return it->second;
+        const PatchedFixture* f = store.fixture(id);
+        return f ? f->restingState() : FixtureState{};
     };
     s.profileOf = [&store](const QUuid& id) -> std::optional<QString> {
         const PatchedFixture* f = store.fixture(id);

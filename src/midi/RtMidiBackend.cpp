@@ -9,6 +9,7 @@
 #include <RtMidi.h>
 #include <jack/jack.h>
 
+#include "midi/JackMidiInput.h"
 #include "midi/MidiLog.h"
 
 namespace lumora {
@@ -109,6 +110,7 @@ RtMidiBackend::~RtMidiBackend() {
     outputs.clear();
     inputs.clear();
     virtualInput.reset();
+    jackIn.reset();
     jack.reset();
 }
 
@@ -167,6 +169,7 @@ void RtMidiBackend::closeEverything() {
     outputs.clear();
     inputs.clear();
     virtualInput.reset();
+    jackIn.reset();
     virtualName.clear();
     jack.reset();
     lastSeen.clear();
@@ -199,20 +202,46 @@ std::vector<QString> RtMidiBackend::destinationPorts() {
     return portNames(*outProbe);
 }
 
-std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive& receive) {
+JackMidiInput* RtMidiBackend::jackInput() {
+    if (!jackIn && isOpen()) jackIn = JackMidiInput::open(client);
+    return jackIn.get();
+}
+
+std::set<QString> RtMidiBackend::sourcesSendingToVirtualInput() {
+    std::set<QString> sending;
+    for (const QString& port : sourcePorts())
+        if (!ownPort(port) && !ownPort(port.section(u':', 0, 0)) && sendsToVirtualInput(port)) sending.insert(port);
+    return sending;
+}
+
+std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive& receive,
+                                                                 const std::set<QString>& leaveOut) {
     std::vector<std::optional<QString>> names;
     const std::vector<QString> ports = sourcePorts();
+    if (api == int(RtMidi::UNIX_JACK)) {
+        JackMidiInput* in = jackInput();
+        if (!in || !in->openSources(receive)) {
+            if (isOpen()) qCWarning(lcMidi) << "couldn't open the MIDI input";
+            return {};
+        }
+        for (const QString& port : ports) {
+            if (ownPort(port) || ownPort(port.section(u':', 0, 0))) continue;
+            names.push_back(port);
+            // JACK lets go of a port that went away by itself; one that comes back is joined again.
+            if (leaveOut.contains(port)) in->part(port);
+            else if (!in->hears(port)) in->join(port);
+        }
+        return names;
+    }
     // A source that went away is closed, so that it is connected afresh when it comes back.
     std::erase_if(inputs, [&](const auto& entry) {
-        return std::find(ports.begin(), ports.end(), entry.first) == ports.end() || sendsToVirtualInput(entry.first);
+        return std::find(ports.begin(), ports.end(), entry.first) == ports.end() || leaveOut.contains(entry.first);
     });
     for (unsigned i = 0; i < ports.size(); ++i) {
         const QString& port = ports[i];
         if (ownPort(port) || ownPort(port.section(u':', 0, 0))) continue;
         names.push_back(port);
-        // A program that sends to the virtual input is heard there; connecting it too would
-        // double every press and clock tick.
-        if (inputs.contains(port) || sendsToVirtualInput(port)) continue;
+        if (inputs.contains(port) || leaveOut.contains(port)) continue;
         try {
             auto input = std::make_unique<Input>();
             input->receive = receive;
@@ -232,6 +261,15 @@ std::vector<std::optional<QString>> RtMidiBackend::connectSources(const Receive&
 
 int RtMidiBackend::openVirtualInput(const QString& name, const Receive& receive) {
     if (!isOpen()) return noJackServer;  // openClient() failed or was never called
+    if (api == int(RtMidi::UNIX_JACK)) {
+        JackMidiInput* in = jackInput();
+        if (!in || !in->openVirtual(name, receive)) {
+            qCWarning(lcMidi) << "couldn't open the virtual MIDI input";
+            return noJackServer;
+        }
+        virtualName = name;
+        return 0;
+    }
     try {
         auto input = std::make_unique<Input>();
         input->receive = receive;

@@ -12,7 +12,10 @@ struct _jack_client;
 
 namespace lumora {
 
-// RtMidi over the ALSA sequencer when the machine has one, JACK otherwise.
+class JackMidiInput;
+
+// RtMidi over the ALSA sequencer when the machine has one, JACK otherwise; on JACK the input is
+// the console's own (JackMidiInput) and RtMidi only sends.
 class RtMidiBackend : public MidiBackend {
 public:
     RtMidiBackend();
@@ -20,8 +23,10 @@ public:
 
     int openClient(const QString& name) override;
     bool isOpen() const override;
-    std::vector<std::optional<QString>> connectSources(const Receive& receive) override;
+    std::vector<std::optional<QString>> connectSources(const Receive& receive,
+                                                       const std::set<QString>& leaveOut) override;
     int openVirtualInput(const QString& name, const Receive& receive) override;
+    std::set<QString> sourcesSendingToVirtualInput() override;
     std::vector<Destination> destinations() override;
     void send(const QString& destinationID, const std::vector<std::vector<uint8_t>>& messages) override;
     // Also notices a JACK server that stopped: every port closes and the client is open no more.
@@ -33,6 +38,8 @@ private:
     std::vector<QString> sourcePorts();
     // Whether a source already sends to the virtual input (then it would be heard twice).
     bool sendsToVirtualInput(const QString& sourcePort);
+    // JACK's input, opened on first use; null when no server answers.
+    JackMidiInput* jackInput();
     std::vector<QString> destinationPorts();
     // The JACK client that lists and looks up ports (never activated), opened on first use; null
     // when no server answers.
@@ -45,8 +52,9 @@ private:
     int api = 0;
     std::unique_ptr<RtMidiIn> inProbe;
     std::unique_ptr<RtMidiOut> outProbe;
-    std::map<QString, std::unique_ptr<Input>> inputs;  // by source port name
-    std::unique_ptr<Input> virtualInput;
+    std::map<QString, std::unique_ptr<Input>> inputs;  // by source port name (ALSA)
+    std::unique_ptr<Input> virtualInput;              // ALSA
+    std::unique_ptr<JackMidiInput> jackIn;
     std::map<QString, std::unique_ptr<RtMidiOut>> outputs;  // by destination port name
     std::vector<QString> lastSeen;
     QString virtualName;

@@ -341,9 +341,10 @@ public:
     void removeMidiTrigger(const QUuid& id);
     void setBuskMappings(std::vector<BuskMapping> mappings);
     std::optional<MidiTrigger> midiTrigger(const MidiTrigger::Action& action) const;
-    // Refreshes the pad lights 1/60 s later, once however often it is asked meanwhile.
+    // Tells the pad lights that something they show changed which the store's fields do not
+    // announce (the busking session's flashes, added effects and mix amounts).
     void schedulePadFeedback();
-    // What refreshes the pad lights; none: there is no feedback sender and nothing is scheduled.
+    // What the pad lights hear it through; it coalesces the updates itself. None: no feedback sender.
     void setPadFeedback(std::function<void()> refresh);
     // Takes a scene live for MIDI's scene, next and previous actions and program changes; none:
     // takeScene with the scene's own fade. Tests put a recorder here.
@@ -1096,10 +1097,6 @@ private:
     void buskLive(bool instant, Step&& step);
     void writeLastMidi(const MidiMessage& message, const QString& did);
     std::function<void()> padFeedback_;
-    bool padFeedbackPending_ = false;
-    StoreTaskHandle padFeedbackTask_;  // held: a scheduler may drop a task nobody holds
-    // Expires with the store, so a refresh still queued then does nothing.
-    std::shared_ptr<int> padFeedbackLife_ = std::make_shared<int>(0);
     // --- end of MIDI/busking ---
 
     // The show file's state for this run.

@@ -118,13 +118,7 @@ std::optional<MidiTrigger> ShowStore::midiTrigger(const MidiTrigger::Action& act
 void ShowStore::setPadFeedback(std::function<void()> refresh) { padFeedback_ = std::move(refresh); }
 
 void ShowStore::schedulePadFeedback() {
-    if (!padFeedback_ || padFeedbackPending_) return;
-    padFeedbackPending_ = true;
-    padFeedbackTask_ = tasks().after(1.0 / 60, [this, life = std::weak_ptr<int>(padFeedbackLife_)] {
-        if (life.expired()) return;
-        padFeedbackPending_ = false;
-        if (padFeedback_) padFeedback_();
-    });
+    if (padFeedback_) padFeedback_();
 }
 
 }  // namespace lumora

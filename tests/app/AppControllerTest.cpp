@@ -24,6 +24,8 @@
 #include "midi/MidiLogLines.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
+#include "midi/PadLightBytes.h"
+#include "midi/PadLightUpdates.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "support/ArtDmxListener.h"
@@ -79,16 +81,18 @@ const MidiMessage blackoutNote = note(60);
 const MidiMessage sceneNote = note(61);
 const MidiMessage flashNote = note(62);
 const MidiMessage masterFader = cc(7);
+const MidiMessage selectNote = note(63);
 
-// A show with one dimmer, pads to light on a controller named "Pads", a flash and a grand master
-// fader, sending universe 1 to 127.0.0.1.
+// A show with one dimmer, pads to light on a controller named "Pads", a flash, a pad that selects
+// everything and a grand master fader, sending universe 1 to 127.0.0.1.
 QByteArray showWithPads() {
     ShowFile show;
     const QUuid houseID = test::addHouseDimmer(show);
     show.live.states[houseID] = FixtureState{};
     const BuskTarget all{BuskTarget::All{}};
     show.buskMappings = {BuskMapping{QUuid::createUuid(), flashNote, BuskAction{BuskAction::Flash{}}, all},
-                         BuskMapping{QUuid::createUuid(), masterFader, BuskAction{BuskAction::GrandMaster{}}, all}};
+                         BuskMapping{QUuid::createUuid(), masterFader, BuskAction{BuskAction::GrandMaster{}}, all},
+                         BuskMapping{QUuid::createUuid(), selectNote, BuskAction{BuskAction::Select{}}, all}};
     show.output.enabled = true;
     UniverseRoute route(1);
     route.artNetUnicast = QStringLiteral("127.0.0.1");
@@ -311,6 +315,58 @@ TEST(AppControllerMidi, ASetUpChangeResendsEveryPadLightNotOnlyTheChangedOnes) {
     app.quit();
 }
 
+// The pads show what is on stage whoever changed it (the controller app, the control API, the
+// windows), not only after the next MIDI press; a burst of changes is one update a frame later.
+TEST(AppControllerMidi, PadsFollowEveryChangeOfTheShowOnceAFrame) {
+    Rig rig;
+    AppController& app = rig.start();
+    const QUuid house = app.store().show().fixtures.front().id;
+    const QUuid welcome = app.store().show().scenes.front().id;
+    // A generic controller, which lights any note: the Launchpad has no pad for the blackout note.
+    app.store().changeShow([](ShowFile& show) { show.midiFeedback.front().style = MidiFeedbackStyle::generic; });
+    rig.midiClock.advance(PadLightUpdates::interval);
+    rig.main.runDue();
+    const RGB red{1, 0, 0}, green{0, 1, 0}, selectBlue{0.2, 0.6, 1.0};
+    const auto light = [](const MidiMessage& pad, RGB color, bool on) {
+        return padMessages(MidiFeedbackStyle::generic, pad, MidiLight{color, on}, false);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        MidiMessage pad;
+        RGB color;
+    } cases[] = {
+        {"blackout from the windows", [&] { app.store().setBlackout(true); }, blackoutNote, red},
+        {"a scene recalled by the API", [&] { app.store().takeScene(welcome); }, sceneNote, green},
+        {"a selection on stage", [&] { app.store().setSelection({house}); }, selectNote, selectBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.midiOut.sent.clear();
+        c.change();
+        rig.main.runDue();
+        EXPECT_TRUE(rig.midiOut.sent.empty()) << "not before the frame is over";
+        rig.midiClock.advance(PadLightUpdates::interval);
+        rig.main.runDue();
+        ASSERT_EQ(rig.midiOut.sent.size(), 1u);
+        EXPECT_EQ(rig.midiOut.sent[0].first, "pads-1");
+        EXPECT_EQ(rig.midiOut.sent[0].second, light(c.pad, c.color, true));
+    }
+
+    rig.midiOut.sent.clear();
+    app.store().setBlackout(false);
+    app.store().setSelection({});
+    app.store().setBlackout(true);
+    app.store().setBlackout(false);
+    rig.midiClock.advance(PadLightUpdates::interval);
+    rig.main.runDue();
+    ASSERT_EQ(rig.midiOut.sent.size(), 1u) << "one update for the burst";
+    std::vector<std::vector<uint8_t>> dimmed = light(blackoutNote, red, false);
+    for (auto& m : light(selectNote, selectBlue, false)) dimmed.push_back(m);
+    EXPECT_EQ(rig.midiOut.sent[0].second, dimmed);
+    app.quit();
+}
+
 TEST(AppControllerMidi, PressesReleasesAndControllersReachTheStore) {
     Rig rig;
     AppController& app = rig.start();
@@ -331,6 +387,33 @@ TEST(AppControllerMidi, PressesReleasesAndControllersReachTheStore) {
     // A controller value reaches busking's fader.
     rig.deliverMidi({0xB0, uint8_t(masterFader.number), 0});
     EXPECT_DOUBLE_EQ(app.store().grandMaster(), 0);
+    app.quit();
+}
+
+// A controller the console connected itself, joined to its virtual input too by another program's
+// patchbay (no port name changes): at the next look it is heard there alone, so one press toggles
+// blackout once; parted again, it is connected again.
+TEST(AppControllerMidi, ASourceRepatchedToTheVirtualInputIsHeardOnce) {
+    Rig rig;
+    const QString keys = QStringLiteral("Keys");
+    rig.midiIn.sources = {keys};
+    AppController& app = rig.start();
+    const auto pressBlackout = [&] {
+        const bool before = app.store().blackout();
+        rig.midiIn.playFrom(keys, {0x90, uint8_t(blackoutNote.number), 127});
+        rig.midiClock.advance(1);
+        rig.main.runDue();
+        return app.store().blackout() != before;
+    };
+    ASSERT_TRUE(pressBlackout());
+
+    rig.midiIn.sendingToVirtual = {keys};
+    app.checkMidiSetup();
+    EXPECT_TRUE(pressBlackout()) << "heard twice, the press toggles back";
+
+    rig.midiIn.sendingToVirtual.clear();
+    app.checkMidiSetup();
+    EXPECT_TRUE(pressBlackout()) << "parted from the virtual input, it is connected again";
     app.quit();
 }
 

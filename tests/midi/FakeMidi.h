@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -98,11 +99,16 @@ public:
         return clientStatus;
     }
     bool isOpen() const override { return opened; }
-    std::vector<std::optional<QString>> connectSources(const Receive& receive) override {
+    std::vector<std::optional<QString>> connectSources(const Receive& receive,
+                                                       const std::set<QString>& leaveOut) override {
         ++connects;
         fromSources = receive;
+        connected.clear();
+        for (const auto& s : sources)
+            if (s && !leaveOut.contains(*s)) connected.insert(*s);
         return sources;
     }
+    std::set<QString> sourcesSendingToVirtualInput() override { return sendingToVirtual; }
     int openVirtualInput(const QString& name, const Receive& receive) override {
         if (virtualStatus != 0) return virtualStatus;
         virtualName = name;
@@ -117,6 +123,16 @@ public:
     bool setupChanged() override { return std::exchange(changed, false); }
 
     void play(std::vector<uint8_t> bytes) { fromVirtual(bytes); }
+    // A source plays: heard through every road it has to the input, once per road.
+    void playFrom(const QString& source, const std::vector<uint8_t>& bytes) {
+        if (connected.contains(source) && fromSources) fromSources(bytes);
+        if (sendingToVirtual.contains(source) && fromVirtual) fromVirtual(bytes);
+    }
+
+    // Sources the input connected itself, and those joined to its virtual input from outside (a
+    // patchbay); re-patching changes no port name, so setupChanged() says nothing of it.
+    std::set<QString> connected;
+    std::set<QString> sendingToVirtual;
 
     // Like a JACK server that stops: every port of the client closes with it, and the next
     // client cannot open until it starts again.

@@ -250,6 +250,36 @@ TEST(MidiInputStart, WhatCouldNotOpenOpensOnALaterLook) {
     }
 }
 
+// A source the input connected itself and that a patchbay also joins to the virtual input: the
+// input falls out of step, and connecting again leaves the source to the virtual input alone, so
+// each clock tick moves the beat clock once (a 100 bpm clock read twice would read 199 bpm).
+TEST_F(MidiInput, ASourceAlsoSendingToTheVirtualInputIsHeardThereAlone) {
+    const QString keys = QStringLiteral("Keys");
+    backend.sources = {keys};
+    input->setupChanged();
+    EXPECT_TRUE(input->isInStep());
+    const auto ticks = [&] {
+        tempo->calls.clear();
+        for (int i = 0; i < 3; ++i) backend.playFrom(keys, {0xF8});
+        return tempo->calls.size();
+    };
+    EXPECT_EQ(ticks(), 3u);
+
+    backend.sendingToVirtual = {keys};
+    EXPECT_FALSE(input->isInStep());
+    input->setupChanged();
+    EXPECT_TRUE(input->isInStep());
+    EXPECT_EQ(backend.connected, std::set<QString>{});
+    EXPECT_EQ(ticks(), 3u);
+    EXPECT_EQ(input->sourceNames(), std::vector<QString>{keys}) << "still listed as a source";
+
+    backend.sendingToVirtual.clear();
+    EXPECT_FALSE(input->isInStep());
+    input->setupChanged();
+    EXPECT_EQ(backend.connected, std::set<QString>{keys});
+    EXPECT_EQ(ticks(), 3u);
+}
+
 TEST(MidiInputStart, TheMidiSystemGoingAwayClosesItUntilItIsBack) {
     ManualClock clock;
     test::ManualScheduler main{clock};

@@ -76,7 +76,8 @@ TEST(RtMidiBackendWithoutServer, RefusesToOpenInsteadOfCrashing) {
     RtMidiBackend backend;
     EXPECT_NE(backend.openClient(QStringLiteral("Lumora")), 0);
     EXPECT_NE(backend.openVirtualInput(QStringLiteral("Lumora"), [](std::span<const uint8_t>) {}), 0);
-    EXPECT_TRUE(backend.connectSources([](std::span<const uint8_t>) {}).empty());
+    EXPECT_TRUE(backend.connectSources([](std::span<const uint8_t>) {}, {}).empty());
+    EXPECT_TRUE(backend.sourcesSendingToVirtualInput().empty());
     EXPECT_TRUE(backend.destinations().empty());
     backend.send(QStringLiteral("LPX MIDI"), {{0x90, 1, 2}});
 

@@ -217,67 +217,17 @@ TEST(ShowStoreMidi, RemovingATrigger) {
     EXPECT_FALSE(rig.store().midiTrigger(Action{Action::Scene{rig.scene(0)}}));
 }
 
-TEST(ShowStoreMidi, PadFeedbackRefreshesOnceAFrame) {
+// The pad lights coalesce their updates themselves: every press and let-go tells them at once,
+// also when it changed nothing the store announces (a flash on an empty note).
+TEST(ShowStoreMidi, PressesAndLetGoTellThePadLights) {
     MidiRig rig;
-    rig.press(BuskRig::note(60));  // no sender: nothing scheduled
-    int refreshed = 0;
-    rig.store().setPadFeedback([&] { ++refreshed; });
-    for (int i = 0; i < 5; ++i) rig.press(BuskRig::note(60));
-    EXPECT_EQ(refreshed, 0);
-    rig.look.harness.tasks.advance(1.0 / 60);
-    EXPECT_EQ(refreshed, 1);
-    rig.press(BuskRig::note(60));
-    rig.look.harness.tasks.advance(1.0 / 60);
-    EXPECT_EQ(refreshed, 2);
-}
-
-}  // namespace
-}  // namespace lumora::test
-
-namespace lumora::test {
-namespace {
-
-// Timed work as Qt's timers do it: a task nobody holds any more never runs.
-class HeldOnlyTasks final : public TaskScheduler {
-public:
-    StoreTaskHandle after(double, std::function<void()> body) override {
-        auto t = std::make_shared<Task>();
-        t->body = std::move(body);
-        tasks.push_back(t);
-        return t;
-    }
-    StoreTaskHandle every(double seconds, std::function<void()> body) override { return after(seconds, std::move(body)); }
-    void runDue() {
-        for (auto& weak : std::exchange(tasks, {}))
-            if (auto t = weak.lock(); t && !t->cancelled) t->body();
-    }
-
-private:
-    struct Task final : StoreTask {
-        void cancel() override { cancelled = true; }
-        bool isCancelled() const override { return cancelled; }
-        std::function<void()> body;
-        bool cancelled = false;
-    };
-    std::vector<std::weak_ptr<Task>> tasks;
-};
-
-TEST(ShowStoreMidi, PadFeedbackTaskIsHeldUntilItRuns) {
-    InMemorySettingsStore settings;
-    ManualClock clock(1000);
-    HeldOnlyTasks tasks;
-    FakeNetwork network;
-    ShowStore::Environment env;
-    env.settings = &settings;
-    env.uptime = &clock;
-    env.tasks = &tasks;
-    env.network = &network;
-    ShowStore store(ShowStore::Options(), std::move(env));
-    int refreshed = 0;
-    store.setPadFeedback([&] { ++refreshed; });
-    store.handleMidiMessage({MidiMessage::Kind::note, 0, 60}, 100, false);
-    tasks.runDue();
-    EXPECT_EQ(refreshed, 1);
+    rig.press(BuskRig::note(60));  // no sender: nothing to tell
+    int told = 0;
+    rig.store().setPadFeedback([&] { ++told; });
+    for (int i = 0; i < 3; ++i) rig.press(BuskRig::note(60));
+    EXPECT_EQ(told, 3);
+    rig.store().buskRelease(BuskRig::note(60));
+    EXPECT_EQ(told, 4);
 }
 
 }  // namespace

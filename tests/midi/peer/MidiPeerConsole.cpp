@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
     MidiSetupWatch setup(50);
     // As the console: what could not open (no server yet, or it stopped) is tried at each look.
-    setup.watch(inBackend, [&] { input->setupChanged(); }, [&] { return input->isOpen(); });
+    setup.watch(inBackend, [&] { input->setupChanged(); }, [&] { return input->isInStep(); });
     setup.watch(outBackend, [&] { port.setupChanged(); }, [&] { return port.isStarted(); });
     // The show's updates, here a fixed set of lights sent to whichever Launchpad is there.
     QTimer update;

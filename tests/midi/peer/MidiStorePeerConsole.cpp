@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
          [&] { return wantedPadLights(padLightShow(store)); }});
     port.onSetupChanged = [&] { pads->setupChanged(); };
     port.start();
-    store.setPadFeedback([&] { pads->send(); });
+    store.setPadFeedback([&] { pads->schedule(); });
     auto input = MidiBeatInput::create(tempo, backend, main, uptime);
     input->onPress = [&](const MidiMessage& m, int v, bool tapped) {
         if (m.kind == MidiMessage::Kind::note && m.channel == 15 && m.number == 127) {
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
     input->start(QStringLiteral("Lumora"));
     MidiSetupWatch setup(50);
     // As the console: what could not open (no server yet, or it stopped) is tried at each look.
-    setup.watch(backend, [&] { input->setupChanged(); }, [&] { return input->isOpen(); });
+    setup.watch(backend, [&] { input->setupChanged(); }, [&] { return input->isInStep(); });
     setup.watch(outBackend, [&] { port.setupChanged(); }, [&] { return port.isStarted(); });
 
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(2); });

@@ -1,5 +1,6 @@
-"""A MIDI peer on JACK: records what the console sends to its Launchpad-named input, plays notes,
-a controller and 120 bpm clock into the console's virtual input, then the stop note."""
+"""A MIDI peer on JACK: records what the console sends to its Launchpad-named input, plays an
+unterminated system-exclusive message, notes, a controller and 120 bpm clock into the console's
+virtual input, then the stop note."""
 import sys
 import time
 
@@ -33,6 +34,8 @@ def drain():
     return len(recorded) >= 81
 wait_for('pad lights', drain)
 
+# A system-exclusive message that never ends: what follows it is heard all the same.
+out._rt.send_message([0xF0, 0x01, 0x02])
 out.send(mido.Message('note_on', channel=0, note=60, velocity=100))
 out.send(mido.Message('note_off', channel=0, note=60, velocity=10))
 out.send(mido.Message('control_change', channel=2, control=7, value=99))

@@ -1,0 +1,49 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "midi/MidiByteMessages.h"
+
+namespace lumora {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<Bytes> messagesOf(const Bytes& event) {
+    std::vector<Bytes> out;
+    forEachMidiMessage(event, [&](std::span<const uint8_t> m) { out.emplace_back(m.begin(), m.end()); });
+    return out;
+}
+
+TEST(MidiByteMessages, AnUnendedSysexEndsAtTheNextStatusAndNeverHidesWhatFollows) {
+    const struct {
+        const char* what;
+        Bytes event;
+        std::vector<Bytes> messages;
+    } cases[] = {
+        {"an unterminated sysex alone", {0xF0, 0x01, 0x02}, {}},
+        {"a whole sysex is not read", {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, {}},
+        {"a note after an unended sysex", {0xF0, 0x01, 0x02, 0x90, 0x3C, 0x7F}, {{0x90, 0x3C, 0x7F}}},
+        {"clock and start inside a sysex", {0xF0, 0x01, 0xF8, 0x02, 0xFA, 0xF7}, {{0xF8}, {0xFA}}},
+        {"a program change ends a sysex", {0xF0, 0x01, 0xC1, 0x04}, {{0xC1, 0x04}}},
+        {"a tune request ends a sysex", {0xF0, 0x01, 0xF6, 0x90, 0x3C, 0x01}, {{0xF6}, {0x90, 0x3C, 0x01}}},
+        {"data after F7 is stray", {0xF0, 0x01, 0xF7, 0x3C, 0x7F}, {}},
+        {"running status", {0x90, 0x3C, 0x7F, 0x3E, 0x00, 0xB2, 0x07, 0x63, 0x08, 0x10},
+         {{0x90, 0x3C, 0x7F}, {0x90, 0x3E, 0x00}, {0xB2, 0x07, 0x63}, {0xB2, 0x08, 0x10}}},
+        {"running status stops at a system message", {0x90, 0x3C, 0x7F, 0xF3, 0x02, 0x3E, 0x00},
+         {{0x90, 0x3C, 0x7F}, {0xF3, 0x02}}},
+        {"a clock inside a note", {0x90, 0xF8, 0x3C, 0x7F}, {{0xF8}, {0x90, 0x3C, 0x7F}}},
+        {"a note cut short", {0x80, 0x3C}, {}},
+        {"a status cut short by another", {0x90, 0x3C, 0xC0, 0x05}, {{0xC0, 0x05}}},
+        {"data with no status", {0x3C, 0x7F}, {}},
+        {"song position", {0xF2, 0x10, 0x20}, {{0xF2, 0x10, 0x20}}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(messagesOf(c.event), c.messages);
+    }
+}
+
+}  // namespace
+}  // namespace lumora
