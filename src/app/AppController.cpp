@@ -32,6 +32,7 @@
 #include "midi/PadLightUpdates.h"
 #include "midi/PadLightsFromStore.h"
 #include "midi/RtMidiBackend.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/main/UpdateQuestion.h"
 
@@ -57,18 +58,24 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     if (!demoRun) options.fileURL = QDir(folder).filePath(QStringLiteral("show.json"));
     options.engine = std::move(setup.engine);
     ShowStore::Environment environment;
-    environment.settings = setup.settings;
+    // The demo's user defaults live in memory: locking the demo, or any setting made in it, leaves
+    // the real console's settings as they were.
+    if (demoRun) demoSettings = std::make_unique<InMemorySettingsStore>();
+    environment.settings = demoRun ? demoSettings.get() : setup.settings;
     environment.uptime = setup.uptime;
     environment.tasks = setup.tasks;
     store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
     // The sample rig turns its own output on: it is there to be seen on the wire.
     if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
-    // A demo run keeps the catalogue's own keys, unsaved.
-    keys_ = std::make_unique<KeyShortcutStore>(lumora_shortcuts::catalog(), demoRun ? nullptr : &store_->settings(),
+    // One key store for the run: the store, the windows and the control API all read it. A demo
+    // run keeps the catalogue's own keys, unsaved.
+    keys_ = std::make_shared<KeyShortcutStore>(lumora_shortcuts::catalog(), demoRun ? nullptr : &store_->settings(),
                                                QStringLiteral("keyboardShortcuts"));
+    store_->setKeys(keys_);
 
     target_ = std::make_shared<StoreControlTarget>(*store_);
-    target_->setShortcutList([keys = QPointer<KeyShortcutStore>(keys_.get())] {
+    target_->setShortcutList([store = QPointer<ShowStore>(store_.get())] {
+        const auto* keys = store ? dynamic_cast<const KeyShortcutStore*>(store->keys().get()) : nullptr;
         return keys ? shortcut_list::report(*keys) : QJsonObject();
     });
 

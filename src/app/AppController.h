@@ -36,7 +36,7 @@ class UptimeClock;
 struct AppSetup {
     bool demo = false;
     QString supportFolder;                   // where show.json and pairing.json live; empty: the user's
-    SettingsStore* settings = nullptr;       // user defaults; none: the real settings file
+    SettingsStore* settings = nullptr;       // user defaults; none: the real settings file. A demo run keeps its own in memory
     const UptimeClock* uptime = nullptr;     // none: the system uptime
     TaskScheduler* tasks = nullptr;          // the store's timers; none: Qt timers
     std::unique_ptr<LightingEngine> engine;  // none: the store makes its own on the real network
@@ -103,8 +103,9 @@ private:
     std::unique_ptr<OutputRDMTransport> rdmTransport;
     std::shared_ptr<MidiTempoTarget> tempo;
 
+    std::unique_ptr<SettingsStore> demoSettings;
     std::unique_ptr<ShowStore> store_;
-    std::unique_ptr<KeyShortcutStore> keys_;
+    std::shared_ptr<KeyShortcutStore> keys_;
     std::shared_ptr<StoreControlTarget> target_;
     std::unique_ptr<ControlPairing> pairing_;
     std::unique_ptr<RDMManager> rdm_;

@@ -213,6 +213,8 @@ void makeDemoShow(ShowStore& store) {
     store.groupSelection(QStringLiteral("Everything"));
     select(store, {&washes});
     store.groupSelection(QStringLiteral("Washes"));
+    // Pads and faders to play on "Lumora Demo": the busking demonstration, on the washes.
+    store.loadBuskingDemo();
 
     store.takeScene(worship, 0);
     store.setSelection({});

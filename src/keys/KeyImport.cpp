@@ -158,6 +158,9 @@ KeyImportPlan KeyShortcutStore::importPlan(const QByteArray& data) const {
         plan.file.keys[a->id] = strings;
         ++plan.changes;
     }
+    // Keys the next start would refuse to read are refused now, while nothing has changed.
+    if (const auto value = storedValue(plan.file, keptEntries(plan.file)); value && value->size() > kMaxStoredKeysBytes)
+        throw KeyImportError(Kind::tooLarge);
     return plan;
 }
 
@@ -168,11 +171,15 @@ std::optional<QString> KeyShortcutStore::confirmation(int changes) const {
            QString::number(changes) + "?";
 }
 
-KeyImportReport KeyShortcutStore::apply(const KeyImportPlan& plan) {
+QJsonObject KeyShortcutStore::keptEntries(const KeyShortcutsFile& file) const {
     QJsonObject kept;
-    for (const auto& [id, strings] : plan.file.keys)
+    for (const auto& [id, strings] : file.keys)
         if (!catalog_.action(id)) kept.insert(id, QJsonArray::fromStringList(strings));
-    newerEntries_ = kept;
+    return kept;
+}
+
+KeyImportReport KeyShortcutStore::apply(const KeyImportPlan& plan) {
+    newerEntries_ = keptEntries(plan.file);
     commit(plan.file, true);
     KeyImportReport report;
     report.changed = ownKeysCount();

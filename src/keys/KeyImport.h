@@ -50,5 +50,8 @@ private:
 
 // A keys file is a few kilobytes; anything much larger is refused before it is read.
 inline constexpr qint64 kMaxKeysFileBytes = 64 * 1024;
+// The user's keys are kept indented, which can make an imported file's entries four times as long;
+// a stored value above this is not read.
+inline constexpr qint64 kMaxStoredKeysBytes = 4 * kMaxKeysFileBytes;
 
 }  // namespace lumora

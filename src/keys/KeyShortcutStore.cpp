@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "model/show/SettingsStore.h"
+#include "store/StoreLog.h"
 
 namespace lumora {
 namespace {
@@ -46,6 +47,12 @@ void KeyShortcutStore::load() {
     const QVariant stored = storage->value(storageKey_);
     if (!stored.isValid()) return;
     const QByteArray data = stored.toByteArray();
+    // Nothing this console writes is that large; reading it would hold up every start and every
+    // change would write it all again. It goes at the first change, as bytes that don't decode do.
+    if (data.size() > kMaxStoredKeysBytes) {
+        qCWarning(lcStoreShow) << "the stored keyboard shortcuts are too large to read; every key is the default";
+        return;
+    }
     // Bytes that don't decode leave every default in place; they stay stored until the first change.
     file_ = KeyShortcutsFile::fromJson(data).value_or(KeyShortcutsFile{});
     const QJsonDocument document = QJsonDocument::fromJson(data);
@@ -98,21 +105,25 @@ void KeyShortcutStore::rebuild() {
     }
 }
 
-void KeyShortcutStore::save() {
-    if (!storage) return;
+std::optional<QByteArray> KeyShortcutStore::storedValue(const KeyShortcutsFile& file, const QJsonObject& kept) const {
     QJsonObject known;
-    for (const auto& [id, strings] : file_.keys)
+    for (const auto& [id, strings] : file.keys)
         if (catalog_.action(id)) known.insert(id, QJsonArray::fromStringList(strings));
-    if (known.isEmpty() && newerEntries_.isEmpty() && newerFields_.isEmpty()) {
-        storage->remove(storageKey_);
-        return;
-    }
+    if (known.isEmpty() && kept.isEmpty() && newerFields_.isEmpty()) return std::nullopt;
     QJsonObject object = newerFields_;
     object.insert("kind", catalog_.kind());
-    QJsonObject keys = newerEntries_;
+    QJsonObject keys = kept;
     for (auto it = known.begin(); it != known.end(); ++it) keys.insert(it.key(), it.value());
     object.insert("keys", keys);
-    storage->setValue(storageKey_, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+void KeyShortcutStore::save() {
+    if (!storage) return;
+    if (const auto value = storedValue(file_, newerEntries_))
+        storage->setValue(storageKey_, QString::fromUtf8(*value));
+    else
+        storage->remove(storageKey_);
 }
 
 void KeyShortcutStore::commit(const KeyShortcutsFile& file, bool force) {

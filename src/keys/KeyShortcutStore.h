@@ -14,6 +14,7 @@
 #include "keys/KeyImport.h"
 #include "keys/KeyShortcutsFile.h"
 #include "keys/ShortcutCatalog.h"
+#include "store/StoreServices.h"
 
 namespace lumora {
 
@@ -33,7 +34,7 @@ struct KeyProposal {
 
 // The user's keys for one catalogue: their own changes, kept in the settings, and the keys every
 // action has in effect. A key given to an action is taken from every action whose scope overlaps.
-class KeyShortcutStore : public QObject {
+class KeyShortcutStore : public QObject, public KeyShortcuts {
     Q_OBJECT
 public:
     // Without storage the store has every default key and keeps nothing.
@@ -41,7 +42,7 @@ public:
                      QObject* parent = nullptr);
 
     const ShortcutCatalog& catalog() const { return catalog_; }
-    const QString& storageKey() const { return storageKey_; }
+    QString storageKey() const override { return storageKey_; }
     const KeyShortcutsFile& file() const { return file_; }
     const QHash<QString, std::vector<KeyCombo>>& effective() const { return effective_; }
     int unknownCount() const { return unknownCount_; }
@@ -92,6 +93,11 @@ private:
     void load();
     void rebuild();
     void save();
+    // The value kept in the user defaults for these keys and kept entries; nothing when there is
+    // nothing to keep.
+    std::optional<QByteArray> storedValue(const KeyShortcutsFile& file, const QJsonObject& kept) const;
+    // The file's entries for actions this catalogue lacks, as a newer version's kept entries.
+    QJsonObject keptEntries(const KeyShortcutsFile& file) const;
     void commit(const KeyShortcutsFile& file, bool force);
     void writeKeys(const std::vector<KeyCombo>& combos, const QString& action, KeyShortcutsFile& into) const;
     const std::vector<KeyCombo>& effectiveKeys(const QString& action) const;

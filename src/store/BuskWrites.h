@@ -15,16 +15,18 @@ void ShowStore::buskUpdateStates(const std::set<QUuid>& ids, Change&& change) {
 
 template <class Step>
 void ShowStore::buskLive(bool instant, Step&& step) {
-    // Put back however the step ends.
+    // Put back however the step ends; only an instant step touches the fade, and it puts back the
+    // override it found, none included.
     struct Restore {
         ShowStore* store;
         bool live;
-        std::optional<std::optional<double>> fade;
+        bool instant;
+        std::optional<double> fade;
         ~Restore() {
-            if (fade) store->setFadeOverride(*fade);
+            if (instant) store->setFadeOverride(fade);
             store->setForcedLive(live);
         }
-    } restore{this, forcedLive(), instant ? std::optional(fadeOverride()) : std::nullopt};
+    } restore{this, forcedLive(), instant, fadeOverride()};
     setForcedLive(true);
     if (instant) setFadeOverride(0.0);
     step();

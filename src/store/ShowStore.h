@@ -323,6 +323,9 @@ public:
     void rewriteRenamedCanvasBackdrops(const QString& oldCanvas, const QString& newCanvas);
     void rewriteRenamedAreaBackdrops(const QString& canvas, const QString& oldArea, const QString& newArea);
     void rewriteRenamedOutputBackdrops(const QString& oldOutput, const ScreenOutput& output);
+    // Screens layout edits (ShowStoreScreens.cpp): every placed canvas and every area placed on its
+    // own moves by the offset, as one counted change of the layout.
+    void shiftScreens(const Vec3& move);
     // --- end of rig edits ---
 
     // Service hooks of later parts.
@@ -504,6 +507,9 @@ public:
     bool syncFollowerAddresses();
     // After a rig edit: followers in step, the rig to the engine and the screens, the save scheduled.
     void rigEdited();
+    // Stores a changed screens layout with its revision raised, then pushes and saves; a layout
+    // whose lists are all unchanged stores nothing.
+    void commitScreens(const ScreenLayout& changed);
     // Where a group's marker stands: its own position, else above its fixtures.
     Vec3 groupCenter(const FixtureGroup& group) const;
     PatchedFixture keepMountHonest(const PatchedFixture& stored, const PatchedFixture& edited) const;

@@ -12,15 +12,6 @@ double floorUnder(const Stage& stage, double x, double z) {
     return polygonContains(deckOutline(stage), x, z) ? 0.0 : floorHeight(stage, z);
 }
 
-// Every placed canvas and every area placed on its own moves with the room.
-void shiftPlacedScreens(ScreenLayout& screens, const Vec3& move) {
-    for (ScreenCanvas& canvas : screens.canvases) {
-        if (canvas.placement) canvas.placement->center = canvas.placement->center + move;
-        for (ScreenArea& area : canvas.areas)
-            if (area.placement) area.placement->center = area.placement->center + move;
-    }
-}
-
 }  // namespace
 
 void ShowStore::setStage(Stage stage) {
@@ -32,7 +23,8 @@ void ShowStore::shiftRig(const Stage& stage, const Vec3& move) {
         setStage(stage);
         return;
     }
-    // The fixtures, members, group handles and screens in one change of the show.
+    // The fixtures, members and group handles in one change of the show; the screens as a change
+    // of their layout, which the screens app follows by its revision.
     changeShow([&](ShowFile& show) {
         for (PatchedFixture& f : show.fixtures) f.position = f.position + move;
         for (Truss& t : show.trusses) {
@@ -41,8 +33,8 @@ void ShowStore::shiftRig(const Stage& stage, const Vec3& move) {
         }
         for (FixtureGroup& g : show.groups)
             if (g.position) g.position = *g.position + move;
-        shiftPlacedScreens(show.screens, move);
     });
+    shiftScreens(move);
     rigEdited();
     setStage(stage);
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -17,9 +18,11 @@
 #include "app/QuitSignals.h"
 #include "control/ControlPairing.h"
 #include "control/ControlServer.h"
+#include "control/StoreControlTarget.h"
 #include "dmx/PosixNetwork.h"
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
+#include "keys/KeyShortcutStore.h"
 #include "midi/FakeMidi.h"
 #include "midi/MidiLogLines.h"
 #include "midi/MidiBeatInput.h"
@@ -250,6 +253,55 @@ TEST(AppControllerDemo, NeitherReadsNorWritesTheShowOrThePairingAndListensOnLoop
     EXPECT_EQ(QFileInfo(rig.show).lastModified(), showTime);
     EXPECT_EQ(QFileInfo(rig.pairingFile).lastModified(), pairingTime);
     EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), filesBefore);
+}
+
+// The demo and the real console share no user defaults: locking the demo (or setting its live
+// change time) leaves the next ordinary start unlocked, with its own time.
+TEST(AppControllerDemo, KeepsItsSettingsApartFromTheRealConsoles) {
+    Rig rig(true);
+    rig.fillDemo = [](ShowStore&) {};
+    rig.settings.setValue(QStringLiteral("liveFadeSeconds"), 2.0);
+    AppController& demo = rig.start();
+    demo.store().setLocked(true);
+    demo.store().setLiveFadeSeconds(6);
+    EXPECT_TRUE(demo.store().locked());
+    demo.quit();
+    EXPECT_FALSE(rig.settings.contains(QStringLiteral("locked")));
+    EXPECT_EQ(rig.settings.value(QStringLiteral("liveFadeSeconds")).toDouble(), 2.0);
+
+    rig.controller.reset();
+    rig.demo = false;
+    rig.port = freePort();
+    AppController& real = rig.start();
+    EXPECT_FALSE(real.store().locked());
+    EXPECT_EQ(real.store().liveFadeSeconds(), 2.0);
+    real.quit();
+}
+
+// One key store for the run: the store holds the one the windows are given, and the control
+// API's list of shortcuts shows a key given through it. Only an ordinary run keeps the keys.
+TEST(AppControllerKeys, TheStoreTheWindowsAndTheControlAPIShareOneKeyStore) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "ordinary run");
+        Rig rig(demo);
+        rig.fillDemo = [](ShowStore&) {};
+        AppController& app = rig.start();
+        EXPECT_EQ(app.store().keys().get(), static_cast<KeyShortcuts*>(&app.keys()));
+
+        const QString tapTempo = QStringLiteral("vazari.tapTempo");
+        app.keys().setKey(KeyCombo(QStringLiteral("j"), KeyModifiers::command()), tapTempo);
+        const auto list = app.target()->shortcutList();
+        ASSERT_TRUE(list.has_value());
+        QJsonObject entry;
+        for (const QJsonValue& a : list->value("actions").toArray())
+            if (a.toObject().value("id").toString() == tapTempo) entry = a.toObject();
+        EXPECT_TRUE(entry.value("changed").toBool());
+        QStringList keys;
+        for (const QJsonValue& k : entry.value("keys").toArray()) keys << k.toObject().value("key").toString();
+        EXPECT_TRUE(keys.contains(QStringLiteral("cmd+j"))) << keys.join(' ').toStdString();
+        EXPECT_EQ(rig.settings.contains(QStringLiteral("keyboardShortcuts")), !demo);
+        app.quit();
+    }
 }
 
 TEST(AppControllerPairing, AFileThatDoesNotReadStartsEmptyAndIsKeptAsideFromTheNextSave) {

@@ -400,6 +400,21 @@ TEST_F(DemoShow, EndsWithWorshipLiveNothingSelectedAndTheHouseAtSixty) {
         for (const PatchedFixture* f : d.named(QString::fromUtf8(base))) EXPECT_EQ(Demo::stateIn(live, f).intensity, 0.6);
 }
 
+// The demo's MIDI input has something to play: the busking demonstration, aimed at "Washes".
+TEST_F(DemoShow, MapsTheBuskingDemonstrationOnTheWashes) {
+    const Demo& d = demo();
+    const auto washes = std::find_if(d.show().groups.begin(), d.show().groups.end(),
+                                     [](const FixtureGroup& g) { return g.name == "Washes"; });
+    ASSERT_NE(washes, d.show().groups.end());
+    const std::vector<BuskMapping>& mappings = d.show().buskMappings;
+    ASSERT_FALSE(mappings.empty());
+    const MidiMessage first{MidiMessage::Kind::note, 0, 48};
+    EXPECT_EQ(mappings.front().message, first);
+    EXPECT_EQ(mappings.front().target, (BuskTarget{BuskTarget::Group{washes->id}}));
+    ASSERT_TRUE(d.store->lastMidi().has_value());
+    EXPECT_EQ(d.store->lastMidi()->did, "Amber on Washes");
+}
+
 TEST_F(DemoShow, TheEngineRendersWorshipAndTheHouseLevels) {
     Demo d;
     LightingEngine& engine = d.store->engine();

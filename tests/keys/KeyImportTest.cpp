@@ -225,3 +225,39 @@ TEST(KeyImport, LargeFilesAreRefusedBeforeReading) {
     fine.close();
     EXPECT_EQ(KeyShortcutStore::readKeysFile(small), *keys.store->exportData());
 }
+
+// What an import stores, indented, must read again at the next start.
+TEST(KeyImport, KeysTheNextStartCouldNotReadAreRefused) {
+    ConsoleKeys keys;
+    keys.store->setKey(KeyCombo("j", kCmd), id(S::tapTempo));
+    const QByteArray before = keys.settings.value(kStorageKey).toByteArray();
+
+    // Empty strings kept for a newer version: about five times as long once stored.
+    QByteArray empties;
+    while (empties.size() < kMaxKeysFileBytes - 100) empties += "\"\",";
+    empties.chop(1);
+    const QByteArray swelling = keysFile(R"("future.action":[)" + empties + "]");
+    ASSERT_LE(swelling.size(), kMaxKeysFileBytes);
+    const auto error = planError(*keys.store, swelling);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, KeyImportError::Kind::tooLarge);
+    EXPECT_EQ(keys.settings.value(kStorageKey).toByteArray(), before);
+    EXPECT_EQ(keys.store->keys(id(S::tapTempo)), combos({KeyCombo("t", kCmd), KeyCombo("j", kCmd)}));
+
+    // A file as large in longer strings is stored whole and read whole again.
+    QJsonArray words;
+    QByteArray listed;
+    for (int i = 0; listed.size() < kMaxKeysFileBytes - 100; ++i) {
+        const QByteArray word = "a key of a newer version, number " + QByteArray::number(i);
+        words.append(QString::fromLatin1(word));
+        listed += "\"" + word + "\",";
+    }
+    listed.chop(1);
+    const QByteArray full = keysFile(R"("future.action":[)" + listed + "]");
+    ASSERT_LE(full.size(), kMaxKeysFileBytes);
+    EXPECT_EQ(keys.store->importKeys(full).unknown, 1);
+    keys.reopen();
+    EXPECT_EQ(keys.store->unknownCount(), 1);
+    EXPECT_EQ(keys.storedKeys().value("future.action"), words);
+    EXPECT_EQ(*keys.store->exportData(), QJsonDocument::fromJson(full).toJson(QJsonDocument::Indented));
+}

@@ -271,6 +271,24 @@ TEST(KeyShortcutStore, StoredValuesThatDontRead) {
     }
 }
 
+// No console writes a value this large (200,000 entries kept for a newer version): it is not
+// read at all, and the first change writes a value of the usual size over it.
+TEST(KeyShortcutStore, AStoredValueTooLargeToReadGivesEveryDefault) {
+    ConsoleKeys keys;
+    QByteArray entries;
+    for (int i = 0; i < 200000; ++i) entries += "\"future.a" + QByteArray::number(i) + "\":[],";
+    keys.storeText(R"({"kind":"lumora-keyboard","keys":{)" + entries + R"("vazari.tapTempo":["cmd+j"]}})");
+    ASSERT_GT(keys.settings.value(kStorageKey).toByteArray().size(), kMaxStoredKeysBytes);
+    keys.reopen();
+    EXPECT_EQ(keys.store->unknownCount(), 0);
+    EXPECT_EQ(keys.store->keys(id(S::tapTempo)), combos({KeyCombo("t", kCmd)}));
+
+    keys.store->setKey(KeyCombo("j", kCmd), id(S::find));
+    EXPECT_LT(keys.settings.value(kStorageKey).toByteArray().size(), kMaxKeysFileBytes);
+    EXPECT_EQ(keys.storedKeys().keys(), QStringList{id(S::find)});
+    EXPECT_EQ(keys.storedKeys().value(id(S::find)), strings({"cmd+f", "cmd+j"}));
+}
+
 TEST(KeyShortcutStore, ObserversHearOnlyChanges) {
     ConsoleKeys keys;
     int effective = 0, file = 0, window = 0;

@@ -54,6 +54,24 @@ TEST(ShowStoreBusking, OverlappingFlashesRestoreTheLevelsFromBeforeTheFirst) {
     EXPECT_TRUE(rig.store().busking().flashBase.empty());
 }
 
+// A fade override held by whoever called (a control request with its own fade) outlives the
+// busking that runs inside it, instant or not.
+TEST(ShowStoreBusking, KeysAndFlashesLeaveTheFadeOverrideTheyFound) {
+    BuskRig rig;
+    rig.map(BuskRig::note(60), levelAction(0.4), BuskRig::all());
+    rig.map(BuskRig::note(61), flashAction(), BuskRig::all());
+    for (const std::optional<double> held : {std::optional<double>(2.5), std::optional<double>()}) {
+        SCOPED_TRACE(held ? "an override held" : "no override");
+        rig.store().setFadeOverride(held);
+        rig.press(BuskRig::note(60));
+        EXPECT_EQ(rig.live(1).intensity, 0.4);
+        EXPECT_EQ(rig.store().fadeOverride(), held);
+        rig.press(BuskRig::note(61));
+        rig.release(BuskRig::note(61));
+        EXPECT_EQ(rig.store().fadeOverride(), held);
+    }
+}
+
 TEST(ShowStoreBusking, FlashPressedTwiceOrReleasedUnheldChangesNothing) {
     BuskRig rig;
     rig.setLive(1, lit(0.4));

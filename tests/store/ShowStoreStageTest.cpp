@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "RigBuilders.h"
@@ -96,4 +98,39 @@ TEST(ShowStoreStage, ANewRoomMovesEverythingPlacedInIt) {
     wider.deckHeight = 1.2;
     still.store->setRoom(wider, {0, 0, 0});
     EXPECT_EQ(heights(*still.store), (std::vector<double>{0.3, -0.9, 4.75, 3}));
+}
+
+// The screens app follows the layout by its revision: a room move that carries placed screens
+// counts one change of the layout; one that carries none, or no move at all, counts nothing.
+TEST(ShowStoreStage, ARoomMoveThatCarriesScreensCountsOneLayoutChange) {
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    struct Case {
+        const char* name;
+        bool placed;
+        Vec3 move;
+        qint64 before, after;
+    } cases[] = {
+        {"placed screens carried", true, {0, 0, 1.5}, 7, 8},
+        {"no move", true, {0, 0, 0}, 7, 7},
+        {"nothing placed", false, {0, 0, 1.5}, 7, 7},
+        {"a revision at the top stays there", true, {0, 0, 1.5}, top, top},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FiledStore h;
+        ShowFile show = stageRig();
+        show.screens.revision = c.before;
+        if (!c.placed) {
+            show.screens.canvases[0].placement.reset();
+            show.screens.canvases[0].areas[0].placement.reset();
+        }
+        h.store->setShow(show);
+        const ScreenLayout was = h.store->show().screens;
+        h.store->setRoom(h.store->show().stage, c.move);
+        const ScreenLayout& now = h.store->show().screens;
+        EXPECT_EQ(now.revision, c.after);
+        EXPECT_EQ(now.version, was.version);
+        EXPECT_EQ(now.canvases[0].placement.has_value(), c.placed);
+        EXPECT_EQ(now.outputs, was.outputs);
+    }
 }
