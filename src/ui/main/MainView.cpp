@@ -149,6 +149,12 @@ void MainView::resizeEvent(QResizeEvent* e) {
 void MainView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     placeBanners();
+    // Left alone, the window's first control would take the keyboard: the output switch, where one
+    // Space would pause the DMX.
+    if (!focusGiven) {
+        focusGiven = true;
+        stage_->stack()->setFocus(Qt::ActiveWindowFocusReason);
+    }
     aimKey_->onTap = [this] { aimTap(); };
     aimKey_->start();
     if (env.keys)
