@@ -114,6 +114,9 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         });
     }
     connect(aimKey_, &AimKey::heldChanged, state_, &MainViewState::setAimKeyHeld);
+    aimKey_->toggles = [this] {
+        return env.store && env.store->settings().value(QStringLiteral("aimKeyToggles")).toBool();
+    };
     presentProblem = [this](const QString& title, const QString& message) {
         QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
