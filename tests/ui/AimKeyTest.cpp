@@ -273,6 +273,51 @@ TEST(AppWindows, EachWindowOpensOnceAtItsSize) {
     EXPECT_EQ(windows.openSettings(), settings);
 }
 
+TEST(AppWindows, OtherWindowsOpenAsChildrenOfTheMainWindowCentredOnIt) {
+    uitest::Window w;
+    QWidget main;
+    main.setGeometry(60, 40, 700, 520);
+    main.show();
+    AppWindows windows(&w.store());
+    windows.setMainWindow(&main);
+    std::vector<QWidget*> opened{windows.openSettings()};
+    for (const char* id : {"busking", "draw-room", "subscriptions"}) opened.push_back(windows.open(id));
+    for (QWidget* win : opened) {
+        SCOPED_TRACE(win->windowTitle().toStdString());
+        EXPECT_EQ(win->parentWidget(), &main);
+        EXPECT_TRUE(win->isWindow());
+        EXPECT_TRUE(main.screen()->availableGeometry().contains(win->frameGeometry().topLeft()));
+    }
+    // The settings fit on the screen, so they sit exactly over the middle of the main window.
+    // (Within the window frame's few pixels: a new window's frame is known once it shows.)
+    EXPECT_LE((opened[0]->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 4);
+    // Once open, a window stays where the operator moved it.
+    opened[1]->move(5, 6);
+    EXPECT_EQ(windows.open("busking"), opened[1]);
+    EXPECT_EQ(opened[1]->pos(), QPoint(5, 6));
+}
+
+TEST(AppWindows, APlaceOverTheMainWindowIsKeptOnTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QRect over;
+        QSize size;
+        QRect place;
+    };
+    const Case cases[] = {
+        {"in the middle", {100, 100, 1440, 900}, {640, 560}, {500, 270, 640, 560}},
+        {"main window off the left edge", {-1000, 100, 1200, 800}, {720, 760}, {0, 120, 720, 760}},
+        {"main window low on the screen", {200, 700, 1200, 800}, {720, 760}, {440, 320, 720, 760}},
+        {"taller than the screen", {0, 0, 1920, 1080}, {720, 1200}, {600, 0, 720, 1200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AppWindows::centredPlace(c.over, c.size, screen), c.place);
+    }
+    EXPECT_EQ(AppWindows::centredPlace({100, 100, 1440, 900}, {640, 560}, QRect()), QRect(500, 270, 640, 560));
+}
+
 TEST(LockOverlay, TheSettingsAreDisabledUnderALabelWhileLocked) {
     uitest::Window w;
     LockOverlay overlay(&w.store(), new QLabel("settings"));
