@@ -219,6 +219,7 @@ TEST(AimKey, InTapModeLongPressesClicksAndShortcutsAreNoTaps) {
         EXPECT_EQ(a.state().tool(), StageTool::select);
         EXPECT_FALSE(a.window.view()->aimKey()->held());
         a.state().setEditingLayout(false);  // Ctrl+E's own work, undone for the next case
+        a.state().setTool(StageTool::select);
     }
     // The menu's key went to the menu: Ctrl+Shift+B blacked out.
     EXPECT_TRUE(a.w.store().blackout());
