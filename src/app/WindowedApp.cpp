@@ -35,6 +35,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
     MainWindow window(env);
+    windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())
         window.setCheckForUpdates([updater, &window] {
             QMessageBox::information(&window, QStringLiteral("Lumora"), updater->checkForUpdates());

@@ -1,54 +1,236 @@
+#include <functional>
+
 #include <QLabel>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "support/ManualClock.h"
 #include "ui/stage/AimKey.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/LockOverlay.h"
 #include "ui/main/MainView.h"
+#include "ui/main/MainWindow.h"
 #include "WindowTestSupport.h"
 
 using namespace lumora;
 
-TEST(AimKey, ATapIsDownAndUpWithNothingBetween) {
+namespace {
+
+// A shown window that takes key and mouse events through the window system, as a keyboard and a
+// mouse would give them, with the aim key watching and a clock the test moves.
+struct AimKeyBench {
+    QWidget window;
     AimKey key;
+    ManualClock clock{100};
+    bool toggles = true;
     int taps = 0;
-    key.onTap = [&] { ++taps; };
-    struct Step {
-        int key;
-        bool press, repeat;
+
+    AimKeyBench() {
+        window.resize(200, 120);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        key.setClock(&clock);
+        key.toggles = [this] { return toggles; };
+        key.onTap = [this] { ++taps; };
+        key.start();
+    }
+    // One key going down or up; `mods` are the modifiers the window system reports with it.
+    void keyDown(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::simulateEvent(window.windowHandle(), true, k, mods, QString(), false);
+    }
+    void keyUp(Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::simulateEvent(window.windowHandle(), false, k, mods, QString(), false);
+    }
+    void click(Qt::MouseButton button) { QTest::mouseClick(window.windowHandle(), button, {}, QPoint(50, 50)); }
+};
+
+}  // namespace
+
+TEST(AimKey, ATapIsAQuickPressWithNothingBetween) {
+    struct Case {
+        const char* what;
+        std::function<void(AimKeyBench&)> between;  // while Ctrl is down
+        int taps;
     };
-    const auto run = [&](std::initializer_list<Step> steps) {
-        for (const Step& s : steps) key.handleKey(s.key, s.press, s.repeat);
+    const Case cases[] = {
+        {"nothing", [](AimKeyBench&) {}, 1},
+        {"0.59 s", [](AimKeyBench& b) { b.clock.advance(0.59); }, 1},
+        {"just over 0.6 s", [](AimKeyBench& b) { b.clock.advance(0.601); }, 0},
+        {"2 s", [](AimKeyBench& b) { b.clock.advance(2); }, 0},
+        {"a click", [](AimKeyBench& b) { b.click(Qt::LeftButton); }, 0},
+        {"a right-click", [](AimKeyBench& b) { b.click(Qt::RightButton); }, 0},
+        {"a key", [](AimKeyBench& b) {
+             b.keyDown(Qt::Key_A, Qt::ControlModifier);
+             b.keyUp(Qt::Key_A, Qt::ControlModifier);
+         }, 0},
+        {"a shortcut", [](AimKeyBench& b) { b.key.setInterrupted(true); }, 0},
+        {"Shift", [](AimKeyBench& b) {
+             b.keyDown(Qt::Key_Shift, Qt::ControlModifier);
+             b.keyUp(Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+         }, 1},
+        {"Alt", [](AimKeyBench& b) {
+             b.keyDown(Qt::Key_Alt, Qt::ControlModifier);
+             b.keyUp(Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+         }, 1},  // letting go of Alt starts a fresh press
+        {"Super and a second", [](AimKeyBench& b) {
+             b.keyDown(Qt::Key_Super_L, Qt::ControlModifier);
+             b.clock.advance(1);
+             b.keyUp(Qt::Key_Super_L, Qt::ControlModifier | Qt::MetaModifier);
+         }, 1},  // timed from the fresh press
     };
-    run({{Qt::Key_Control, true, false}, {Qt::Key_Control, true, true}, {Qt::Key_Control, false, false}});
-    EXPECT_EQ(taps, 1);
-    run({{Qt::Key_Control, true, false}, {Qt::Key_A, true, false}, {Qt::Key_Control, false, false}});
-    EXPECT_EQ(taps, 1);
-    run({{Qt::Key_Control, true, false}});
-    EXPECT_TRUE(key.held());
-    key.setInterrupted(true);  // a shortcut ran meanwhile
-    run({{Qt::Key_Control, false, false}});
-    EXPECT_EQ(taps, 1);
-    EXPECT_FALSE(key.held());
-    run({{Qt::Key_Control, false, false}, {Qt::Key_Shift, true, false}});
-    EXPECT_EQ(taps, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AimKeyBench b;
+        b.keyDown(Qt::Key_Control);
+        EXPECT_TRUE(b.key.held());
+        c.between(b);
+        b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+        EXPECT_FALSE(b.key.held());
+        EXPECT_EQ(b.taps, c.taps);
+    }
 }
 
-TEST(AimKey, HoldingAimsTappingTogglesButNotWhileEditingOrLocked) {
+TEST(AimKey, AltOrSuperSpoilTheHoldAndTapsOnlyCountWhenTheyToggle) {
+    AimKeyBench b;
+    // Ctrl after Alt: not held, and its release is no tap.
+    b.keyDown(Qt::Key_Alt);
+    b.keyDown(Qt::Key_Control, Qt::AltModifier);
+    EXPECT_FALSE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::AltModifier | Qt::ControlModifier);
+    b.keyUp(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(b.taps, 0);
+
+    // Alt added while held ends the hold; letting go of Alt holds again.
+    b.keyDown(Qt::Key_Control);
+    b.keyDown(Qt::Key_Alt, Qt::ControlModifier);
+    EXPECT_FALSE(b.key.held());
+    b.keyUp(Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(b.taps, 1);
+
+    // With taps not toggling, a clean quick press still holds but never taps.
+    b.toggles = false;
+    b.keyDown(Qt::Key_Control);
+    EXPECT_TRUE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(b.taps, 1);
+}
+
+TEST(AimKey, LosingTheKeyboardOrStoppingLetsGoWithoutATap) {
+    AimKeyBench b;
+    b.keyDown(Qt::Key_Control);
+    ASSERT_TRUE(b.key.held());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(b.taps, 0);
+
+    b.key.start();  // a second start installs nothing more
+    b.key.stop();
+    EXPECT_FALSE(b.key.isStarted());
+    b.keyDown(Qt::Key_Control);
+    EXPECT_FALSE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    b.key.start();
+    b.keyDown(Qt::Key_Control);
+    EXPECT_TRUE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(b.taps, 1);
+}
+
+namespace {
+
+// The main window, shown and in front, with the aim key on a clock the test moves.
+struct AimWindow {
+    uitest::Window w;
+    ManualClock clock{100};
+    MainWindow window{w.env};
+
+    AimWindow() {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.view()->aimKey()->setClock(&clock);
+    }
+    MainViewState& state() { return *window.view()->state(); }
+    QWindow* handle() { return window.windowHandle(); }
+    void ctrlDown() { QTest::simulateEvent(handle(), true, Qt::Key_Control, {}, QString(), false); }
+    void ctrlUp() { QTest::simulateEvent(handle(), false, Qt::Key_Control, Qt::ControlModifier, QString(), false); }
+    void tap() {
+        ctrlDown();
+        ctrlUp();
+    }
+};
+
+}  // namespace
+
+TEST(AimKey, InHoldModeATapNeverSwitchesTheTool) {
+    AimWindow a;
+    ASSERT_FALSE(a.w.store().settings().value("aimKeyToggles").toBool());
+    a.ctrlDown();
+    EXPECT_EQ(a.state().activeTool(), StageTool::aim);
+    a.ctrlUp();
+    EXPECT_EQ(a.state().tool(), StageTool::select);
+    EXPECT_EQ(a.state().activeTool(), StageTool::select);
+    // The setting is read at each release: switched on, the next tap switches.
+    a.w.store().settings().setValue("aimKeyToggles", true);
+    a.tap();
+    EXPECT_EQ(a.state().tool(), StageTool::aim);
+    a.w.store().settings().setValue("aimKeyToggles", false);
+    a.tap();
+    EXPECT_EQ(a.state().tool(), StageTool::aim);
+}
+
+TEST(AimKey, InTapModeLongPressesClicksAndShortcutsAreNoTaps) {
+    AimWindow a;
+    a.w.store().settings().setValue("aimKeyToggles", true);
+    const auto ctrlWith = [&](Qt::Key k, Qt::KeyboardModifiers more = {}) {
+        return [&a, k, more] { QTest::keyClick(a.handle(), k, Qt::ControlModifier | more); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"a hold just over 0.6 s", [&] {
+             a.ctrlDown();
+             a.clock.advance(0.601);
+             a.ctrlUp();
+         }},
+        {"a click while held", [&] {
+             a.ctrlDown();
+             QTest::mouseClick(a.handle(), Qt::LeftButton, Qt::ControlModifier, QPoint(700, 500));
+             a.ctrlUp();
+         }},
+        {"Ctrl+T", ctrlWith(Qt::Key_T)},
+        {"Ctrl+F", ctrlWith(Qt::Key_F)},
+        {"Ctrl+L", ctrlWith(Qt::Key_L)},
+        {"Ctrl+D", ctrlWith(Qt::Key_D)},
+        {"Ctrl+E", ctrlWith(Qt::Key_E)},
+        {"Ctrl+Shift+B", ctrlWith(Qt::Key_B, Qt::ShiftModifier)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.press();
+        EXPECT_EQ(a.state().tool(), StageTool::select);
+        EXPECT_FALSE(a.window.view()->aimKey()->held());
+        a.state().setEditingLayout(false);  // Ctrl+E's own work, undone for the next case
+        a.state().setTool(StageTool::select);
+    }
+    // The menu's key went to the menu: Ctrl+Shift+B blacked out.
+    EXPECT_TRUE(a.w.store().blackout());
+    a.tap();
+    EXPECT_EQ(a.state().tool(), StageTool::aim);
+}
+
+TEST(AimKey, TapsDoNothingWhileEditingOrLocked) {
     uitest::Window w;
     MainView view(w.env, false);
     view.show();
-    AimKey& key = *view.aimKey();
-    key.handleKey(Qt::Key_Control, true, false);
-    EXPECT_EQ(view.state()->activeTool(), StageTool::aim);
-    EXPECT_TRUE(view.handleShortcut("vazari.blackout"));
-    EXPECT_TRUE(key.interrupted());
-    key.handleKey(Qt::Key_Control, false, false);
-    EXPECT_EQ(view.state()->activeTool(), StageTool::select);
-    EXPECT_EQ(view.state()->tool(), StageTool::select);  // hold mode: a tap does not toggle
-
-    view.state()->setAimKeyToggles(true);
     view.aimTap();
     EXPECT_EQ(view.state()->tool(), StageTool::aim);
     view.state()->setEditingLayout(true);
@@ -61,6 +243,10 @@ TEST(AimKey, HoldingAimsTappingTogglesButNotWhileEditingOrLocked) {
     w.store().setLocked(false);
     view.aimTap();
     EXPECT_EQ(view.state()->tool(), StageTool::select);
+    // A shortcut while the key is held marks the press spoilt.
+    view.aimKey()->modifiersChanged(true, false);
+    EXPECT_TRUE(view.handleShortcut("vazari.blackout"));
+    EXPECT_TRUE(view.aimKey()->interrupted());
 }
 
 TEST(AppWindows, EachWindowOpensOnceAtItsSize) {
@@ -86,6 +272,51 @@ TEST(AppWindows, EachWindowOpensOnceAtItsSize) {
     QWidget* settings = windows.openSettings();
     EXPECT_EQ(settings->size(), AppWindows::kSettingsSize);
     EXPECT_EQ(windows.openSettings(), settings);
+}
+
+TEST(AppWindows, OtherWindowsOpenAsChildrenOfTheMainWindowCentredOnIt) {
+    uitest::Window w;
+    QWidget main;
+    main.setGeometry(60, 40, 700, 520);
+    main.show();
+    AppWindows windows(&w.store());
+    windows.setMainWindow(&main);
+    std::vector<QWidget*> opened{windows.openSettings()};
+    for (const char* id : {"busking", "draw-room", "subscriptions"}) opened.push_back(windows.open(id));
+    for (QWidget* win : opened) {
+        SCOPED_TRACE(win->windowTitle().toStdString());
+        EXPECT_EQ(win->parentWidget(), &main);
+        EXPECT_TRUE(win->isWindow());
+        EXPECT_TRUE(main.screen()->availableGeometry().contains(win->frameGeometry().topLeft()));
+    }
+    // The settings fit on the screen, so they sit exactly over the middle of the main window.
+    // (Within the window frame's few pixels: a new window's frame is known once it shows.)
+    EXPECT_LE((opened[0]->frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 4);
+    // Once open, a window stays where the operator moved it.
+    opened[1]->move(5, 6);
+    EXPECT_EQ(windows.open("busking"), opened[1]);
+    EXPECT_EQ(opened[1]->pos(), QPoint(5, 6));
+}
+
+TEST(AppWindows, APlaceOverTheMainWindowIsKeptOnTheScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QRect over;
+        QSize size;
+        QRect place;
+    };
+    const Case cases[] = {
+        {"in the middle", {100, 100, 1440, 900}, {640, 560}, {500, 270, 640, 560}},
+        {"main window off the left edge", {-1000, 100, 1200, 800}, {720, 760}, {0, 120, 720, 760}},
+        {"main window low on the screen", {200, 700, 1200, 800}, {720, 760}, {440, 320, 720, 760}},
+        {"taller than the screen", {0, 0, 1920, 1080}, {720, 1200}, {600, 0, 720, 1200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AppWindows::centredPlace(c.over, c.size, screen), c.place);
+    }
+    EXPECT_EQ(AppWindows::centredPlace({100, 100, 1440, 900}, {640, 560}, QRect()), QRect(500, 270, 640, 560));
 }
 
 TEST(LockOverlay, TheSettingsAreDisabledUnderALabelWhileLocked) {

@@ -60,7 +60,9 @@ TEST(BannerTexts, LearnedMessagesShowForThreeSeconds) {
     for (const Case& c : cases) {
         const auto text = BannerTexts::learnedConfirmation(c.did, note, at, Date{at.seconds + c.after});
         EXPECT_EQ(text.has_value(), c.shown) << c.did.toStdString() << " " << c.after;
-        if (text) EXPECT_EQ(*text, c.did + " ← " + note.label());
+        if (text) {
+            EXPECT_EQ(*text, c.did + " ← " + note.label());
+        }
     }
 }
 

@@ -1,11 +1,16 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
+#include <QWindow>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
+#include "ui/main/TopBar.h"
+#include "ui/stage/StageArea.h"
 #include "ui/kit/WidgetKit.h"
 #include "UiTestSupport.h"
 #include "WindowTestSupport.h"
@@ -105,4 +110,40 @@ TEST(MainWindow, TheLibraryItemIsCheckedWhileTheDrawerShows) {
     drawer->trigger();
     EXPECT_FALSE(w.store().drawer().shown());
     EXPECT_FALSE(drawer->isChecked());
+}
+
+TEST(MainWindow, AStrayKeyNeverReachesTheShowsSwitches) {
+    uitest::Window w;
+    OutputSettings output = w.store().show().output;
+    output.enabled = true;
+    w.store().setOutputSettings(output);
+    MainWindow window(w.env);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TopBar* bar = window.view()->topBar();
+    const std::vector<QWidget*> switches{bar->item(TopBarTexts::Item::output), bar->item(TopBarTexts::Item::blind),
+                                         bar->item(TopBarTexts::Item::blackout), bar->item(TopBarTexts::Item::lock)};
+    const auto holdsKeyboard = [&] {
+        for (QWidget* s : switches)
+            if (QWidget* f = QApplication::focusWidget(); f && (f == s || s->isAncestorOf(f))) return true;
+        return false;
+    };
+    // The stage has the keyboard at start.
+    StageStack* stage = window.view()->stageArea()->stack();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == stage || (focus && stage->isAncestorOf(focus)));
+    // Space ("Go" on many consoles) and Return.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(window.windowHandle(), key);
+        EXPECT_TRUE(w.store().show().output.enabled);
+    }
+    // Walking the keyboard round with Tab never lands on them either.
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        EXPECT_FALSE(holdsKeyboard()) << i;
+    }
+    EXPECT_TRUE(w.store().show().output.enabled);
+    EXPECT_FALSE(w.store().blackout());
+    EXPECT_FALSE(w.store().blind().has_value());
+    EXPECT_FALSE(w.store().locked());
 }

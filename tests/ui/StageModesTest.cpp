@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "keys/KeyModifiers.h"
 #include "model/show/SettingsStore.h"
 #include "ui/stage/StageModes.h"
 
@@ -83,8 +84,17 @@ TEST(StageModes, CompactLabelTakesTheFirstTitleThatFits) {
 TEST(StageModes, Texts) {
     EXPECT_EQ(StageModes::groupTitle("Front wash", 0), "Front wash (0)");
     EXPECT_EQ(StageModes::groupTitle("Spots", 12), "Spots (12)");
-    EXPECT_TRUE(StageModes::toolHelp(true).endsWith("Tap ⌘ to switch."));
-    EXPECT_TRUE(StageModes::toolHelp(false).endsWith("(Settings ▸ Stage can make ⌘ a toggle.)"));
-    EXPECT_EQ(StageModes::tool(StageTool::aim).title, "Aim ⌘");
     EXPECT_EQ(StageModes::camera(CameraMode::perspective).title, "3D");
+}
+
+TEST(StageModes, TheAimKeyIsNamedAsThisDesktopNamesIt) {
+    EXPECT_EQ(StageModes::tool(StageTool::aim).title, "Aim Ctrl");
+    EXPECT_EQ(StageModes::toolHelp(true),
+              "Select picks fixtures; Aim points the selected ones where you click, or follows a drag. "
+              "Tap Ctrl to switch.");
+    EXPECT_EQ(StageModes::toolHelp(false),
+              "Select picks fixtures; Aim points the selected ones where you click, or follows a drag. "
+              "Hold Ctrl to aim, let go to select. (Settings ▸ Stage can make Ctrl a toggle.)");
+    // The menus name the same key.
+    EXPECT_EQ(KeyModifiers::command().symbols(), StageModes::aimKeyName() + "+");
 }

@@ -2,7 +2,9 @@
 // (LUMORA_UI_SNAPSHOTS keeps them to look at). Each must open as a picture of its size with
 // something drawn in it.
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QImage>
 #include <QVBoxLayout>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "ui/main/NameSheet.h"
 #include "ui/main/MainView.h"
 #include "ui/main/OutputPill.h"
+#include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/stage/StageArea.h"
@@ -202,6 +205,44 @@ TEST(WindowSnapshots, TheMainWindowAndItsPartsDrawAsPictures) {
              request.action = "Rename";
              request.message = "The name shows in the run of show and on the controller app.";
              return std::make_unique<NameSheet>(request);
+         }},
+        {"menu.png", QSize(280, 150), [] {
+             // A menu as the menu bar opens it: enabled items, then ones disabled while locked.
+             auto host = std::make_unique<QWidget>();
+             auto* column = new QVBoxLayout(host.get());
+             column->setContentsMargins(10, 10, 10, 10);
+             auto* menu = new QMenu(host.get());
+             menu->setWindowFlags(Qt::Widget);
+             menu->addAction("Tap Tempo")->setShortcut(QKeySequence("Ctrl+T"));
+             menu->addAction("Blackout")->setShortcut(QKeySequence("Ctrl+Shift+B"));
+             menu->addSeparator();
+             menu->addAction("Find Media…")->setEnabled(false);
+             menu->addAction("Busking…")->setEnabled(false);
+             column->addWidget(menu);
+             column->addStretch(1);
+             return host;
+         }},
+        {"blind-symbols.png", QSize(300, 80), [] {
+             // Blind's symbols on their button faces, at the button's size and larger.
+             auto host = std::make_unique<QWidget>();
+             auto* row = new QHBoxLayout(host.get());
+             for (int size : {16, 20, 32}) {
+                 for (bool on : {false, true}) {
+                     auto* face = new QLabel;
+                     face->setAutoFillBackground(true);
+                     QPalette pal = face->palette();
+                     pal.setColor(QPalette::Window, on ? Color::warning() : Color::raised());
+                     face->setPalette(pal);
+                     QPixmap symbol = Icons::pixmap(on ? "eye.slash.fill" : "eye.slash",
+                                                    on ? Color::appBackground() : Color::textPrimary(), 2 * size);
+                     symbol.setDevicePixelRatio(2);
+                     face->setPixmap(symbol);
+                     face->setFixedSize(size + 8, size + 8);
+                     face->setAlignment(Qt::AlignCenter);
+                     row->addWidget(face);
+                 }
+             }
+             return host;
          }},
         {"settings-locked.png", QSize(640, 560), [&]() -> std::unique_ptr<QWidget> {
              uitest::Window* w = world(false);

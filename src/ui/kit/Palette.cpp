@@ -32,26 +32,67 @@ QColor Color::alert() { return fromHex(0xF87171); }
 QColor Color::idle() { return fromHex(0x6B7280); }
 QColor Color::live() { return fromHex(0xDC2626); }
 
+namespace {
+
+// One colour per role for enabled widgets. Every role is given, so none falls back to the style's
+// light palette (its white Light was the glow under disabled menu text).
+QColor enabledRole(QPalette::ColorRole role) {
+    switch (role) {
+    case QPalette::Window: return Color::panel();
+    case QPalette::WindowText: return Color::textPrimary();
+    case QPalette::Base: return Color::appBackground();
+    case QPalette::AlternateBase: return Color::raised();
+    case QPalette::Text: return Color::textPrimary();
+    case QPalette::PlaceholderText: return Color::textSecondary();
+    case QPalette::Button: return Color::raised();
+    case QPalette::ButtonText: return Color::textPrimary();
+    case QPalette::BrightText: return Qt::white;
+    case QPalette::Light: return Color::hairline();
+    case QPalette::Midlight: return Color::fromHex(0x25313E);  // between raised and hairline
+    case QPalette::Mid: return Color::hairline();
+    case QPalette::Dark: return Color::appBackground();
+    case QPalette::Shadow: return Qt::black;
+    case QPalette::Highlight: return Color::accent();
+    case QPalette::HighlightedText: return Color::appBackground();
+    case QPalette::ToolTipBase: return Color::raised();
+    case QPalette::ToolTipText: return Color::textPrimary();
+    case QPalette::Link: return Color::accent();
+    case QPalette::LinkVisited: return Color::accent();
+    default: return Color::accent();  // roles of later Qt versions (Accent)
+    }
+}
+
+// Disabled: dim text and no bright etch. The style draws disabled text a second time, a pixel down
+// and right, in Light; in the background's own colour that copy disappears.
+QColor disabledRole(QPalette::ColorRole role) {
+    switch (role) {
+    case QPalette::WindowText:
+    case QPalette::Text:
+    case QPalette::ButtonText:
+    case QPalette::ToolTipText: return Color::textSecondary();
+    case QPalette::PlaceholderText: return Color::idle();
+    case QPalette::BrightText: return Color::textSecondary();
+    case QPalette::Light:
+    case QPalette::Midlight: return Color::panel();
+    case QPalette::Highlight: return Color::idle();
+    case QPalette::HighlightedText: return Color::textPrimary();
+    case QPalette::Link:
+    case QPalette::LinkVisited: return Color::textSecondary();
+    default: return enabledRole(role);
+    }
+}
+
+}  // namespace
+
 QPalette darkPalette() {
     QPalette p;
-    p.setColor(QPalette::Window, Color::panel());
-    p.setColor(QPalette::WindowText, Color::textPrimary());
-    p.setColor(QPalette::Base, Color::appBackground());
-    p.setColor(QPalette::AlternateBase, Color::raised());
-    p.setColor(QPalette::Text, Color::textPrimary());
-    p.setColor(QPalette::PlaceholderText, Color::textSecondary());
-    p.setColor(QPalette::Button, Color::raised());
-    p.setColor(QPalette::ButtonText, Color::textPrimary());
-    p.setColor(QPalette::BrightText, Qt::white);
-    p.setColor(QPalette::Highlight, Color::accent());
-    p.setColor(QPalette::HighlightedText, Color::appBackground());
-    p.setColor(QPalette::ToolTipBase, Color::raised());
-    p.setColor(QPalette::ToolTipText, Color::textPrimary());
-    p.setColor(QPalette::Link, Color::accent());
-    p.setColor(QPalette::Mid, Color::hairline());
-    p.setColor(QPalette::Dark, Color::appBackground());
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, Color::textSecondary());
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+        const auto role = QPalette::ColorRole(r);
+        if (role == QPalette::NoRole) continue;
+        p.setColor(QPalette::Active, role, enabledRole(role));
+        p.setColor(QPalette::Inactive, role, enabledRole(role));
+        p.setColor(QPalette::Disabled, role, disabledRole(role));
+    }
     return p;
 }
 

@@ -1,5 +1,9 @@
 #include "ui/main/AppWindows.h"
 
+#include <algorithm>
+
+#include <QScreen>
+
 #include "ui/main/LockOverlay.h"
 #include "ui/kit/Palette.h"
 
@@ -16,9 +20,27 @@ AppWindows::~AppWindows() {
     for (auto& [id, w] : windows) delete w.data();
 }
 
+QRect AppWindows::centredPlace(const QRect& over, QSize size, const QRect& screen) {
+    QRect place(QPoint(), size);
+    place.moveCenter(over.center());
+    if (screen.isEmpty()) return place;
+    // Inside the screen where it fits; a window larger than the screen keeps its top-left corner on it.
+    place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+    place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+    return place;
+}
+
 QWidget* AppWindows::bringUp(const QString& key, const std::function<QWidget*()>& make) {
     QPointer<QWidget>& slot = windows[key];
-    if (!slot) slot = make();
+    if (!slot) {
+        slot = make();
+        // A new window opens over the main one; reopened, it stays where the operator put it.
+        if (mainWindow) {
+            const QScreen* screen = mainWindow->screen();
+            const QRect area = screen ? screen->availableGeometry() : QRect();
+            slot->move(centredPlace(mainWindow->frameGeometry(), slot->size(), area).topLeft());
+        }
+    }
     slot->show();
     slot->raise();
     slot->activateWindow();
@@ -29,7 +51,7 @@ QWidget* AppWindows::open(const QString& id) {
     const std::optional<Scene> s = scene(id);
     if (!s) return nullptr;
     return bringUp(id, [&] {
-        auto* w = new QWidget(nullptr, Qt::Window);
+        auto* w = new QWidget(mainWindow, Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle(s->title);
         w->setMinimumSize(s->minimum);
@@ -41,7 +63,7 @@ QWidget* AppWindows::open(const QString& id) {
 
 QWidget* AppWindows::openSettings() {
     return bringUp(QStringLiteral("settings"), [&] {
-        auto* w = new LockOverlay(store, new QWidget);
+        auto* w = new LockOverlay(store, new QWidget, mainWindow);
         w->setWindowFlag(Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle(QStringLiteral("Settings"));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -28,6 +29,10 @@ public:
 
     explicit AppWindows(ShowStore* store) : store(store) {}
     ~AppWindows();
+    // The main window: each other window opens as its child, centred over it.
+    void setMainWindow(QWidget* main) { mainWindow = main; }
+    // A window of `size` centred on `over`, moved inside `screen` where it would stick out.
+    static QRect centredPlace(const QRect& over, QSize size, const QRect& screen);
     QWidget* open(const QString& id);
     // The settings window, fixed at its size, disabled under the lock.
     QWidget* openSettings();
@@ -37,6 +42,7 @@ private:
     QWidget* bringUp(const QString& key, const std::function<QWidget*()>& make);
 
     ShowStore* store;
+    QPointer<QWidget> mainWindow;
     std::map<QString, QPointer<QWidget>> windows;
 };
 

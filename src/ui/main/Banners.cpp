@@ -75,9 +75,11 @@ BlindBanner::BlindBanner(const WindowEnvironment& env, QWidget* parent)
     column->addWidget(message_);
     row()->addLayout(column, 1);
     apply_ = Kit::button(QStringLiteral("Apply"), {}, this);
+    apply_->setFocusPolicy(Qt::NoFocus);  // taking Blind live or throwing it away is a click, never a stray key
     Kit::setTint(apply_, Color::warning());
     apply_->setToolTip(plainToolTip(BannerTexts::blindApplyHelp()));
     discard_ = Kit::button(QStringLiteral("Discard"), {}, this);
+    discard_->setFocusPolicy(Qt::NoFocus);
     discard_->setToolTip(plainToolTip(BannerTexts::blindDiscardHelp()));
     row()->addWidget(apply_, 0, Qt::AlignVCenter);
     row()->addWidget(discard_, 0, Qt::AlignVCenter);

@@ -114,6 +114,9 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         });
     }
     connect(aimKey_, &AimKey::heldChanged, state_, &MainViewState::setAimKeyHeld);
+    aimKey_->toggles = [this] {
+        return env.store && env.store->settings().value(QStringLiteral("aimKeyToggles")).toBool();
+    };
     presentProblem = [this](const QString& title, const QString& message) {
         QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
@@ -149,6 +152,12 @@ void MainView::resizeEvent(QResizeEvent* e) {
 void MainView::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     placeBanners();
+    // Left alone, the window's first control would take the keyboard: the output switch, where one
+    // Space would pause the DMX.
+    if (!focusGiven) {
+        focusGiven = true;
+        stage_->stack()->setFocus(Qt::ActiveWindowFocusReason);
+    }
     aimKey_->onTap = [this] { aimTap(); };
     aimKey_->start();
     if (env.keys)

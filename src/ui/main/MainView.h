@@ -92,6 +92,7 @@ private:
     std::optional<QString> dropProblem_;
     std::optional<ChartReview> chartReview_;
     bool wasLocked = false;
+    bool focusGiven = false;
 };
 
 }  // namespace lumora

@@ -14,7 +14,10 @@ namespace lumora {
 
 class OutputSwitch : public QuietButton {
 public:
-    explicit OutputSwitch(QWidget* parent) : QuietButton(13, parent) {}
+    explicit OutputSwitch(QWidget* parent) : QuietButton(13, parent) {
+        // Never the keyboard's: a Space meant for something else would pause the output.
+        setFocusPolicy(Qt::NoFocus);
+    }
     void setFace(const StatusPillFace& face) {
         if (face == face_) return;
         face_ = face;

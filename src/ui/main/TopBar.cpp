@@ -193,6 +193,7 @@ TopBar::TopBar(const WindowEnvironment& environment, QWidget* parent) : QWidget(
 
     // 9: Blind.
     blind_ = Kit::button(QStringLiteral("Blind"), "eye.slash", this);
+    blind_->setFocusPolicy(Qt::NoFocus);  // Space or Return never throws Blind away by accident
     items[Item::blind] = blind_;
     connect(blind_, &QPushButton::clicked, this, [store] {
         if (!store) return;
@@ -225,6 +226,7 @@ TopBar::TopBar(const WindowEnvironment& environment, QWidget* parent) : QWidget(
     items[Item::fixtures] = fixtures_;
     connect(fixtures_, &QPushButton::clicked, this, &TopBar::patchRequested);
     lock_ = Kit::button({}, "lock", this);
+    lock_->setFocusPolicy(Qt::NoFocus);  // its own shortcut is the keyboard's way
     items[Item::lock] = lock_;
     connect(lock_, &QPushButton::clicked, this, &TopBar::toggleLock);
     settings_ = Kit::button({}, "gearshape", this);

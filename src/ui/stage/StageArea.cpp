@@ -46,6 +46,8 @@ QWidget* hairline(QWidget* parent) {
 
 StageStack::StageStack(const WindowEnvironment& environment, MainViewState* viewState, QWidget* parent)
     : QWidget(parent), env(environment), state(viewState) {
+    // The stage is where the keyboard starts, so a stray key lands on no switch of the show.
+    setFocusPolicy(Qt::StrongFocus);
     emptyRig_ = new EmptyRig(this);
     connect(emptyRig_, &EmptyRig::addFixtures, this, [this] { state->setShowPatch(true); });
     banners_ = new QWidget(this);
@@ -74,6 +76,7 @@ void StageStack::setStageView(QWidget* view) {
     stage_ = view;
     stage_->setParent(this);
     stage_->lower();
+    setFocusProxy(stage_);
     place();
 }
 

@@ -1,13 +1,20 @@
 #include "ui/stage/StageModes.h"
 
+#include "keys/KeyModifiers.h"
 #include "model/show/SettingsStore.h"
 
 namespace lumora {
 
+QString StageModes::aimKeyName() {
+    for (const ModifierRow& row : modifierTable())
+        if (row.modifier == KeyModifiers::command()) return QString::fromLatin1(row.name);
+    return {};
+}
+
 StageModes::Choice StageModes::tool(StageTool tool) {
     switch (tool) {
     case StageTool::select: return {QStringLiteral("Select"), QStringLiteral("cursorarrow")};
-    case StageTool::aim: return {QStringLiteral("Aim ⌘"), QStringLiteral("scope")};
+    case StageTool::aim: return {QStringLiteral("Aim ") + aimKeyName(), QStringLiteral("scope")};
     case StageTool::move: break;
     }
     return {QStringLiteral("Move"), {}};
@@ -65,8 +72,9 @@ StageTool StageModes::pickerTool(StageTool active) { return active == StageTool:
 QString StageModes::toolHelp(bool aimKeyToggles) {
     const QString start = QStringLiteral(
         "Select picks fixtures; Aim points the selected ones where you click, or follows a drag. ");
-    if (aimKeyToggles) return start + QStringLiteral("Tap ⌘ to switch.");
-    return start + QStringLiteral("Hold ⌘ to aim, let go to select. (Settings ▸ Stage can make ⌘ a toggle.)");
+    const QString key = aimKeyName();
+    if (aimKeyToggles) return start + QStringLiteral("Tap %1 to switch.").arg(key);
+    return start + QStringLiteral("Hold %1 to aim, let go to select. (Settings ▸ Stage can make %1 a toggle.)").arg(key);
 }
 
 QString StageModes::viewHelp() {

@@ -38,6 +38,8 @@ std::set<StageAxis> toggled(std::set<StageAxis> axes, StageAxis axis);
 StageTool activeTool(StageTool chosen, bool editingLayout, bool aimKeyToggles, bool aimKeyHeld);
 // What the toolbar's picker shows: Aim only for the aim tool.
 StageTool pickerTool(StageTool active);
+// The aim key as this desktop names it, like the menus do.
+QString aimKeyName();
 QString toolHelp(bool aimKeyToggles);
 QString viewHelp();
 

@@ -4,6 +4,9 @@ namespace lumora {
 
 std::vector<TimelineRowRecord> TimelineRows::build(const std::vector<RunItem>& items, std::optional<size_t> live) {
     if (live && *live >= items.size()) live.reset();
+    // The live row as a plain index, which the compiler can follow (gcc took the optional for unset).
+    const bool anyLive = live.has_value();
+    const size_t liveRow = live.value_or(0);
     // The group of a row is the nearest top-level item at or above it.
     std::vector<size_t> group(items.size());
     size_t top = 0;
@@ -16,17 +19,19 @@ std::vector<TimelineRowRecord> TimelineRows::build(const std::vector<RunItem>& i
     for (size_t i = 0; i < items.size(); ++i) {
         const RunItem& item = items[i];
         TimelineRowRecord r;
-        r.phase = !live || i > *live ? Timeline::Phase::upcoming : i == *live ? Timeline::Phase::live : Timeline::Phase::done;
+        r.phase = !anyLive || i > liveRow ? Timeline::Phase::upcoming
+                  : i == liveRow          ? Timeline::Phase::live
+                                          : Timeline::Phase::done;
         r.isSub = item.isSub;
         r.isFirst = i == 0;
         r.isLast = i + 1 == items.size();
-        r.litBelow = live && i < *live;
+        r.litBelow = anyLive && i < liveRow;
         r.symbol = item.symbol;
         r.color = item.color;
         r.number = item.number;
         r.name = item.name;
-        r.isLiveRow = live && i == *live;
-        r.groupIsLive = live && group[i] == group[*live];
+        r.isLiveRow = anyLive && i == liveRow;
+        r.groupIsLive = anyLive && group[i] == group[liveRow];
         r.subtitle = item.subtitle;
         r.start = item.start;
         r.startIsEstimate = item.startIsEstimate;
