@@ -5,18 +5,24 @@
 #include <QPointer>
 
 #include "model/geometry/StageGeometry.h"
+#include "model/rig/FixtureNumber.h"
 #include "model/rig/Truss.h"
 #include "store/StoreLog.h"
 #include "store/UndoRegistrar.h"
 
 namespace lumora {
 
-int ShowStore::nextFreeNumber(int number, const std::set<int>& givenOut) const {
+std::optional<int> ShowStore::nextFreeNumber(int number, const std::set<int>& givenOut) const {
     std::set<int> inUse = givenOut;
     for (const PatchedFixture& f : show().fixtures) inUse.insert(f.number);
-    int candidate = std::max(number, 0) + 1;
-    while (inUse.contains(candidate)) ++candidate;
-    return candidate;
+    const auto firstFree = [&](qint64 from) -> std::optional<int> {
+        for (qint64 n = std::max<qint64>(from, lowestFixtureNumber); n <= highestFixtureNumber; ++n)
+            if (!inUse.contains(int(n))) return int(n);
+        return std::nullopt;
+    };
+    // Past the top the copy takes the lowest free number rather than one the console can't keep.
+    if (const std::optional<int> above = firstFree(qint64(std::max(number, 0)) + 1)) return above;
+    return firstFree(lowestFixtureNumber);
 }
 
 QString ShowStore::copyName(const QString& name, const std::set<QString>& taken) {
@@ -131,6 +137,8 @@ std::vector<PatchedFixture> ShowStore::makeDuplicates(const std::set<QUuid>& ids
     for (const PatchedFixture& f : show().fixtures) names.insert(f.name);
     std::vector<std::pair<PatchedFixture, QUuid>> pairs;
     for (const PatchedFixture& original : originals) {
+        const std::optional<int> number = nextFreeNumber(original.number, givenOut);
+        if (!number) continue;
         PatchedFixture copy = original;
         if (!sharing) {
             const auto slot = nextFreeAddress(original, footprint(original), used);
@@ -146,7 +154,7 @@ std::vector<PatchedFixture> ShowStore::makeDuplicates(const std::set<QUuid>& ids
             copy.follows = root.id;
         }
         copy.id = QUuid::createUuid();
-        copy.number = nextFreeNumber(original.number, givenOut);
+        copy.number = *number;
         copy.name = copyName(original.name, names);
         copy.held.reset();
         const auto [position, mount] = placeCopy(original);

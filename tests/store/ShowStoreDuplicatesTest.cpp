@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "RigBuilders.h"
@@ -92,7 +94,7 @@ TEST(ShowStoreDuplicates, CopyNamesAndNumbers) {
     for (int n : {1, 2, 3, 10}) show.fixtures.push_back(fixtureOn(n, type, 1, n));
     h.store->setShow(std::move(show));
     std::set<int> givenOut;
-    givenOut.insert(h.store->nextFreeNumber(2, givenOut));
+    givenOut.insert(h.store->nextFreeNumber(2, givenOut).value());
     EXPECT_EQ(givenOut, std::set<int>{4});
     EXPECT_EQ(h.store->nextFreeNumber(3, givenOut), 5);
     EXPECT_EQ(h.store->nextFreeNumber(-7, {}), 4);
@@ -279,4 +281,20 @@ TEST(ShowStoreDuplicates, ASharedCopyIsOneShowChangeAndShowsItsLeaderEverywhere)
     EXPECT_EQ(log.count(ShowStore::Field::show), 1);
     EXPECT_EQ(h.store->show().live.states.at(copies[0].id), lit);
     EXPECT_EQ(h.store->show().presets[0].look.states.at(copies[0].id), lit);
+}
+
+TEST(ShowStoreDuplicates, NumbersStayWithinTheConsolesRangeAndWrapToTheLowestFree) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(1, "t");
+    addType(show, type);
+    for (int n : {1, 2, 99998, 99999}) show.fixtures.push_back(fixtureOn(n, type, 1, 1 + int(show.fixtures.size())));
+    h.store->setShow(std::move(show));
+    EXPECT_EQ(h.store->nextFreeNumber(99998, {}), 3);  // nothing free above: the lowest free one
+    EXPECT_EQ(h.store->nextFreeNumber(99998, {3, 4}), 5);
+    EXPECT_EQ(h.store->nextFreeNumber(std::numeric_limits<int>::max(), {}), 3);
+    EXPECT_EQ(h.store->nextFreeNumber(std::numeric_limits<int>::min(), {}), 3);
+    std::set<int> every;
+    for (int n = 3; n <= 99997; ++n) every.insert(n);
+    EXPECT_EQ(h.store->nextFreeNumber(1, every), std::nullopt);
 }
