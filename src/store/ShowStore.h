@@ -47,6 +47,7 @@ class LightingEngine;
 class SettingsStore;
 class ShowWriter;
 class UndoRegistrar;
+struct FixtureTraces;
 class UDPNetwork;
 class UptimeClock;
 
@@ -1066,12 +1067,22 @@ private:
     bool midiFeedbackPending = false;
     // --- rig edits ---
     // With `shareStates`, followers show their leaders' states in the same change of the show.
+    // Copies coming back carry their traces: they return to every look, group, zone and mapping
+    // they were in; new copies go beside their originals in groups and zones, dark.
     void insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
-                      const std::map<QString, FixtureProfile>& profiles, bool shareStates = false);
+                      const std::map<QString, FixtureProfile>& profiles, bool shareStates = false,
+                      const FixtureTraces* traces = nullptr);
     // Every follower's state becomes its leader's in the live look, the scenes and the presets.
     static void shareLeaderStates(ShowFile& show);
     void registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     void takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
+    // Puts taken-back copies back as they were; throws RigEditRefused when they can't come back.
+    void redoDuplicates(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
+                        const std::map<QString, FixtureProfile>& profiles, const FixtureTraces& traces,
+                        const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
+    // The copies with the numbers and channels they had, or the next free ones where the patch
+    // has taken those since; copies already back are left out.
+    std::vector<std::pair<PatchedFixture, QUuid>> replanCopies(std::vector<std::pair<PatchedFixture, QUuid>> copies) const;
     // Throws RigEditRefused when the edit gives the fixture a number the console doesn't keep.
     static void refuseNumber(const PatchedFixture& stored, const PatchedFixture& edited);
     // Hands the followers of removed leaders to their lowest-numbered staying follower, in `fixtures`.
