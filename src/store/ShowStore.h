@@ -47,6 +47,7 @@ class LightingEngine;
 class SettingsStore;
 class ShowWriter;
 class UndoRegistrar;
+struct FixtureTraces;
 class UDPNetwork;
 class UptimeClock;
 
@@ -223,11 +224,12 @@ public:
     static std::optional<QString> addFixturesRefusal(const FixtureProfile& profile, const QString& mode, int count);
     // Start addresses for a batch, at most `count`; never a block past channel 512.
     std::vector<DMXSpot> addressPlan(int count, int footprint, int universe, std::optional<int> start) const;
-    // Throws RigEditRefused past maxAddCount.
+    // Throws RigEditRefused past maxAddCount, or when the batch's numbers would pass the highest.
     AddedFixtures addFixtures(const FixtureProfile& profile, const QString& mode, int count, int universe,
                               std::optional<int> start = std::nullopt, std::optional<QString> baseName = std::nullopt,
                               std::optional<FixtureMount> mount = std::nullopt,
                               AddShortfall shortfall = AddShortfall::addWhatFits);
+    // Throws RigEditRefused, changing nothing, when the edit gives a number the console doesn't keep.
     void updateFixture(const PatchedFixture& fixture);
     void moveFixtures(const std::map<QUuid, Vec3>& positions);
     FixtureMount defaultMount(const FixtureProfile& profile) const;
@@ -249,12 +251,15 @@ public:
     // Numbering (ShowStoreNumbering.cpp); undo goes on the registrar when one is given.
     std::vector<PatchedFixture> fixtures(PatchSort sort) const;
     bool moveInNumbering(const std::vector<QUuid>& ids, int index, const std::shared_ptr<UndoRegistrar>& undo = {});
+    // Throws RigEditRefused, changing nothing, for a number the console doesn't keep.
     void renumberFixtures(const std::map<QUuid, int>& numbers, const std::shared_ptr<UndoRegistrar>& undo = {});
 
     // Duplicating (ShowStoreDuplicates.cpp).
     std::vector<PatchedFixture> makeDuplicates(const std::set<QUuid>& ids, bool sharing,
                                                const std::shared_ptr<UndoRegistrar>& undo = {});
-    int nextFreeNumber(int number, const std::set<int>& givenOut) const;
+    // Counts on from `number` to the highest fixture number, then from the lowest; none when every
+    // number is in use (by the show or `givenOut`).
+    std::optional<int> nextFreeNumber(int number, const std::set<int>& givenOut) const;
     static QString copyName(const QString& name, const std::set<QString>& taken);
     double fixtureWidth(const PatchedFixture& fixture) const;
     std::pair<Vec3, std::optional<FixtureMount>> placeCopy(const PatchedFixture& original) const;
@@ -497,7 +502,8 @@ public:
     // Saves the selection as a new group at its fixtures' centre; nothing without a selection.
     void groupSelection(const QString& name);
     void deleteGroup(const QUuid& id);
-    // Replaces the patched fixtures with these ids where they differ; then one rig push.
+    // Replaces the patched fixtures with these ids where they differ; then one rig push. Throws
+    // RigEditRefused, changing nothing, when an edit gives a number the console doesn't keep.
     void updateFixtures(const std::vector<PatchedFixture>& fixtures);
     // Selects (or adds) the fixture `step` places on in fixture-number order, clamped to the ends.
     void stepSelection(int step, bool extending);
@@ -1073,12 +1079,24 @@ private:
     bool midiFeedbackPending = false;
     // --- rig edits ---
     // With `shareStates`, followers show their leaders' states in the same change of the show.
+    // Copies coming back carry their traces: they return to every look, group, zone and mapping
+    // they were in; new copies go beside their originals in groups and zones, dark.
     void insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
-                      const std::map<QString, FixtureProfile>& profiles, bool shareStates = false);
+                      const std::map<QString, FixtureProfile>& profiles, bool shareStates = false,
+                      const FixtureTraces* traces = nullptr);
     // Every follower's state becomes its leader's in the live look, the scenes and the presets.
     static void shareLeaderStates(ShowFile& show);
     void registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     void takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
+    // Puts taken-back copies back as they were; throws RigEditRefused when they can't come back.
+    void redoDuplicates(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
+                        const std::map<QString, FixtureProfile>& profiles, const FixtureTraces& traces,
+                        const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
+    // The copies with the numbers and channels they had, or the next free ones where the patch
+    // has taken those since; copies already back are left out.
+    std::vector<std::pair<PatchedFixture, QUuid>> replanCopies(std::vector<std::pair<PatchedFixture, QUuid>> copies) const;
+    // Throws RigEditRefused when the edit gives the fixture a number the console doesn't keep.
+    static void refuseNumber(const PatchedFixture& stored, const PatchedFixture& edited);
     // Hands the followers of removed leaders to their lowest-numbered staying follower, in `fixtures`.
     static void handOnFollowers(const std::set<QUuid>& ids, std::vector<PatchedFixture>& fixtures);
     // --- end of rig edits ---

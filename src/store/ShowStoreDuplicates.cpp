@@ -5,18 +5,25 @@
 #include <QPointer>
 
 #include "model/geometry/StageGeometry.h"
+#include "model/rig/FixtureNumber.h"
 #include "model/rig/Truss.h"
+#include "store/FixtureTraces.h"
 #include "store/StoreLog.h"
 #include "store/UndoRegistrar.h"
 
 namespace lumora {
 
-int ShowStore::nextFreeNumber(int number, const std::set<int>& givenOut) const {
+std::optional<int> ShowStore::nextFreeNumber(int number, const std::set<int>& givenOut) const {
     std::set<int> inUse = givenOut;
     for (const PatchedFixture& f : show().fixtures) inUse.insert(f.number);
-    int candidate = std::max(number, 0) + 1;
-    while (inUse.contains(candidate)) ++candidate;
-    return candidate;
+    const auto firstFree = [&](qint64 from) -> std::optional<int> {
+        for (qint64 n = std::max<qint64>(from, lowestFixtureNumber); n <= highestFixtureNumber; ++n)
+            if (!inUse.contains(int(n))) return int(n);
+        return std::nullopt;
+    };
+    // Past the top the copy takes the lowest free number rather than one the console can't keep.
+    if (const std::optional<int> above = firstFree(qint64(std::max(number, 0)) + 1)) return above;
+    return firstFree(lowestFixtureNumber);
 }
 
 QString ShowStore::copyName(const QString& name, const std::set<QString>& taken) {
@@ -92,7 +99,8 @@ std::pair<Vec3, std::optional<FixtureMount>> ShowStore::placeCopy(const PatchedF
 }
 
 void ShowStore::insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
-                             const std::map<QString, FixtureProfile>& profiles, bool shareStates) {
+                             const std::map<QString, FixtureProfile>& profiles, bool shareStates,
+                             const FixtureTraces* traces) {
     changeShow([&](ShowFile& show) {
         for (const auto& [id, profile] : profiles) show.profiles.try_emplace(id, profile);
         std::set<QUuid> present;
@@ -102,15 +110,27 @@ void ShowStore::insertCopies(const std::vector<std::pair<PatchedFixture, QUuid>>
             const auto at = std::find(list.begin(), list.end(), original);
             if (at != list.end()) list.insert(at + 1, copy);
         };
+        std::vector<QUuid> added;
         for (const auto& [copy, original] : copies) {
             if (!present.insert(copy.id).second) continue;
             show.fixtures.push_back(copy);
+            added.push_back(copy.id);
+            if (traces) continue;
             show.live.states[copy.id] = FixtureState();
             for (FixtureGroup& g : show.groups) besideOriginal(g.fixtureIDs, original, copy.id);
             for (HouseZone& z : show.houseZones) besideOriginal(z.fixtureIDs, original, copy.id);
         }
+        if (traces) {
+            restoreTraces(show, *traces);
+            for (const QUuid& id : added) show.live.states.try_emplace(id, FixtureState());
+        }
         if (shareStates) shareLeaderStates(show);
     });
+    if (traces && traces->blind)
+        if (std::optional<LookState> blind = this->blind()) {
+            restoreLookPart(*blind, *traces->blind, traces->ids);
+            setBlind(std::move(blind));
+        }
     std::set<QUuid> ids;
     for (const auto& [copy, original] : copies) ids.insert(copy.id);
     setSelection(std::move(ids));
@@ -131,6 +151,8 @@ std::vector<PatchedFixture> ShowStore::makeDuplicates(const std::set<QUuid>& ids
     for (const PatchedFixture& f : show().fixtures) names.insert(f.name);
     std::vector<std::pair<PatchedFixture, QUuid>> pairs;
     for (const PatchedFixture& original : originals) {
+        const std::optional<int> number = nextFreeNumber(original.number, givenOut);
+        if (!number) continue;
         PatchedFixture copy = original;
         if (!sharing) {
             const auto slot = nextFreeAddress(original, footprint(original), used);
@@ -146,7 +168,7 @@ std::vector<PatchedFixture> ShowStore::makeDuplicates(const std::set<QUuid>& ids
             copy.follows = root.id;
         }
         copy.id = QUuid::createUuid();
-        copy.number = nextFreeNumber(original.number, givenOut);
+        copy.number = *number;
         copy.name = copyName(original.name, names);
         copy.held.reset();
         const auto [position, mount] = placeCopy(original);
@@ -199,16 +221,99 @@ void ShowStore::takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& p
             ids.insert(copyID);
             if (const FixtureProfile* p = profile(*copy)) profiles.try_emplace(copy->profileID, *p);
         }
+    // Everything the removal lets go of, so that the redo gives back the show the duplicate made.
+    const FixtureTraces traces = tracesOf(show(), blind(), ids);
     removeFixtures(ids);
     qCInfo(lcStoreShow).noquote() << "took back" << kept.size() << "duplicated fixtures";
     const std::shared_ptr<UndoRegistrar> registrar = undo.lock();
     if (!registrar) return;
     QPointer<ShowStore> store(this);
-    registrar->registerUndo(tr("Duplicate"), [store, kept, profiles, pairs, undo] {
-        if (!store) return;
-        store->insertCopies(kept, profiles);
-        store->registerDuplicateUndo(pairs, undo);
+    registrar->registerUndo(tr("Duplicate"), [store, kept, profiles, traces, pairs, undo] {
+        if (store) store->redoDuplicates(kept, profiles, traces, pairs, undo);
     });
+}
+
+std::vector<std::pair<PatchedFixture, QUuid>> ShowStore::replanCopies(
+    std::vector<std::pair<PatchedFixture, QUuid>> copies) const {
+    std::set<QUuid> present;
+    for (const PatchedFixture& f : show().fixtures) present.insert(f.id);
+    std::erase_if(copies, [&](const auto& pair) { return present.contains(pair.first.id); });
+    std::vector<PatchedFixture> patch = show().fixtures;
+    for (const auto& [copy, original] : copies) patch.push_back(copy);
+    std::set<int> numbers;
+    for (const PatchedFixture& f : show().fixtures) numbers.insert(f.number);
+
+    // First every copy that can keep its channels and number does, then the others find new ones.
+    ChannelMap used = channelsInUse();
+    std::set<int> givenOut;
+    std::vector<size_t> moving, renumbering;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        PatchedFixture& copy = copies[i].first;
+        // A copy whose leader went since stands on its own channels again.
+        if (copy.follows && !copy.leader(patch)) copy.follows.reset();
+        if (!copy.follows) {
+            const int channels = footprint(copy);
+            if (firstFreeStart(copy.universe, copy.address, used, channels) == copy.address) {
+                std::vector<bool>& flags = used[copy.universe];
+                flags.resize(size_t(dmxSlots) + 1, false);
+                for (int c = copy.address; c < copy.address + channels; ++c) flags[size_t(c)] = true;
+            } else {
+                moving.push_back(i);
+            }
+        }
+        if (isFixtureNumber(copy.number) && !numbers.contains(copy.number) && givenOut.insert(copy.number).second)
+            continue;
+        renumbering.push_back(i);
+    }
+    for (size_t i : moving) {
+        PatchedFixture& copy = copies[i].first;
+        const PatchedFixture* original = fixture(copies[i].second);
+        const auto slot = nextFreeAddress(original ? *original : copy, footprint(copy), used);
+        if (!slot) throw RigEditRefused("The copies can’t come back: no universe up to 64 has room for them now.");
+        copy.universe = slot->first;
+        copy.address = slot->second;
+    }
+    for (size_t i : renumbering) {
+        PatchedFixture& copy = copies[i].first;
+        const PatchedFixture* original = fixture(copies[i].second);
+        const std::optional<int> number = nextFreeNumber(original ? original->number : copy.number, givenOut);
+        if (!number)
+            throw RigEditRefused(
+                QStringLiteral("The copies can’t come back: every fixture number from %1 to %2 is in use.")
+                    .arg(lowestFixtureNumber)
+                    .arg(highestFixtureNumber)
+                    .toStdString());
+        copy.number = *number;
+        givenOut.insert(*number);
+    }
+    return copies;
+}
+
+void ShowStore::redoDuplicates(const std::vector<std::pair<PatchedFixture, QUuid>>& copies,
+                               const std::map<QString, FixtureProfile>& profiles, const FixtureTraces& traces,
+                               const std::vector<std::pair<QUuid, QUuid>>& pairs,
+                               const std::weak_ptr<UndoRegistrar>& undo) {
+    const std::vector<std::pair<PatchedFixture, QUuid>> planned = replanCopies(copies);
+    QStringList moved;
+    for (const auto& [copy, original] : planned) {
+        const auto was = std::find_if(copies.begin(), copies.end(), [&](const auto& c) { return c.first.id == copy.id; });
+        if (was->first.number != copy.number || was->first.universe != copy.universe ||
+            was->first.address != copy.address)
+            moved << QStringLiteral("%1 at %2/%3→%4 at %5/%6")
+                         .arg(was->first.number)
+                         .arg(was->first.universe)
+                         .arg(was->first.address)
+                         .arg(copy.number)
+                         .arg(copy.universe)
+                         .arg(copy.address);
+    }
+    const bool following = std::any_of(planned.begin(), planned.end(), [](const auto& c) { return bool(c.first.follows); });
+    // A copy on a shared address shows what its leader shows now, as the duplicate made it.
+    insertCopies(planned, profiles, following, &traces);
+    qCInfo(lcStoreShow).noquote() << "put back" << planned.size() << "duplicated fixtures";
+    if (!moved.isEmpty())
+        qCInfo(lcStoreShow).noquote() << "put duplicated fixtures where the patch had room:" << moved.join(QStringLiteral(", "));
+    registerDuplicateUndo(pairs, undo);
 }
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPointer>
 
+#include "model/rig/FixtureNumber.h"
 #include "store/StoreLog.h"
 #include "store/UndoRegistrar.h"
 
@@ -114,6 +115,8 @@ bool ShowStore::moveInNumbering(const std::vector<QUuid>& ids, int index, const 
 }
 
 void ShowStore::renumberFixtures(const std::map<QUuid, int>& numbers, const std::shared_ptr<UndoRegistrar>& undo) {
+    for (const auto& [id, number] : numbers)
+        if (!isFixtureNumber(number)) throw RigEditRefused(fixtureNumberRule().toStdString());
     std::vector<PatchedFixture> changed;
     std::map<QUuid, int> oldNumbers;
     for (const PatchedFixture& f : show().fixtures) {
@@ -137,6 +140,11 @@ void ShowStore::renumberFixtures(const std::map<QUuid, int>& numbers, const std:
     undo->registerUndo(tr("Renumber"), [store, weakUndo, oldNumbers] {
         if (store) store->renumberFixtures(oldNumbers, weakUndo.lock());
     });
+}
+
+void ShowStore::refuseNumber(const PatchedFixture& stored, const PatchedFixture& edited) {
+    if (edited.number != stored.number && !isFixtureNumber(edited.number))
+        throw RigEditRefused(fixtureNumberRule().toStdString());
 }
 
 }  // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/rig/FixtureNumber.h"
 #include "model/rig/Truss.h"
 #include "store/StoreLog.h"
 
@@ -168,8 +169,14 @@ AddedFixtures ShowStore::addFixtures(const FixtureProfile& given, const QString&
     if (result.shortfall > 0 && shortfall == AddShortfall::addNothing) return result;
     const int n = int(plan.size());
 
-    int next = 1;
-    for (const PatchedFixture& fixture : show().fixtures) next = std::max(next, fixture.number + 1);
+    qint64 next = lowestFixtureNumber;
+    for (const PatchedFixture& fixture : show().fixtures) next = std::max(next, qint64(fixture.number) + 1);
+    if (n > 0 && next + n - 1 > highestFixtureNumber)
+        throw RigEditRefused(QStringLiteral("Fixture numbers stop at %1, and new fixtures are numbered on from the "
+                                            "highest in the patch (%2): renumber the patch to make room.")
+                                 .arg(highestFixtureNumber)
+                                 .arg(next - 1)
+                                 .toStdString());
     const QString base = baseName.value_or(profile.model);
     const FixtureMount batchMount = mount.value_or(defaultMount(profile));
     const bool standing = batchMount.on == FixtureMount::On::ground ||
@@ -181,7 +188,7 @@ AddedFixtures ShowStore::addFixtures(const FixtureProfile& given, const QString&
         PatchedFixture fx;
         fx.id = QUuid::createUuid();
         fx.name = n == 1 ? base : base + QLatin1Char(' ') + QString::number(k + 1);
-        fx.number = next++;
+        fx.number = int(next++);
         fx.profileID = profile.id;
         fx.mode = mode;
         fx.universe = int(plan[size_t(k)].universe);
@@ -215,6 +222,7 @@ void ShowStore::updateFixture(const PatchedFixture& edited) {
     const auto& fixtures = show().fixtures;
     const auto at = std::find_if(fixtures.begin(), fixtures.end(), [&](const PatchedFixture& f) { return f.id == edited.id; });
     if (at == fixtures.end()) return;
+    refuseNumber(*at, edited);
     const size_t index = size_t(at - fixtures.begin());
     PatchedFixture honest = keepMountHonest(*at, edited);
     changeShow([&](ShowFile& show) { show.fixtures[index] = std::move(honest); });

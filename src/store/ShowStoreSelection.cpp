@@ -85,6 +85,7 @@ void ShowStore::updateFixtures(const std::vector<PatchedFixture>& fixtures) {
         const auto pending = replaced.find(found->second);
         const PatchedFixture& stored = pending != replaced.end() ? pending->second : show().fixtures[found->second];
         if (stored == edited) continue;
+        refuseNumber(stored, edited);
         PatchedFixture honest = keepMountHonest(stored, edited);
         replaced.insert_or_assign(found->second, std::move(honest));
     }

@@ -24,11 +24,19 @@ void UndoRegistrar::run(std::vector<Step>& from, Running mode) {
     Step step = std::move(from.back());
     from.pop_back();
     running = mode;
-    {
+    const size_t registered = target().size();
+    try {
         // Everything the step registers while it runs is one step of the other stack, under its name.
         UndoGroup group(*this);
         for (auto it = step.actions.rbegin(); it != step.actions.rend(); ++it) (*it)();
         if (groupOpen && target().back().name.isEmpty()) target().back().name = step.name;
+    } catch (...) {
+        // The refusal came before any change: what the step began to register goes, the step stays.
+        std::vector<Step>& other = target();
+        other.erase(other.begin() + qsizetype(registered), other.end());
+        from.push_back(std::move(step));
+        running = Running::nothing;
+        throw;
     }
     running = Running::nothing;
 }

@@ -20,6 +20,8 @@ public:
     QString undoName() const { return canUndo() ? undoSteps.back().name : QString(); }
     QString redoName() const { return canRedo() ? redoSteps.back().name : QString(); }
 
+    // An action that refuses throws before it changes anything: undo and redo pass the refusal
+    // on, and the step stays to be tried again.
     void undo();
     void redo();
     void clear();

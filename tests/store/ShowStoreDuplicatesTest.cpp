@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "RigBuilders.h"
@@ -92,7 +94,7 @@ TEST(ShowStoreDuplicates, CopyNamesAndNumbers) {
     for (int n : {1, 2, 3, 10}) show.fixtures.push_back(fixtureOn(n, type, 1, n));
     h.store->setShow(std::move(show));
     std::set<int> givenOut;
-    givenOut.insert(h.store->nextFreeNumber(2, givenOut));
+    givenOut.insert(h.store->nextFreeNumber(2, givenOut).value());
     EXPECT_EQ(givenOut, std::set<int>{4});
     EXPECT_EQ(h.store->nextFreeNumber(3, givenOut), 5);
     EXPECT_EQ(h.store->nextFreeNumber(-7, {}), 4);
@@ -279,4 +281,223 @@ TEST(ShowStoreDuplicates, ASharedCopyIsOneShowChangeAndShowsItsLeaderEverywhere)
     EXPECT_EQ(log.count(ShowStore::Field::show), 1);
     EXPECT_EQ(h.store->show().live.states.at(copies[0].id), lit);
     EXPECT_EQ(h.store->show().presets[0].look.states.at(copies[0].id), lit);
+}
+
+TEST(ShowStoreDuplicates, NumbersStayWithinTheConsolesRangeAndWrapToTheLowestFree) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(1, "t");
+    addType(show, type);
+    for (int n : {1, 2, 99998, 99999}) show.fixtures.push_back(fixtureOn(n, type, 1, 1 + int(show.fixtures.size())));
+    h.store->setShow(std::move(show));
+    EXPECT_EQ(h.store->nextFreeNumber(99998, {}), 3);  // nothing free above: the lowest free one
+    EXPECT_EQ(h.store->nextFreeNumber(99998, {3, 4}), 5);
+    EXPECT_EQ(h.store->nextFreeNumber(std::numeric_limits<int>::max(), {}), 3);
+    EXPECT_EQ(h.store->nextFreeNumber(std::numeric_limits<int>::min(), {}), 3);
+    std::set<int> every;
+    for (int n = 3; n <= 99997; ++n) every.insert(n);
+    EXPECT_EQ(h.store->nextFreeNumber(1, every), std::nullopt);
+}
+
+TEST(ShowStoreDuplicates, RedoOfASharedCopyShowsItsLeaderInTheLiveLookTheScenesAndThePresets) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(8, "t");
+    addType(show, type);
+    show.fixtures = {fixtureOn(1, type, 1, 1)};
+    FixtureState lit;
+    lit.intensity = 0.8;
+    show.live.states[rigID(1)] = lit;
+    VazarIcene scene;
+    scene.id = rigID(100);
+    scene.look.states[rigID(1)] = lit;
+    show.scenes = {scene};
+    LightPreset preset;
+    preset.id = rigID(101);
+    preset.look.states[rigID(1)] = lit;
+    show.presets = {preset};
+    h.store->setShow(std::move(show));
+    const ShowFile before = h.store->show();
+    auto undo = std::make_shared<UndoRegistrar>();
+    const std::vector<PatchedFixture> copies = h.store->makeDuplicates({rigID(1)}, true, undo);
+    ASSERT_EQ(copies.size(), 1u);
+    const ShowFile after = h.store->show();
+    ASSERT_EQ(after.scenes[0].look.states.at(copies[0].id), lit);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo->undo();
+        EXPECT_TRUE(h.store->show() == before);
+        undo->redo();
+        EXPECT_TRUE(h.store->show() == after);
+        EXPECT_EQ(h.store->show().live.states.at(copies[0].id), lit);
+        EXPECT_EQ(h.store->show().scenes[0].look.states.at(copies[0].id), lit);
+        EXPECT_EQ(h.store->selection(), std::set<QUuid>{copies[0].id});
+    }
+
+    // The leader changed while the copy was away: back on its address, the copy shows it now.
+    undo->undo();
+    FixtureState dim;
+    dim.intensity = 0.3;
+    h.store->changeShow([&](ShowFile& s) { s.live.states[rigID(1)] = dim; });
+    undo->redo();
+    EXPECT_EQ(h.store->show().live.states.at(copies[0].id), dim);
+}
+
+TEST(ShowStoreDuplicates, RedoGivesBackEverythingTheCopiesHadWhenTakenBack) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(4, "t");
+    addType(show, type);
+    show.fixtures = {fixtureOn(1, type, 1, 1), fixtureOn(2, type, 1, 5)};
+    VazarIcene scene;
+    scene.id = rigID(100);
+    scene.owned = OwnedAttributes{};
+    show.scenes = {scene};
+    LightPreset preset;
+    preset.id = rigID(101);
+    show.presets = {preset};
+    show.groups.push_back({rigID(102), "Both", {rigID(1), rigID(2)}, std::nullopt});
+    HouseZone zone;
+    zone.id = rigID(103);
+    show.houseZones = {zone};
+    h.store->setShow(std::move(show));
+    auto undo = std::make_shared<UndoRegistrar>();
+    const std::vector<PatchedFixture> copies = h.store->makeDuplicates({rigID(1), rigID(2)}, false, undo);
+    ASSERT_EQ(copies.size(), 2u);
+    const QUuid a = copies[0].id, b = copies[1].id;
+
+    // The operator works the copies into the show before taking the duplicate back.
+    FixtureState lit;
+    lit.intensity = 0.6;
+    LightEffect onlyCopies, mixed;
+    onlyCopies.id = rigID(110);
+    onlyCopies.fixtureIDs = {b, a};
+    mixed.id = rigID(111);
+    mixed.fixtureIDs = {rigID(1), a, rigID(2)};
+    h.store->changeShow([&](ShowFile& s) {
+        s.live.states[a] = lit;
+        s.live.effects = {mixed, onlyCopies};
+        s.scenes[0].look.states[b] = lit;
+        s.scenes[0].look.effects = {onlyCopies};
+        s.scenes[0].owned->emplace(b, std::vector<FixtureAttribute>{FixtureAttribute::intensity});
+        s.presets[0].look.states[a] = lit;
+        s.houseZones[0].fixtureIDs = {b};
+        for (const QUuid& id : {a, b}) {
+            BuskMapping m;
+            m.id = QUuid::createUuid();
+            m.target.value = BuskTarget::Fixture{id};
+            s.buskMappings.push_back(m);
+        }
+        BuskMapping all;
+        all.id = rigID(112);
+        all.target.value = BuskTarget::All{};
+        s.buskMappings.insert(s.buskMappings.begin() + 1, all);
+    });
+    const ShowFile worked = h.store->show();
+
+    undo->undo();
+    EXPECT_EQ(h.store->show().buskMappings.size(), 1u);
+    EXPECT_EQ(h.store->show().live.effects.size(), 1u);
+    undo->redo();
+    EXPECT_TRUE(h.store->show() == worked);
+    EXPECT_EQ(h.store->show().buskMappings, worked.buskMappings);
+    EXPECT_EQ(h.store->show().live, worked.live);
+    EXPECT_EQ(h.store->show().scenes, worked.scenes);
+    EXPECT_EQ(h.store->show().groups, worked.groups);
+}
+
+TEST(ShowStoreDuplicates, UndoAndRedoCarryTheBuskingMappingsAimedAtTheCopies) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(4, "t");
+    addType(show, type);
+    show.fixtures = {fixtureOn(1, type, 1, 1)};
+    h.store->setShow(std::move(show));
+    auto undo = std::make_shared<UndoRegistrar>();
+    const std::vector<PatchedFixture> copies = h.store->makeDuplicates({rigID(1)}, false, undo);
+    ASSERT_EQ(copies.size(), 1u);
+    BuskMapping flash;
+    flash.id = rigID(120);
+    flash.message = MidiMessage{MidiMessage::Kind::note, 1, 36};
+    flash.action.value = BuskAction::Flash{};
+    flash.target.value = BuskTarget::Fixture{copies[0].id};
+    h.store->setBuskMappings({flash});
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        undo->undo();
+        EXPECT_TRUE(h.store->show().buskMappings.empty());
+        undo->redo();
+        EXPECT_EQ(h.store->show().buskMappings, std::vector<BuskMapping>{flash});
+    }
+}
+
+TEST(ShowStoreDuplicates, RedoAfterThePatchTookTheCopysNumberAndChannelsGivesItFreeOnes) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(16, "t");
+    addType(show, type);
+    show.fixtures = {fixtureOn(1, type, 1, 1)};
+    h.store->setShow(std::move(show));
+    auto undo = std::make_shared<UndoRegistrar>();
+    const std::vector<PatchedFixture> copies = h.store->makeDuplicates({rigID(1)}, false, undo);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_EQ(copies[0].number, 2);
+    ASSERT_EQ(slotOf(copies[0]), std::pair(1, 17));
+    undo->undo();
+
+    // A fixture added meanwhile takes number 2 and channels 17 to 32.
+    const AddedFixtures added = h.store->addFixtures(type, "Standard", 1, 1);
+    ASSERT_EQ(added.fixtures.size(), 1u);
+    ASSERT_EQ(added.fixtures[0].number, 2);
+    ASSERT_EQ(slotOf(added.fixtures[0]), std::pair(1, 17));
+
+    undo->redo();
+    const PatchedFixture* back = h.store->fixture(copies[0].id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->number, 3);
+    EXPECT_EQ(slotOf(*back), std::pair(1, 33));
+    EXPECT_EQ(h.store->fixture(added.fixtures[0].id)->number, 2);
+    undo->undo();
+    EXPECT_EQ(h.store->fixture(copies[0].id), nullptr);
+    EXPECT_EQ(h.store->show().fixtures.size(), 2u);
+}
+
+TEST(ShowStoreDuplicates, RedoWithNoRoomLeftIsRefusedAndCanBeTriedAgain) {
+    StoreHarness h;
+    ShowFile show = ShowFile::empty();
+    const FixtureProfile type = typeOf(8, "t");
+    const FixtureProfile rest = typeOf(504, "rest");
+    const FixtureProfile full = typeOf(512, "full");
+    addType(show, type);
+    show.fixtures = {fixtureOn(1, type, 1, 1)};
+    h.store->setShow(std::move(show));
+    auto undo = std::make_shared<UndoRegistrar>();
+    const std::vector<PatchedFixture> copies = h.store->makeDuplicates({rigID(1)}, false, undo);
+    ASSERT_EQ(copies.size(), 1u);
+    undo->undo();
+
+    h.store->changeShow([&](ShowFile& s) {
+        addType(s, rest);
+        addType(s, full);
+        s.fixtures.push_back(fixtureOn(2, rest, 1, 9));
+        for (int u = 2; u <= 64; ++u) s.fixtures.push_back(fixtureOn(u + 1, full, u, 1));
+    });
+    const ShowFile crowded = h.store->show();
+    try {
+        undo->redo();
+        ADD_FAILURE() << "the redo went through";
+    } catch (const RigEditRefused& e) {
+        EXPECT_STREQ(e.what(), "The copies can’t come back: no universe up to 64 has room for them now.");
+    }
+    EXPECT_TRUE(h.store->show() == crowded);
+    EXPECT_TRUE(undo->canRedo());
+    EXPECT_FALSE(undo->canUndo());
+
+    h.store->changeShow([&](ShowFile& s) { s.fixtures.erase(s.fixtures.begin() + 1); });
+    undo->redo();
+    ASSERT_NE(h.store->fixture(copies[0].id), nullptr);
+    EXPECT_EQ(slotOf(*h.store->fixture(copies[0].id)), std::pair(1, 9));
+    EXPECT_EQ(undo->undoName(), "Duplicate");
 }

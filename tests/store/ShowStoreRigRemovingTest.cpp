@@ -2,6 +2,7 @@
 
 #include "RigBuilders.h"
 #include "StoreHarness.h"
+#include "store/FixtureTraces.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -17,6 +18,7 @@ FixtureState removalState(double intensity) {
 
 LightEffect effectOver(std::vector<QUuid> ids) {
     LightEffect e;
+    e.id = QUuid::createUuid();
     e.fixtureIDs = std::move(ids);
     return e;
 }
@@ -145,4 +147,62 @@ TEST(ShowStoreRemoveFixtures, FollowersAreHandedToTheLowestNumberedStayer) {
             follows.push_back(f.follows ? int(f.follows->data1) : 0);
         EXPECT_EQ(follows, c.expected) << c.name;
     }
+}
+
+TEST(ShowStoreRemoveFixtures, TheirTracesPutEveryReferenceBack) {
+    const std::set<QUuid> cases[] = {
+        {rigID(1)},
+        {rigID(1), rigID(2)},
+        {rigID(2), rigID(4)},
+        {rigID(1), rigID(2), rigID(3), rigID(4), rigID(5)},
+    };
+    for (const std::set<QUuid>& ids : cases) {
+        SCOPED_TRACE(ids.size());
+        StoreHarness h;
+        h.store->setShow(everywhere());
+        h.store->enterBlind();
+        const ShowFile whole = h.store->show();
+        const LookState blind = h.store->blind().value();
+        const FixtureTraces traces = tracesOf(whole, blind, ids);
+        h.store->removeFixtures(ids);
+
+        h.store->changeShow([&](ShowFile& s) {
+            s.fixtures = whole.fixtures;
+            s.profiles = whole.profiles;
+            restoreTraces(s, traces);
+        });
+        EXPECT_TRUE(h.store->show() == whole);
+        EXPECT_EQ(h.store->show().buskMappings, whole.buskMappings);
+        EXPECT_EQ(h.store->show().live, whole.live);
+        EXPECT_EQ(h.store->show().scenes, whole.scenes);
+        LookState back = h.store->blind().value();
+        restoreLookPart(back, traces.blind.value(), ids);
+        EXPECT_EQ(back, blind);
+    }
+}
+
+TEST(ShowStoreRemoveFixtures, TracesLeaveAloneWhatWasDeletedOrSetSince) {
+    StoreHarness h;
+    h.store->setShow(everywhere());
+    const std::set<QUuid> ids{rigID(1)};
+    const FixtureTraces traces = tracesOf(h.store->show(), std::nullopt, ids);
+    h.store->removeFixtures(ids);
+    FixtureState since;
+    since.intensity = 0.9;
+    h.store->changeShow([&](ShowFile& s) {
+        s.scenes.clear();
+        s.live.effects.clear();  // the effect that kept fixture 2 is deleted
+        s.live.states[rigID(1)] = since;
+        s.groups.erase(s.groups.begin());
+    });
+    h.store->changeShow([&](ShowFile& s) { restoreTraces(s, traces); });
+    const ShowFile& show = h.store->show();
+    EXPECT_EQ(show.live.states.at(rigID(1)), since);
+    // Only the effect that went with fixture 1 alone comes back.
+    ASSERT_EQ(show.live.effects.size(), 1u);
+    EXPECT_EQ(show.live.effects[0].fixtureIDs, std::vector<QUuid>{rigID(1)});
+    EXPECT_TRUE(show.scenes.empty());
+    ASSERT_EQ(show.groups.size(), 1u);
+    EXPECT_EQ(show.groups[0].fixtureIDs, std::vector<QUuid>{rigID(1)});
+    EXPECT_EQ(show.buskMappings.size(), 3u);
 }

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "store/UndoRegistrar.h"
@@ -57,4 +59,28 @@ TEST(UndoRegistrar, AGroupUndoesTogetherInReverseOrder) {
     EXPECT_EQ(a.value, 1);
     EXPECT_EQ(b.value, 2);
     EXPECT_EQ(undo.undoName(), "Duplicate");
+}
+
+TEST(UndoRegistrar, ARefusedStepStaysToBeTriedAgain) {
+    UndoRegistrar undo;
+    Counter c{undo};
+    bool refuse = true;
+    c.set(1, "One");
+    undo.registerUndo("Duplicate", [&] {
+        // Registers its inverse first, then refuses: what it began to register must not stay.
+        undo.registerUndo("Duplicate", [] {});
+        if (refuse) throw std::runtime_error("no room");
+        c.set(7, "Seven");
+    });
+    EXPECT_THROW(undo.undo(), std::runtime_error);
+    EXPECT_EQ(undo.undoName(), "Duplicate");
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_EQ(c.value, 1);
+
+    refuse = false;
+    undo.undo();  // the registrar is not stuck in its undo
+    EXPECT_EQ(c.value, 7);
+    EXPECT_TRUE(undo.canRedo());
+    undo.undo();
+    EXPECT_EQ(c.value, 0);
 }

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include "model/json/JsonClamp.h"
+#include "model/rig/FixtureNumber.h"
+
 namespace lumora {
 namespace {
 
@@ -147,12 +150,24 @@ QJsonValue toJson(const PatchedFixture& f) {
     return o;
 }
 
+namespace {
+
+// A whole number held to the console's fixture numbers, reported when it moved: a file may hold
+// any, but duplicating and adding count on from them.
+int fixtureNumberFromJson(const QJsonValue& v) {
+    const double read = json::toDouble(v);
+    if (!std::isfinite(read) || std::trunc(read) != read) json::fail(QStringLiteral("should be a whole number"));
+    return int(json::keepWithin(read, lowestFixtureNumber, highestFixtureNumber, {}));
+}
+
+}  // namespace
+
 PatchedFixture patchedFixtureFromJson(const QJsonValue& v) {
     const QJsonObject o = json::toObject(v);
     PatchedFixture f;
     f.id = json::required(o, "id", json::toUuid);
     f.name = json::required(o, "name", json::toString);
-    f.number = json::required(o, "number", json::toInt);
+    f.number = json::required(o, "number", fixtureNumberFromJson);
     f.profileID = json::required(o, "profileID", json::toString);
     f.mode = json::required(o, "mode", json::toString);
     f.universe = json::required(o, "universe", json::toInt);
