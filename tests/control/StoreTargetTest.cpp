@@ -125,6 +125,38 @@ TEST(LookRequest, SetsTheLiveLookAndAnswersWithFixturesAndTwoSnapshots) {
     EXPECT_EQ(rig.intensity(1), 0);
 }
 
+TEST(LookRequest, GoboAndPrismTakeTheStoresRoadToTheFollowersAndTheEngine) {
+    ControlRig rig;
+    rig.store().changeShow([](ShowFile& show) {
+        const FixtureProfile spot = named(
+            profileOf({channel("dim", F::intensity),
+                       channel("gobo", F::gobo, {capability(0, 9, Kind::open, "Open"), capability(10, 19, Kind::gobo, "Stars")}),
+                       channel("prism", F::prism, {capability(0, 127, Kind::open, "Open"), capability(128, 255, Kind::prism, "Three-facet")})}),
+            "spot", FixtureKind::spot);
+        show.profiles[spot.id] = spot;
+        PatchedFixture leader = patched(6, "spot", 2, 1);
+        PatchedFixture follower = patched(7, "spot", 2, 1);
+        follower.follows = leader.id;
+        show.fixtures.push_back(leader);
+        show.fixtures.push_back(follower);
+    });
+    rig.store().pushRig();
+    const ActionOutcome outcome = rig.run(LookAction::look, R"({"fixtures": [6], "gobo": "stars", "prism": true})");
+    ASSERT_FALSE(outcome.failure) << qPrintable(*outcome.failure);
+    EXPECT_EQ(appliedOf(outcome).last(), "prism on");
+    const std::map<QString, int> picked{{"gobo", 10}, {"prism", 128}};
+    for (int n : {6, 7}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(rig.store().show().live.states.contains(idOf(n)));
+        EXPECT_EQ(rig.store().show().live.states.at(idOf(n)).picks, picked);
+        ASSERT_TRUE(rig.look.target().states.contains(idOf(n)));
+        EXPECT_EQ(rig.look.target().states.at(idOf(n)).picks, picked);
+    }
+    const ActionOutcome open = rig.run(LookAction::look, R"({"fixtures": [6], "gobo": "open", "prism": false})");
+    ASSERT_FALSE(open.failure);
+    for (int n : {6, 7}) EXPECT_TRUE(rig.store().show().live.states.at(idOf(n)).picks.empty()) << n;
+}
+
 TEST(LookRequest, AHugePanIsHeldToTheFixturesTravelAndPrintedWhole) {
     ControlRig rig;
     const ActionOutcome outcome = rig.run(LookAction::look, R"({"all": true, "pan": 1e300})");
