@@ -230,10 +230,12 @@ TEST_F(ServerTest, SlowDripPeersLeaveThePairedControllerItsRoom) {
         for (auto& drip : drips)
             if (drip->socket.state() == QAbstractSocket::ConnectedState) drip->send(head.mid(second, 1));
         EXPECT_TRUE(controllerAsks());
+        // The answered connection is let go before the clock moves on.
+        EXPECT_TRUE(eventually([&] { return server->openConnections() <= 4; }));
         clock.advance(1);
         server->sweepIdle();
     }
-    EXPECT_EQ(server->openConnections(), 0);
+    EXPECT_TRUE(eventually([&] { return server->openConnections() == 0; }));
     for (auto& drip : drips) EXPECT_TRUE(drip->closedByServer());
 }
 
