@@ -156,7 +156,10 @@ private:
                 drop(socket);
                 return;
             }
-            c.headEnded = c.headEnded || HTTPRequest::hasEndOfHead(c.bytes);
+            if (!c.headEnded && HTTPRequest::hasEndOfHead(c.bytes)) {
+                c.headEnded = true;
+                ++owner_.pastHead_;
+            }
             if (pastDeadline(c, c.lastHeard)) {
                 drop(socket);
                 return;
@@ -204,6 +207,7 @@ private:
         const auto found = connections_.find(socket);
         if (found == connections_.end()) return;
         room_.release(found->second.peer, found->second.standing);
+        if (found->second.headEnded) --owner_.pastHead_;
         connections_.erase(found);
         owner_.open_ = int(connections_.size());
         socket->deleteLater();

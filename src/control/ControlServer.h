@@ -53,6 +53,8 @@ public:
     quint16 port() const;
     std::optional<QString> lastError() const;
     int openConnections() const { return open_.load(); }
+    // Of those, the ones whose request head has come in whole.
+    int openPastHead() const { return pastHead_.load(); }
     // Closes every connection idle for the idle time or longer, and every one past its head or
     // request deadline, on the server's thread.
     void sweepIdle();
@@ -71,6 +73,7 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     Worker* worker_ = nullptr;
     std::atomic<int> open_{0};
+    std::atomic<int> pastHead_{0};
     mutable std::mutex mutex_;
     std::optional<QString> lastError_;
     quint16 listening_ = 0;

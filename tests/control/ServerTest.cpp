@@ -170,8 +170,7 @@ TEST_F(ServerTest, IdleAndUnparsableConnectionsAreClosed) {
     // head, so the head's deadline is not what closes it.
     RawClient idle(port);
     idle.send("POST /bpm HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 40\r\n\r\n{");
-    ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; }));
-    server->sweepIdle();
+    ASSERT_TRUE(eventually([&] { return server->openPastHead() == 1; }));
     clock.advance(9.5);
     server->sweepIdle();
     EXPECT_EQ(server->openConnections(), 1);
@@ -240,12 +239,13 @@ TEST_F(ServerTest, SlowDripPeersLeaveThePairedControllerItsRoom) {
 }
 
 TEST_F(ServerTest, TheHeadAndTheWholeRequestHaveDeadlinesFromTheConnection) {
-    startServer({});
+    // Long enough that only the deadlines can end these, however late the server reads a byte.
+    startServer({.idleSeconds = 60});
     RawClient headDrip(port), bodyDrip(port);
     ASSERT_TRUE(eventually([&] { return server->openConnections() == 2; }));
     const QByteArray head = "POST /bpm HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 100\r\n\r\n";
     bodyDrip.send(head);
-    // Each byte comes well within the idle time, so only the deadlines can end these.
+    ASSERT_TRUE(eventually([&] { return server->openPastHead() == 1; }));
     int second = 0;
     const auto drip = [&](RawClient& client, const QByteArray& bytes) {
         if (client.socket.state() == QAbstractSocket::ConnectedState) client.send(bytes.mid(second % bytes.size(), 1));
