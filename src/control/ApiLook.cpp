@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <set>
 
 #include <QJsonArray>
@@ -9,15 +8,12 @@
 
 #include "control/ApiStore.h"
 #include "control/LumoraAPI.h"
-#include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
-#include "model/geometry/AimGeometry.h"
-#include "model/rig/ChannelDef.h"
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 
 // POST /look: a check phase that refuses before anything changes, then the changes, in a fixed
-// order, on one working copy of the live look that goes to the store in one look change.
+// order, each through the store's look setters (the adapter holds the store on the live look).
 namespace lumora::LumoraAPI {
 namespace {
 
@@ -52,56 +48,9 @@ bool canMove(const FixtureProfile* profile) {
     return profile && (profile->physical.panRange > 0 || profile->physical.tiltRange > 0);
 }
 
-// The coarse channels of the fixture's mode with the function, in slot order: the fixtures a gobo
-// or prism part takes into the request's look.
-std::vector<const ChannelDef*> channelsOf(const FixtureProfile* profile, const PatchedFixture& fixture, ChannelFunction function) {
-    std::vector<const ChannelDef*> found;
-    if (!profile) return found;
-    const FixtureProfile::ModeDef* mode = profile->mode(fixture.mode);
-    if (!mode) return found;
-    for (const auto& slot : mode->channels) {
-        if (!slot) continue;
-        const auto channel = profile->channels.find(*slot);
-        if (channel == profile->channels.end()) continue;
-        if (channel->second.function == function && !channel->second.fineOf) found.push_back(&channel->second);
-    }
-    return found;
-}
-
 struct EffectAsk {
     LightEffect::Kind kind;
     QJsonObject object;
-};
-
-// The look the request works on: a copy of the live look (the store holds edits there while a
-// request runs), given to the store in one look change. The place to switch to the store's own
-// look-editing setters once it has them.
-class LookDraft {
-public:
-    explicit LookDraft(ShowStore& store) : store_(store), look_(store.currentLook()) {}
-
-    FixtureState& state(const QUuid& id) {
-        auto found = look_.states.find(id);
-        if (found == look_.states.end()) found = look_.states.emplace(id, store_.state(id)).first;
-        touched_ = true;
-        return found->second;
-    }
-    LookState& look() {
-        touched_ = true;
-        return look_;
-    }
-    const LookState& peek() const { return look_; }
-
-    void commit() {
-        if (!touched_) return;
-        store_.setLook(look_);
-        store_.lookChanged(false, true, false);
-    }
-
-private:
-    ShowStore& store_;
-    LookState look_;
-    bool touched_ = false;
 };
 
 // The request's fade for every change it makes, cleared however the request ends.
@@ -119,47 +68,14 @@ const QString effectKindSentence() {
            QStringLiteral(" (a position animation's pattern: ") + patterns.join(QStringLiteral(", ")) + QStringLiteral(").");
 }
 
-void applyEffect(ShowStore& store, LookDraft& draft, const std::vector<PatchedFixture>& targets, const EffectAsk& ask,
-                 QStringList& applied) {
-    const ShowFile& show = store.show();
-    std::vector<PatchedFixture> sorted = targets;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const PatchedFixture& a, const PatchedFixture& b) {
-        return a.position.x != b.position.x ? a.position.x < b.position.x : a.number < b.number;
-    });
-    LightEffect effect;
-    effect.id = QUuid::createUuid();
-    effect.kind = ask.kind;
-    effect.enabled = true;
-    effect.beats = 1, effect.spread = 1, effect.depth = 1, effect.waveform = LightEffect::Waveform::sine;
-    using K = LightEffect::Kind;
-    switch (ask.kind) {
-    case K::dimmer: effect.spread = 0, effect.waveform = LightEffect::Waveform::ramp; break;
-    case K::colorStep: effect.spread = 0, effect.colors = {{1, 0, 0}, {0, 0, 1}, {1, 0, 1}}; break;
-    case K::colorFade: effect.beats = 8, effect.colors = {{1, 0, 0.4}, {0.2, 0, 1}, {0, 0.8, 1}}; break;
-    case K::rainbow: effect.beats = 16; break;
-    case K::strobeHit: effect.spread = 0; break;
-    case K::circle: effect.beats = 4, effect.depth = 20; break;
-    case K::panSweep:
-    case K::tiltSweep: effect.beats = 4, effect.depth = 30; break;
-    case K::position: effect.beats = 8; break;
-    }
-    std::map<QUuid, PanTiltBox> boxes;
-    for (const PatchedFixture& f : sorted) {
-        const auto profile = show.profiles.find(f.profileID);
-        if (ask.kind == K::position) {
-            if (profile == show.profiles.end() || !canMove(&profile->second)) continue;
-            const double hp = profile->second.physical.panRange / 2, ht = profile->second.physical.tiltRange / 2;
-            const FixtureState& s = draft.state(f.id);
-            const double p = std::clamp(s.pan, -hp, hp), t = std::clamp(s.tilt, -ht, ht);
-            boxes[f.id] = PanTiltBox{std::max(p - 25, -hp), std::min(p + 25, hp), std::max(t - 15, -ht), std::min(t + 15, ht)};
-        }
-        effect.fixtureIDs.push_back(f.id);
-    }
-    if (effect.fixtureIDs.empty()) return;
-    if (ask.kind == K::position) effect.pattern = PositionPattern::circle, effect.boxes = boxes;
-    // A new effect brings its dark fixtures up, as adding one by hand does.
-    for (const QUuid& id : effect.fixtureIDs)
-        if (FixtureState& s = draft.state(id); s.intensity == 0) s.intensity = 1;
+// A new effect of the kind's defaults over the targets, made by the store as the inspector makes
+// one, then tuned from the request.
+void applyEffect(ShowStore& store, const ShowStore::FixtureIDs& ids, const EffectAsk& ask, QStringList& applied) {
+    const size_t before = store.currentLook().effects.size();
+    store.addEffect(ask.kind, ids);
+    const std::vector<LightEffect>& effects = store.currentLook().effects;
+    if (effects.size() == before || effects.empty()) return;
+    LightEffect effect = effects.back();
 
     const QJsonObject& o = ask.object;
     if (const auto beats = number(o.value("beats"))) effect.beats = std::max(*beats, 0.0625);
@@ -173,7 +89,7 @@ void applyEffect(ShowStore& store, LookDraft& draft, const std::vector<PatchedFi
         if (!colours.empty()) effect.colors = colours;
     }
     QString word = label(ask.kind).toLower();
-    if (ask.kind == K::position) {
+    if (ask.kind == LightEffect::Kind::position) {
         std::optional<PositionPattern> chosen;
         if (o.value("pattern").isString()) chosen = pattern(o.value("pattern").toString());
         if (!chosen && o.value("kind").isString()) chosen = pattern(o.value("kind").toString());
@@ -190,18 +106,26 @@ void applyEffect(ShowStore& store, LookDraft& draft, const std::vector<PatchedFi
                                                    : std::nullopt);
             }
         }
-        const double now = store.uptime().uptime();
-        double beatCount = 0;
-        {
-            std::lock_guard guard(store.engine().lock);
-            beatCount = store.engine().clock.beats(now);
-        }
-        effect.fitPositionEntry(draft.peek().states, store.stageStates(effect.fixtureIDs), beatCount);
+        store.fitPositionEntry(effect);
         word = label(effect.pattern.value_or(PositionPattern::circle)).toLower() + QStringLiteral(" position animation");
     }
-    draft.look().effects.push_back(effect);
+    store.updateEffect(effect);
     applied << word + QStringLiteral(" every ") + oneDecimalAtLeast(effect.beats) + QStringLiteral(" beat") +
                    (effect.beats == 1 ? QString() : QStringLiteral("s"));
+}
+
+// The targets taken out of every effect that runs on them; an effect left with none goes.
+void clearEffects(ShowStore& store, const std::set<QUuid>& ids) {
+    const std::vector<LightEffect> effects = store.currentLook().effects;
+    for (LightEffect effect : effects) {
+        if (std::none_of(effect.fixtureIDs.begin(), effect.fixtureIDs.end(), [&](const QUuid& id) { return ids.contains(id); }))
+            continue;
+        std::erase_if(effect.fixtureIDs, [&](const QUuid& id) { return ids.contains(id); });
+        if (effect.boxes)
+            for (const QUuid& id : ids) effect.boxes->erase(id);
+        if (effect.fixtureIDs.empty()) store.removeEffect(effect.id);
+        else store.updateEffect(effect);
+    }
 }
 
 }  // namespace
@@ -265,65 +189,33 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
     const std::optional<double> bpm = number(body.value("bpm"));
     if (bpm && (*bpm < 30 || *bpm > 300)) throw Failure(QStringLiteral("bpm is 30–300."));
 
-    // Apply phase.
+    // Apply phase: each part through the store's own setters, as the inspector changes a look.
     QStringList applied;
-    LookDraft draft(store);
-    const auto each = [&](auto&& change) {
-        for (const PatchedFixture& f : fixtures) change(f, draft.state(f.id));
-    };
+    std::set<QUuid> targetIDs;
+    for (const PatchedFixture& f : fixtures) targetIDs.insert(f.id);
+    // No targets means no fixture part was given; an empty set must never read as the selection.
+    const ShowStore::FixtureIDs ids = targetIDs;
+    const bool intensityGiven = number(body.value("intensity")).has_value();
     if (const auto n = number(body.value("intensity"))) {
         const double level = levelOf(*n);
-        each([&](const PatchedFixture&, FixtureState& s) { s.intensity = level; });
+        store.setSelectionIntensity(ids, level);
         applied << QStringLiteral("intensity %1%").arg(percentOf(level));
     }
     if (colour) {
         const std::optional<double> k = body.value("color").isString() ? kelvin(body.value("color").toString()) : std::nullopt;
         if (k) {
             const double bounded = std::clamp(*k, 1500.0, 12000.0);
-            each([&](const PatchedFixture&, FixtureState& s) {
-                s.color = RGB::fromKelvin(bounded);
-                s.cct = bounded;
-                s.gradient.reset();
-                if (s.intensity == 0) s.intensity = 1;
-            });
+            store.setSelectionColorTemperature(ids, RGB::fromKelvin(bounded), bounded);
             applied << QStringLiteral("white %1 K").arg(qint64(*k));
         } else {
-            const bool intensityGiven = number(body.value("intensity")).has_value();
-            each([&](const PatchedFixture&, FixtureState& s) {
-                s.color = *colour;
-                s.cct.reset();
-                s.gradient.reset();
-                if (!intensityGiven && s.intensity == 0) s.intensity = 1;
-            });
+            store.applyAPIColorRaisingDark(ids, intensityGiven, *colour);
             applied << QStringLiteral("color ") + colour->hex();
         }
     }
     if (!gradient.empty()) {
         const QString word = body.value("direction").toString();
         const ColorGradient::Direction order = direction(word).value_or(ColorGradient::Direction::leftToRight);
-        std::vector<PatchedFixture> ordered = fixtures;
-        const auto along = [order](const PatchedFixture& f) {
-            switch (order) {
-            case ColorGradient::Direction::frontToBack: return -f.position.z;
-            case ColorGradient::Direction::bottomToTop: return f.position.y;
-            default: return f.position.x;
-            }
-        };
-        if (order != ColorGradient::Direction::selectionOrder)
-            std::stable_sort(ordered.begin(), ordered.end(), [&](const auto& a, const auto& b) { return along(a) < along(b); });
-        const bool intensityGiven = number(body.value("intensity")).has_value();
-        for (size_t i = 0; i < ordered.size(); ++i) {
-            const double at = ordered.size() > 1 ? double(i) / double(ordered.size() - 1) : 0;
-            const double scaled = at * double(gradient.size() - 1);
-            const size_t lo = std::min(size_t(scaled), gradient.size() - 2);
-            const double x = scaled - double(lo);
-            const RGB& a = gradient[lo];
-            const RGB& b = gradient[lo + 1];
-            FixtureState& s = draft.state(ordered[i].id);
-            s.color = RGB{a.r + (b.r - a.r) * x, a.g + (b.g - a.g) * x, a.b + (b.b - a.b) * x};
-            s.cct.reset();
-            if (!intensityGiven && s.intensity == 0) s.intensity = 1;
-        }
+        store.applyGradient(GradientFill{gradient, order, ColorGradient::Style::blend}, fixtures, {}, !intensityGiven);
         QStringList hexes;
         for (const RGB& c : gradient) hexes << c.hex();
         applied << QStringLiteral("gradient ") + hexes.join(QStringLiteral("→")) + u' ' + label(order).toLower();
@@ -332,24 +224,14 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
         {"white", &FixtureState::white}, {"amber", &FixtureState::amber}, {"uv", &FixtureState::uv}};
     for (const auto& [key, member] : optionalLevels) {
         if (const auto n = number(body.value(QLatin1String(key)))) {
-            const double level = levelOf(*n);
-            each([&, member = member](const PatchedFixture&, FixtureState& s) { s.*member = level; });
+            store.setOptionalAttributeByKeyPath(ids, member, *n);
             applied << (QLatin1String(key) == QLatin1String("uv") ? QStringLiteral("UV") : QString::fromLatin1(key)) +
-                           QStringLiteral(" %1%").arg(percentOf(level));
+                           QStringLiteral(" %1%").arg(percentOf(levelOf(*n)));
         }
     }
     if (aim) {
         int count = 0;
-        for (const PatchedFixture& f : fixtures) {
-            const FixtureProfile* profile = store.profile(f);
-            if (!canMove(profile)) continue;
-            FixtureState& s = draft.state(f.id);
-            if (const auto pt = panTiltToward(f, *aim, profile->physical, s.pan, s.tilt)) {
-                s.pan = pt->pan;
-                s.tilt = pt->tilt;
-                ++count;
-            }
-        }
+        store.aimSelection(ids, *aim, {}, count);
         applied << QStringLiteral("aimed %1 mover%2 at %3, %4 m")
                        .arg(count)
                        .arg(count == 1 ? QString() : QStringLiteral("s"))
@@ -358,14 +240,7 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
     const auto pan = number(body.value("pan"));
     const auto tilt = number(body.value("tilt"));
     if (pan || tilt) {
-        for (const PatchedFixture& f : fixtures) {
-            const FixtureProfile* profile = store.profile(f);
-            if (!canMove(profile)) continue;
-            FixtureState& s = draft.state(f.id);
-            const double hp = profile->physical.panRange / 2, ht = profile->physical.tiltRange / 2;
-            if (pan) s.pan = std::clamp(*pan, -hp, hp);
-            if (tilt) s.tilt = std::clamp(*tilt, -ht, ht);
-        }
+        store.setSelectionPanTilt(ids, pan, tilt);
         const auto degrees = [](const std::optional<double>& v) {
             // Printed, never cast: a request's number may be far beyond any integer.
             return v ? QString::number(std::trunc(*v) + 0.0, 'f', 0) + QStringLiteral("°") : QStringLiteral("–");
@@ -376,50 +251,31 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
         {"zoom", &FixtureState::zoom}, {"focus", &FixtureState::focus}, {"iris", &FixtureState::iris}, {"frost", &FixtureState::frost}};
     for (const auto& [key, member] : levels) {
         if (const auto n = number(body.value(QLatin1String(key)))) {
-            const double level = levelOf(*n);
-            each([&, member = member](const PatchedFixture&, FixtureState& s) { s.*member = level; });
-            applied << QString::fromLatin1(key) + QStringLiteral(" %1%").arg(percentOf(level));
+            store.setPlainAttributeByKeyPath(ids, member, *n);
+            applied << QString::fromLatin1(key) + QStringLiteral(" %1%").arg(percentOf(levelOf(*n)));
         }
     }
     if (const auto n = number(body.value("strobe"))) {
         const double level = levelOf(*n);
-        each([&](const PatchedFixture&, FixtureState& s) { s.strobe = level; });
+        store.setSelectionStrobe(ids, level);
         applied << (level == 0 ? QStringLiteral("strobe off") : QStringLiteral("strobe %1%").arg(percentOf(level)));
     }
-    // The gobo and prism picks are the store's own, made here on the request's one working look.
     if (body.value("gobo").isString()) {
         const QString asked = body.value("gobo").toString();
         int count = 0;
-        for (const PatchedFixture& f : fixtures) {
-            if (channelsOf(store.profile(f), f, ChannelFunction::gobo).empty()) continue;
-            if (edits::goboPick(draft.state(f.id), store.profile(f), f.mode, asked)) ++count;
-        }
+        store.applyAPIGobo(ids, asked, count);
         applied << (isOpenWord(asked.toLower()) ? QStringLiteral("gobos open") : QStringLiteral("gobo “%1” on %2").arg(asked).arg(count));
     }
     if (body.value("prism").isBool()) {
         const bool on = body.value("prism").toBool();
-        for (const PatchedFixture& f : fixtures)
-            if (!channelsOf(store.profile(f), f, ChannelFunction::prism).empty()) edits::prismPick(draft.state(f.id), store.profile(f), f.mode, on);
+        store.applyAPIPrism(ids, on);
         applied << (on ? QStringLiteral("prism on") : QStringLiteral("prism off"));
     }
     if (body.value("clear_effects") == QJsonValue(true)) {
-        std::set<QUuid> ids;
-        for (const PatchedFixture& f : fixtures) ids.insert(f.id);
-        std::vector<LightEffect>& effects = draft.look().effects;
-        for (auto it = effects.begin(); it != effects.end();) {
-            if (std::none_of(it->fixtureIDs.begin(), it->fixtureIDs.end(), [&](const QUuid& id) { return ids.count(id); })) {
-                ++it;
-                continue;
-            }
-            std::erase_if(it->fixtureIDs, [&](const QUuid& id) { return ids.count(id) > 0; });
-            if (it->boxes)
-                for (const QUuid& id : ids) it->boxes->erase(id);
-            it = it->fixtureIDs.empty() ? effects.erase(it) : it + 1;
-        }
+        clearEffects(store, targetIDs);
         applied << QStringLiteral("effects cleared");
     }
-    if (effect) applyEffect(store, draft, fixtures, *effect, applied);
-    draft.commit();
+    if (effect) applyEffect(store, ids, *effect, applied);
 
     if (bpm) {
         store.engine().setTempo(*bpm, BeatClock::Source::manual);
@@ -432,15 +288,7 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
     }
     if (haze) {
         if (*haze > 0) {
-            const std::vector<PatchedFixture> hazers = store.hazers();
-            store.changeShow([&](ShowFile& show) {
-                for (const PatchedFixture& h : hazers) {
-                    const auto had = show.atmosphere.hazers.find(h.id);
-                    const double fan = had == show.atmosphere.hazers.end() ? 0.5 : had->second.fan;
-                    show.atmosphere.hazers[h.id] = HazerLevel{*haze, fan};
-                }
-            });
-            store.pushHazers();
+            store.applySceneHaze(*haze);
             if (store.atmosphereStatus().mode != HazeMode::continuous) store.setHazeMode(HazeMode::continuous);
             const double hours = store.show().atmosphere.autoOffHours;
             applied << QStringLiteral("haze %1%, continuous, off by itself %2 after it was turned on")

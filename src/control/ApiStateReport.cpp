@@ -114,15 +114,12 @@ QJsonObject fixtureObject(ShowStore& store, const ShowFile& show, const PatchedF
     if (state.strobe > 0) o.insert("strobe", r2(state.strobe));
     if (f.colorFromScreen.value_or(false)) o.insert("color_from_screen", true);
     if (f.roll != 0) o.insert("roll", r1(f.roll));
-    if (f.mount && f.mount->on == FixtureMount::On::ground) o.insert("mounted_on", QJsonObject{{"ground", true}});
-    if (f.mount && f.mount->on == FixtureMount::On::truss) {
-        QString name;
-        for (const Truss& t : show.trusses)
-            if (t.id == f.mount->truss) {
-                name = t.displayName();
-                break;
-            }
-        o.insert("mounted_on", QJsonObject{{"name", name}, {"side", phrase(f.mount->side)}});
+    // What the fixture hangs on or stands on, also when only its place says so.
+    const FixtureMount mount = store.effectiveMount(f, show.trusses);
+    if (mount.on == FixtureMount::On::ground) o.insert("mounted_on", QJsonObject{{"ground", true}});
+    if (mount.on == FixtureMount::On::truss) {
+        const Truss* truss = store.truss(mount.truss);
+        o.insert("mounted_on", QJsonObject{{"name", truss ? truss->displayName() : QString()}, {"side", phrase(mount.side)}});
     }
     if (f.isHeld()) o.insert("disabled", true);
     if (const auto emission = frame.emissions.find(f.id); emission != frame.emissions.end())
@@ -248,8 +245,7 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
         static const char* const kinds[] = {"truss", "wooden beam", "pipe", "unistrut"};
         QJsonArray on;
         std::vector<int> mounted;
-        for (const PatchedFixture& f : show.fixtures)
-            if (f.mount && f.mount->on == FixtureMount::On::truss && f.mount->truss == t.id) mounted.push_back(f.number);
+        for (const PatchedFixture& f : store.fixturesOn(t.id)) mounted.push_back(f.number);
         std::sort(mounted.begin(), mounted.end());
         for (int n : mounted) on.append(n);
         trusses.append(QJsonObject{{"name", t.displayName()},
@@ -278,7 +274,8 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
         if (s.parentID)
             if (const VazarIcene* parent = store.scene(*s.parentID)) o.insert("sub_scene_of", parent->name);
         if (s.sceneType) o.insert("orvane_type", toJson(*s.sceneType));
-        if (const LightPreset* preset = presetOf(s.presetID)) {
+        // The preset the scene builds on, also when only its type picks one.
+        if (const std::optional<LightPreset> preset = store.preset(s)) {
             if (s.isPartial()) o.insert("builds_on_preset", preset->name);
             else o.insert("preset_unused_complete_look", preset->name);
         }

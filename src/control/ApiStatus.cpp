@@ -103,10 +103,8 @@ QJsonObject statusReport(ShowStore& store, const ControlScenes& scenes) {
                                              {"bpm", statusNumber(cue->bpm)},
                                              {"keptByHand", sceneNameOf(store, cue->keptByHand)}});
     }
-    if (const auto& held = store.heldByHand()) {
-        const QJsonValue name = sceneNameOf(store, held->sceneID);
-        if (name.isString()) report.insert("heldByHand", name);
-    }
+    // A hold whose scene is no longer the one on stage names nothing.
+    if (const VazarIcene* held = store.heldScene()) report.insert("heldByHand", held->name);
     if (const auto list = scenes.listStatus(store)) {
         report.insert("list", list->first);
         report.insert("looks", list->second);

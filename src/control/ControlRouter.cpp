@@ -142,15 +142,22 @@ bool ControlRouter::asksForMediaWork(const HTTPRequest& request) {
 
 ControlResponse ControlRouter::route(const HTTPRequest& request, bool isLocal, const QString& peerAddress,
                                      const QString& localAddress) {
+    return answer(request, isLocal, peerAddress, localAddress).response;
+}
+
+ControlRouter::Routed ControlRouter::answer(const HTTPRequest& request, bool isLocal, const QString& peerAddress,
+                                            const QString& localAddress) {
+    Routed routed;
     try {
-        return dispatch(request, isLocal, peerAddress, localAddress);
+        routed.response = dispatch(request, isLocal, peerAddress, localAddress, routed.byPairedPeer);
     } catch (const ControlNotReady&) {
-        return ControlResponse::error(503, QStringLiteral("Service Unavailable"), QStringLiteral("not ready"));
+        routed.response = ControlResponse::error(503, QStringLiteral("Service Unavailable"), QStringLiteral("not ready"));
     }
+    return routed;
 }
 
 ControlResponse ControlRouter::dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress,
-                                        const QString& localAddress) {
+                                        const QString& localAddress, bool& byPairedPeer) {
     const QString forbidden = QStringLiteral("Forbidden");
     // A web page can reach this port under a name of its own site that resolves here; its
     // requests carry that name, or its own origin.
@@ -163,7 +170,9 @@ ControlResponse ControlRouter::dispatch(const HTTPRequest& request, bool isLocal
 
     std::optional<QString> token;
     if (const QString* authorization = request.header(QStringLiteral("authorization"))) token = bearerToken(*authorization);
-    const bool authorised = isLocal || pairing_->isAuthorized(token);
+    // A local peer never reaches the pairing check.
+    byPairedPeer = !isLocal && pairing_->isAuthorized(token);
+    const bool authorised = isLocal || byPairedPeer;
 
     QString path = request.path;
     for (const QString& piece : request.path.split(u'?'))
@@ -190,7 +199,11 @@ ControlResponse ControlRouter::dispatch(const HTTPRequest& request, bool isLocal
                    {QStringLiteral("local"), isLocal}});
     }
     if (post && path == QLatin1String("/pair/request")) return requestCode(body, peerAddress);
-    if (post && path == QLatin1String("/pair")) return pair(body, peerAddress);
+    if (post && path == QLatin1String("/pair")) {
+        ControlResponse reply = pair(body, peerAddress);
+        if (reply.status == 200) byPairedPeer = true;
+        return reply;
+    }
 
     if (!authorised) {
         QJsonObject refusal{{kError, token ? QStringLiteral("not paired any more — pair again from Orvane")

@@ -23,8 +23,17 @@ public:
     ControlRouter(std::weak_ptr<LumoraControlTarget> target, std::shared_ptr<PairingAuthority> pairing, HostCheck hosts,
                   const UptimeClock& clock);
 
+    // The reply, and whether a paired controller vouched for the peer: its token was good, or it
+    // has just paired. The transport keeps room for such peers.
+    struct Routed {
+        ControlResponse response;
+        bool byPairedPeer = false;
+        bool operator==(const Routed&) const = default;
+    };
+
     // `localAddress`: the address of this machine the request came in on, when known.
     ControlResponse route(const HTTPRequest& request, bool isLocal, const QString& peerAddress, const QString& localAddress = {});
+    Routed answer(const HTTPRequest& request, bool isLocal, const QString& peerAddress, const QString& localAddress = {});
 
     static std::optional<QString> bearerToken(const QString& header);
     static std::map<QString, QString> queryItems(const QString& path);
@@ -37,7 +46,8 @@ public:
     static QString appBuild();
 
 private:
-    ControlResponse dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress, const QString& localAddress);
+    ControlResponse dispatch(const HTTPRequest& request, bool isLocal, const QString& peerAddress, const QString& localAddress,
+                             bool& byPairedPeer);
     ControlResponse requestCode(const QJsonObject& body, const QString& peerAddress);
     ControlResponse pair(const QJsonObject& body, const QString& peerAddress);
     ControlResponse routeToTarget(LumoraControlTarget& target, const HTTPRequest& request, const QString& path,

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "control/BonjourAdvertiser.h"
+#include "control/ConnectionRoom.h"
 #include "control/ControlLog.h"
 #include "control/ControlRouter.h"
 #include "control/HTTPRequest.h"
@@ -31,11 +32,16 @@ struct ControlServer::Mailbox {
 
 class ControlServer::Worker : public QObject {
 public:
-    Worker(ControlServer& owner) : owner_(owner), clock_(owner.options_.clock ? owner.options_.clock : &systemClock_) {}
+    Worker(ControlServer& owner)
+        : owner_(owner),
+          clock_(owner.options_.clock ? owner.options_.clock : &systemClock_),
+          room_(ConnectionRoom::Limits{.general = owner.options_.maxConnections,
+                                       .perPeer = owner.options_.perPeerConnections,
+                                       .reserved = owner.options_.reservedConnections}) {}
 
     bool listen() {
         server_ = new QTcpServer(this);
-        server_->setMaxPendingConnections(owner_.options_.maxConnections);
+        server_->setMaxPendingConnections(owner_.options_.maxConnections + owner_.options_.reservedConnections);
         QObject::connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });
         if (!server_->listen(owner_.options_.address, owner_.options_.port)) {
             error_ = server_->errorString();
@@ -53,10 +59,10 @@ public:
 
     void sweep() {
         const double now = clock_->uptime();
-        std::vector<QTcpSocket*> idle;
+        std::vector<QTcpSocket*> ended;
         for (const auto& [socket, c] : connections_)
-            if (now - c.lastHeard >= owner_.options_.idleSeconds) idle.push_back(socket);
-        for (QTcpSocket* socket : idle) drop(socket);
+            if (now - c.lastHeard >= owner_.options_.idleSeconds || pastDeadline(c, now)) ended.push_back(socket);
+        for (QTcpSocket* socket : ended) drop(socket);
     }
 
     void closeAll() {
@@ -66,10 +72,12 @@ public:
         if (server_) server_->close();
     }
 
-    void send(QTcpSocket* socket, const ControlResponse& response) {
+    void send(QTcpSocket* socket, const ControlRouter::Routed& routed) {
         const auto found = connections_.find(socket);
         if (found == connections_.end()) return;
         found->second.lastHeard = clock_->uptime();
+        if (routed.byPairedPeer) room_.notePaired(found->second.peer, found->second.lastHeard);
+        const ControlResponse& response = routed.response;
         socket->write(response.wireBytes());
         socket->disconnectFromHost();
     }
@@ -82,24 +90,44 @@ private:
         QString local;
         double lastHeard = 0;
         bool answered = false;
+        double accepted = 0;
+        bool headEnded = false;
+        ConnectionRoom::Standing standing = ConnectionRoom::Standing::stranger;
     };
+
+    // A peer that trickles its bytes does not keep its connection past these.
+    bool pastDeadline(const Connection& c, double now) const {
+        if (c.answered) return false;
+        const double age = now - c.accepted;
+        return age >= owner_.options_.requestSeconds || (!c.headEnded && age >= owner_.options_.headSeconds);
+    }
+
+    // The peer's address as one key per machine: an IPv4 peer reached over IPv6 reads as IPv4.
+    static QString peerKey(QHostAddress address) {
+        address.setScopeId({});
+        bool isIPv4 = false;
+        const quint32 v4 = address.toIPv4Address(&isIPv4);
+        return isIPv4 ? QHostAddress(v4).toString() : address.toString();
+    }
 
     void accept() {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            if (int(connections_.size()) >= owner_.options_.maxConnections) {
-                if (!refusing_) qCWarning(lcControl, "control API refused a connection: too many open");
+            const QHostAddress peerAddress = socket->peerAddress();
+            const bool isLocal = owner_.options_.trustLocalPeers && isLocalPeer(peerAddress.toString());
+            const QString peer = peerKey(peerAddress);
+            const double now = clock_->uptime();
+            const ConnectionRoom::Standing standing = room_.standing(peer, isLocal, now);
+            if (!room_.admit(peer, standing)) {
+                if (!refusing_) qCWarning(lcControl) << "control API refused a connection: too many open, from" << peer;
                 refusing_ = true;
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
             refusing_ = false;
-            QHostAddress peer = socket->peerAddress();
-            const bool isLocal = owner_.options_.trustLocalPeers && isLocalPeer(peer.toString());
-            peer.setScopeId({});
             QHostAddress local = socket->localAddress();
             local.setScopeId({});
-            connections_[socket] = Connection{{}, isLocal, peer.toString(), local.toString(), clock_->uptime(), false};
+            connections_[socket] = Connection{{}, isLocal, peer, local.toString(), now, false, now, false, standing};
             owner_.open_ = int(connections_.size());
             // Reads come in chunks of at most 64 KiB; the rest waits in the kernel.
             socket->setReadBufferSize(readChunk);
@@ -128,6 +156,14 @@ private:
                 drop(socket);
                 return;
             }
+            if (!c.headEnded && HTTPRequest::hasEndOfHead(c.bytes)) {
+                c.headEnded = true;
+                ++owner_.pastHead_;
+            }
+            if (pastDeadline(c, c.lastHeard)) {
+                drop(socket);
+                return;
+            }
             const auto request = HTTPRequest::parse(c.bytes);
             if (!request) {
                 // A head that has ended but does not parse never will.
@@ -148,16 +184,16 @@ private:
     void answer(QTcpSocket* socket, const HTTPRequest& request, const Connection& c) {
         std::shared_ptr<ControlRouter> router = owner_.router_;
         if (!ControlRouter::asksForMediaWork(request)) {
-            send(socket, router->route(request, c.isLocal, c.peer, c.local));
+            send(socket, router->answer(request, c.isLocal, c.peer, c.local));
             return;
         }
         // A look that waits on a media search must not hold up the other connections.
         std::shared_ptr<Mailbox> mailbox = owner_.mailbox_;
         QPointer<QTcpSocket> target(socket);
         QThreadPool::globalInstance()->start([router, mailbox, target, request, isLocal = c.isLocal, peer = c.peer, local = c.local, this] {
-            ControlResponse response = router->route(request, isLocal, peer, local);
-            mailbox->post([this, target, response] {
-                if (target) send(target, response);
+            ControlRouter::Routed routed = router->answer(request, isLocal, peer, local);
+            mailbox->post([this, target, routed] {
+                if (target) send(target, routed);
             });
         });
     }
@@ -168,7 +204,11 @@ private:
     }
 
     void forget(QTcpSocket* socket) {
-        if (connections_.erase(socket) == 0) return;
+        const auto found = connections_.find(socket);
+        if (found == connections_.end()) return;
+        room_.release(found->second.peer, found->second.standing);
+        if (found->second.headEnded) --owner_.pastHead_;
+        connections_.erase(found);
         owner_.open_ = int(connections_.size());
         socket->deleteLater();
     }
@@ -178,6 +218,7 @@ private:
     const UptimeClock* clock_;
     QTcpServer* server_ = nullptr;
     QString error_;
+    ConnectionRoom room_;
     std::map<QTcpSocket*, Connection> connections_;
     bool refusing_ = false;
 };

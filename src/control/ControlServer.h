@@ -24,13 +24,19 @@ public:
         quint16 port = 51770;  // 0: any free port
         bool advertise = true;
         QHostAddress address = QHostAddress::Any;
-        int maxConnections = 64;
+        int maxConnections = 64;  // open at once from peers that are neither loopback nor paired
         double idleSeconds = 10;
         const UptimeClock* clock = nullptr;  // the system's uptime when absent
         bool sweepTimer = true;              // tests call sweepIdle() themselves
         // Peers on this machine are let through without a token; false makes every peer pair
         // (a console whose machine other people can log in to).
         bool trustLocalPeers = true;
+        int perPeerConnections = 8;    // open at once from one address (trusted loopback peers excepted)
+        int reservedConnections = 16;  // room beyond maxConnections for loopback and paired peers
+        // From the connection, however the bytes trickle in: the head must have ended by then,
+        // and the whole request by the second.
+        double headSeconds = 5;
+        double requestSeconds = 30;
     };
 
     static constexpr qint64 readChunk = 65536;
@@ -47,7 +53,10 @@ public:
     quint16 port() const;
     std::optional<QString> lastError() const;
     int openConnections() const { return open_.load(); }
-    // Closes every connection idle for the idle time or longer, on the server's thread.
+    // Of those, the ones whose request head has come in whole.
+    int openPastHead() const { return pastHead_.load(); }
+    // Closes every connection idle for the idle time or longer, and every one past its head or
+    // request deadline, on the server's thread.
     void sweepIdle();
 
     static bool isLocalPeer(const QString& host);
@@ -64,6 +73,7 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
     Worker* worker_ = nullptr;
     std::atomic<int> open_{0};
+    std::atomic<int> pastHead_{0};
     mutable std::mutex mutex_;
     std::optional<QString> lastError_;
     quint16 listening_ = 0;

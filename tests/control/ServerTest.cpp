@@ -30,11 +30,15 @@ namespace {
 
 constexpr int waitMs = 5000;
 
-// A raw client on 127.0.0.1: what it sent, and everything the server wrote before closing.
+// A raw client on 127.0.0.1 (from another loopback address when given): what it sent, and
+// everything the server wrote before closing.
 struct RawClient {
     QTcpSocket socket;
 
-    explicit RawClient(quint16 port) {
+    explicit RawClient(quint16 port, const char* from = nullptr) {
+        if (from) {
+            EXPECT_TRUE(socket.bind(QHostAddress(QString::fromLatin1(from))));
+        }
         socket.connectToHost(QHostAddress::LocalHost, port);
         EXPECT_TRUE(socket.waitForConnected(waitMs));
     }
@@ -87,6 +91,7 @@ protected:
 };
 
 const QByteArray statusHead = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lumora-Control: 1\r\n\r\n";
+const QByteArray healthHead = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lumora-Control: 1\r\n\r\n";
 
 QByteArray lookOfTotalSize(qsizetype total) {
     const QByteArray headStart = "POST /look HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: ";
@@ -161,9 +166,11 @@ TEST_F(ServerTest, ForeignHostAndUnpairedRemoteAreRefused) {
 
 TEST_F(ServerTest, IdleAndUnparsableConnectionsAreClosed) {
     startServer({});
-    // Sends nothing: the clock then moves only after the server has taken the connection.
+    // Its head has come, its body never does; the clock moves only once the server holds the
+    // head, so the head's deadline is not what closes it.
     RawClient idle(port);
-    ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; }));
+    idle.send("POST /bpm HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 40\r\n\r\n{");
+    ASSERT_TRUE(eventually([&] { return server->openPastHead() == 1; }));
     clock.advance(9.5);
     server->sweepIdle();
     EXPECT_EQ(server->openConnections(), 1);
@@ -179,18 +186,88 @@ TEST_F(ServerTest, IdleAndUnparsableConnectionsAreClosed) {
 }
 
 TEST_F(ServerTest, OpenConnectionsAreCapped) {
-    startServer({.maxConnections = 3});
+    // Loopback counts as any other peer here, so the general limit is what holds.
+    startServer({.maxConnections = 3, .trustLocalPeers = false});
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawClient>(port));
     ASSERT_TRUE(eventually([&] { return server->openConnections() == 3; }));
     RawClient refused(port);
     EXPECT_TRUE(refused.closedByServer());
-    held.front()->send(statusHead);
+    held.front()->send(healthHead);
     EXPECT_TRUE(held.front()->replyUntilClosed().startsWith("HTTP/1.1 200"));
     ASSERT_TRUE(eventually([&] { return server->openConnections() == 2; }));
     RawClient next(port);
-    next.send(statusHead);
+    next.send(healthHead);
     EXPECT_TRUE(next.replyUntilClosed().startsWith("HTTP/1.1 200"));
+}
+
+TEST_F(ServerTest, SlowDripPeersLeaveThePairedControllerItsRoom) {
+    startServer({.maxConnections = 4, .trustLocalPeers = false, .perPeerConnections = 2, .reservedConnections = 2});
+    const QByteArray controllerStatus = "GET /status HTTP/1.1\r\nAuthorization: Bearer good\r\nX-Lumora-Control: 1\r\n\r\n";
+    const auto controllerAsks = [&] {
+        RawClient controller(port, "127.0.0.9");
+        controller.send(controllerStatus);
+        return controller.replyUntilClosed().startsWith("HTTP/1.1 200 OK");
+    };
+    ASSERT_TRUE(controllerAsks());
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 0; }));
+
+    // Two peers try three connections each; each gets its share of two, which fills the room
+    // everyone else shares.
+    std::vector<std::unique_ptr<RawClient>> drips;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        for (int i = 0; i < 3; ++i) drips.push_back(std::make_unique<RawClient>(port, from));
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 4; }));
+    RawClient stranger(port, "127.0.0.4");
+    EXPECT_TRUE(stranger.closedByServer());
+
+    // One byte of a head that never ends, every second; the controller is answered throughout
+    // and the drips are gone once their head's deadline has passed.
+    const QByteArray head = "GET /status HTTP/1.1\r\nX-Lumora-Control: 1\r\n";
+    for (int second = 0; second < 6; ++second) {
+        SCOPED_TRACE(second);
+        for (auto& drip : drips)
+            if (drip->socket.state() == QAbstractSocket::ConnectedState) drip->send(head.mid(second, 1));
+        EXPECT_TRUE(controllerAsks());
+        // The answered connection is let go before the clock moves on.
+        EXPECT_TRUE(eventually([&] { return server->openConnections() <= 4; }));
+        clock.advance(1);
+        server->sweepIdle();
+    }
+    EXPECT_TRUE(eventually([&] { return server->openConnections() == 0; }));
+    for (auto& drip : drips) EXPECT_TRUE(drip->closedByServer());
+}
+
+TEST_F(ServerTest, TheHeadAndTheWholeRequestHaveDeadlinesFromTheConnection) {
+    // Long enough that only the deadlines can end these, however late the server reads a byte.
+    startServer({.idleSeconds = 60});
+    RawClient headDrip(port), bodyDrip(port);
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 2; }));
+    const QByteArray head = "POST /bpm HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: 100\r\n\r\n";
+    bodyDrip.send(head);
+    ASSERT_TRUE(eventually([&] { return server->openPastHead() == 1; }));
+    int second = 0;
+    const auto drip = [&](RawClient& client, const QByteArray& bytes) {
+        if (client.socket.state() == QAbstractSocket::ConnectedState) client.send(bytes.mid(second % bytes.size(), 1));
+    };
+    for (; second < 5; ++second) {
+        drip(headDrip, head);
+        drip(bodyDrip, " ");
+        ASSERT_TRUE(eventually([&] { return server->openConnections() == 2; })) << second;
+        clock.advance(1);
+        server->sweepIdle();
+    }
+    EXPECT_EQ(server->openConnections(), 1);
+    EXPECT_TRUE(headDrip.closedByServer());
+    for (; second < 30; ++second) {
+        drip(bodyDrip, " ");
+        ASSERT_TRUE(eventually([&] { return server->openConnections() == 1; })) << second;
+        clock.advance(1);
+        server->sweepIdle();
+    }
+    EXPECT_EQ(server->openConnections(), 0);
+    EXPECT_TRUE(bodyDrip.closedByServer());
+    EXPECT_FALSE(target->bpm);
 }
 
 namespace {

@@ -35,7 +35,9 @@ TEST(StoreScenes, TheControllerIsAwayOnlyAfterThirtySecondsOfSilence) {
 TEST(StoreScenes, ACueAnsweredByAPresetNamesThePresetAndUnansweredIsNone) {
     ControlRig rig;
     StoreControlScenes scenes;
-    SceneCue cue{.name = "Sermon", .type = QStringLiteral("speaking")};
+    SceneCue cue;
+    cue.name = "Sermon";
+    cue.type = QStringLiteral("speaking");
     const auto nothing = scenes.takeScene(rig.store(), cue);
     ASSERT_TRUE(nothing);
     EXPECT_EQ(nothing->matched, std::nullopt);

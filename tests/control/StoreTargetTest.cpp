@@ -125,6 +125,38 @@ TEST(LookRequest, SetsTheLiveLookAndAnswersWithFixturesAndTwoSnapshots) {
     EXPECT_EQ(rig.intensity(1), 0);
 }
 
+TEST(LookRequest, GoboAndPrismTakeTheStoresRoadToTheFollowersAndTheEngine) {
+    ControlRig rig;
+    rig.store().changeShow([](ShowFile& show) {
+        const FixtureProfile spot = named(
+            profileOf({channel("dim", F::intensity),
+                       channel("gobo", F::gobo, {capability(0, 9, Kind::open, "Open"), capability(10, 19, Kind::gobo, "Stars")}),
+                       channel("prism", F::prism, {capability(0, 127, Kind::open, "Open"), capability(128, 255, Kind::prism, "Three-facet")})}),
+            "spot", FixtureKind::spot);
+        show.profiles[spot.id] = spot;
+        PatchedFixture leader = patched(6, "spot", 2, 1);
+        PatchedFixture follower = patched(7, "spot", 2, 1);
+        follower.follows = leader.id;
+        show.fixtures.push_back(leader);
+        show.fixtures.push_back(follower);
+    });
+    rig.store().pushRig();
+    const ActionOutcome outcome = rig.run(LookAction::look, R"({"fixtures": [6], "gobo": "stars", "prism": true})");
+    ASSERT_FALSE(outcome.failure) << qPrintable(*outcome.failure);
+    EXPECT_EQ(appliedOf(outcome).last(), "prism on");
+    const std::map<QString, int> picked{{"gobo", 10}, {"prism", 128}};
+    for (int n : {6, 7}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(rig.store().show().live.states.contains(idOf(n)));
+        EXPECT_EQ(rig.store().show().live.states.at(idOf(n)).picks, picked);
+        ASSERT_TRUE(rig.look.target().states.contains(idOf(n)));
+        EXPECT_EQ(rig.look.target().states.at(idOf(n)).picks, picked);
+    }
+    const ActionOutcome open = rig.run(LookAction::look, R"({"fixtures": [6], "gobo": "open", "prism": false})");
+    ASSERT_FALSE(open.failure);
+    for (int n : {6, 7}) EXPECT_TRUE(rig.store().show().live.states.at(idOf(n)).picks.empty()) << n;
+}
+
 TEST(LookRequest, AHugePanIsHeldToTheFixturesTravelAndPrintedWhole) {
     ControlRig rig;
     const ActionOutcome outcome = rig.run(LookAction::look, R"({"all": true, "pan": 1e300})");
@@ -365,7 +397,8 @@ TEST(Rig, ReportsWhatTheShowHoldsWithItsEdgeCases) {
     EXPECT_EQ(lost.value("kind").toString(), "other");
     EXPECT_FALSE(lost.value("can_move").toBool());
     EXPECT_FALSE(lost.contains("pan"));
-    EXPECT_EQ(fixtures.at(0).toObject().value("mounted_on").toObject().value("name").toString(), "");
+    // A stored mount on a deleted truss leaves the fixture free.
+    EXPECT_FALSE(fixtures.at(0).toObject().contains("mounted_on"));
     EXPECT_TRUE(fixtures.at(0).toObject().contains("pan"));
     EXPECT_EQ(report.value("groups").toArray().at(0).toObject().value("fixtures").toArray(), QJsonArray{3});
     EXPECT_EQ(report.value("trusses").toArray().at(0).toObject().value("height_m").toDouble(), 0.3);
@@ -374,6 +407,100 @@ TEST(Rig, ReportsWhatTheShowHoldsWithItsEdgeCases) {
     EXPECT_EQ(report.value("orvane_scenes").toArray(), QJsonArray{});
     EXPECT_EQ(report.value("screens").toObject().value("vistrel").toObject(),
               (QJsonObject{{"status", "off"}, {"connected", false}, {"note", "No link to Vistrel in this Lumora."}}));
+}
+
+TEST(Rig, ScenesNameThePresetTheStoreSaysTheyBuildOn) {
+    ControlRig rig;
+    rig.store().changeShow([](ShowFile& show) {
+        LightPreset worship;
+        worship.id = idOf(200);
+        worship.name = "Worship";
+        worship.types = {SceneType::worship};
+        show.presets = {worship};
+        const auto scene = [](int n, const char* name) {
+            VazarIcene s;
+            s.id = idOf(n);
+            s.name = name;
+            return s;
+        };
+        VazarIcene partial = scene(400, "Partial by type");
+        partial.sceneType = SceneType::worship;
+        partial.owned = OwnedAttributes{};
+        VazarIcene whole = scene(401, "Whole by type");
+        whole.sceneType = SceneType::worship;
+        VazarIcene picked = scene(402, "Picked, preset gone");
+        picked.presetID = idOf(999);
+        picked.sceneType = SceneType::worship;
+        picked.owned = OwnedAttributes{};
+        VazarIcene sub = scene(403, "Sub");
+        sub.parentID = idOf(400);
+        sub.presetID = idOf(200);
+        sub.owned = OwnedAttributes{};
+        VazarIcene speaking = scene(404, "Speaking");
+        speaking.sceneType = SceneType::speaking;
+        show.scenes = {partial, whole, picked, sub, speaking};
+    });
+    const QJsonArray scenes = LumoraAPI::stateReport(rig.store(), ControlScenes()).value("scenes").toArray();
+    ASSERT_EQ(scenes.size(), 5);
+    struct Case {
+        int index;
+        const char* buildsOn;
+        const char* unused;
+    };
+    const Case cases[] = {{0, "Worship", nullptr}, {1, nullptr, "Worship"}, {2, "Worship", nullptr}, {3, nullptr, nullptr}, {4, nullptr, nullptr}};
+    for (const Case& c : cases) {
+        const QJsonObject scene = scenes.at(c.index).toObject();
+        SCOPED_TRACE(scene.value("name").toString().toStdString());
+        EXPECT_EQ(scene.value("builds_on_preset"), c.buildsOn ? QJsonValue(c.buildsOn) : QJsonValue(QJsonValue::Undefined));
+        EXPECT_EQ(scene.value("preset_unused_complete_look"), c.unused ? QJsonValue(c.unused) : QJsonValue(QJsonValue::Undefined));
+    }
+}
+
+TEST(Rig, MountsAndTrussFixturesAreWhereTheFixturesEffectivelyHang) {
+    ControlRig rig;
+    rig.store().changeShow([](ShowFile& show) {
+        Truss overhead;
+        overhead.id = idOf(300);
+        overhead.name = "Overhead";
+        overhead.start = {-4, 5, 0};
+        overhead.end = {4, 5, 0};
+        show.trusses = {overhead};
+        show.fixtures[0].position = {1, 4.7, 0};  // no stored mount, just under the truss
+        show.fixtures[1].position = {-2, 4.7, 0};
+        show.fixtures[1].mount = FixtureMount::onTruss(idOf(300), MountSide::bottom);
+        show.fixtures[2].position = {0, 0, 2};
+        show.fixtures[2].mounting = PatchedFixture::Mounting::standing;
+        show.fixtures[3].position = {0, 3, 3};
+        show.fixtures[3].mount = FixtureMount::onTruss(idOf(301), MountSide::bottom);  // a truss since deleted
+    });
+    const QJsonObject report = LumoraAPI::stateReport(rig.store(), ControlScenes());
+    const QJsonArray fixtures = report.value("fixtures").toArray();
+    ASSERT_EQ(fixtures.size(), 4);
+    const QJsonObject onTruss{{"name", "Overhead"}, {"side", "bottom"}};
+    EXPECT_EQ(fixtures.at(0).toObject().value("mounted_on").toObject(), onTruss);
+    EXPECT_EQ(fixtures.at(1).toObject().value("mounted_on").toObject(), onTruss);
+    EXPECT_EQ(fixtures.at(2).toObject().value("mounted_on").toObject(), (QJsonObject{{"ground", true}}));
+    EXPECT_FALSE(fixtures.at(3).toObject().contains("mounted_on"));
+    EXPECT_EQ(report.value("trusses").toArray().at(0).toObject().value("fixtures").toArray(), (QJsonArray{1, 2}));
+}
+
+TEST(Status, NamesTheSceneHeldByHandOnlyWhileItIsOnStage) {
+    ControlRig rig;
+    ControlScenes scenes;
+    rig.store().changeShow([](ShowFile& show) {
+        VazarIcene held;
+        held.id = idOf(400);
+        held.name = "Prayer";
+        VazarIcene next;
+        next.id = idOf(401);
+        next.name = "Sermon";
+        show.scenes = {held, next};
+        show.activeSceneID = held.id;
+    });
+    rig.store().setHeldByHand(HandHold{idOf(400), QString("c1"), QString("Prayer")});
+    EXPECT_EQ(LumoraAPI::statusReport(rig.store(), scenes).value("heldByHand"), QJsonValue("Prayer"));
+    rig.store().changeShow([](ShowFile& show) { show.activeSceneID = idOf(401); });
+    EXPECT_FALSE(LumoraAPI::statusReport(rig.store(), scenes).contains("heldByHand"));
 }
 
 // Runs `work` on another thread while this (the main) thread serves hops, for at most a few seconds.
