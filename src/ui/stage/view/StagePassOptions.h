@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QUuid>
+
+#include "model/geometry/LengthUnit.h"
+#include "model/geometry/Vec3.h"
+#include "ui/stage/view/DrawingAids.h"
+
+namespace lumora {
+
+// The stage view's tool as the drawing sees it.
+enum class StageDrawTool { select, aim, move };
+
+// A fixture's line to the foot of its mount.
+struct MountLine {
+    Vec3 foot;
+    Vec3 position;
+    bool selected = false;
+    bool operator==(const MountLine&) const = default;
+};
+
+// What the passes read of the view and the store besides the show and the camera.
+struct StagePassOptions {
+    StageDrawTool tool = StageDrawTool::select;
+    DrawingSettings aids;
+    LengthUnit unit = LengthUnit::metric;
+    std::set<QUuid> selection;
+    std::set<QUuid> highlightedMembers;
+    std::optional<QUuid> hover;
+    bool labelsByName = false;
+    std::vector<MountLine> mountLines;
+    bool operator==(const StagePassOptions&) const = default;
+};
+
+}  // namespace lumora

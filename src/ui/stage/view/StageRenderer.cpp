@@ -1,0 +1,86 @@
+#include "ui/stage/view/StageRenderer.h"
+
+#include <mutex>
+
+#include <QDateTime>
+#include <QPainter>
+
+#include "engine/LightingEngine.h"
+#include "ui/stage/view/BeamPass.h"
+#include "ui/stage/view/MemberPass.h"
+
+namespace lumora {
+
+StageFrameCopy copyStageFrame(LightingEngine& engine) {
+    StageFrameCopy copy;
+    std::lock_guard hold(engine.lock);
+    const LightingEngine::Frame& latest = engine.latest();
+    copy.emissions = latest.emissions;
+    copy.preview = latest.previewEmissions;
+    return copy;
+}
+
+double stageRedrawTime() {
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+}
+
+void StageRenderer::setShow(const ShowFile& show) {
+    if (!(show.stage == show_.stage)) room_ = StageRoom::of(show.stage);
+    show_ = show;
+    static_.reset();
+}
+
+void StageRenderer::setCamera(const StageCamera& camera) {
+    camera_ = camera;
+    static_.reset();
+}
+
+void StageRenderer::setOptions(const StagePassOptions& options) {
+    if (options == options_) return;
+    options_ = options;
+    static_.reset();
+}
+
+const StageScene& StageRenderer::staticScene() {
+    if (!static_) {
+        StageScene s = buildRoomScene(room_, camera_, options_);
+        s.append(buildMembers(show_.trusses, camera_, options_));
+        s.append(buildMountLines(camera_, options_));
+        static_ = std::move(s);
+    }
+    return *static_;
+}
+
+StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee) {
+    StageScene all = staticScene();
+    const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
+    all.append(buildBeams(show_, room_, camera_, shown, redrawTime));
+    all.append(buildFixtures(show_, camera_, shown, options_));
+    if (marquee) {
+        QPainterPath box;
+        box.addRect(marquee->normalized());
+        all.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
+        all.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
+    }
+    return all;
+}
+
+void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, double redrawTime,
+                           std::optional<QRectF> marquee) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintScene(painter, staticScene());
+    const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
+    paintScene(painter, buildBeams(show_, room_, camera_, shown, redrawTime));
+    paintScene(painter, buildFixtures(show_, camera_, shown, options_));
+    if (marquee) {
+        QPainterPath box;
+        box.addRect(marquee->normalized());
+        StageScene m;
+        m.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
+        m.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
+        paintScene(painter, m);
+    }
+}
+
+}  // namespace lumora
