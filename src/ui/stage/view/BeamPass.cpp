@@ -30,7 +30,7 @@ QColor beamColor(const RGB& c, double opacity) {
                             float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
 }
 
-void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength) {
+void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength, QSizeF view) {
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
     QPointF centre;
@@ -42,7 +42,7 @@ void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB
     pool.setColorAt(0, beamColor(colour, 0.55 * strength));
     pool.setColorAt(0.7, beamColor(colour, 0.35 * strength));
     pool.setColorAt(1, beamColor(colour, 0.05 * strength));
-    scene.fill(closedPath(hull), pool, StagePrimitive::Blend::plusLighter);
+    scene.fill(closedPath(hull, view), pool, StagePrimitive::Blend::plusLighter);
 }
 
 void addWallGlow(StageScene& scene, const StageCamera& camera, const PatchedFixture& f, const RGB& colour, double level) {
@@ -183,9 +183,10 @@ StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCa
                     const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
                     shaft.setColorAt(s, beamColor(colour, opacity * fade));
                 }
-                scene.fill(closedPath(convexHull(points)), shaft, StagePrimitive::Blend::plusLighter);
+                scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
                 if (shape.footprint.size() >= 3)
-                    addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)));
+                    addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)),
+                            camera.size());
             }
         }
     }

@@ -14,7 +14,7 @@ namespace {
 const QColor kAccent = stageColor(0x22, 0xD3, 0xEE);
 
 void addMemberSegment(QPainterPath& path, const StageCamera& camera, const Vec3& a, const Vec3& b) {
-    if (const auto s = camera.projectSegment(a, b)) {
+    if (auto s = camera.projectSegment(a, b); s && clipToView(s->first, s->second, camera.size())) {
         path.moveTo(s->first);
         path.lineTo(s->second);
     }
@@ -74,7 +74,7 @@ void buildTimber(StageScene& scene, const Truss& t, const StageCamera& camera, b
         const auto view = camera.projectPolygon(
             {t.start + f.a + f.b, t.end + f.a + f.b, t.end + f.a - f.b, t.start + f.a - f.b});
         if (!view) continue;
-        const QPainterPath path = closedPath(*view);
+        const QPainterPath path = closedPath(*view, camera.size());
         scene.fill(path, f.colour);
         QPainterPath grain;
         for (double g : {-0.5, 0.05, 0.6}) addMemberSegment(grain, camera, t.start + f.a + f.b * g, t.end + f.a + f.b * g);
@@ -85,7 +85,7 @@ void buildTimber(StageScene& scene, const Truss& t, const StageCamera& camera, b
         if (!camera.faces(C, C - mid)) continue;
         const auto view = camera.projectPolygon({C + A + B, C - A + B, C - A - B, C + A - B});
         if (!view) continue;
-        const QPainterPath path = closedPath(*view);
+        const QPainterPath path = closedPath(*view, camera.size());
         scene.fill(path, stageColor(0x80, 0x60, 0x3F, 0.94));
         scene.stroke(path, outline, outlineWidth);
     }
@@ -139,7 +139,7 @@ void buildPipe(StageScene& scene, const Truss& t, const StageCamera& camera, boo
     shade.setColorAt(0.28, light);
     shade.setColorAt(0.55, mid);
     shade.setColorAt(1, shadow);
-    scene.fill(closedPath(q), shade);
+    scene.fill(closedPath(q, camera.size()), shade);
     QPainterPath edges;
     addMemberSegment(edges, camera, t.start + side, t.end + side);
     addMemberSegment(edges, camera, t.start - side, t.end - side);
@@ -181,7 +181,7 @@ void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera,
     if (camera.faces(mid - B, -B)) {
         const auto back = camera.projectPolygon({t.start - B + A, t.end - B + A, t.end - B - A, t.start - B - A});
         if (back) {
-            scene.fill(closedPath(*back), stageColor(169, 178, 184));
+            scene.fill(closedPath(*back, camera.size()), stageColor(169, 178, 184));
             QPainterPath slotPaths;
             const Vec3 d = t.direction();
             const QRectF seen(-50, -50, camera.size().width() + 100, camera.size().height() + 100);
@@ -195,26 +195,26 @@ void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera,
                 if (slot) slotPaths.addPath(closedPath(*slot));
             }
             if (!slotPaths.isEmpty()) scene.fill(slotPaths, stageColor(38, 42, 46));
-            scene.stroke(closedPath(*back), edge, edgeWidth);
+            scene.stroke(closedPath(*back, camera.size()), edge, edgeWidth);
         }
     }
     for (const Vec3& f : {A, -A}) {
         if (!camera.faces(mid + f, f)) continue;
         const auto flange = camera.projectPolygon({t.start + f + B, t.end + f + B, t.end + f - B, t.start + f - B});
         if (!flange) continue;
-        scene.fill(closedPath(*flange), stageColor(140, 149, 155));
-        scene.stroke(closedPath(*flange), edge, edgeWidth);
+        scene.fill(closedPath(*flange, camera.size()), stageColor(140, 149, 155));
+        scene.stroke(closedPath(*flange, camera.size()), edge, edgeWidth);
     }
     if (camera.faces(mid + B, B)) {
         const auto face = camera.projectPolygon({t.start + B + A, t.end + B + A, t.end + B - A, t.start + B - A});
         if (face) {
-            scene.fill(closedPath(*face), stageColor(20, 23, 26));
+            scene.fill(closedPath(*face, camera.size()), stageColor(20, 23, 26));
             for (const Vec3& g : {A * 0.77, A * -0.77}) {
                 const Vec3 m = s * (0.115 * t.size);
                 const auto lip = camera.projectPolygon({t.start + B + g + m, t.end + B + g + m, t.end + B + g - m, t.start + B + g - m});
-                if (lip) scene.fill(closedPath(*lip), stageColor(157, 166, 172));
+                if (lip) scene.fill(closedPath(*lip, camera.size()), stageColor(157, 166, 172));
             }
-            scene.stroke(closedPath(*face), edge, edgeWidth);
+            scene.stroke(closedPath(*face, camera.size()), edge, edgeWidth);
         }
     }
 }

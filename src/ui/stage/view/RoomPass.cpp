@@ -20,7 +20,7 @@ void sortFarFirst(std::vector<FarFace>& faces) {
 }
 
 void addSegment(QPainterPath& path, const StageCamera& camera, const Vec3& a, const Vec3& b) {
-    if (const auto s = camera.projectSegment(a, b)) {
+    if (auto s = camera.projectSegment(a, b); s && clipToView(s->first, s->second, camera.size())) {
         path.moveTo(s->first);
         path.lineTo(s->second);
     }
@@ -93,7 +93,7 @@ StageScene buildRoomScene(const StageRoom& r, const StageCamera& camera, const S
             const auto view = camera.projectPolygon(outline);
             if (!view) continue;
             const Vec3 centre{mid.x, (r.floorY + r.ceilingY) / 2 + mid.y, mid.z};
-            walls.push_back({(centre - eye).length(), closedPath(*view), w.normal.z > 0.7});
+            walls.push_back({(centre - eye).length(), closedPath(*view, camera.size()), w.normal.z > 0.7});
         }
         sortFarFirst(walls);
         for (const FarFace& w : walls) {
@@ -110,7 +110,7 @@ StageScene buildRoomScene(const StageRoom& r, const StageCamera& camera, const S
             raised = raised || p.y > r.floorY + 0.01;
             uneven = uneven || std::abs(p.y - section.front().y) > 0.01;
         }
-        const QPainterPath path = closedPath(*view);
+        const QPainterPath path = closedPath(*view, camera.size());
         scene.fill(path, raised && uneven ? stageColor(10, 17, 25) : stageColor(7, 12, 17));
         scene.stroke(path, stageColor(23, 35, 46), 0.8);
     }
@@ -141,7 +141,7 @@ StageScene buildRoomScene(const StageRoom& r, const StageCamera& camera, const S
             if (!(normal.dot(eye - mid) > 0)) continue;
             const auto view = camera.projectPolygon({p, q, {q.x, r.floorY, q.z}, {p.x, r.floorY, p.z}});
             if (!view) continue;
-            faces.push_back({(mid - eye).length(), closedPath(*view), false});
+            faces.push_back({(mid - eye).length(), closedPath(*view, camera.size()), false});
         }
         sortFarFirst(faces);
         for (const FarFace& f : faces) {
@@ -152,7 +152,7 @@ StageScene buildRoomScene(const StageRoom& r, const StageCamera& camera, const S
 
     const auto deckView = camera.projectPolygon(r.deck);
     if (deckView) {
-        const QPainterPath deckTop = closedPath(*deckView);
+        const QPainterPath deckTop = closedPath(*deckView, camera.size());
         scene.fill(deckTop, stageColor(17, 26, 35));
         bool aid = false;
         const double s = deckGridStep(camera, options, &aid);

@@ -71,7 +71,25 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
     painter.setRenderHint(QPainter::Antialiasing, true);
     paintScene(painter, staticScene());
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
-    paintScene(painter, buildBeams(show_, room_, camera_, shown, redrawTime));
+    // Light is soft: it is summed at half the resolution and added to the picture in one pass, which
+    // keeps the additive gradient fills of many wide beams within the redraw's time.
+    const StageScene light = buildBeams(show_, room_, camera_, shown, redrawTime);
+    if (!light.empty()) {
+        const QSize half((camera_.size() / 2).toSize().expandedTo(QSize(1, 1)));
+        if (lightLayer_.size() != half) lightLayer_ = QImage(half, QImage::Format_ARGB32_Premultiplied);
+        lightLayer_.fill(Qt::transparent);
+        {
+            QPainter layer(&lightLayer_);
+            layer.setRenderHint(QPainter::Antialiasing, true);
+            layer.scale(double(half.width()) / camera_.size().width(), double(half.height()) / camera_.size().height());
+            paintScene(layer, light);
+        }
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(QPointF(0, 0), camera_.size()), lightLayer_);
+        painter.restore();
+    }
     paintScene(painter, buildFixtures(show_, camera_, shown, options_));
     if (marquee) {
         QPainterPath box;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QImage>
 #include <QRectF>
 
 #include "model/show/ShowFile.h"
@@ -53,6 +54,7 @@ private:
     StageCamera camera_;
     StagePassOptions options_;
     std::optional<StageScene> static_;
+    QImage lightLayer_;
 };
 
 }  // namespace lumora

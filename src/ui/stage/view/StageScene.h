@@ -53,6 +53,11 @@ QColor withOpacity(QColor c, double opacity);
 
 // The path through view points, closed.
 QPainterPath closedPath(const std::vector<QPointF>& points);
+// The same cut to the view with a margin: a polygon projected from near the eye can reach far past
+// the view, and such coordinates put the rasteriser on a slow path.
+QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view);
+// A segment cut to the view with the same margin; false when nothing of it is left.
+bool clipToView(QPointF& a, QPointF& b, QSizeF view);
 
 // Paints the list in order; `plusLighter` adds light and saturates at white.
 void paintScene(QPainter& painter, const StageScene& scene);
