@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include <QString>
 #include <QUuid>
 
 #include "model/geometry/LengthUnit.h"
@@ -23,6 +24,15 @@ struct MountLine {
     bool operator==(const MountLine&) const = default;
 };
 
+// A group as its marker draws it: where the store says it stands.
+struct GroupMarker {
+    QUuid id;
+    QString name;
+    Vec3 centre;
+    std::vector<QUuid> fixtureIDs;
+    bool operator==(const GroupMarker&) const = default;
+};
+
 // What the passes read of the view and the store besides the show and the camera.
 struct StagePassOptions {
     StageDrawTool tool = StageDrawTool::select;
@@ -33,6 +43,8 @@ struct StagePassOptions {
     std::optional<QUuid> hover;
     bool labelsByName = false;
     std::vector<MountLine> mountLines;
+    std::vector<GroupMarker> groups;
+    std::optional<QUuid> hoverGroup;
     bool operator==(const StagePassOptions&) const = default;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/LightingEngine.h"
 #include "ui/stage/view/BeamPass.h"
+#include "ui/stage/view/MarkPass.h"
 #include "ui/stage/view/MemberPass.h"
 
 namespace lumora {
@@ -56,7 +57,10 @@ StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, 
     StageScene all = staticScene();
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
     all.append(buildBeams(show_, room_, camera_, shown, redrawTime));
+    all.append(buildMemberLabels(show_.trusses, camera_, options_));
     all.append(buildFixtures(show_, camera_, shown, options_));
+    all.append(buildGroupMarkers(show_.fixtures, camera_, options_));
+    all.append(buildWalker(camera_));
     if (marquee) {
         QPainterPath box;
         box.addRect(marquee->normalized());
@@ -90,7 +94,10 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
         painter.drawImage(QRectF(QPointF(0, 0), camera_.size()), lightLayer_);
         painter.restore();
     }
+    paintScene(painter, buildMemberLabels(show_.trusses, camera_, options_));
     paintScene(painter, buildFixtures(show_, camera_, shown, options_));
+    paintScene(painter, buildGroupMarkers(show_.fixtures, camera_, options_));
+    paintScene(painter, buildWalker(camera_));
     if (marquee) {
         QPainterPath box;
         box.addRect(marquee->normalized());
