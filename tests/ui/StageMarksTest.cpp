@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ui/stage/view/KnobPass.h"
 #include "ui/stage/view/MarkPass.h"
 
 using namespace lumora;
@@ -81,4 +82,58 @@ TEST(StageMarks, WalkerOnlyInPerspectiveWithItsShadow) {
     };
     for (const Case c : {Case{0, 0.35}, Case{0.05, 0.35}, Case{5, 0.2}, Case{8, 0.12}, Case{50, 0.12}})
         EXPECT_NEAR(walkerShadowOpacity(c.height), c.opacity, 1e-12);
+}
+
+TEST(StageKnobs, DragLabels) {
+    struct Case {
+        TurnHandle::Kind kind;
+        double from, turned;
+        const char* want;
+    };
+    const Case cases[] = {
+        {TurnHandle::Kind::turn, 0, 12.7, "+12°"},  {TurnHandle::Kind::turn, 0, -12.7, "-12°"},
+        {TurnHandle::Kind::turn, 0, 0.4, "+0°"},    {TurnHandle::Kind::turn, 0, 0, "0°"},
+        {TurnHandle::Kind::turn, 0, 33.9, "+33°"},  {TurnHandle::Kind::turn, 0, -0.5, "0°"},
+        {TurnHandle::Kind::turn, 0, NAN, "—°"},     {TurnHandle::Kind::turn, 0, INFINITY, "—°"},
+        {TurnHandle::Kind::roll, 10, 200, "Roll 170°"}, {TurnHandle::Kind::roll, -190, 0, "Roll 170°"},
+        {TurnHandle::Kind::roll, 180, 0, "Roll 180°"},  {TurnHandle::Kind::roll, -180, 0, "Roll 180°"},
+        {TurnHandle::Kind::roll, NAN, 0, "Roll —°"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        KnobDrag d;
+        d.kind = c.kind;
+        d.from = c.from;
+        d.turned = c.turned;
+        EXPECT_EQ(knobDragLabel(d), QString::fromUtf8(c.want));
+    }
+}
+
+TEST(StageKnobs, KnobsSizesAndTheLabelAfterThreePoints) {
+    const StageCamera top = markCamera(StageCamera::Mode::top);
+    TurnHandle h;
+    h.pivot = {0, 5, 0};
+    h.knob = {1, 5, 0};
+    TurnHandle twin = h;
+    const auto plain = buildKnobs({h, twin}, std::nullopt, std::nullopt, top);
+    EXPECT_EQ(plain.size(), 8u);  // arm, body fill and outline, symbol, twice
+    EXPECT_NEAR(plain.items()[1].path.boundingRect().width(), 10, 1e-9);
+    const auto hovered = buildKnobs({h, twin}, h.knob, std::nullopt, top);
+    EXPECT_NEAR(hovered.items()[1].path.boundingRect().width(), 13, 1e-9);
+    EXPECT_NEAR(hovered.items()[5].path.boundingRect().width(), 13, 1e-9);
+    KnobDrag drag;
+    drag.start = {100, 100};
+    drag.current = {102, 102};
+    drag.turned = 20;
+    EXPECT_EQ(buildKnobs({}, std::nullopt, drag, top).size(), 0u);
+    drag.current = {103, 103};
+    const auto label = buildKnobs({}, std::nullopt, drag, top);
+    ASSERT_EQ(label.size(), 2u);
+    EXPECT_EQ(label.items()[1].text, "+20°");
+    View3D behind{{0, 1.6, 0}, 0, 0, 6, 1};
+    const StageCamera walker(StageCamera::Mode::perspective, Stage{}, {1100, 650}, behind, std::nullopt, std::nullopt);
+    TurnHandle back;
+    back.pivot = walker.eye() + Vec3{0, 0, 1};
+    back.knob = walker.eye() + Vec3{0.5, 0, 1};
+    EXPECT_TRUE(buildKnobs({back}, std::nullopt, std::nullopt, walker).empty());
 }

@@ -43,6 +43,13 @@ void StageRenderer::setOptions(const StagePassOptions& options) {
     static_.reset();
 }
 
+void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob,
+                             std::optional<KnobDrag> drag) {
+    knobs_ = std::move(handles);
+    hoverKnob_ = hoverKnob;
+    knobDrag_ = drag;
+}
+
 const StageScene& StageRenderer::staticScene() {
     if (!static_) {
         StageScene s = buildRoomScene(room_, camera_, options_);
@@ -67,6 +74,7 @@ StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, 
         all.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
         all.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
     }
+    if (options_.tool == StageDrawTool::move) all.append(buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
     return all;
 }
 
@@ -106,6 +114,7 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
         m.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
         paintScene(painter, m);
     }
+    if (options_.tool == StageDrawTool::move) paintScene(painter, buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
 }
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 
 #include "model/show/ShowFile.h"
 #include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/KnobPass.h"
 #include "ui/stage/view/RoomPass.h"
 #include "ui/stage/view/StageCamera.h"
 #include "ui/stage/view/StagePassOptions.h"
@@ -38,6 +39,9 @@ public:
     void setCamera(const StageCamera& camera);
     void setOptions(const StagePassOptions& options);
 
+    // The knobs of the move tool and the knob drag, as the stage's pointer handling has them.
+    void setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
+
     const StageCamera& camera() const { return camera_; }
     const StageRoom& room() const { return room_; }
 
@@ -55,6 +59,9 @@ private:
     StagePassOptions options_;
     std::optional<StageScene> static_;
     QImage lightLayer_;
+    std::vector<TurnHandle> knobs_;
+    std::optional<Vec3> hoverKnob_;
+    std::optional<KnobDrag> knobDrag_;
 };
 
 }  // namespace lumora
