@@ -23,7 +23,7 @@ bool flagAt(const SettingsStore& s, const char* key) {
     return v.isValid() && v.toBool();
 }
 
-std::optional<double> numberAt(const SettingsStore& s, const char* key) {
+std::optional<double> storedNumber(const SettingsStore& s, const char* key) {
     const QVariant v = s.value(QLatin1String(key));
     bool ok = false;
     const double d = v.toDouble(&ok);
@@ -32,12 +32,12 @@ std::optional<double> numberAt(const SettingsStore& s, const char* key) {
 }
 
 double storedAngleStep(const SettingsStore& s) {
-    const auto v = numberAt(s, kAngleStep);
+    const auto v = storedNumber(s, kAngleStep);
     return v && *v > 0 ? *v : 15;
 }
 
 double storedGridStep(const SettingsStore& s, bool imperial) {
-    const auto v = numberAt(s, imperial ? kGridImperial : kGridMetric);
+    const auto v = storedNumber(s, imperial ? kGridImperial : kGridMetric);
     if (v && *v > 1e-6) return *v;
     return imperial ? 0.3048 : 0.5;
 }
@@ -103,7 +103,7 @@ DrawingSettings DrawingSettings::load(const SettingsStore& s, bool imperial) {
 
 bool DrawingAidsSettings::snapsAngle() const { return flagAt(settings, kSnapAngle); }
 void DrawingAidsSettings::setSnapsAngle(bool on) { settings.setValue(kSnapAngle, on); }
-double DrawingAidsSettings::angleStep() const { return numberAt(settings, kAngleStep).value_or(15); }
+double DrawingAidsSettings::angleStep() const { return storedNumber(settings, kAngleStep).value_or(15); }
 void DrawingAidsSettings::setAngleStep(double degrees) { settings.setValue(kAngleStep, degrees); }
 bool DrawingAidsSettings::snapsGrid() const { return flagAt(settings, kSnapGrid); }
 void DrawingAidsSettings::setSnapsGrid(bool on) { settings.setValue(kSnapGrid, on); }

@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include "model/rig/FixtureKind.h"
+#include "ui/stage/view/PracticalDrawing.h"
 #include "ui/stage/view/StageCamera.h"
 
 namespace lumora {
@@ -124,13 +125,20 @@ StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const 
         const bool held = f.isHeld();
 
         if (f.practical) {
-            // Set pieces glow by themselves: a soft light in what they are sent, under a small body.
-            const double level = e ? e->level : 0;
-            if (level > 0.01) {
-                QRadialGradient glow(p, 18);
-                glow.setColorAt(0, emissionColor(e->color, 0.7 * level));
-                glow.setColorAt(1, emissionColor(e->color, 0));
-                scene.fill(circle(p, 18), glow, StagePrimitive::Blend::plusLighter);
+            PracticalDrawing piece{f, *f.practical, profile ? std::optional(profile->physical) : std::nullopt,
+                                   e ? std::optional(*e) : std::nullopt, camera, options.ceiling};
+            if (piece.isLegible()) {
+                StageScene drawn;
+                if (const auto box = piece.draw(drawn, selected, hovered)) {
+                    // A held set piece steps back in the select tool, as other fixtures do.
+                    const double dim = held && options.tool != StageDrawTool::move ? 0.35 : 1;
+                    for (StagePrimitive& item : drawn.items())
+                        if (item.brush.gradient() == nullptr) item.brush.setColor(withOpacity(item.brush.color(), dim));
+                    scene.append(drawn);
+                    scene.text(fixtureLabel(f, options.labelsByName), {box->center().x(), box->bottom() + 9},
+                               withOpacity(selected ? kCyan : kSlate, dim), 10);
+                    continue;
+                }
             }
         }
         const QColor body = e ? emissionColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);

@@ -91,6 +91,8 @@ void StageView::rebuildOptions() {
         o.selection = store->selection();
         if (store->pickedTruss()) o.highlightedMembers.insert(*store->pickedTruss());
         o.labelsByName = settings.value(QStringLiteral("stageLabelsByName")).toBool();
+        const Stage& stage = store->show().stage;
+        o.ceiling = std::max(stage.height, stage.roomHeight - std::max(stage.deckHeight, 0.0));
         for (const FixtureGroup& g : store->show().groups)
             o.groups.push_back({g.id, g.name, store->groupCenter(g), g.fixtureIDs});
         if (tool_ == StageDrawTool::move) {
