@@ -3,6 +3,7 @@
 #include "app/AppFolders.h"
 #include "app/DiscoverMode.h"
 #include "app/RdmCommandMode.h"
+#include "app/SnapshotRun.h"
 #include "app/SniffMode.h"
 #include "app/ToolEnvironment.h"
 #include "app/UsageText.h"
@@ -47,7 +48,7 @@ int runInvocation(const Invocation& invocation, const ToolEnvironment& env) {
             [&](const RdmCommand& r) { return runRDMCommand(r.node, r.set, r.uid, r.pid, r.data, env) ? 0 : 1; },
             [&](const Import&) { return notYet(env, QStringLiteral("--import")); },
             [&](const ElationSearch&) { return notYet(env, QStringLiteral("--elation")); },
-            [&](const Snapshot&) { return notYet(env, QStringLiteral("--snapshot")); },
+            [&](const Snapshot& s) { return runSnapshotMode(s.folder, s.only, [&env](const QString& line) { env.print(line); }); },
             [&](const MissingOperand& m) {
                 env.print(m.message);
                 return 1;

@@ -18,7 +18,6 @@ TEST(Entry, ToolsNotBuiltYetSaySoAndFail) {
         {StartApplication{}, "the windowed console is not available yet; lumora --help lists the tools", 1},
         {Import{"chart.pdf", std::nullopt}, "--import is not available yet", 1},
         {ElationSearch{"fuze"}, "--elation is not available yet", 1},
-        {Snapshot{}, "--snapshot is not available yet", 1},
         {MissingOperand{"--import needs a file"}, "--import needs a file", 1},
     };
     for (const auto& c : cases) {

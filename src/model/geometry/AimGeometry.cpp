@@ -117,13 +117,22 @@ PatchedFixture turnRestAim(const PatchedFixture& f, double by) {
     return turned;
 }
 
+RoomHitShape RoomHitShape::of(const Stage& stage) {
+    return {deckOutline(stage), roomCorners(stage), roomWalls(stage), lumora::rakeEnd(stage), lumora::downstageEdge(stage)};
+}
+
 std::optional<Vec3> rayHit(const Stage& stage, const Vec3& o, const Vec3& r, double maxDistance) {
+    return rayHit(stage, RoomHitShape::of(stage), o, r, maxDistance);
+}
+
+std::optional<Vec3> rayHit(const Stage& stage, const RoomHitShape& shape, const Vec3& o, const Vec3& r,
+                           double maxDistance) {
     const double deckUp = std::max(stage.deckHeight, 0.0);
     const double floorY = -deckUp;
     const double ceilingY = std::max(stage.height, stage.roomHeight - deckUp);
-    const std::vector<Vec3> deck = deckOutline(stage);
-    const std::vector<Vec3> room = roomCorners(stage);
-    const std::optional<double> end = rakeEnd(stage);
+    const std::vector<Vec3>& deck = shape.deck;
+    const std::vector<Vec3>& room = shape.room;
+    const std::optional<double>& end = shape.rakeEnd;
 
     double best = maxDistance;
     bool hit = false;
@@ -146,7 +155,7 @@ std::optional<Vec3> rayHit(const Stage& stage, const Vec3& o, const Vec3& r, dou
         const double t = (floorY - o.y) / r.y;
         if (nearer(t)) {
             const Vec3 p = at(t);
-            const bool beforeRake = !end || p.z <= downstageEdge(stage) + std::max(stage.pitDepth, 0.0);
+            const bool beforeRake = !end || p.z <= shape.downstageEdge + std::max(stage.pitDepth, 0.0);
             // Where the floor lies below the deck, the deck covers it.
             const bool underDeck = floorY < -0.01 && polygonContains(deck, p.x, p.z);
             if (beforeRake && polygonContains(room, p.x, p.z) && !underDeck) take(t);
@@ -162,7 +171,7 @@ std::optional<Vec3> rayHit(const Stage& stage, const Vec3& o, const Vec3& r, dou
             }
         }
         const double slope = std::tan(radians(std::min(stage.rake, 45.0)));
-        const double z0 = downstageEdge(stage) + std::max(stage.pitDepth, 0.0);
+        const double z0 = shape.downstageEdge + std::max(stage.pitDepth, 0.0);
         const double denom = r.y - r.z * slope;
         if (std::abs(denom) > 1e-9) {
             const double t = ((floorY - o.y) + slope * (o.z - z0)) / denom;
@@ -173,7 +182,7 @@ std::optional<Vec3> rayHit(const Stage& stage, const Vec3& o, const Vec3& r, dou
         }
     }
 
-    for (const Wall& wall : roomWalls(stage)) {
+    for (const Wall& wall : shape.walls) {
         const Vec3& n = wall.normal;
         const double facing = r.x * n.x + r.z * n.z;
         const Vec3 along = wall.end - wall.start;

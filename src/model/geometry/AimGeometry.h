@@ -11,6 +11,7 @@
 #include "model/rig/FixtureProfile.h"
 #include "model/json/Json.h"
 #include "model/geometry/PanTiltBox.h"
+#include "model/geometry/StageGeometry.h"
 #include "model/geometry/Vec3.h"
 
 // Beams from pan and tilt, pan and tilt toward a point, and where a ray meets the room. Pure
@@ -55,9 +56,23 @@ Vec3 restHeading(const PatchedFixture& fixture);
 // the beam from up toward level, down and on past straight down.
 PatchedFixture turnRestAim(const PatchedFixture& fixture, double degrees);
 
+// The outlines a ray is tested against, worked out once for a stage so that many rays can share them.
+struct RoomHitShape {
+    std::vector<Vec3> deck;
+    std::vector<Vec3> room;
+    std::vector<Wall> walls;
+    std::optional<double> rakeEnd;
+    double downstageEdge = 0;
+
+    static RoomHitShape of(const Stage& stage);
+};
+
 // The first point where a ray from `origin` along the unit `direction` meets the deck, the house
 // floor or a wall, within `maxDistance` metres. There is no ceiling.
 std::optional<Vec3> rayHit(const Stage& stage, const Vec3& origin, const Vec3& direction, double maxDistance);
+// The same against outlines made once by RoomHitShape::of(stage).
+std::optional<Vec3> rayHit(const Stage& stage, const RoomHitShape& shape, const Vec3& origin, const Vec3& direction,
+                           double maxDistance);
 
 // One aim point per fixture id for heads aimed together at `target`, `leader` going to the target.
 std::map<QUuid, Vec3> aimSpreadTargets(const std::vector<PatchedFixture>& fixtures, const PatchedFixture& leader,

@@ -12,6 +12,7 @@
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/stage/StageToolbar.h"
+#include "ui/stage/view/StageView.h"
 
 namespace lumora {
 
@@ -31,6 +32,24 @@ protected:
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 };
+
+StageCamera::Mode stageCameraMode(CameraMode mode) {
+    switch (mode) {
+    case CameraMode::front: return StageCamera::Mode::front;
+    case CameraMode::perspective: return StageCamera::Mode::perspective;
+    case CameraMode::top: return StageCamera::Mode::top;
+    }
+    return StageCamera::Mode::front;
+}
+
+StageDrawTool stageDrawTool(StageTool tool) {
+    switch (tool) {
+    case StageTool::select: return StageDrawTool::select;
+    case StageTool::aim: return StageDrawTool::aim;
+    case StageTool::move: return StageDrawTool::move;
+    }
+    return StageDrawTool::select;
+}
 
 QWidget* hairline(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -125,6 +144,20 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
     column->setSpacing(0);
     toolbar_ = new StageToolbar(env, state, this);
     stack_ = new StageStack(env, state, this);
+    if (env.store) {
+        auto* view = new StageView(env.store);
+        stack_->setStageView(view);
+        const auto follow = [this, view] {
+            view->setMode(stageCameraMode(state->cameraMode()));
+            view->setTool(stageDrawTool(state->activeTool()));
+            view->setInteractive(!env.store->locked());
+        };
+        connect(state, &MainViewState::changed, view, follow);
+        connect(env.store, &ShowStore::fieldChanged, view, [follow](ShowStore::Field f) {
+            if (f == ShowStore::Field::locked) follow();
+        });
+        follow();
+    }
     monitorStrip_ = new QWidget(this);
     auto* strip = new QVBoxLayout(monitorStrip_);
     strip->setContentsMargins(0, 0, 0, 0);

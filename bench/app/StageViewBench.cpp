@@ -1,0 +1,114 @@
+// One full redraw of the stage view at 1100 × 650: the demo rig, and 500 fixtures with a cross-fade
+// running, in each camera mode; and the frame copy, the only time the view holds the engine's lock.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QThreadPool>
+
+#include "app/DemoShow.h"
+#include "engine/LightingEngine.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "support/QuietStore.h"
+#include "ui/stage/view/StageRenderer.h"
+
+using namespace lumora;
+
+namespace {
+
+// A store whose engine is ticked by hand, mid-way through a three-second cross-fade to full.
+struct BenchStage {
+    explicit BenchStage(bool demo) {
+        ShowStore& store = *quiet.store;
+        if (demo) {
+            makeDemoShow(store);
+        } else {
+            store.setTrusses({});
+            const std::pair<const FixtureProfile*, QString> kinds[] = {
+                {&builtInRGBWPar(), QStringLiteral("6ch D RGBW S")},
+                {&builtInMovingSpot(), QStringLiteral("13ch")},
+                {&builtInPixelBar12(), QStringLiteral("36ch · Red Green Blue")},
+                {&builtInRGBPar(), QStringLiteral("3ch RGB")},
+            };
+            int universe = 1;
+            std::map<QUuid, Vec3> places;
+            int n = 0;
+            for (int batch = 0; batch < 20; ++batch) {
+                const auto& [profile, mode] = kinds[batch % 4];
+                const auto added = store.addFixtures(*profile, mode, 25, universe++);
+                for (const PatchedFixture& f : added.fixtures) {
+                    places[f.id] = {-9 + 18.0 * (n % 25) / 24, 3.0 + (n / 25) % 4, -4 + 8.0 * (n / 100) / 4};
+                    ++n;
+                }
+            }
+            store.moveFixtures(places);
+        }
+        std::set<QUuid> all;
+        for (const PatchedFixture& f : store.show().fixtures) all.insert(f.id);
+        LightingEngine& engine = store.engine();
+        for (int i = 0; i < 3; ++i) engine.tick(1 + 0.025 * i);
+        store.setLiveFadeSeconds(3);
+        store.setSelectionIntensityAndColor(all, 1, RGB{0.3, 0.6, 1.0});
+        store.setSelection({});
+        engine.tick(20);
+        engine.tick(21.5);
+        renderer.setShow(store.show());
+    }
+
+    void frame(StageCamera::Mode mode) {
+        const ShowFile& show = quiet.store->show();
+        renderer.setCamera(StageCamera(mode, show.stage, {1100, 650}, std::nullopt,
+                                       RigBox::of(StageCamera::rigPoints(show)), std::nullopt));
+    }
+
+    test::QuietStore quiet;
+    StageRenderer renderer;
+};
+
+void Redraw(benchmark::State& run, bool demo, StageCamera::Mode mode) {
+    BenchStage stage(demo);
+    stage.frame(mode);
+    QImage image(1100, 650, QImage::Format_ARGB32_Premultiplied);
+    int lit = 0;
+    for (auto _ : run) {
+        const StageFrameCopy frame = copyStageFrame(stage.quiet.store->engine());
+        QPainter p(&image);
+        p.fillRect(image.rect(), QColor(5, 9, 13));
+        stage.renderer.render(p, frame, 700'000'000);
+        lit = int(frame.emissions.size());
+    }
+    run.counters["fixtures"] = double(stage.quiet.store->show().fixtures.size());
+    run.counters["emissions"] = lit;
+    std::lock_guard hold(stage.quiet.store->engine().lock);
+    run.counters["fading"] = stage.quiet.store->engine().latest().fadeProgress ? 1 : 0;
+}
+
+// The engine lock is held by the view for exactly this copy.
+void FrameCopy(benchmark::State& run, bool demo) {
+    BenchStage stage(demo);
+    for (auto _ : run) benchmark::DoNotOptimize(copyStageFrame(stage.quiet.store->engine()));
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Redraw, demo_front, true, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Redraw, demo_perspective, true, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Redraw, demo_top, true, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Redraw, rig500_front, false, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Redraw, rig500_perspective, false, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Redraw, rig500_top, false, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FrameCopy, demo, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameCopy, rig500, false)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // The picture is drawn on the main thread; Qt's helpers that hand pieces of large fills and
+    // scalings to its thread pool only add hand-overs on a machine this busy.
+    if (qEnvironmentVariableIsSet("STAGE_BENCH_ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

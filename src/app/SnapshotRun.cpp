@@ -1,0 +1,346 @@
+#include "app/SnapshotRun.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "app/DemoShow.h"
+#include "control/ControlPairing.h"
+#include "engine/LightingEngine.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "fixtures/FixtureLibrary.h"
+#include "keys/KeyShortcutStore.h"
+#include "keys/LumoraShortcut.h"
+#include "model/geometry/StageGeometry.h"
+#include "model/show/SettingsStore.h"
+#include "store/ShowStore.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Snapshot.h"
+#include "ui/kit/WindowEnvironment.h"
+#include "ui/main/MainView.h"
+#include "ui/stage/view/StageView.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr double kStageWidth = 1100;
+constexpr double kStageHeight = 650;
+
+// A store of the run's own: no show file, no library folder, defaults in memory.
+struct SnapshotStore {
+    SnapshotStore() {
+        ShowStore::Options options;
+        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
+        ShowStore::Environment env;
+        env.settings = &settings;
+        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
+    }
+    ~SnapshotStore() { store->engine().stop(); }
+
+    // The frame timer runs as in the application; the pictures need the frames, not the wire.
+    void startFrames() {
+        OutputSettings quiet = store->show().output;
+        quiet.enabled = false;
+        store->engine().start(quiet);
+    }
+
+    InMemorySettingsStore settings;
+    std::unique_ptr<ShowStore> store;
+};
+
+void runLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class Shooter {
+public:
+    Shooter(QString folder) : folder(std::move(folder)) {}
+
+    void stage(ShowStore& store, const QString& name, StageCamera::Mode mode, StageDrawTool tool = StageDrawTool::select,
+               std::optional<View3D> walker = std::nullopt) const {
+        auto view = std::make_unique<StageView>(&store, true);
+        view->setMode(mode);
+        view->setTool(tool);
+        view->setInteractive(true);
+        if (walker) view->setWalker(walker);
+        writeSnapshot(std::move(view), name, folder, kStageWidth, kStageHeight);
+    }
+
+    // The three stage pictures, front, perspective, top.
+    void stageModes(ShowStore& store, const QString& prefix) const {
+        stage(store, prefix + "front.png", StageCamera::Mode::front);
+        stage(store, prefix + "perspective.png", StageCamera::Mode::perspective);
+        stage(store, prefix + "top.png", StageCamera::Mode::top);
+    }
+
+    void window(ShowStore& store, const QString& name) const {
+        KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
+        ControlPairing pairing;
+        WindowEnvironment env;
+        env.store = &store;
+        env.keys = &keys;
+        env.pairing = &pairing;
+        writeSnapshot(std::make_unique<MainView>(env, false), name, folder, 1440, 900);
+    }
+
+    QString folder;
+};
+
+std::set<QUuid> ids(const std::vector<PatchedFixture>& fixtures) {
+    std::set<QUuid> out;
+    for (const PatchedFixture& f : fixtures) out.insert(f.id);
+    return out;
+}
+
+double groundAt(const Stage& stage, double x, double z) {
+    return polygonContains(deckOutline(stage), x, z) ? 0 : floorHeight(stage, z);
+}
+
+void selectWashes(ShowStore& store) {
+    std::set<QUuid> washes;
+    for (const PatchedFixture& f : store.show().fixtures) {
+        const auto p = store.show().profiles.find(f.profileID);
+        if (p != store.show().profiles.end() && p->second.kind == FixtureKind::wash) washes.insert(f.id);
+    }
+    store.setSelection(washes);
+}
+
+void shootMainWindowAndStage(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>& print) {
+    shoot.window(store, "window.png");
+    shoot.stageModes(store, "stage-");
+    std::set<QUuid> disabled;
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (f.number == 2 || f.number == 8 || f.number == 11 || f.number == 15) disabled.insert(f.id);
+    store.setDisabled(true, disabled);
+    runLoopFor(300);
+    shoot.window(store, "window-disabled.png");
+    shoot.stageModes(store, "disabled-");
+    print(QStringLiteral("skipped patch-disabled.png: the patch window is not built yet"));
+    store.enableAll();
+}
+
+void shootViews(const Shooter& shoot) {
+    SnapshotStore own;
+    ShowStore& store = *own.store;
+    makeDemoShow(store);
+    own.startFrames();
+    const Stage stage = store.show().stage;
+    const double rail = stage.houseDepth * 0.8 + downstageEdge(stage);
+    const double half = stage.width * 0.5;
+    std::vector<Truss> trusses = store.show().trusses;
+    const auto member = [](const QString& name, Vec3 a, Vec3 b) {
+        Truss t;
+        t.id = QUuid::createUuid();
+        t.name = name;
+        t.start = a;
+        t.end = b;
+        t.size = 0.3;
+        t.kind = Truss::Kind::truss;
+        return t;
+    };
+    const Truss railMember = member("Balcony rail", {-7, 6.5, rail}, {7, 6.5, rail});
+    trusses.push_back(railMember);
+    trusses.push_back(member("Boom left", {half + 3, 0, 1}, {half + 3, 4, 1}));
+    trusses.push_back(member("Boom right", {-(half + 3), 0, 1}, {-(half + 3), 4, 1}));
+    store.setTrusses(trusses);
+    const auto pars = store.addFixtures(builtInRGBWPar(), "7ch D RGBW S M", 4, 4, std::nullopt, std::nullopt,
+                                        FixtureMount::onTruss(railMember.id, MountSide::bottom));
+    store.spreadEvenly(ids(pars.fixtures));
+    store.syncFollowerAddresses();
+    store.pushRig();
+    store.pushScreens();
+    store.scheduleSave();
+    store.setSelection({});
+    runLoopFor(300);
+    shoot.stageModes(store, "views-");
+}
+
+void shootHazeBeams(const Shooter& shoot) {
+    SnapshotStore own;
+    ShowStore& store = *own.store;
+    own.startFrames();
+    const Stage stage = store.show().stage;
+    const auto pars = store.addFixtures(builtInRGBPar(), "3ch RGB", 8, 1, std::nullopt, std::nullopt,
+                                        FixtureMount::freeInSpace());
+    for (size_t i = 0; i < pars.fixtures.size(); ++i) {
+        const PatchedFixture* stored = store.fixture(pars.fixtures[i].id);
+        if (!stored) continue;
+        PatchedFixture f = *stored;
+        f.position = {double(i) * (0.8 * stage.width) / 7 - 0.4 * stage.width, stage.height - 0.3, -0.2 * stage.depth};
+        f.mounting = PatchedFixture::Mounting::hanging;
+        f.restPan = 0;
+        f.restTilt = i < 4 ? 50 : -50;
+        store.updateFixtures({f});
+    }
+    store.setSelectionIntensityAndColor(ids(pars.fixtures), 1, RGB{0.3, 0.6, 1.0});
+    store.setSelection({});
+    runLoopFor(300);
+    shoot.stage(store, "beams-haze-front.png", StageCamera::Mode::front);
+    shoot.stage(store, "beams-haze-perspective.png", StageCamera::Mode::perspective);
+    store.removeFixtures(ids(pars.fixtures));
+    const auto bars = store.addFixtures(builtInPixelBar12(), "36ch · Red Green Blue", 6, 2, std::nullopt, std::nullopt,
+                                        FixtureMount::onGround());
+    store.setSelectionIntensityAndColor(ids(bars.fixtures), 1, RGB{1.0, 0.2, 0.6});
+    store.setSelection({});
+    runLoopFor(300);
+    shoot.stage(store, "beams-bars-type.png", StageCamera::Mode::front);
+    std::vector<PatchedFixture> changed;
+    for (const PatchedFixture& added : bars.fixtures)
+        if (const PatchedFixture* f = store.fixture(added.id)) {
+            PatchedFixture copy = *f;
+            copy.beamAngle = 15;
+            copy.beamFalloff = 0.7;
+            changed.push_back(copy);
+        }
+    store.updateFixtures(changed);
+    runLoopFor(300);
+    shoot.stage(store, "beams-bars-falloff.png", StageCamera::Mode::front);
+}
+
+void shootClipping(const Shooter& shoot) {
+    SnapshotStore own;
+    ShowStore& store = *own.store;
+    makeDemoShow(store);
+    own.startFrames();
+    const Stage stage = store.show().stage;
+    runLoopFor(300);
+    const double z = downstageEdge(stage) + 6;
+    const double eye = groundAt(stage, 0, z) + 1.6;
+    for (int heading : {0, 45, 75, 100, 135, 180, -75}) {
+        const View3D walker{{0, eye, z}, double(heading), 8, 6, 1};
+        shoot.stage(store, QStringLiteral("clipping-%1.png").arg(heading), StageCamera::Mode::perspective,
+                    StageDrawTool::select, walker);
+    }
+}
+
+void shootPracticals(const Shooter& shoot, const std::function<void(const QString&)>& print) {
+    SnapshotStore own;
+    ShowStore& store = *own.store;
+    own.startFrames();
+    const Stage stage = store.show().stage;
+    struct Piece {
+        const char* name;
+        Practical kind;
+        double x, y, z;
+        bool onGround;
+        double intensity;
+        RGB colour;
+    };
+    const auto add = [&](const Piece& p) -> std::optional<QUuid> {
+        const auto added = store.addFixtures(builtInDimmer(), "1ch", 1, 1, std::nullopt, QString::fromUtf8(p.name),
+                                             FixtureMount::freeInSpace());
+        if (added.fixtures.empty()) return std::nullopt;
+        const QUuid id = added.fixtures.front().id;
+        store.setPracticalShape(p.kind, {id});
+        store.moveFixtures({{id, {p.x, p.onGround ? groundAt(stage, p.x, p.z) : p.y, p.z}}});
+        store.setSelectionIntensityAndColor(std::set<QUuid>{id}, p.intensity, p.colour);
+        return id;
+    };
+    const Piece pieces[] = {
+        {"Tree", Practical::tree, -3.2, 0, 0.5, true, 0.9, {1, 1, 1}},
+        {"Wreath", Practical::wreath, -0.8, 2.4, -1.5, false, 1.0, {1, 0.15, 0.1}},
+        {"Table lamp", Practical::tableLamp, 2.6, 0, 1.2, true, 0.8, {1, 1, 1}},
+        {"Floor lamp", Practical::floorLamp, 4.0, 0, 0.4, true, 0.5, {1, 1, 1}},
+        {"Bulb", Practical::edisonBulb, -0.5, 3.2, 1.6, false, 0.35, {1, 1, 1}},
+    };
+    std::optional<QUuid> bulb;
+    for (const Piece& p : pieces) bulb = add(p);
+    if (bulb) {
+        std::vector<PatchedFixture> copies = store.makeDuplicates({*bulb}, true);
+        const auto more = store.makeDuplicates({*bulb}, true);
+        copies.insert(copies.end(), more.begin(), more.end());
+        std::map<QUuid, Vec3> places;
+        for (size_t i = 0; i < copies.size(); ++i) places[copies[i].id] = {0.3 + 0.8 * double(i), 3.2, 1.6};
+        store.moveFixtures(places);
+    }
+    const auto bar = store.addFixtures(builtInPixelBar12(), "36ch · Red Green Blue", 1, 2, 1, QStringLiteral("Wash bar"),
+                                       FixtureMount::freeInSpace());
+    if (!bar.fixtures.empty()) {
+        const QUuid id = bar.fixtures.front().id;
+        store.setLedsPerCell(3, bar.fixtures.front().profileID);
+        store.moveFixtures({{id, {0, groundAt(stage, 0, 2.2), 2.2}}});
+        store.setSelectionFull(std::set<QUuid>{id});
+        store.addEffect(LightEffect::Kind::rainbow, std::set<QUuid>{id});
+        if (!store.show().live.effects.empty()) {
+            LightEffect effect = store.show().live.effects.back();
+            effect.pixels = true;
+            store.updateEffect(effect);
+        }
+    }
+    if (bulb) store.setSelection({*bulb});
+    runLoopFor(400);
+    shoot.stageModes(store, "practicals-");
+    if (const auto small = add({"Small tree", Practical::tree, -1.9, 0, 0.9, true, 0.9, {1, 1, 1}}))
+        if (const PatchedFixture* f = store.fixture(*small)) {
+            PatchedFixture copy = *f;
+            copy.practicalSize = 0.4;
+            store.updateFixtures({copy});
+        }
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (f.practical == Practical::wreath) {
+            PatchedFixture copy = f;
+            copy.practicalSize = 2.0;
+            store.updateFixtures({copy});
+            store.setSelection({copy.id});
+            break;
+        }
+    runLoopFor(300);
+    shoot.stage(store, "practicals-sized-front.png", StageCamera::Mode::front, StageDrawTool::move);
+    print(QStringLiteral("skipped practicals-sized-inspector.png: the inspector is not built yet"));
+}
+
+}  // namespace
+
+const QStringList& snapshotGroupWords() {
+    static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
+                                   "clipping", "practicals", "patch", "drawer"};
+    return words;
+}
+
+void runSnapshots(const QString& folder, const std::optional<QString>& only,
+                  const std::function<void(const QString&)>& print) {
+    const QString path = QDir::current().absoluteFilePath(folder);
+    QDir().mkpath(path);
+    const Shooter shoot(path);
+    SnapshotStore run;
+    makeDemoShow(*run.store);
+    run.startFrames();
+    selectWashes(*run.store);
+
+    if (only && snapshotGroupWords().contains(*only)) {
+        if (*only == "views") shootViews(shoot);
+        else if (*only == "haze-beams") shootHazeBeams(shoot);
+        else if (*only == "clipping") shootClipping(shoot);
+        else if (*only == "practicals") shootPracticals(shoot, print);
+        else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
+        return;
+    }
+    shootMainWindowAndStage(*run.store, shoot, print);
+    print(QStringLiteral("skipped the busking, haze, chart, pixel shape, scenes, presets, copies, drawn room, "
+                         "screens, beam and mount, drawing-aid and keyboard pictures: their views are not built yet"));
+}
+
+}  // namespace lumora
+
+namespace lumora {
+
+int runSnapshotMode(const std::optional<QString>& folder, const std::optional<QString>& only,
+                    const std::function<void(const QString&)>& print) {
+    // No picture of the run may ever reach a screen or take the focus.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "lumora";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QApplication>(argc, argv);
+    applyDarkAppearance(*qApp);
+    runSnapshots(folder.value_or(QDir::currentPath()), only, print);
+    return 0;
+}
+
+}  // namespace lumora

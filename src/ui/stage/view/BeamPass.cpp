@@ -1,0 +1,196 @@
+#include "ui/stage/view/BeamPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QLinearGradient>
+#include <QRadialGradient>
+
+#include "fixtures/FixtureCellPositions.h"
+#include "model/geometry/AimGeometry.h"
+#include "model/rig/FixtureKind.h"
+#include "ui/stage/view/StageCamera.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr double kMaxRay = 40;
+constexpr double kMissLength = 9;
+constexpr double kHG0 = 0.6047878589414946;
+
+Vec3 unitOr(const Vec3& v, const Vec3& fallback) {
+    const double l = v.length();
+    return l < 1e-9 ? fallback : v / l;
+}
+
+QColor beamColor(const RGB& c, double opacity) {
+    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
+                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
+}
+
+void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength, QSizeF view) {
+    const std::vector<QPointF> hull = convexHull(footprint);
+    if (hull.size() < 3) return;
+    QPointF centre;
+    for (const QPointF& p : hull) centre += p;
+    centre /= double(hull.size());
+    double reach = 1;
+    for (const QPointF& p : hull) reach = std::max(reach, std::hypot(p.x() - centre.x(), p.y() - centre.y()));
+    QRadialGradient pool(centre, reach);
+    pool.setColorAt(0, beamColor(colour, 0.55 * strength));
+    pool.setColorAt(0.7, beamColor(colour, 0.35 * strength));
+    pool.setColorAt(1, beamColor(colour, 0.05 * strength));
+    scene.fill(closedPath(hull, view), pool, StagePrimitive::Blend::plusLighter);
+}
+
+void addWallGlow(StageScene& scene, const StageCamera& camera, const PatchedFixture& f, const RGB& colour, double level) {
+    const auto p = camera.project(f.position);
+    if (!p) return;
+    const bool cove = f.houseStyle == HouseStyle::cove;
+    const double radius = cove ? 40 : 26;
+    QRadialGradient glow(*p, radius);
+    glow.setColorAt(0, beamColor(colour, 0.5 * level));
+    glow.setColorAt(1, beamColor(colour, 0));
+    QPainterPath area;
+    if (cove) area.addEllipse(*p, radius, radius * 0.45);
+    else area.addEllipse(*p, radius * 0.6, radius);
+    scene.fill(area, glow, StagePrimitive::Blend::plusLighter);
+}
+
+}  // namespace
+
+double flashLevel(double level, double strobe, double t) {
+    if (!(strobe > 0)) return level;
+    const double u = (14 * strobe + 1.5) * t;
+    return u - std::floor(u) < 0.35 ? level : 0;
+}
+
+int beamOrigins(int emissionCells, int profileCells) {
+    if (emissionCells > 64) return 1;
+    if (emissionCells >= 1) return emissionCells;
+    return std::clamp(profileCells, 1, 16);
+}
+
+double shaftPhaseFactor(double c) {
+    c = std::clamp(c, -1.0, 1.0);
+    const double hg = 0.7975 / std::pow(1.2025 - 0.9 * c, 1.5);
+    return std::min(2.5, hg / kHG0);
+}
+
+BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3& position, const Vec3& d,
+                    double half, QPointF origin) {
+    BeamShape shape;
+    shape.origin = origin;
+    const Vec3 aux = std::abs(d.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    const Vec3 u = unitOr(d.cross(aux), {0, -1, 0});
+    const Vec3 v = d.cross(u);
+    shape.outline.reserve(kConeRays);
+    for (int k = 0; k < kConeRays; ++k) {
+        const double phi = 2 * std::numbers::pi * k / kConeRays;
+        const Vec3 ray = unitOr(d * std::cos(half) + (u * std::cos(phi) + v * std::sin(phi)) * std::sin(half), {0, -1, 0});
+        if (const auto hit = room.rayHit(position, ray, kMaxRay)) {
+            if (const auto p = camera.project(*hit)) {
+                shape.outline.push_back(*p);
+                shape.footprint.push_back(*p);
+            }
+        } else if (const auto p = camera.project(position + ray * kMissLength)) {
+            shape.outline.push_back(*p);
+        }
+    }
+    const Vec3 end = room.rayHit(position, d, kMaxRay).value_or(position + d * kMissLength);
+    shape.end = camera.project(end).value_or(origin);
+    shape.length = (end - position).length();
+    return shape;
+}
+
+StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCamera& camera,
+                      const StageEmissions& emissions, double t) {
+    StageScene scene;
+    if (emissions.empty()) return scene;
+    const bool top = camera.mode() == StageCamera::Mode::top;
+    const Vec3 eye = camera.eye();
+    for (const PatchedFixture& f : show.fixtures) {
+        const auto eIt = emissions.find(f.id);
+        if (eIt == emissions.end()) continue;
+        const auto pIt = show.profiles.find(f.profileID);
+        if (pIt == show.profiles.end()) continue;
+        const DMXRenderer::Emission& e = eIt->second;
+        const FixtureProfile& profile = pIt->second;
+        const double flash = flashLevel(e.level, e.strobe, t);
+        if (!(flash > 0.01) || f.practical) continue;
+        if (f.houseStyle == HouseStyle::sconce || f.houseStyle == HouseStyle::cove) {
+            addWallGlow(scene, camera, f, e.color, flash);
+            continue;
+        }
+        const Vec3 d = beamDirection(f, e.pan, e.tilt);
+        if (profile.kind == FixtureKind::effect && profile.physical.panRange <= 0 && profile.physical.tiltRange <= 0 &&
+            profile.physical.shape)
+            continue;
+
+        const int c = int(e.cells.size());
+        const int n = beamOrigins(c, profile.physical.cells);
+        std::vector<Vec3> directions;
+        if (e.prism) {
+            const Vec3 p = d.perpendicular();
+            const Vec3 q = d.cross(p);
+            for (int k = 0; k < 3; ++k) {
+                const double a = 2 * e.prismSpin * t + k * 2 * std::numbers::pi / 3;
+                directions.push_back(unitOr(d + (p * std::cos(a) + q * std::sin(a)) * 0.09, {0, -1, 0}));
+            }
+        } else {
+            directions.push_back(d);
+        }
+        const bool house = f.houseStyle.has_value();
+        const double k = e.beamAngle < 8 && !house ? 0.5 : 0.28;
+        double drawn = e.beamAngle;
+        if (f.houseStyle == HouseStyle::can) drawn = std::max(drawn, 55.0);
+        if (f.houseStyle == HouseStyle::pendant) drawn = std::max(drawn, 75.0);
+        drawn = std::max(drawn, 1.5);
+        const double half = drawn / 2 * std::numbers::pi / 180;
+        const double h = house ? 0.3 : 1;
+        const double falloff = f.beamFalloff ? std::clamp(*f.beamFalloff, 0.0, 1.0) : 0;
+
+        const std::vector<Vec3> positions = cellPositions(f, n, profile.physical);
+        for (size_t i = 0; i < positions.size(); ++i) {
+            RGB colour = e.color;
+            double level = flash;
+            if (c <= 64 && i < e.cells.size()) {
+                colour = e.cells[i].color;
+                level = e.cells[i].level;
+            }
+            if (!(level > 0.01)) continue;
+            const double strength = level / std::sqrt(double(directions.size())) / std::sqrt(double(n)) * (house ? 0.4 : 1);
+            const auto origin = camera.project(positions[i]);
+            if (!origin) continue;
+            for (const Vec3& dir : directions) {
+                const BeamShape shape = beamShape(room, camera, positions[i], dir, half, *origin);
+                if (shape.outline.size() < 3) continue;
+                std::vector<QPointF> points{shape.origin};
+                points.insert(points.end(), shape.outline.begin(), shape.outline.end());
+                double opacity = k * strength;
+                if (top) {
+                    opacity *= 0.35;
+                } else {
+                    const Vec3 mid = (positions[i] + positions[i] + dir * shape.length) / 2;
+                    const Vec3 toEye = unitOr(eye - mid, {0, -1, 0});
+                    opacity *= shaftPhaseFactor(dir.dot(toEye));
+                }
+                opacity *= h;
+                QLinearGradient shaft(shape.origin, shape.end);
+                for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                    const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
+                    shaft.setColorAt(s, beamColor(colour, opacity * fade));
+                }
+                scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
+                if (shape.footprint.size() >= 3)
+                    addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)),
+                            camera.size());
+            }
+        }
+    }
+    return scene;
+}
+
+}  // namespace lumora

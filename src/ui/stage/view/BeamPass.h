@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/RoomPass.h"
+#include "ui/stage/view/StageScene.h"
+
+namespace lumora {
+
+class StageCamera;
+
+inline constexpr int kConeRays = 24;
+
+// A strobing beam is lit for the first 35 % of each flash, the flashes timed from the redraw time so
+// that fixtures at one setting flash together.
+double flashLevel(double level, double strobe, double redrawTime);
+// How many beam origins a fixture's emission asks for: one per cell up to 64, one above; without
+// cells the profile's cells, 1 … 16.
+int beamOrigins(int emissionCells, int profileCells);
+// Henyey–Greenstein brightening of a shaft seen along its axis, over one seen across it (≤ 2.5).
+double shaftPhaseFactor(double cosine);
+
+struct BeamShape {
+    QPointF origin;
+    QPointF end;
+    std::vector<QPointF> outline;    // cone edge ends with a view point
+    std::vector<QPointF> footprint;  // cone edge hits with a view point
+    double length = 0;
+};
+// The cone of one beam from a stage position along a unit direction.
+BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3& position, const Vec3& direction,
+                    double halfAngleRadians, QPointF origin);
+
+// Shafts, pools and wall glows of every lit fixture, added to what lies under them.
+StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCamera& camera,
+                      const StageEmissions& emissions, double redrawTime);
+
+}  // namespace lumora

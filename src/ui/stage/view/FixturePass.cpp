@@ -1,0 +1,219 @@
+#include "ui/stage/view/FixturePass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QPainterPathStroker>
+#include <QRadialGradient>
+
+#include "model/rig/FixtureKind.h"
+#include "ui/stage/view/PracticalDrawing.h"
+#include "ui/stage/view/StageCamera.h"
+
+namespace lumora {
+
+namespace {
+
+const QColor kCyan = stageColor(0x22, 0xD3, 0xEE);
+const QColor kAmber = stageColor(0xFB, 0xBF, 0x24);
+const QColor kSnow = stageColor(0xE8, 0xEE, 0xF3);
+const QColor kSlate = stageColor(0x98, 0xA6, 0xB3);
+const QColor kBodyGround = stageColor(0x1A, 0x24, 0x30);
+const QColor kOutline = stageColor(0x3A, 0x4B, 0x5C);
+
+QColor emissionColor(const RGB& c, double opacity) {
+    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
+                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
+}
+
+QPainterPath roundedRect(const QRectF& r, double radius) {
+    QPainterPath p;
+    p.addRoundedRect(r, radius, radius);
+    return p;
+}
+
+QPainterPath circle(QPointF c, double r) {
+    QPainterPath p;
+    p.addEllipse(c, r, r);
+    return p;
+}
+
+QPainterPath bodyPath(const PatchedFixture& f, const FixtureProfile* profile, const DMXRenderer::Emission* e, QPointF p,
+                      double r) {
+    if (f.houseStyle) {
+        switch (*f.houseStyle) {
+        case HouseStyle::can: {
+            QPainterPath path;
+            path.addEllipse(QRectF(p.x() - 6, p.y() - 3.6, 12, 7.2));
+            return path;
+        }
+        case HouseStyle::pendant: return roundedRect({p.x() - 4.8, p.y() - 6, 9.6, 12}, 4.8);
+        case HouseStyle::sconce: return roundedRect({p.x() - 4.2, p.y() - 6, 8.4, 12}, 2);
+        case HouseStyle::cove: return roundedRect({p.x() - 13.2, p.y() - 2.4, 26.4, 4.8}, 2);
+        }
+    }
+    if (!profile) return circle(p, r);
+    if (isMovingHead(profile->kind)) return roundedRect({p.x() - r, p.y() - r, 2 * r, 2 * r}, 5);
+    if (profile->kind != FixtureKind::bar && profile->kind != FixtureKind::blinder) return circle(p, r);
+    const int n = e ? int(e->cells.size()) : 0;
+    const CellGrid grid = cellGrid(n, profile->physical.columns);
+    const int c = n > 0 ? grid.columns : 0;
+    const double rowFactor = c > 0 ? 0.24 * grid.rows : 0.24;
+    const int leds = profile->physical.ledsPerCell && *profile->physical.ledsPerCell >= 2 ? *profile->physical.ledsPerCell : 1;
+    const double widthFactor = n > 1 && leds > 1 ? c * leds * 0.12 : c * 0.24;
+    if (profile->physical.shape) return circle(p, 1.4 * r);
+    const double w = std::max(widthFactor, 1.6) * 9, h = std::max(rowFactor, 0.6) * r;
+    return roundedRect({p.x() - w, p.y() - h, 2 * w, 2 * h}, 3);
+}
+
+}  // namespace
+
+CellGrid cellGrid(int cells, std::optional<int> columns) {
+    const int n = std::max(cells, 0);
+    if (n == 0) return {1, 1};
+    const int c = columns && *columns > 0 ? std::min(*columns, n) : n;
+    return {c, (n + c - 1) / c};
+}
+
+std::vector<QRectF> cellRects(const QRectF& body, int cells, std::optional<int> columns) {
+    std::vector<QRectF> out;
+    if (cells <= 0) return out;
+    const QRectF r = body.adjusted(3, 3, -3, -3);
+    const CellGrid g = cellGrid(cells, columns);
+    const double cw = r.width() / g.columns, ch = r.height() / g.rows;
+    out.reserve(size_t(cells));
+    for (int i = 0; i < cells; ++i) {
+        const int col = i % g.columns, row = i / g.columns;
+        out.emplace_back(r.left() + col * cw + 0.5, r.top() + row * ch + 0.5, std::max(cw - 1, 1.0), std::max(ch - 1, 1.0));
+    }
+    return out;
+}
+
+QString fixtureLabel(const PatchedFixture& fixture, bool byName) {
+    if (!byName) return QString::number(fixture.number);
+    const QString name = fixture.name.trimmed();
+    return name.size() > 18 ? name.left(17) + QStringLiteral("…") : name;
+}
+
+std::vector<const PatchedFixture*> sortFixturesByDepth(const std::vector<PatchedFixture>& fixtures) {
+    std::vector<const PatchedFixture*> out;
+    out.reserve(fixtures.size());
+    for (const PatchedFixture& f : fixtures) out.push_back(&f);
+    std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->position.z < b->position.z; });
+    return out;
+}
+
+const StageEmissions& shownEmissions(const StageEmissions& live, const std::optional<StageEmissions>& preview) {
+    return preview ? *preview : live;
+}
+
+StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                         const StagePassOptions& options) {
+    StageScene scene;
+    for (const PatchedFixture* fp : sortFixturesByDepth(show.fixtures)) {
+        const PatchedFixture& f = *fp;
+        const auto at = camera.project(f.position);
+        if (!at) continue;
+        const QPointF p = *at;
+        const auto profileIt = show.profiles.find(f.profileID);
+        const FixtureProfile* profile = profileIt == show.profiles.end() ? nullptr : &profileIt->second;
+        const auto emissionIt = emissions.find(f.id);
+        const DMXRenderer::Emission* e = emissionIt == emissions.end() ? nullptr : &emissionIt->second;
+        const double r = profile && isMovingHead(profile->kind) ? 11 : 9;
+        const bool selected = options.selection.count(f.id) > 0;
+        const bool hovered = options.hover == f.id;
+        const bool held = f.isHeld();
+
+        if (f.practical) {
+            PracticalDrawing piece{f, *f.practical, profile ? std::optional(profile->physical) : std::nullopt,
+                                   e ? std::optional(*e) : std::nullopt, camera, options.ceiling};
+            if (piece.isLegible()) {
+                StageScene drawn;
+                if (const auto box = piece.draw(drawn, selected, hovered)) {
+                    // A held set piece steps back in the select tool, as other fixtures do.
+                    const double dim = held && options.tool != StageDrawTool::move ? 0.35 : 1;
+                    for (StagePrimitive& item : drawn.items())
+                        if (item.brush.gradient() == nullptr) item.brush.setColor(withOpacity(item.brush.color(), dim));
+                    scene.append(drawn);
+                    scene.text(fixtureLabel(f, options.labelsByName), {box->center().x(), box->bottom() + 9},
+                               withOpacity(selected ? kCyan : kSlate, dim), 10);
+                    continue;
+                }
+            }
+        }
+        const QColor body = e ? emissionColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
+        if (f.houseStyle == HouseStyle::pendant && e && e->level > 0.01) {
+            QRadialGradient glow(p, 16);
+            glow.setColorAt(0, emissionColor(e->color, 0.6 * e->level));
+            glow.setColorAt(1, emissionColor(e->color, 0));
+            scene.fill(circle(p, 16), glow);
+        }
+        const QPainterPath path = bodyPath(f, profile, e, p, r);
+        // A held fixture in the select tool steps back.
+        const double fade = held && options.tool != StageDrawTool::move ? 0.35 : 1;
+        const auto faded = [fade](QColor c) { return withOpacity(c, fade); };
+        if (selected) {
+            QPainterPathStroker stroker;
+            stroker.setWidth(8);
+            stroker.setCapStyle(Qt::FlatCap);
+            stroker.setJoinStyle(Qt::MiterJoin);
+            scene.fill(stroker.createStroke(path), faded(withOpacity(kCyan, 0.25)));
+        }
+        scene.fill(path, faded(kBodyGround));
+        const int n = e ? int(e->cells.size()) : 0;
+        if (e && n >= 2 && profile) {
+            const auto rects = cellRects(path.boundingRect(), n, profile->physical.columns);
+            for (int i = 0; i < n; ++i) {
+                const auto& cell = e->cells[size_t(i)];
+                QPainterPath c;
+                c.addRect(rects[size_t(i)]);
+                scene.fill(c, faded(emissionColor(cell.color, cell.level * 0.8 + 0.2)));
+            }
+        } else {
+            QTransform shrink;
+            shrink.translate(p.x(), p.y());
+            shrink.scale(0.6, 0.6);
+            shrink.translate(-p.x(), -p.y());
+            scene.fill(shrink.map(path), faded(body));
+        }
+        const QColor outline = selected ? kCyan : hovered ? kSnow : kOutline;
+        if (!held) {
+            scene.stroke(path, faded(outline), selected ? 2 : 1);
+        } else {
+            const QRectF b = path.boundingRect();
+            QPainterPath diagonal;
+            diagonal.moveTo(b.left() + 2, b.bottom() - 2);
+            diagonal.lineTo(b.right() - 2, b.top() + 2);
+            scene.stroke(diagonal, faded(kAmber), 1.5);
+            auto& dashed = selected ? scene.stroke(path, faded(kCyan), 2)
+                                    : scene.stroke(path, faded(withOpacity(kAmber, hovered ? 1 : 0.7)), 1);
+            dashed.dash = selected ? QList<qreal>{1.5, 1} : QList<qreal>{3, 2};
+        }
+        if (profile && (profile->physical.panRange > 0 || profile->physical.tiltRange > 0) &&
+            options.tool == StageDrawTool::move) {
+            const double yaw = f.yaw * M_PI / 180;
+            if (const auto tip = camera.project(f.position + Vec3{std::sin(yaw), 0, std::cos(yaw)} * 0.7)) {
+                const QPointF t = *tip;
+                if (std::hypot(t.x() - p.x(), t.y() - p.y()) > r + 4) {
+                    const double b = std::atan2(t.y() - p.y(), t.x() - p.x());
+                    QPainterPath arrow;
+                    arrow.moveTo(p);
+                    arrow.lineTo(t);
+                    arrow.moveTo(t);
+                    arrow.lineTo(t - QPointF(std::cos(b - 0.5), std::sin(b - 0.5)) * 6);
+                    arrow.moveTo(t);
+                    arrow.lineTo(t - QPointF(std::cos(b + 0.5), std::sin(b + 0.5)) * 6);
+                    scene.stroke(arrow, selected ? withOpacity(kCyan, 0.9) : withOpacity(kSlate, 0.45), 1.2);
+                }
+            }
+        }
+        const QColor labelColour = selected ? kCyan : held && options.tool == StageDrawTool::move ? kAmber : kSlate;
+        const bool above = camera.mode() != StageCamera::Mode::top && f.mount && f.mount->on == FixtureMount::On::truss &&
+                           f.mount->side == MountSide::top;
+        scene.text(fixtureLabel(f, options.labelsByName), {p.x(), above ? p.y() - r - 8 : p.y() + r + 8},
+                   faded(labelColour), 10);
+    }
+    return scene;
+}
+
+}  // namespace lumora

@@ -1,0 +1,120 @@
+#include "ui/stage/view/StageRenderer.h"
+
+#include <mutex>
+
+#include <QDateTime>
+#include <QPainter>
+
+#include "engine/LightingEngine.h"
+#include "ui/stage/view/BeamPass.h"
+#include "ui/stage/view/MarkPass.h"
+#include "ui/stage/view/MemberPass.h"
+
+namespace lumora {
+
+StageFrameCopy copyStageFrame(LightingEngine& engine) {
+    StageFrameCopy copy;
+    std::lock_guard hold(engine.lock);
+    const LightingEngine::Frame& latest = engine.latest();
+    copy.emissions = latest.emissions;
+    copy.preview = latest.previewEmissions;
+    return copy;
+}
+
+double stageRedrawTime() {
+    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+}
+
+void StageRenderer::setShow(const ShowFile& show) {
+    if (!(show.stage == show_.stage)) room_ = StageRoom::of(show.stage);
+    show_ = show;
+    static_.reset();
+}
+
+void StageRenderer::setCamera(const StageCamera& camera) {
+    camera_ = camera;
+    static_.reset();
+}
+
+void StageRenderer::setOptions(const StagePassOptions& options) {
+    if (options == options_) return;
+    options_ = options;
+    static_.reset();
+}
+
+void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob,
+                             std::optional<KnobDrag> drag) {
+    knobs_ = std::move(handles);
+    hoverKnob_ = hoverKnob;
+    knobDrag_ = drag;
+}
+
+const StageScene& StageRenderer::staticScene() {
+    if (!static_) {
+        StageScene s = buildRoomScene(room_, camera_, options_);
+        s.append(buildMembers(show_.trusses, camera_, options_));
+        s.append(buildMountLines(camera_, options_));
+        static_ = std::move(s);
+    }
+    return *static_;
+}
+
+StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee) {
+    StageScene all = staticScene();
+    const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
+    all.append(buildBeams(show_, room_, camera_, shown, redrawTime));
+    all.append(buildMemberLabels(show_.trusses, camera_, options_));
+    all.append(buildFixtures(show_, camera_, shown, options_));
+    all.append(buildGroupMarkers(show_.fixtures, camera_, options_));
+    all.append(buildWalker(camera_));
+    if (marquee) {
+        QPainterPath box;
+        box.addRect(marquee->normalized());
+        all.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
+        all.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
+    }
+    if (options_.tool == StageDrawTool::move) all.append(buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
+    return all;
+}
+
+void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, double redrawTime,
+                           std::optional<QRectF> marquee) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    paintScene(painter, staticScene());
+    const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
+    // Light is soft: it is summed at half the resolution and added to the picture in one pass, which
+    // keeps the additive gradient fills of many wide beams within the redraw's time.
+    const StageScene light = buildBeams(show_, room_, camera_, shown, redrawTime);
+    if (!light.empty()) {
+        const QSize half((camera_.size() / 2).toSize().expandedTo(QSize(1, 1)));
+        if (lightLayer_.size() != half) lightLayer_ = QImage(half, QImage::Format_ARGB32_Premultiplied);
+        lightLayer_.fill(Qt::transparent);
+        {
+            QPainter layer(&lightLayer_);
+            layer.setRenderHint(QPainter::Antialiasing, true);
+            layer.scale(double(half.width()) / camera_.size().width(), double(half.height()) / camera_.size().height());
+            paintScene(layer, light);
+        }
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(QPointF(0, 0), camera_.size()), lightLayer_);
+        painter.restore();
+    }
+    paintScene(painter, buildMemberLabels(show_.trusses, camera_, options_));
+    paintScene(painter, buildFixtures(show_, camera_, shown, options_));
+    paintScene(painter, buildGroupMarkers(show_.fixtures, camera_, options_));
+    paintScene(painter, buildWalker(camera_));
+    if (marquee) {
+        QPainterPath box;
+        box.addRect(marquee->normalized());
+        StageScene m;
+        m.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
+        m.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
+        paintScene(painter, m);
+    }
+    if (options_.tool == StageDrawTool::move) paintScene(painter, buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
+}
+
+}  // namespace lumora

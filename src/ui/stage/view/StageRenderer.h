@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QRectF>
+
+#include "model/show/ShowFile.h"
+#include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/KnobPass.h"
+#include "ui/stage/view/RoomPass.h"
+#include "ui/stage/view/StageCamera.h"
+#include "ui/stage/view/StagePassOptions.h"
+#include "ui/stage/view/StageScene.h"
+
+class QPainter;
+
+namespace lumora {
+
+class LightingEngine;
+
+// What a redraw takes of the engine's latest frame.
+struct StageFrameCopy {
+    StageEmissions emissions;
+    std::optional<StageEmissions> preview;
+};
+
+// Copies what the stage draws, holding the engine's lock for the copy only.
+StageFrameCopy copyStageFrame(LightingEngine& engine);
+
+// Seconds since 1 January 2001, the time strobes and spins are drawn at.
+double stageRedrawTime();
+
+// Runs the passes in order over one painter. The room and the members are built once per show,
+// camera and options and kept; the light and the fixtures are built on every redraw.
+class StageRenderer {
+public:
+    void setShow(const ShowFile& show);
+    void setCamera(const StageCamera& camera);
+    void setOptions(const StagePassOptions& options);
+
+    // The knobs of the move tool and the knob drag, as the stage's pointer handling has them.
+    void setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
+
+    const StageCamera& camera() const { return camera_; }
+    const StageRoom& room() const { return room_; }
+
+    // Every pass's primitives for one redraw, in painting order.
+    StageScene scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee = std::nullopt);
+    void render(QPainter& painter, const StageFrameCopy& frame, double redrawTime,
+                std::optional<QRectF> marquee = std::nullopt);
+
+private:
+    const StageScene& staticScene();
+
+    ShowFile show_;
+    StageRoom room_ = StageRoom::of(Stage{});
+    StageCamera camera_;
+    StagePassOptions options_;
+    std::optional<StageScene> static_;
+    QImage lightLayer_;
+    std::vector<TurnHandle> knobs_;
+    std::optional<Vec3> hoverKnob_;
+    std::optional<KnobDrag> knobDrag_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,166 @@
+#include "ui/stage/view/StageScene.h"
+
+#include <algorithm>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace lumora {
+
+void StageScene::fill(const QPainterPath& path, const QBrush& brush, StagePrimitive::Blend blend) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::fill;
+    p.path = path;
+    p.brush = brush;
+    p.blend = blend;
+    items_.push_back(std::move(p));
+}
+
+StagePrimitive& StageScene::stroke(const QPainterPath& path, const QColor& color, double width) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::stroke;
+    p.path = path;
+    p.brush = color;
+    p.width = width;
+    items_.push_back(std::move(p));
+    return items_.back();
+}
+
+void StageScene::text(const QString& text, QPointF centre, const QColor& color, double pointSize) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::text;
+    p.text = text;
+    p.anchor = centre;
+    p.brush = color;
+    p.pointSize = pointSize;
+    items_.push_back(std::move(p));
+}
+
+void StageScene::append(const StageScene& other) { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); }
+
+QColor stageColor(int r, int g, int b, double opacity) {
+    QColor c(r, g, b);
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+
+QColor withOpacity(QColor c, double opacity) {
+    c.setAlphaF(float(std::clamp(c.alphaF() * opacity, 0.0, 1.0)));
+    return c;
+}
+
+QPainterPath closedPath(const std::vector<QPointF>& points) {
+    QPainterPath path;
+    if (points.empty()) return path;
+    path.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+    path.closeSubpath();
+    return path;
+}
+
+namespace {
+
+constexpr double kViewMargin = 64;
+
+QRectF marginRect(QSizeF view) { return QRectF(QPointF(0, 0), view).adjusted(-kViewMargin, -kViewMargin, kViewMargin, kViewMargin); }
+
+// One edge of Sutherland–Hodgman: keeps the side where inside(p) holds.
+template <class Inside, class Cross>
+std::vector<QPointF> clipEdge(const std::vector<QPointF>& in, Inside inside, Cross cross) {
+    std::vector<QPointF> out;
+    out.reserve(in.size() + 2);
+    for (size_t i = 0; i < in.size(); ++i) {
+        const QPointF& a = in[i];
+        const QPointF& b = in[(i + 1) % in.size()];
+        if (inside(a)) out.push_back(a);
+        if (inside(a) != inside(b)) out.push_back(cross(a, b));
+    }
+    return out;
+}
+
+}  // namespace
+
+QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view) {
+    const QRectF r = marginRect(view);
+    bool within = true;
+    for (const QPointF& p : points) within = within && r.contains(p);
+    if (within) return closedPath(points);
+    const auto atX = [](double x) {
+        return [x](const QPointF& a, const QPointF& b) {
+            const double t = (x - a.x()) / (b.x() - a.x());
+            return QPointF(x, a.y() + t * (b.y() - a.y()));
+        };
+    };
+    const auto atY = [](double y) {
+        return [y](const QPointF& a, const QPointF& b) {
+            const double t = (y - a.y()) / (b.y() - a.y());
+            return QPointF(a.x() + t * (b.x() - a.x()), y);
+        };
+    };
+    std::vector<QPointF> out = points;
+    out = clipEdge(out, [&](const QPointF& p) { return p.x() >= r.left(); }, atX(r.left()));
+    out = clipEdge(out, [&](const QPointF& p) { return p.x() <= r.right(); }, atX(r.right()));
+    out = clipEdge(out, [&](const QPointF& p) { return p.y() >= r.top(); }, atY(r.top()));
+    out = clipEdge(out, [&](const QPointF& p) { return p.y() <= r.bottom(); }, atY(r.bottom()));
+    return out.size() >= 3 ? closedPath(out) : QPainterPath();
+}
+
+bool clipToView(QPointF& a, QPointF& b, QSizeF view) {
+    // Liang–Barsky against the view with its margin.
+    const QRectF r = marginRect(view);
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const QPointF start = a;
+    a = start + QPointF(dx, dy) * t0;
+    b = start + QPointF(dx, dy) * t1;
+    return true;
+}
+
+void paintScene(QPainter& painter, const StageScene& scene) {
+    QFont font = painter.font();
+    for (const StagePrimitive& p : scene.items()) {
+        painter.save();
+        if (p.clip) painter.setClipPath(*p.clip, Qt::IntersectClip);
+        painter.setCompositionMode(p.blend == StagePrimitive::Blend::plusLighter ? QPainter::CompositionMode_Plus
+                                                                                 : QPainter::CompositionMode_SourceOver);
+        switch (p.kind) {
+        case StagePrimitive::Kind::fill:
+            painter.fillPath(p.path, p.brush);
+            break;
+        case StagePrimitive::Kind::stroke: {
+            QPen pen(p.brush, p.width, Qt::SolidLine, p.cap, Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            if (!p.dash.isEmpty()) pen.setDashPattern(p.dash);
+            painter.strokePath(p.path, pen);
+            break;
+        }
+        case StagePrimitive::Kind::text: {
+            font.setPointSizeF(p.pointSize);
+            font.setWeight(QFont::DemiBold);
+            painter.setFont(font);
+            painter.setPen(p.brush.color());
+            const QFontMetricsF metrics(font);
+            const double w = metrics.horizontalAdvance(p.text);
+            painter.drawText(QPointF(p.anchor.x() - w / 2, p.anchor.y() + (metrics.ascent() - metrics.descent()) / 2),
+                             p.text);
+            break;
+        }
+        }
+        painter.restore();
+    }
+}
+
+}  // namespace lumora

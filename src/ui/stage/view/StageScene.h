@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QBrush>
+#include <QColor>
+#include <QPainterPath>
+#include <QString>
+
+class QPainter;
+
+namespace lumora {
+
+// One thing a drawing pass paints: a filled or stroked path, or a line of text. The passes build
+// these lists without a painter, so what they draw can be counted and checked headless.
+struct StagePrimitive {
+    enum class Kind { fill, stroke, text };
+    enum class Blend { normal, plusLighter };
+
+    Kind kind = Kind::fill;
+    QPainterPath path;
+    QBrush brush;  // fills: colour or gradient; strokes and text: the colour
+    double width = 1;
+    QList<qreal> dash;  // in line widths, as QPen takes it
+    Qt::PenCapStyle cap = Qt::FlatCap;
+    Blend blend = Blend::normal;
+    std::optional<QPainterPath> clip;
+    QString text;
+    QPointF anchor;  // the text's centre
+    double pointSize = 9;
+};
+
+class StageScene {
+public:
+    void fill(const QPainterPath& path, const QBrush& brush, StagePrimitive::Blend blend = StagePrimitive::Blend::normal);
+    StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
+    void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
+    void append(const StageScene& other);
+
+    const std::vector<StagePrimitive>& items() const { return items_; }
+    std::vector<StagePrimitive>& items() { return items_; }
+    bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
+
+private:
+    std::vector<StagePrimitive> items_;
+};
+
+// A colour of 0…255 components with an opacity.
+QColor stageColor(int r, int g, int b, double opacity = 1);
+QColor withOpacity(QColor c, double opacity);
+
+// The path through view points, closed.
+QPainterPath closedPath(const std::vector<QPointF>& points);
+// The same cut to the view with a margin: a polygon projected from near the eye can reach far past
+// the view, and such coordinates put the rasteriser on a slow path.
+QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view);
+// A segment cut to the view with the same margin; false when nothing of it is left.
+bool clipToView(QPointF& a, QPointF& b, QSizeF view);
+
+// Paints the list in order; `plusLighter` adds light and saturates at white.
+void paintScene(QPainter& painter, const StageScene& scene);
+
+}  // namespace lumora

@@ -1,0 +1,354 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "fixtures/BuiltInProfiles.h"
+#include "model/show/ShowFile.h"
+#include "ui/stage/view/BeamPass.h"
+#include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/MediaThumbnail.h"
+#include "ui/stage/view/MemberPass.h"
+#include "ui/stage/view/RoomPass.h"
+#include "ui/stage/view/StageCamera.h"
+#include "ui/stage/view/StageRenderer.h"
+
+using namespace lumora;
+
+namespace {
+
+StageCamera passCamera(StageCamera::Mode mode, const Stage& stage = Stage{}) {
+    return StageCamera(mode, stage, {1100, 650}, std::nullopt, std::nullopt, std::nullopt);
+}
+
+Truss memberOf(Truss::Kind kind, Vec3 a, Vec3 b, double size) {
+    Truss t;
+    t.id = QUuid::createUuid();
+    t.kind = kind;
+    t.start = a;
+    t.end = b;
+    t.size = size;
+    return t;
+}
+
+size_t countOf(const StageScene& scene, StagePrimitive::Kind kind) {
+    return size_t(std::count_if(scene.items().begin(), scene.items().end(),
+                                [kind](const StagePrimitive& p) { return p.kind == kind; }));
+}
+
+// Line segments (move + line pairs) in a stroked path.
+int segmentsOf(const QPainterPath& path) {
+    int n = 0;
+    for (int i = 0; i < path.elementCount(); ++i) n += path.elementAt(i).isLineTo() ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(StageMembers, BoxTrussBaysAndTheirLimits) {
+    struct Case {
+        double length, size;
+        std::optional<int> bays;
+    };
+    const Case cases[] = {
+        {6, 0.3, 20},    {0.29, 0.3, 1}, {0.44, 0.3, 1}, {0.46, 0.3, 2},
+        {6, 0, std::nullopt}, {6, 1e-7, std::nullopt}, {6, NAN, std::nullopt}, {6, -0.3, std::nullopt},
+        {1e9, 0.3, 1000}, {INFINITY, 0.3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.length << " / " << c.size);
+        EXPECT_EQ(trussBays(c.length, c.size), c.bays);
+    }
+}
+
+TEST(StageMembers, TrussOfNoSizeDrawsItsChordsOnly) {
+    const StageCamera top = passCamera(StageCamera::Mode::top);
+    const StageScene normal = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3), top, false,
+                                          StageDrawTool::move);
+    ASSERT_EQ(normal.size(), 2u);
+    EXPECT_EQ(segmentsOf(normal.items()[0].path), 4 * 20);  // lacing: 20 bays on each face
+    EXPECT_EQ(segmentsOf(normal.items()[1].path), 4);
+    const StageScene flat = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0), top, false,
+                                        StageDrawTool::move);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(segmentsOf(flat.items()[0].path), 4);
+}
+
+TEST(StageMembers, ColoursAndWidthsOfATrussAndItsHighlight) {
+    const StageCamera top = passCamera(StageCamera::Mode::top);
+    const Truss t = memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3);
+    const StageScene plain = buildMember(t, top, false, StageDrawTool::move);
+    const StageScene lit = buildMember(t, top, true, StageDrawTool::move);
+    EXPECT_EQ(plain.items()[0].brush.color(), stageColor(140, 154, 168, 0.32));
+    EXPECT_EQ(plain.items()[1].brush.color(), stageColor(140, 154, 168, 0.7));
+    EXPECT_EQ(lit.items()[0].brush.color(), stageColor(0x22, 0xD3, 0xEE, 0.7));
+    EXPECT_EQ(lit.items()[1].brush.color(), stageColor(0x22, 0xD3, 0xEE, 1));
+    EXPECT_EQ(plain.items()[0].width, 0.8);
+    EXPECT_EQ(plain.items()[1].width, 1.4);
+    EXPECT_EQ(plain.items()[1].path, lit.items()[1].path);
+    // Names show in the plan unless the move tool is on.
+    const StageScene named = buildMember(t, top, false, StageDrawTool::select);
+    EXPECT_EQ(countOf(named, StagePrimitive::Kind::text), 1u);
+    EXPECT_EQ(named.items().back().text, "Truss");
+    EXPECT_EQ(countOf(buildMember(t, passCamera(StageCamera::Mode::front), false, StageDrawTool::select),
+                      StagePrimitive::Kind::text),
+              0u);
+}
+
+TEST(StageMembers, UnistrutSlotsAreSpacedAndCapped) {
+    struct Case {
+        double length, viewLength, pitch;
+    };
+    const Case pitches[] = {
+        {2, 400, 0.0508},        // 39 slots over 400 points: 10 points apart
+        {2, 100, 0.0508 * 2},    // 4 points apart needs every other step
+        {0, 100, 0.0508},        {2, 0, 0.0508}, {NAN, 100, 0.0508},
+    };
+    for (const Case& c : pitches) {
+        SCOPED_TRACE(testing::Message() << c.length << " over " << c.viewLength);
+        EXPECT_NEAR(slotPitch(c.length, c.viewLength), c.pitch, 1e-12);
+    }
+    EXPECT_EQ(slotOffsets(2, 0.0508).size(), 39u);
+    EXPECT_EQ(slotOffsets(1e6, 0.0508).size(), size_t(kMaxStrutSlots));
+    EXPECT_TRUE(slotOffsets(INFINITY, 0.0508).empty());
+    EXPECT_TRUE(slotOffsets(2, 0).empty());
+}
+
+TEST(StageMembers, EndOnDotAndFartherFirst) {
+    EXPECT_EQ(endOnDot({0, 0}, {2, 0}, 1), QRectF(1 - 2.25, -2.25, 4.5, 4.5));
+    EXPECT_FALSE(endOnDot({0, 0}, {3, 0}, 1));
+    const StageCamera front = passCamera(StageCamera::Mode::front);
+    const Truss nearOne = memberOf(Truss::Kind::pipe, {-1, 4, 3}, {1, 4, 3}, 0.05);
+    const Truss farOne = memberOf(Truss::Kind::pipe, {-1, 4, -3}, {1, 4, -3}, 0.05);
+    const auto sorted = sortMembers({nearOne, farOne}, front);
+    EXPECT_EQ(sorted.front().id, farOne.id);
+}
+
+TEST(StageRoomPass, GridIndexRangesAreBounded) {
+    EXPECT_EQ(stageIndexRange(-6, 6, 1, 2000), std::make_pair(-6, 6));
+    EXPECT_EQ(stageIndexRange(-6, 6, 1e-9, 2000), std::make_pair(-2000, 2000));
+    EXPECT_EQ(stageIndexRange(-INFINITY, INFINITY, 1, 400), std::make_pair(-400, 400));
+    EXPECT_EQ(stageIndexRange(NAN, 3, 1, 400), std::make_pair(-400, 3));
+    const auto none = stageIndexRange(-6, 6, 0, 2000);
+    EXPECT_GT(none.first, none.second);
+}
+
+TEST(StageRoomPass, WallsAndDeckFacesOnlyOutsideThePlan) {
+    Stage raised;
+    raised.deckHeight = 0.02;
+    Stage level;
+    level.deckHeight = 0.01;
+    const StageRoom room = StageRoom::of(raised);
+    const StagePassOptions options;
+    const auto fills = [](const StageScene& s, QColor c) {
+        return std::count_if(s.items().begin(), s.items().end(), [&](const StagePrimitive& p) {
+            return p.kind == StagePrimitive::Kind::fill && p.brush.color() == c;
+        });
+    };
+    const QColor deckFace = stageColor(13, 22, 31), backWall = stageColor(12, 20, 28);
+    const StageScene front = buildRoomScene(room, passCamera(StageCamera::Mode::front, raised), options);
+    EXPECT_GT(fills(front, deckFace), 0);
+    EXPECT_EQ(fills(front, backWall), 1);
+    const StageScene top = buildRoomScene(room, passCamera(StageCamera::Mode::top, raised), options);
+    EXPECT_EQ(fills(top, deckFace), 0);
+    EXPECT_EQ(fills(top, backWall), 0);
+    const StageScene flat = buildRoomScene(StageRoom::of(level), passCamera(StageCamera::Mode::front, level), options);
+    EXPECT_EQ(fills(flat, deckFace), 0);
+}
+
+TEST(StageRoomPass, MetricGridStaysAtOneMetreAndTheAidGridWidens) {
+    const StageCamera far(StageCamera::Mode::top, Stage{}, {1100, 650}, std::nullopt, std::nullopt, ViewAdjust{{}, 0.25});
+    StagePassOptions metric;
+    EXPECT_EQ(deckGridStep(far, metric), 1.0);
+    StagePassOptions aid;
+    aid.tool = StageDrawTool::move;
+    aid.aids.snapsGrid = true;
+    aid.aids.gridStep = 0.01;
+    bool isAid = false;
+    const double s = deckGridStep(far, aid, &isAid);
+    EXPECT_TRUE(isAid);
+    EXPECT_EQ(s, 0.64);  // six doublings at most
+    StagePassOptions imperial;
+    imperial.unit = LengthUnit::imperial;
+    const double i = deckGridStep(far, imperial);
+    EXPECT_GT(i, 0.3048);
+    EXPECT_GE(i * far.topScale(), 6 - 1e-9);
+}
+
+TEST(StageRoomPass, FloorDotsAreCappedInAHugeRoom) {
+    Stage huge;
+    huge.roomWidth = 5000;
+    huge.houseDepth = 5000;
+    StagePassOptions aid;
+    aid.tool = StageDrawTool::move;
+    aid.aids.snapsGrid = true;
+    aid.aids.gridStep = 0.5;
+    const StageCamera top(StageCamera::Mode::top, huge, {1100, 650}, std::nullopt, std::nullopt, ViewAdjust{{}, 8});
+    const StageScene scene = buildRoomScene(StageRoom::of(huge), top, aid);
+    const QColor dot = stageColor(255, 255, 255, 0.14);
+    for (const StagePrimitive& p : scene.items())
+        if (p.kind == StagePrimitive::Kind::fill && p.brush.color() == dot) {
+            // Each dot is one ellipse of four curve pieces.
+            EXPECT_LE(p.path.elementCount(), 6000 * 13);
+        }
+}
+
+TEST(StageFixturesPass, CellGridTakesOneRowWithoutUsableColumns) {
+    struct Case {
+        int cells;
+        std::optional<int> columns;
+        CellGrid want;
+    };
+    const Case cases[] = {
+        {12, std::nullopt, {12, 1}}, {12, 0, {12, 1}}, {12, -3, {12, 1}}, {12, 4, {4, 3}},
+        {12, 5, {5, 3}},             {3, 8, {3, 1}},   {0, 4, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        EXPECT_EQ(cellGrid(c.cells, c.columns), c.want);
+        const auto rects = cellRects(QRectF(0, 0, 100, 20), c.cells, c.columns);
+        EXPECT_EQ(int(rects.size()), std::max(c.cells, 0));
+        for (const QRectF& r : rects) EXPECT_TRUE(std::isfinite(r.width()) && r.width() >= 1);
+    }
+}
+
+TEST(StageFixturesPass, LabelsAndDepthOrder) {
+    PatchedFixture f;
+    f.number = 7;
+    f.name = "  A very long fixture name here  ";
+    EXPECT_EQ(fixtureLabel(f, false), "7");
+    EXPECT_EQ(fixtureLabel(f, true), "A very long fixtu…");
+    f.name = "Short";
+    EXPECT_EQ(fixtureLabel(f, true), "Short");
+    std::vector<PatchedFixture> patch(3);
+    patch[0].position.z = 1;
+    patch[0].number = 1;
+    patch[1].position.z = -1;
+    patch[1].number = 2;
+    patch[2].position.z = 1;
+    patch[2].number = 3;
+    const auto order = sortFixturesByDepth(patch);
+    EXPECT_EQ(order[0]->number, 2);
+    EXPECT_EQ(order[1]->number, 1);
+    EXPECT_EQ(order[2]->number, 3);
+}
+
+TEST(StageFixturesPass, BlindPreviewWinsEvenWhenEmpty) {
+    StageEmissions live{{QUuid::createUuid(), {}}};
+    EXPECT_EQ(&shownEmissions(live, std::nullopt), &live);
+    const std::optional<StageEmissions> preview = StageEmissions{};
+    EXPECT_TRUE(shownEmissions(live, preview).empty());
+}
+
+TEST(StageBeams, StrobePhaseOriginsAndPhaseFactor) {
+    EXPECT_EQ(flashLevel(0.8, 0.5, 100.0), 0.8);
+    EXPECT_EQ(flashLevel(0.8, 0.5, 100.05), 0);
+    EXPECT_EQ(flashLevel(0.8, 0, 100.05), 0.8);
+    struct Case {
+        int emissionCells, profileCells, want;
+    };
+    const Case origins[] = {{65, 12, 1}, {64, 12, 64}, {3, 12, 3}, {0, 20, 16}, {0, 0, 1}, {0, 1, 1}};
+    for (const Case& c : origins) EXPECT_EQ(beamOrigins(c.emissionCells, c.profileCells), c.want);
+    EXPECT_NEAR(shaftPhaseFactor(0), 1, 1e-12);
+    EXPECT_EQ(shaftPhaseFactor(1), 2.5);
+    EXPECT_NEAR(shaftPhaseFactor(-1), 0.7975 / std::pow(2.1025, 1.5) / 0.6047878589414946, 1e-12);
+}
+
+TEST(StageBeams, ConeOfTwentyFourRaysLandsOnTheDeck) {
+    const Stage stage;
+    const StageRoom room = StageRoom::of(stage);
+    const StageCamera top = passCamera(StageCamera::Mode::top, stage);
+    const Vec3 at{0, 5, 0};
+    const BeamShape down = beamShape(room, top, at, {0, -1, 0}, 12.5 * M_PI / 180, *top.project(at));
+    EXPECT_EQ(down.outline.size(), size_t(kConeRays));
+    EXPECT_EQ(down.footprint.size(), size_t(kConeRays));
+    EXPECT_NEAR(down.length, 5, 1e-9);
+    // Aimed at the sky: nothing is met, each edge ray stops at 9 m and there is no pool.
+    const BeamShape up = beamShape(room, top, at, {0, 1, 0}, 12.5 * M_PI / 180, *top.project(at));
+    EXPECT_EQ(up.outline.size(), size_t(kConeRays));
+    EXPECT_TRUE(up.footprint.empty());
+    EXPECT_NEAR(up.length, 9, 1e-9);
+}
+
+TEST(StageBeams, LitFixturesOnlyAndAdditive) {
+    ShowFile show;
+    const FixtureProfile par = builtInRGBPar();
+    show.profiles[par.id] = par;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.profileID = par.id;
+    f.position = {0, 5, 0};
+    show.fixtures.push_back(f);
+    const StageRoom room = StageRoom::of(show.stage);
+    const StageCamera front = passCamera(StageCamera::Mode::front, show.stage);
+    DMXRenderer::Emission e;
+    e.level = 0.01;
+    EXPECT_TRUE(buildBeams(show, room, front, {{f.id, e}}, 0).empty());
+    e.level = 0.0101;
+    const StageScene lit = buildBeams(show, room, front, {{f.id, e}}, 0);
+    ASSERT_EQ(lit.size(), 2u);  // shaft and pool
+    for (const StagePrimitive& p : lit.items()) EXPECT_EQ(p.blend, StagePrimitive::Blend::plusLighter);
+    EXPECT_TRUE(buildBeams(show, room, front, {}, 0).empty());
+    e.prism = true;
+    EXPECT_EQ(buildBeams(show, room, front, {{f.id, e}}, 0).size(), 6u);
+    show.fixtures[0].practical = Practical::tableLamp;
+    EXPECT_TRUE(buildBeams(show, room, front, {{f.id, e}}, 0).empty());
+}
+
+TEST(StageScenePainting, PlusLighterAddsAndSaturates) {
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(200, 100, 0));
+    StageScene scene;
+    QPainterPath all;
+    all.addRect(0, 0, 4, 4);
+    scene.fill(all, QColor(100, 100, 100), StagePrimitive::Blend::plusLighter);
+    QPainter p(&image);
+    paintScene(p, scene);
+    p.end();
+    const QColor px = image.pixelColor(1, 1);
+    EXPECT_EQ(px.red(), 255);
+    EXPECT_EQ(px.green(), 200);
+    EXPECT_EQ(px.blue(), 100);
+}
+
+TEST(StageRendererTest, EmptyFrameDrawsTheRoomAndDarkFixtures) {
+    ShowFile show;
+    const FixtureProfile par = builtInRGBPar();
+    show.profiles[par.id] = par;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.profileID = par.id;
+    f.number = 1;
+    f.position = {0, 5, 0};
+    show.fixtures.push_back(f);
+    Truss t = memberOf(Truss::Kind::truss, {-3, 5.2, 0}, {3, 5.2, 0}, 0.3);
+    show.trusses.push_back(t);
+    StageRenderer renderer;
+    renderer.setShow(show);
+    renderer.setCamera(passCamera(StageCamera::Mode::front, show.stage));
+    const StageScene scene = renderer.scene({}, 0);
+    EXPECT_GT(scene.size(), 5u);
+    for (const StagePrimitive& p : scene.items()) EXPECT_EQ(p.blend, StagePrimitive::Blend::normal);
+    EXPECT_EQ(scene.items().back().text, "1");
+    // A marquee dragged either way is the same rectangle.
+    const StageScene a = renderer.scene({}, 0, QRectF(QPointF(10, 10), QPointF(50, 40)));
+    const StageScene b = renderer.scene({}, 0, QRectF(QPointF(50, 40), QPointF(10, 10)));
+    EXPECT_EQ(a.items().back().path, b.items().back().path);
+}
+
+TEST(StageScreens, ThumbnailPathsOnlyFromPlainDigests) {
+    const QString good(64, QChar('a'));
+    EXPECT_EQ(mediaThumbnailPath("/shows/media", good), "/shows/media/Thumbnails/" + good + ".jpg");
+    const QString cases[] = {
+        "", QString(63, QChar('a')), QString(65, QChar('a')), QString(64, QChar('A')),
+        "../../../../etc/passwd" + QString(42, QChar('a')), QString(62, QChar('a')) + "/.",
+        QString(63, QChar('a')) + QChar(0x00E9),
+    };
+    for (const QString& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        EXPECT_FALSE(mediaThumbnailPath("/shows/media", c));
+    }
+    EXPECT_FALSE(mediaThumbnailPath("", good));
+}
