@@ -90,7 +90,8 @@ void SendFrameOverLoopback(benchmark::State& state) {
     const auto probe = [] { return PosixNetwork::shared().open(0, false, PortSharing::exclusive); };
     auto artProbe = probe();
     auto sacnProbe = probe();
-    const DMXPorts ports{artProbe->localPort(), sacnProbe->localPort()};
+    const DMXPorts ports{.artNet = artProbe->localPort(), .sacn = sacnProbe->localPort(),
+                         .artNetDestination = std::nullopt, .sacnDestination = std::nullopt};
     artProbe.reset();
     sacnProbe.reset();
     LoopbackNetwork network;

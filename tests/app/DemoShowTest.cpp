@@ -109,12 +109,6 @@ private:
     static inline Demo* built = nullptr;
 };
 
-std::vector<QString> namesOf(const std::vector<const PatchedFixture*>& fixtures) {
-    std::vector<QString> names;
-    for (const PatchedFixture* f : fixtures) names.push_back(f->name);
-    return names;
-}
-
 TEST_F(DemoShow, BuildsTheRigScenesZonesAndGroupsInOrder) {
     const Demo& d = demo();
     EXPECT_EQ(d.show().fixtures.size(), 34u);
@@ -311,7 +305,9 @@ TEST_F(DemoShow, LooksOfTheThreeScenes) {
         for (const PatchedFixture* f : d.named(QString::fromUtf8(c.base))) {
             const FixtureState s = Demo::stateIn(*c.look, f);
             EXPECT_EQ(s.intensity, c.intensity);
-            if (c.color) EXPECT_EQ(s.color, *c.color);
+            if (c.color) {
+                EXPECT_EQ(s.color, *c.color);
+            }
         }
     }
 

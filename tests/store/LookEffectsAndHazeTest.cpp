@@ -280,7 +280,9 @@ TEST(Haze, ASceneLevel) {
         h.store().applySceneHaze(c.level);
         EXPECT_EQ(h.store().atmosphereStatus().mode, c.mode);
         EXPECT_EQ(h.store().show().atmosphere.hazers.at(idOf(12)), c.want);
-        if (c.mode != HazeMode::off) EXPECT_EQ(h.store().show().atmosphere.hazers.at(idOf(15)).fan, 0.5);
+        if (c.mode != HazeMode::off) {
+            EXPECT_EQ(h.store().show().atmosphere.hazers.at(idOf(15)).fan, 0.5);
+        }
     }
 }
 

@@ -90,7 +90,9 @@ TEST_F(MirrorTest, TheLookAnsweringAControllerScene) {
     for (const Case& c : cases) {
         const OrvaneLook answer = store().orvaneLook(c.scene);
         EXPECT_EQ(answer.kind, c.kind) << c.name;
-        if (c.answer) EXPECT_EQ(answer.scene->id, *c.answer) << c.name;
+        if (c.answer) {
+            EXPECT_EQ(answer.scene->id, *c.answer) << c.name;
+        }
     }
     // Links are tried scene by scene in show order: the link of the earlier scene wins.
     EXPECT_EQ(store().linkedScene("worship")->id, sid(3));
@@ -266,7 +268,9 @@ TEST(OrvaneListKeeping, RestoresTheListOrTheOlderRows) {
             EXPECT_EQ(names, *c.names) << c.name;
         }
         EXPECT_EQ(restored.at.has_value(), c.dated) << c.name;
-        if (c.dated && restored.at) EXPECT_EQ(restored.at->seconds, 5) << c.name;
+        if (c.dated && restored.at) {
+            EXPECT_EQ(restored.at->seconds, 5) << c.name;
+        }
     }
 }
 

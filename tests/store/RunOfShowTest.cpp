@@ -99,7 +99,9 @@ TEST_F(RunTest, TheActiveRowRule) {
         EXPECT_EQ(run.activeID, c.active) << c.name;
         EXPECT_EQ(run.nextID, c.next) << c.name;
         EXPECT_EQ(run.orvaneID, c.orvane) << c.name;
-        if (c.now > 1030) EXPECT_FALSE(run.timeline.live) << c.name;
+        if (c.now > 1030) {
+            EXPECT_FALSE(run.timeline.live) << c.name;
+        }
     }
 }
 

@@ -344,7 +344,9 @@ TEST_F(EditsTest, EveryRebaseKeepsEveryScenesFullLook) {
         const auto check = [&](const char* step) {
             return [&, step](const std::map<QUuid, LookState>& before) {
                 for (const auto& [id, look] : before)
-                    if (store().scene(id)) ASSERT_EQ(*store().sceneLook(id), look) << step << " seed " << seed;
+                    if (store().scene(id)) {
+                        ASSERT_EQ(*store().sceneLook(id), look) << step << " seed " << seed;
+                    }
             };
         };
         std::map<QUuid, LookState> before = allSceneLooks();

@@ -20,8 +20,8 @@ TEST(ShowStoreBusking, OverlappingFlashesRestoreTheLevelsFromBeforeTheFirst) {
     rig.setLive(3, lit(0));
     const QUuid fixtureA = QUuid::createUuid();
     ShowFile show = rig.store().show();
-    FixtureGroup a{fixtureA, "A", {idOf(1), idOf(2)}};
-    FixtureGroup b{QUuid::createUuid(), "B", {idOf(2), idOf(3)}};
+    FixtureGroup a{.id = fixtureA, .name = "A", .fixtureIDs = {idOf(1), idOf(2)}, .position = std::nullopt};
+    FixtureGroup b{.id = QUuid::createUuid(), .name = "B", .fixtureIDs = {idOf(2), idOf(3)}, .position = std::nullopt};
     show.groups = {a, b};
     rig.store().setShow(show);
     rig.map(BuskRig::note(60), flashAction(), BuskTarget{BuskTarget::Group{a.id}});
