@@ -1,8 +1,8 @@
 # Precompiled headers: the Qt and standard headers that nearly every file includes are parsed once a
 # build instead of once a unity batch, test file, bench or helper. Two small targets compile them
 # (a PCH is only valid for the flags it was made with): lumora_pch for the optimised code and
-# lumora_pch_tests, with GoogleTest, for the unoptimised test programs; every other target reuses
-# one of the two. -Winvalid-pch turns a PCH that a target cannot use into a warning, so a flag that
+# lumora_pch_tests, with GoogleTest, for the unoptimised test programs; the libraries and test
+# programs reuse one of the two. -Winvalid-pch turns a PCH that a target cannot use into a warning, so a flag that
 # drifts apart shows at once rather than as a slower build.
 #
 # -DLUMORA_PCH=OFF builds without them, which shows a file that forgets one of its includes.
@@ -49,6 +49,11 @@ function(_lumora_pch_apply dir)
     endif()
     _lumora_pch_unoptimised(${target} _unoptimised)
     _lumora_pch_links_gtest(${target} _gtest)
+    # With gcc, an optimised program of its own file or two (a bench, a peer test's helper, the
+    # program's main) takes as long to load the header as it saves parsing: measured, it only loses.
+    if(_type STREQUAL "EXECUTABLE" AND NOT _gtest AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      continue()
+    endif()
     if(_unoptimised AND _gtest AND TARGET lumora_pch_tests)
       set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM lumora_pch_tests)
     elseif(NOT _unoptimised)
