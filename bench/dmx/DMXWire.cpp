@@ -90,8 +90,9 @@ void SendFrameOverLoopback(benchmark::State& state) {
     const auto probe = [] { return PosixNetwork::shared().open(0, false, PortSharing::exclusive); };
     auto artProbe = probe();
     auto sacnProbe = probe();
-    const DMXPorts ports{.artNet = artProbe->localPort(), .sacn = sacnProbe->localPort(),
-                         .artNetDestination = std::nullopt, .sacnDestination = std::nullopt};
+    DMXPorts ports;
+    ports.artNet = artProbe->localPort();
+    ports.sacn = sacnProbe->localPort();
     artProbe.reset();
     sacnProbe.reset();
     LoopbackNetwork network;

@@ -197,14 +197,24 @@ TEST(ShowFileCoding, NumbersAreWrittenAsQtWritesThem) {
         numbers.push_back(double(qint64(rng()) >> (rng() % 64)));  // whole numbers of every size
         numbers.push_back(double(rng() % 100000) / std::pow(10, rng() % 12));
     }
+    // One list of them all, each number on a line of its own, written once each way: a writer and a
+    // document per number cost more than the numbers themselves.
+    json::Writer w;
+    QJsonArray qt;
+    w.beginArray();
     for (const double d : numbers) {
-        json::Writer w;
-        w.beginArray();
         w.number(d);
         w.value(QJsonValue(d));
-        w.endArray();
-        ASSERT_EQ(w.take(), QJsonDocument(QJsonArray{d, d}).toJson(QJsonDocument::Indented)) << d;
+        qt.append(d);
+        qt.append(d);
     }
+    w.endArray();
+    const QList<QByteArray> ours = w.take().split('\n');
+    const QList<QByteArray> theirs = QJsonDocument(qt).toJson(QJsonDocument::Indented).split('\n');
+    ASSERT_EQ(ours.size(), theirs.size());
+    // Line 0 opens the list: line 1 + 2i holds number i written by the writer, the next one by Qt's value.
+    for (qsizetype line = 0; line < ours.size(); ++line)
+        ASSERT_EQ(ours[line], theirs[line]) << numbers[size_t(std::max<qsizetype>(line - 1, 0) / 2)];
 }
 
 TEST(ShowFileCoding, TextsAndLayoutAreWrittenAsQtWritesThem) {
