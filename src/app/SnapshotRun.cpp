@@ -97,10 +97,6 @@ std::set<QUuid> ids(const std::vector<PatchedFixture>& fixtures) {
     return out;
 }
 
-double groundAt(const Stage& stage, double x, double z) {
-    return polygonContains(deckOutline(stage), x, z) ? 0 : floorHeight(stage, z);
-}
-
 void selectWashes(ShowStore& store) {
     std::set<QUuid> washes;
     for (const PatchedFixture& f : store.show().fixtures) {
@@ -210,7 +206,7 @@ void shootClipping(const Shooter& shoot) {
     const Stage stage = store.show().stage;
     runLoopFor(300);
     const double z = downstageEdge(stage) + 6;
-    const double eye = groundAt(stage, 0, z) + 1.6;
+    const double eye = store.floorLevel(0, z) + 1.6;
     for (int heading : {0, 45, 75, 100, 135, 180, -75}) {
         const View3D walker{{0, eye, z}, double(heading), 8, 6, 1};
         shoot.stage(store, QStringLiteral("clipping-%1.png").arg(heading), StageCamera::Mode::perspective,
@@ -237,7 +233,7 @@ void shootPracticals(const Shooter& shoot, const std::function<void(const QStrin
         if (added.fixtures.empty()) return std::nullopt;
         const QUuid id = added.fixtures.front().id;
         store.setPracticalShape(p.kind, {id});
-        store.moveFixtures({{id, {p.x, p.onGround ? groundAt(stage, p.x, p.z) : p.y, p.z}}});
+        store.moveFixtures({{id, {p.x, p.onGround ? store.floorLevel(p.x, p.z) : p.y, p.z}}});
         store.setSelectionIntensityAndColor(std::set<QUuid>{id}, p.intensity, p.colour);
         return id;
     };
@@ -263,7 +259,7 @@ void shootPracticals(const Shooter& shoot, const std::function<void(const QStrin
     if (!bar.fixtures.empty()) {
         const QUuid id = bar.fixtures.front().id;
         store.setLedsPerCell(3, bar.fixtures.front().profileID);
-        store.moveFixtures({{id, {0, groundAt(stage, 0, 2.2), 2.2}}});
+        store.moveFixtures({{id, {0, store.floorLevel(0, 2.2), 2.2}}});
         store.setSelectionFull(std::set<QUuid>{id});
         store.addEffect(LightEffect::Kind::rainbow, std::set<QUuid>{id});
         if (!store.show().live.effects.empty()) {
@@ -307,11 +303,6 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     const QString path = QDir::current().absoluteFilePath(folder);
     QDir().mkpath(path);
     const Shooter shoot(path);
-    SnapshotStore run;
-    makeDemoShow(*run.store);
-    run.startFrames();
-    selectWashes(*run.store);
-
     if (only && snapshotGroupWords().contains(*only)) {
         if (*only == "views") shootViews(shoot);
         else if (*only == "haze-beams") shootHazeBeams(shoot);
@@ -320,6 +311,10 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
+    SnapshotStore run;
+    makeDemoShow(*run.store);
+    run.startFrames();
+    selectWashes(*run.store);
     shootMainWindowAndStage(*run.store, shoot, print);
     print(QStringLiteral("skipped the busking, haze, chart, pixel shape, scenes, presets, copies, drawn room, "
                          "screens, beam and mount, drawing-aid and keyboard pictures: their views are not built yet"));

@@ -167,7 +167,7 @@ private:
             const auto request = HTTPRequest::parse(c.bytes);
             if (!request) {
                 // A head that has ended but does not parse never will.
-                if (HTTPRequest::hasEndOfHead(c.bytes)) {
+                if (c.headEnded) {
                     drop(socket);
                     return;
                 }

@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 
 #include "model/show/SettingsStore.h"
-#include "store/StoreLog.h"
 
 namespace lumora {
 namespace {
@@ -50,7 +49,7 @@ void KeyShortcutStore::load() {
     // Nothing this console writes is that large; reading it would hold up every start and every
     // change would write it all again. It goes at the first change, as bytes that don't decode do.
     if (data.size() > kMaxStoredKeysBytes) {
-        qCWarning(lcStoreShow) << "the stored keyboard shortcuts are too large to read; every key is the default";
+        qCWarning(lcSettings) << "the stored keyboard shortcuts are too large to read; every key is the default";
         return;
     }
     // Bytes that don't decode leave every default in place; they stay stored until the first change.

@@ -208,6 +208,8 @@ JackMidiInput* RtMidiBackend::jackInput() {
 }
 
 std::set<QString> RtMidiBackend::sourcesSendingToVirtualInput() {
+    // Only JACK lets a source reach the virtual input by a connection of its own.
+    if (virtualName.isEmpty() || api != int(RtMidi::UNIX_JACK)) return {};
     std::set<QString> sending;
     for (const QString& port : sourcePorts())
         if (!ownPort(port) && !ownPort(port.section(u':', 0, 0)) && sendsToVirtualInput(port)) sending.insert(port);

@@ -1,4 +1,5 @@
 #include "store/ShowStore.h"
+#include "model/geometry/StageGeometry.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ Vec3 ShowStore::groupCenter(const FixtureGroup& group) const {
     if (count == 0) return Vec3{0, stage.height, 0};
     const Vec3 mean = sum * (1.0 / count);
     // The marker floats above its fixtures, but stays clear of the top of the stage or the room.
-    const double top = std::max(stage.height, stage.roomHeight - std::max(stage.deckHeight, 0.0)) - 0.2;
+    const double top = ceilingHeight(stage) - 0.2;
     return Vec3{mean.x, std::min(mean.y + 0.9, top), mean.z};
 }
 

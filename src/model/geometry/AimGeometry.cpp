@@ -129,7 +129,7 @@ std::optional<Vec3> rayHit(const Stage& stage, const RoomHitShape& shape, const 
                            double maxDistance) {
     const double deckUp = std::max(stage.deckHeight, 0.0);
     const double floorY = -deckUp;
-    const double ceilingY = std::max(stage.height, stage.roomHeight - deckUp);
+    const double ceilingY = ceilingHeight(stage);
     const std::vector<Vec3>& deck = shape.deck;
     const std::vector<Vec3>& room = shape.room;
     const std::optional<double>& end = shape.rakeEnd;

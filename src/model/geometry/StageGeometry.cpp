@@ -208,6 +208,8 @@ double backOfHouse(const Stage& s) {
     return std::max(s.depth / 2 + s.houseDepth, downstageEdge(s) + 1);
 }
 
+double ceilingHeight(const Stage& s) { return std::max(s.height, s.roomHeight - std::max(s.deckHeight, 0.0)); }
+
 double halfRoomWidth(const Stage& s) {
     if (auto drawn = drawnOutlines(s)) {
         double half = 0;

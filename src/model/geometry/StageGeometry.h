@@ -74,6 +74,8 @@ std::vector<Wall> roomWalls(const Stage& stage);
 // z of the back wall of the house.
 double backOfHouse(const Stage& stage);
 double halfRoomWidth(const Stage& stage);
+// Height of the room's ceiling above the deck top: never below the stage's own height.
+double ceilingHeight(const Stage& stage);
 
 // Where the raked house floor stops rising; none without a rake.
 std::optional<double> rakeEnd(const Stage& stage);

@@ -1,13 +1,12 @@
 #include "model/show/SettingsStore.h"
 
-#include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 
+Q_LOGGING_CATEGORY(lcSettings, "com.orvane.lumora.Show")
+
 namespace lumora {
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "com.orvane.lumora.Show")
 
 void flush(QSettings& settings) {
     settings.sync();

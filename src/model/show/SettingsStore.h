@@ -2,12 +2,16 @@
 
 #include <memory>
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 class QSettings;
+
+// The show's log category, for what the settings and the key store report.
+Q_DECLARE_LOGGING_CATEGORY(lcSettings)
 
 namespace lumora {
 

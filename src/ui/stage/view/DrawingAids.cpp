@@ -103,7 +103,7 @@ DrawingSettings DrawingSettings::load(const SettingsStore& s, bool imperial) {
 
 bool DrawingAidsSettings::snapsAngle() const { return flagAt(settings, kSnapAngle); }
 void DrawingAidsSettings::setSnapsAngle(bool on) { settings.setValue(kSnapAngle, on); }
-double DrawingAidsSettings::angleStep() const { return storedNumber(settings, kAngleStep).value_or(15); }
+double DrawingAidsSettings::angleStep() const { return storedAngleStep(settings); }
 void DrawingAidsSettings::setAngleStep(double degrees) { settings.setValue(kAngleStep, degrees); }
 bool DrawingAidsSettings::snapsGrid() const { return flagAt(settings, kSnapGrid); }
 void DrawingAidsSettings::setSnapsGrid(bool on) { settings.setValue(kSnapGrid, on); }

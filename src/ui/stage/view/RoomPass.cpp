@@ -1,4 +1,5 @@
 #include "ui/stage/view/RoomPass.h"
+#include "model/geometry/StageGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ StageRoom StageRoom::of(const Stage& stage) {
     r.room = roomCorners(stage);
     r.deckWinding = outlineWinding(r.deck);
     r.floorY = -std::max(stage.deckHeight, 0.0);
-    r.ceilingY = std::max(stage.height, stage.roomHeight - std::max(stage.deckHeight, 0.0));
+    r.ceilingY = ceilingHeight(stage);
     r.downstage = downstageEdge(stage);
     r.rakeEnd = lumora::rakeEnd(stage);
     r.hits = RoomHitShape::of(stage);

@@ -43,7 +43,6 @@ std::optional<Vec3> vecAt(const QJsonObject& o, const char* key) {
     return Vec3{*x, *y, *z};
 }
 
-QJsonObject vecJson(const Vec3& v) { return {{"x", v.x}, {"y", v.y}, {"z", v.z}}; }
 
 }  // namespace
 
@@ -107,14 +106,14 @@ View3D View3D::standard(const Stage& stage) {
 double ViewAdjust::usedZoom() const { return clampedOrLow(zoom, 0.25, 8); }
 
 QJsonValue toJson(const View3D& v) {
-    return QJsonObject{{"target", vecJson(v.target)},
+    return QJsonObject{{"target", toJson(v.target)},
                        {"turn", v.turn},
                        {"height", v.height},
                        {"distance", v.distance},
                        {"zoom", v.zoom}};
 }
 
-QJsonValue toJson(const ViewAdjust& a) { return QJsonObject{{"offset", vecJson(a.offset)}, {"zoom", a.zoom}}; }
+QJsonValue toJson(const ViewAdjust& a) { return QJsonObject{{"offset", toJson(a.offset)}, {"zoom", a.zoom}}; }
 
 std::optional<View3D> view3DFromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;

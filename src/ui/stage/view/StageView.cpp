@@ -1,4 +1,5 @@
 #include "ui/stage/view/StageView.h"
+#include "model/geometry/StageGeometry.h"
 
 #include <QJsonDocument>
 #include <QPainter>
@@ -92,7 +93,7 @@ void StageView::rebuildOptions() {
         if (store->pickedTruss()) o.highlightedMembers.insert(*store->pickedTruss());
         o.labelsByName = settings.value(QStringLiteral("stageLabelsByName")).toBool();
         const Stage& stage = store->show().stage;
-        o.ceiling = std::max(stage.height, stage.roomHeight - std::max(stage.deckHeight, 0.0));
+        o.ceiling = ceilingHeight(stage);
         for (const FixtureGroup& g : store->show().groups)
             o.groups.push_back({g.id, g.name, store->groupCenter(g), g.fixtureIDs});
         if (tool_ == StageDrawTool::move) {
