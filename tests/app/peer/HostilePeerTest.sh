@@ -90,7 +90,8 @@ wait $node 2>/dev/null || true
 
 # --- sniff: sACN multicast on a network without routes, and what it must not list
 out=$DIR/sniff.txt
-at_lumora timeout 30 "$LUMORA" --sniff 3 >"$out" &
+# Ten seconds: the second tool below runs inside the window even on a loaded machine.
+at_lumora timeout 30 "$LUMORA" --sniff 10 >"$out" &
 sniffer=$!
 wait_for 50 grep -q "^listening" "$out" || fail "lumora --sniff did not start listening"
 if grep -q "no network let" "$out"; then fail "the sniffer could not join its groups: $(cat "$out")"; fi
