@@ -2,6 +2,7 @@
 
 #include "app/AppFolders.h"
 #include "app/DiscoverMode.h"
+#include "app/ImportMode.h"
 #include "app/RdmCommandMode.h"
 #include "app/SnapshotRun.h"
 #include "app/SniffMode.h"
@@ -46,7 +47,7 @@ int runInvocation(const Invocation& invocation, const ToolEnvironment& env) {
             [&](const Sniff& s) { return runSniff(s.seconds, env) ? 0 : 1; },
             [&](const Discover& d) { return runDiscover(d.seconds, env) ? 0 : 1; },
             [&](const RdmCommand& r) { return runRDMCommand(r.node, r.set, r.uid, r.pid, r.data, env) ? 0 : 1; },
-            [&](const Import&) { return notYet(env, QStringLiteral("--import")); },
+            [&](const Import& i) { return runImport(i.file, i.mode, env.print) ? 0 : 1; },
             [&](const ElationSearch&) { return notYet(env, QStringLiteral("--elation")); },
             [&](const Snapshot& s) { return runSnapshotMode(s.folder, s.only, [&env](const QString& line) { env.print(line); }); },
             [&](const MissingOperand& m) {

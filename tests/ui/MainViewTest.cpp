@@ -245,3 +245,47 @@ TEST_F(MainViewFixture, TheLibraryKeyFlipsTheToolbarsToggleAndShowsTheDrawer) {
     toolbar->libraryToggle()->click();
     EXPECT_TRUE(view->stageArea()->drawer()->isHidden());
 }
+
+// The console's own readers: a dropped definition reaches the library as a profile, a refused one
+// and a chart the alert, each in the reader's words.
+TEST_F(MainViewFixture, DroppedDefinitionsGoThroughTheImportersIntoTheLibrary) {
+    FixtureLibrary& library = w.store().library();
+    const auto has = [&](const QString& id) {
+        for (const FixtureProfile& p : library.imported())
+            if (p.id == id) return true;
+        return false;
+    };
+    drop({file("fixtures/acme/spot-300.json", R"({"name": "Spot 300", "modes": [{"name": "1ch", "channels": ["Dimmer"]}]})"),
+          file("qxf/Wash.QXF", "<FixtureDefinition><Manufacturer>Acme</Manufacturer><Model>Wash</Model>"
+                               "<Mode Name=\"M\"><Channel>Dimmer</Channel></Mode></FixtureDefinition>")});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    EXPECT_TRUE(view->state()->showPatch());
+    ASSERT_TRUE(has("ofl/acme/spot-300"));
+    ASSERT_TRUE(has("qlc/Acme/Wash"));
+    for (const FixtureProfile& p : library.imported()) {
+        if (p.id == "ofl/acme/spot-300") {
+            EXPECT_EQ(p.manufacturer, "Acme");
+        }
+    }
+
+    const QString big = file("big.qxf");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(5 * 1024 * 1024));
+    }
+    const std::vector<std::pair<QStringList, QString>> refusals{
+        {{file("bad.qxf", "<FixtureDef/>")}, "bad.qxf: not a QLC+ fixture definition"},
+        {{file("cells.json", R"({"name": "X", "modes": [], "matrix": {"pixelCount": [100000, 100000, 100]}})")},
+         "cells.json: The fixture has 1000000000000 pixel cells; the console drives at most 512."},
+        {{big}, "big.qxf: The file is too large to read (over 4 MB)."},
+        {{file("Chart.pdf", "%PDF-1.4")}, "Chart.pdf: Reading DMX charts is not available yet."},
+    };
+    for (const auto& [paths, problem] : refusals) {
+        alerts.clear();
+        drop(paths);
+        EXPECT_EQ(alerts, QStringList{"Couldn't read that file|" + problem});
+    }
+    for (const FixtureProfile& p : std::vector<FixtureProfile>(library.imported()))
+        if (p.id == "ofl/acme/spot-300" || p.id == "qlc/Acme/Wash") library.deleteProfile(p);
+}

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "fixtures/import/ImportLimits.h"
+#include "fixtures/import/OFLImporter.h"
+#include "fixtures/import/QLCImporter.h"
 #include "model/rig/FixtureProfile.h"
 
 namespace lumora {
@@ -24,6 +27,10 @@ DropRouting::Route DropRouting::route(const QString& path) {
                                                                                     : Route::oflFixture;
     if (isMediaFile(path)) return Route::media;
     return Route::ignored;
+}
+
+qint64 DropRouting::maxBytes(Route route) {
+    return route == Route::oflFixture || route == Route::qlcFixture ? FixtureImport::maxFileBytes : kMaxFileBytes;
 }
 
 std::variant<QByteArray, QString> DropRouting::readFile(const QString& path, qint64 maxBytes) {
@@ -58,6 +65,18 @@ DropImporters DropImporters::unavailable() {
     };
     d.media = [](const QString&) {
         return QStringList{QStringLiteral("This build can't add pictures or videos to the show yet.")};
+    };
+    return d;
+}
+
+DropImporters DropImporters::standard() {
+    DropImporters d = unavailable();
+    d.ofl = [](const QByteArray& bytes, const QString& manufacturerKey, const QString& fixtureKey) {
+        return OFLImporter::parse(bytes, manufacturerKey, fixtureKey);
+    };
+    d.qlc = [](const QByteArray& bytes) { return QLCImporter::parse(bytes); };
+    d.chart = [](const QByteArray&, const QString&) -> Draft {
+        throw std::runtime_error("Reading DMX charts is not available yet.");
     };
     return d;
 }

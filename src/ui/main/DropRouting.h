@@ -25,6 +25,8 @@ bool isMediaFile(const QString& path);
 
 // Charts and fixture definitions are read whole: anything larger is refused before it is read.
 inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+// Fixture definitions are a few hundred kilobytes at most: they take the importers' own, smaller cap.
+qint64 maxBytes(Route route);
 // The bytes, or the reason in the operator's words ("too large", or the read error).
 std::variant<QByteArray, QString> readFile(const QString& path, qint64 maxBytes = kMaxFileBytes);
 
@@ -52,6 +54,8 @@ struct DropImporters {
     std::function<QStringList(const QString& path)> media;
 
     static DropImporters unavailable();
+    // The Open Fixture Library and QLC+ importers; charts and media still refuse in their own words.
+    static DropImporters standard();
 };
 
 }  // namespace lumora

@@ -241,7 +241,7 @@ bool MainView::importDroppedFiles(const QStringList& paths) {
                 }
                 continue;
             }
-            auto read = DropRouting::readFile(path);
+            auto read = DropRouting::readFile(path, DropRouting::maxBytes(route));
             if (auto* reason = std::get_if<QString>(&read)) {
                 reportProblem(path, *reason);
                 problem = true;

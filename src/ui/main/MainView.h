@@ -88,7 +88,7 @@ private:
     MidiLearnBanner* learn_;
     std::unique_ptr<KeyMonitor> keyMonitor;
     AimKey* aimKey_;
-    DropImporters importers_ = DropImporters::unavailable();
+    DropImporters importers_ = DropImporters::standard();
     std::optional<QString> dropProblem_;
     std::optional<ChartReview> chartReview_;
     bool wasLocked = false;
