@@ -101,8 +101,8 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     learn_ = new MidiLearnBanner(env, banners_);
     stack->addWidget(pairing_, 0, Qt::AlignHCenter);
     stack->addWidget(learn_, 0, Qt::AlignHCenter);
-    notice_ = new LookNoticeBanner(env.store, env.now, banners_);
-    stack->addWidget(notice_, 0, Qt::AlignHCenter);
+    // Over the stage under its toolbar, apart from the banners above it.
+    notice_ = new LookNoticeBanner(env.store, env.now, this);
     connect(notice_, &LookNoticeBanner::shownChanged, this, &MainView::placeBanners);
     if (env.store) {
         topBar_->setHostedView(TopBarTexts::Item::house, new HouseButton(*env.store, topBar_));
@@ -173,6 +173,12 @@ void MainView::placeBanners() {
     const QSize s = banners_->sizeHint();
     banners_->setGeometry((width() - s.width()) / 2, 54, s.width(), s.height());
     banners_->raise();
+    if (notice_) {
+        notice_->adjustSize();
+        const QRect stage = stage_->geometry();
+        notice_->move(stage.center().x() - notice_->width() / 2, stage.top() + 60);
+        notice_->raise();
+    }
 }
 
 void MainView::resizeEvent(QResizeEvent* e) {

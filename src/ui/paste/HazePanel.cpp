@@ -262,6 +262,8 @@ void HazePanel::refresh() {
         every_->setValue(int(a.everySeconds));
         autoOff_->setValue(a.autoOffHours);
     }
+    // As wide as its text, so the countdown keeps its place beside it.
+    autoOff_->setFixedWidth(QFontMetrics(autoOff_->font()).horizontalAdvance(autoOff_->textFromValue(autoOff_->value())) + 34);
     std::vector<QUuid> ids;
     const std::vector<PatchedFixture> hazers = store.hazers();
     for (const PatchedFixture& h : hazers) ids.push_back(h.id);
@@ -287,6 +289,10 @@ void HazePanel::refreshStatus() {
     const AtmosphereStatus status = store.atmosphereStatus();
     status_->setText(HazeTexts::hazeStatusText(status));
     if (QAbstractButton* b = modes_->button(int(status.mode)); b && !b->isChecked()) b->setChecked(true);
+    // The picked segment in the accent colour, as the console marks what is on.
+    for (QAbstractButton* b : modes_->buttons())
+        Kit::setTint(static_cast<QPushButton*>(b), b->isChecked() ? std::optional(Color::accent()) : std::nullopt,
+                     b->isChecked() ? Color::appBackground() : QColor());
     countdown_->setText(status.autoOffIn ? HazeTexts::hazeClock(*status.autoOffIn) + QStringLiteral(" left") : QString());
 }
 

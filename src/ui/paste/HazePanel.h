@@ -34,8 +34,6 @@ class AutoOffBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
     explicit AutoOffBox(QWidget* parent);
-
-protected:
     QString textFromValue(double value) const override;
 };
 

@@ -63,7 +63,8 @@ ZoneRow::ZoneRow(const QString& name, double level, const std::optional<QString>
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* names = new QWidget(this);
-    names->setFixedWidth(110);
+    // Wide enough for the standard zones' names ("Overhead cans") at this size.
+    names->setFixedWidth(124);
     auto* col = new QVBoxLayout(names);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

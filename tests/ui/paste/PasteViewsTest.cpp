@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -95,6 +97,39 @@ TEST(PasteEditMenu, CopyAndPasteActOnLooksOnTheStageAndOnTextInAField) {
     EXPECT_EQ(w.store().copied()->sources.front().fixture.id, w.wash);
     EXPECT_EQ(w.store().lookNotice(), notice);
     EXPECT_FALSE(commands.pasteAttributeAction()->isEnabled());
+}
+
+TEST(PasteEditMenu, TheKeysCopyAndPasteLooksOnTheStageAndTextInAField) {
+    PasteUiRig w;
+    QMainWindow window;
+    auto* central = new QWidget(&window);
+    auto* column = new QVBoxLayout(central);
+    auto* field = new QLineEdit(QStringLiteral("Welcome"), central);
+    auto* stage = new QPushButton(QStringLiteral("stage"), central);
+    column->addWidget(field);
+    column->addWidget(stage);
+    window.setCentralWidget(central);
+    LookEditCommands commands(window.menuBar()->addMenu(QStringLiteral("&Edit")), &w.store(), &w.keys, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    w.store().setSelection({w.wash});
+    stage->setFocus();
+    QTest::keyClick(stage, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(w.store().copied());
+    w.store().setSelection({w.par2});
+    QTest::keyClick(stage, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.store().show().live.states.at(w.par2).color, (RGB{0, 0.5, 1}));
+
+    // In the field the same keys edit the text; the looks stay as they are.
+    QApplication::clipboard()->setText(QStringLiteral(" all"));
+    field->setFocus();
+    field->end(false);
+    const LookState before = w.store().currentLook();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "Welcome all");
+    EXPECT_EQ(w.store().currentLook(), before);
 }
 
 TEST(PasteEditMenu, PasteAgainKeyPastesThePickOnTheStageAndPlainTextInAField) {
