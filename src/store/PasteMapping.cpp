@@ -24,10 +24,11 @@ bool sameCellLayout(const FixtureProfile::Physical& a, const FixtureProfile::Phy
 template <class V>
 std::map<int, V> mapCells(const std::map<int, V>& values, const CopiedLook::Source& source,
                           const FixtureProfile& targetProfile, const QString& targetMode) {
+    std::map<int, V> out;
+    if (values.empty()) return out;
     const int o = source.profile.highestCell(source.fixture.mode);
     const int t = targetProfile.highestCell(targetMode);
-    std::map<int, V> out;
-    if (t <= 1 || o <= 1 || values.empty()) return out;
+    if (t <= 1 || o <= 1) return out;
     if (o == t && sameCellLayout(source.profile.physical, targetProfile.physical)) {
         for (const auto& [cell, v] : values)
             if (cell <= o) out.emplace(cell, v);
@@ -68,9 +69,10 @@ std::optional<GoboShape> drawnShape(const Capability& c) {
 }
 
 void pasteColor(FixtureState& target, const CopiedLook::Source& source, const FixtureProfile& targetProfile,
-                const QString& targetMode, const std::set<ChannelFunction>& targetFunctions) {
+                const QString& targetMode, const std::set<ChannelFunction>& sourceFunctions,
+                const std::set<ChannelFunction>& targetFunctions) {
     const FixtureState& s = source.state;
-    edits::setColor(target, shownColor(source, targetFunctions), s.cct);
+    edits::setColor(target, shownColor(source, sourceFunctions, targetFunctions), s.cct);
     target.white = targetFunctions.contains(CF::white) ? s.white : std::nullopt;
     target.amber = targetFunctions.contains(CF::amber) ? s.amber : std::nullopt;
     target.uv = targetFunctions.contains(CF::uv) || targetFunctions.contains(CF::indigo) ? s.uv : std::nullopt;
@@ -86,9 +88,10 @@ void pasteColor(FixtureState& target, const CopiedLook::Source& source, const Fi
         for (const auto& [cell, color] : cells) target.cells[cell].color = color;
         return;
     }
-    const int count = source.profile.highestCell(source.fixture.mode);
     const bool ownColors = std::any_of(s.cells.begin(), s.cells.end(), [](const auto& c) { return c.second.color.has_value(); });
-    if (count <= 1 || !ownColors) return;
+    if (!ownColors) return;
+    const int count = source.profile.highestCell(source.fixture.mode);
+    if (count <= 1) return;
     // A pixel fixture onto one without cells: the mean of the cells that show.
     std::vector<int> lit;
     for (int n = 1; n <= count; ++n) {
@@ -194,6 +197,11 @@ double fitPan(double pan, double half) {
 }
 
 RGB shownColor(const CopiedLook::Source& source, const std::set<ChannelFunction>& targetFunctions) {
+    return shownColor(source, source.profile.functions(source.fixture.mode), targetFunctions);
+}
+
+RGB shownColor(const CopiedLook::Source& source, const std::set<ChannelFunction>& own,
+               const std::set<ChannelFunction>& targetFunctions) {
     const FixtureState& s = source.state;
     // Picks in channel-name order: a wheel slot's listed colour is what the audience sees.
     for (const auto& [name, value] : s.picks) {
@@ -204,7 +212,6 @@ RGB shownColor(const CopiedLook::Source& source, const std::set<ChannelFunction>
         if (!slot || slot->colors.isEmpty()) continue;
         if (const std::optional<RGB> color = RGB::fromHex(slot->colors.front())) return *color;
     }
-    const std::set<ChannelFunction> own = source.profile.functions(source.fixture.mode);
     RGB c = s.color;
     if (s.white && own.contains(CF::white) && !targetFunctions.contains(CF::white)) {
         c.r += *s.white;
@@ -266,11 +273,18 @@ std::optional<Capability> matchSlot(const Capability& source, const std::vector<
 
 std::vector<QString> pastePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,
                                const FixtureProfile& targetProfile, const QString& targetMode) {
-    const std::set<ChannelFunction> from = source.profile.functions(source.fixture.mode);
-    const std::set<ChannelFunction> to = targetProfile.functions(targetMode);
+    return pastePart(target, part, source, targetProfile, targetMode, source.profile.functions(source.fixture.mode),
+                     targetProfile.functions(targetMode));
+}
+
+std::vector<QString> pastePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,
+                               const FixtureProfile& targetProfile, const QString& targetMode,
+                               const std::set<ChannelFunction>& from, const std::set<ChannelFunction>& to) {
     if (!takes(source.profile, part, from) || !takes(targetProfile, part, to)) return {};
+    // Only the beam, the wheels and the spins are matched function by function.
     std::set<ChannelFunction> common;
-    std::set_intersection(from.begin(), from.end(), to.begin(), to.end(), std::inserter(common, common.end()));
+    if (!matchedFunctions(part).empty())
+        std::set_intersection(from.begin(), from.end(), to.begin(), to.end(), std::inserter(common, common.end()));
     const bool sameProfile = source.profile.id == targetProfile.id;
     const auto commonHolds = [&](const std::set<ChannelFunction>& of) {
         return std::any_of(of.begin(), of.end(), [&](ChannelFunction f) { return common.contains(f); });
@@ -278,7 +292,7 @@ std::vector<QString> pastePart(FixtureState& target, PastePart part, const Copie
     const FixtureState& s = source.state;
     switch (part) {
     case PastePart::intensity: pasteIntensity(target, source, targetProfile, targetMode); break;
-    case PastePart::color: pasteColor(target, source, targetProfile, targetMode, to); break;
+    case PastePart::color: pasteColor(target, source, targetProfile, targetMode, from, to); break;
     case PastePart::position:
         target.pan = fitPan(s.pan, targetProfile.physical.panRange / 2);
         target.tilt = std::clamp(s.tilt, -targetProfile.physical.tiltRange / 2, targetProfile.physical.tiltRange / 2);

@@ -22,10 +22,16 @@ namespace lumora::paste {
 // gobo “Star”"). Nothing changes when the pair cannot carry the part.
 std::vector<QString> pastePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,
                                const FixtureProfile& targetProfile, const QString& targetMode);
+// The same with both sides' functions given: a paste onto hundreds of fixtures works them out once.
+std::vector<QString> pastePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,
+                               const FixtureProfile& targetProfile, const QString& targetMode,
+                               const std::set<ChannelFunction>& from, const std::set<ChannelFunction>& to);
 
 // The colour the source shows, for a target with these functions: a wheel slot's colour first,
 // else its colour with the whites and amber the target lacks mixed in.
 RGB shownColor(const CopiedLook::Source& source, const std::set<ChannelFunction>& targetFunctions);
+RGB shownColor(const CopiedLook::Source& source, const std::set<ChannelFunction>& sourceFunctions,
+               const std::set<ChannelFunction>& targetFunctions);
 
 // The source's own cell colours (intensities) placed on the target's cells: one to one for the
 // same count and layout, else each target cell from the nearest source cell.

@@ -131,7 +131,7 @@ QString ShowStore::pasteCore(PastePart part, const std::vector<PatchedFixture>& 
                 missed.insert(each);
                 continue;
             }
-            const std::vector<QString> more = paste::pastePart(s, each, *source, *p, target.mode);
+            const std::vector<QString> more = paste::pastePart(s, each, *source, *p, target.mode, from, to);
             notes.insert(notes.end(), more.begin(), more.end());
             pasted.insert(each);
             if (each == PastePart::color) {

@@ -33,7 +33,9 @@ std::vector<PatchedFixture> ShowStore::lookFixtures(const std::set<QUuid>& ids) 
         const FixtureProfile* p = profile(f);
         if (p && p->kind != FixtureKind::haze) out.push_back(f);
     }
-    std::stable_sort(out.begin(), out.end(), [](const PatchedFixture& a, const PatchedFixture& b) { return a.number < b.number; });
+    // The patch is nearly always in number order already: no moving of whole fixtures then.
+    const auto byNumber = [](const PatchedFixture& a, const PatchedFixture& b) { return a.number < b.number; };
+    if (!std::is_sorted(out.begin(), out.end(), byNumber)) std::stable_sort(out.begin(), out.end(), byNumber);
     return out;
 }
 
