@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/DemoShow.h"
 #include "control/ControlPairing.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "fixtures/FixtureLibrary.h"
+#include "fixtures/GenericFixtures.h"
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
 #include "model/geometry/StageGeometry.h"
@@ -20,6 +22,10 @@
 #include "ui/kit/Snapshot.h"
 #include "ui/kit/WindowEnvironment.h"
 #include "ui/main/MainView.h"
+#include "ui/main/TopBar.h"
+#include "ui/paste/HazePanel.h"
+#include "ui/paste/HousePanel.h"
+#include "ui/paste/PasteLookSheet.h"
 #include "ui/stage/view/StageView.h"
 
 namespace lumora {
@@ -290,11 +296,153 @@ void shootPracticals(const Shooter& shoot, const std::function<void(const QStrin
     print(QStringLiteral("skipped practicals-sized-inspector.png: the inspector is not built yet"));
 }
 
+// A view on the panel colour, at the size given, for sheets and popovers shot on their own.
+std::unique_ptr<QWidget> onPanelBackground(QWidget* view) {
+    auto back = std::make_unique<QWidget>();
+    back->setAutoFillBackground(true);
+    QPalette pal = back->palette();
+    pal.setColor(QPalette::Window, Color::panel());
+    back->setPalette(pal);
+    auto* layout = new QVBoxLayout(back.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    view->setParent(back.get());
+    layout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
+    return back;
+}
+
+// The haze panel and the top bar while a haze schedule runs, and the house panel beside them.
+void shootHaze(ShowStore& store, const Shooter& shoot) {
+    store.setHazeMode(HazeMode::interval);
+    writeSnapshot(onPanelBackground(new HazePanel(store)), "haze.png", shoot.folder, 380, 600);
+    {
+        KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
+        WindowEnvironment env;
+        env.store = &store;
+        env.keys = &keys;
+        // The main view hosts the house and haze buttons in its bar.
+        auto view = std::make_unique<MainView>(env, false);
+        TopBar* bar = view->topBar();
+        bar->setParent(nullptr);
+        writeSnapshot(std::unique_ptr<QWidget>(bar), "topbar-haze.png", shoot.folder, 1440, 52);
+    }
+    store.setHazeMode(HazeMode::off);
+    writeSnapshot(onPanelBackground(new HousePanel(store)), "house.png", shoot.folder, 360, 420);
+}
+
+// Five fixtures whose cells lie in shapes, added to the demo rig each on its own universe.
+void addShapedFixtures(ShowStore& store) {
+    const std::optional<GenericFixtures::Order> order = GenericFixtures::order(QStringLiteral("RGB"));
+    if (!order) return;
+    using K = CellShape::Kind;
+    using D = ColorGradient::Direction;
+    struct Shaped {
+        const char* name;
+        CellShape shape;
+        int universe;
+        Vec3 position;
+        std::vector<RGB> stops;
+        D direction;
+    };
+    CellShape tree = CellShape::standard(K::cone, 170);
+    tree.diameter = 1.8;
+    tree.height = 3.0;
+    CellShape half = CellShape::standard(K::cone, 168);
+    half.runs = std::vector<int>(12, 14);
+    half.diameter = 2.0;
+    half.height = 3.0;
+    half.wiring = CellShape::Wiring::strings;
+    half.sweep = 180;
+    half.zigzag = true;
+    CellShape disc = CellShape::standard(K::circle, 61);
+    disc.diameter = 1.6;
+    CellShape donut = CellShape::standard(K::donut, 60);
+    donut.runs = {24, 36};
+    donut.diameter = 1.8;
+    donut.inner = 1.2;
+    CellShape halo = CellShape::standard(K::donut, 48);
+    halo.diameter = 3.0;
+    const RGB green{0, 0.8, 0.15}, warm{1, 0.75, 0.4}, red{1, 0.05, 0.05}, pink{1, 0, 0.6}, blue{0.1, 0.3, 1};
+    const std::vector<Shaped> shaped{
+        {"Tree", tree, 3, {-4.2, 0, -1.5}, {green, warm, red}, D::bottomToTop},
+        {"Half tree", half, 4, {4.2, 0, -1.5}, {red, green, red, green}, D::around},
+        {"Disc", disc, 5, {-1.6, 1.4, -2.4}, {warm, pink, blue}, D::middleOut},
+        {"Donut", donut, 6, {1.2, 1.5, -2.4}, {pink, blue, green}, D::around},
+        {"Halo", halo, 7, {0, 4.6, 0.5}, {blue, pink}, D::around},
+    };
+    for (const Shaped& s : shaped) {
+        const FixtureProfile profile = GenericFixtures::profile(*order, GenericFixtures::Layout::shape(s.shape));
+        if (profile.modes.empty()) continue;
+        const AddedFixtures added = store.addFixtures(profile, profile.modes.front().name, 1, s.universe, 1, QString::fromUtf8(s.name));
+        if (added.fixtures.empty()) continue;
+        const PatchedFixture* stored = store.fixture(added.fixtures.front().id);
+        if (!stored) continue;
+        PatchedFixture f = *stored;
+        f.position = s.position;
+        if (QString::fromUtf8(s.name) == QLatin1String("Halo")) {
+            f.liesFlat = true;
+            f.mounting = PatchedFixture::Mounting::hanging;
+        }
+        store.updateFixture(f);
+        store.setSelection({f.id});
+        GradientFill fill;
+        fill.stops = s.stops;
+        fill.direction = s.direction;
+        fill.style = ColorGradient::Style::blend;
+        store.applyGradient(fill);
+    }
+    std::set<QUuid> picked;
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (f.name == QLatin1String("Tree") || f.name == QLatin1String("Donut")) picked.insert(f.id);
+    store.setSelection(picked);
+}
+
+std::vector<PatchedFixture> fixturesOfKind(const ShowStore& store, FixtureKind kind) {
+    std::vector<PatchedFixture> out;
+    for (const PatchedFixture& f : store.show().fixtures) {
+        const auto p = store.show().profiles.find(f.profileID);
+        if (p != store.show().profiles.end() && p->second.kind == kind) out.push_back(f);
+    }
+    return out;
+}
+
+// Shaped pixel fixtures, then one wash's look copied and its colour pasted onto two pars.
+void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QString&)>& print) {
+    SnapshotStore run;
+    ShowStore& store = *run.store;
+    makeDemoShow(store);
+    addShapedFixtures(store);
+    run.startFrames();
+    runLoopFor(300);
+    shoot.window(store, "shapes-window.png");
+    shoot.stageModes(store, "shapes-");
+    print(QStringLiteral("skipped shape-add-circle.png, shape-add-donut.png, shape-add-tree.png and shape-layout.png: "
+                         "the placing pane and the cell layout popover are not built yet"));
+    const std::vector<PatchedFixture> washes = fixturesOfKind(store, FixtureKind::wash);
+    if (washes.empty()) return;
+    store.setSelection({washes.front().id});
+    store.copyLook();
+    const std::vector<PatchedFixture> pars = fixturesOfKind(store, FixtureKind::par);
+    std::set<QUuid> targets;
+    for (size_t i = 0; i < pars.size() && i < 2; ++i) targets.insert(pars[i].id);
+    store.setSelection(targets);
+    shoot.window(store, "paste-notice.png");
+    store.askWhatToPaste();
+    if (const std::optional<PasteRequest> request = store.pasteRequest()) {
+        auto* sheet = new PasteLookSheet(store, *request);
+        sheet->setWindowFlags(Qt::Widget);
+        writeSnapshot(onPanelBackground(sheet), "paste-dialog.png", shoot.folder, 380, 430);
+    }
+    store.setPasteRequest(std::nullopt);
+    store.paste(PastePart::color);
+    runLoopFor(300);
+    shoot.window(store, "paste-window.png");
+}
+
 }  // namespace
 
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
-                                   "clipping", "practicals", "patch", "drawer"};
+                                   "clipping", "practicals", "patch", "drawer", "paste", "haze"};
     return words;
 }
 
@@ -308,6 +456,14 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "haze-beams") shootHazeBeams(shoot);
         else if (*only == "clipping") shootClipping(shoot);
         else if (*only == "practicals") shootPracticals(shoot, print);
+        else if (*only == "paste") shootShapesAndPaste(shoot, print);
+        else if (*only == "haze") {
+            SnapshotStore run;
+            makeDemoShow(*run.store);
+            run.startFrames();
+            selectWashes(*run.store);
+            shootHaze(*run.store, shoot);
+        }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -316,7 +472,9 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     run.startFrames();
     selectWashes(*run.store);
     shootMainWindowAndStage(*run.store, shoot, print);
-    print(QStringLiteral("skipped the busking, haze, chart, pixel shape, scenes, presets, copies, drawn room, "
+    shootHaze(*run.store, shoot);
+    shootShapesAndPaste(shoot, print);
+    print(QStringLiteral("skipped the busking, chart, scenes, presets, copies, drawn room, "
                          "screens, beam and mount, drawing-aid and keyboard pictures: their views are not built yet"));
 }
 

@@ -58,7 +58,7 @@ public:
     // `typing`: the keyboard is in an editable text field.
     std::optional<QString> everywhereAction(const KeyCombo& combo, bool typing) const;
     std::optional<KeyCombo> menuKey(const QString& action) const;
-    std::optional<QString> keyLabel(const QString& action) const;
+    std::optional<QString> keyLabel(const QString& action) const override;
     std::optional<QString> keysText(const QString& action) const;
     QString titleWithKeys(const QString& title, const QString& action) const;
     bool hasOwnKeys(const QString& action) const;

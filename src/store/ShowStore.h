@@ -722,10 +722,11 @@ public:
     void setAllHouseZones(double level, std::optional<double> fade = std::nullopt);
     void recallHousePreset(const QUuid& id);
     void saveHousePreset(const QString& name);
-    void deleteHousePreset(const QUuid& id);
+    // Deleting a house look or a zone registers its undo when a registrar is given.
+    void deleteHousePreset(const QUuid& id, const std::shared_ptr<UndoRegistrar>& undo = {});
     void makeHouseZone(const QString& name);
     void updateHouseZone(const HouseZone& zone);
-    void deleteHouseZone(const QUuid& id);
+    void deleteHouseZone(const QUuid& id, const std::shared_ptr<UndoRegistrar>& undo = {});
     void setHouseStyle(std::optional<HouseStyle> style);
     // Patches house fixtures, spreads them round the room for their style and files them into the
     // style's zone (made, not following scenes, when the show has none of that name).
@@ -733,6 +734,38 @@ public:
                                  std::optional<int> start, AddShortfall shortfall, std::optional<QString> baseName,
                                  HouseStyle style);
     std::set<QUuid> fixturesScenesLeaveAlone() const;
+    // Puts a deleted zone back at its place with its levels in the house looks (by look id).
+    void restoreHouseZone(const HouseZone& zone, size_t index, const std::map<QUuid, double>& levels,
+                          const std::shared_ptr<UndoRegistrar>& undo = {});
+    void restoreHousePreset(const HousePreset& preset, size_t index, const std::shared_ptr<UndoRegistrar>& undo = {});
+
+    // Look copy and paste (ShowStorePaste*.cpp). Each paste is one look change: one push, one
+    // autosave, one undo step. Refusals are posted as a notice, never thrown.
+    // The fixtures with these ids that take a look (a profile in the show, not a hazer), by number.
+    std::vector<PatchedFixture> lookFixtures(const std::set<QUuid>& ids) const;
+    // Copies the fixtures' looks (none: the picked cells, else the selection); whether any was copied.
+    bool copyLook(const std::optional<std::set<QUuid>>& ids = std::nullopt);
+    std::optional<CopiedLook::Source> copiedSource(const PatchedFixture& fixture,
+                                                   const std::map<QUuid, std::vector<int>>& cells) const;
+    // Target i with copied source i modulo the sources; empty with nothing copied.
+    using PastePair = std::pair<const CopiedLook::Source*, PatchedFixture>;
+    std::vector<PastePair> pastePairs(const std::vector<PatchedFixture>& targets) const;
+    // Why the part cannot be pasted onto the targets, or none; changes nothing.
+    std::optional<QString> pasteProblem(PastePart part, const std::set<QUuid>& targets) const;
+    // Pastes onto the targets (none: the selection, or its picked cells); the recorded change, or
+    // none when it was refused or changed nothing.
+    std::optional<LookChange> paste(PastePart part, const std::optional<std::set<QUuid>>& targets = std::nullopt);
+    // The paste onto whole fixtures: edits, stores and announces the look; the sentence.
+    QString pasteCore(PastePart part, const std::vector<PatchedFixture>& targets);
+    // Targets leave the effects their sources are not in and join theirs.
+    void pasteEffects(const std::vector<PastePair>& pairs, LookState& look) const;
+    // Colour and intensity onto picked cells; the sentence.
+    QString pastePixels(PastePart part, const std::map<QUuid, std::vector<int>>& cells);
+    // Opens the paste sheet (a new request) or posts why not.
+    void askWhatToPaste(const std::optional<std::set<QUuid>>& ids = std::nullopt);
+    // The last paste while it can still be undone.
+    std::optional<LookChange> undoablePaste() const;
+    void postLookNotice(const QString& text);
     // --- end of look editing ---
 
     // Keyboard actions (ShowStoreKeys.cpp). Every action runs whether the lock is on or off: the
@@ -953,6 +986,9 @@ private:
     // The target's backdrop in the look being edited (else the default colour) showing the item.
     void showMediaOn(const BackdropTarget& target, const MediaItem& item);
     LookChange newChange(LookChange::Place place, QString message) const;
+    // Recolours every fixture and cell of the states that carries the link, along its fill: the
+    // spreader the inspector brings, else the store's own painting in patch order.
+    void spreadGradient(const GradientLink& link, std::map<QUuid, FixtureState>& states) const;
     GradientSpreader gradientSpreader_;
     SceneLooks sceneLooks_;
     std::shared_ptr<PaletteSource> paletteSource_ = std::make_shared<PaletteSource>();

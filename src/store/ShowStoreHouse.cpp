@@ -4,7 +4,10 @@
 #include "model/rig/HouseLightPositions.h"
 #include "model/core/Numbers.h"
 #include "store/FadeBounds.h"
+#include <QPointer>
+
 #include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
 
 namespace lumora {
 
@@ -80,9 +83,35 @@ void ShowStore::saveHousePreset(const QString& name) {
     scheduleSave();
 }
 
-void ShowStore::deleteHousePreset(const QUuid& id) {
+void ShowStore::deleteHousePreset(const QUuid& id, const std::shared_ptr<UndoRegistrar>& undo) {
+    const auto& presets = show().housePresets;
+    const auto found = std::find_if(presets.begin(), presets.end(), [&](const HousePreset& p) { return p.id == id; });
+    if (found == presets.end()) return;
+    const HousePreset gone = *found;
+    const size_t index = size_t(found - presets.begin());
     changeShow([&](ShowFile& show) { std::erase_if(show.housePresets, [&](const HousePreset& p) { return p.id == id; }); });
     scheduleSave();
+    if (!undo) return;
+    std::weak_ptr<UndoRegistrar> weakUndo = undo;
+    QPointer<ShowStore> store(this);
+    undo->registerUndo(tr("Delete House Look"), [store, weakUndo, gone, index] {
+        if (store) store->restoreHousePreset(gone, index, weakUndo.lock());
+    });
+}
+
+void ShowStore::restoreHousePreset(const HousePreset& preset, size_t index, const std::shared_ptr<UndoRegistrar>& undo) {
+    changeShow([&](ShowFile& show) {
+        auto& presets = show.housePresets;
+        presets.insert(presets.begin() + qsizetype(std::min(index, presets.size())), preset);
+    });
+    scheduleSave();
+    if (!undo) return;
+    std::weak_ptr<UndoRegistrar> weakUndo = undo;
+    QPointer<ShowStore> store(this);
+    const QUuid id = preset.id;
+    undo->registerUndo(tr("Delete House Look"), [store, weakUndo, id] {
+        if (store) store->deleteHousePreset(id, weakUndo.lock());
+    });
 }
 
 void ShowStore::makeHouseZone(const QString& name) {
@@ -120,12 +149,44 @@ void ShowStore::updateHouseZone(const HouseZone& zone) {
     scheduleSave();
 }
 
-void ShowStore::deleteHouseZone(const QUuid& id) {
+void ShowStore::deleteHouseZone(const QUuid& id, const std::shared_ptr<UndoRegistrar>& undo) {
+    const auto& zones = show().houseZones;
+    const auto found = std::find_if(zones.begin(), zones.end(), [&](const HouseZone& z) { return z.id == id; });
+    if (found == zones.end()) return;
+    const HouseZone gone = *found;
+    const size_t index = size_t(found - zones.begin());
+    std::map<QUuid, double> levels;
+    for (const HousePreset& p : show().housePresets)
+        if (const auto level = p.levels.find(id); level != p.levels.end()) levels.emplace(p.id, level->second);
     changeShow([&](ShowFile& show) {
         std::erase_if(show.houseZones, [&](const HouseZone& z) { return z.id == id; });
         for (HousePreset& p : show.housePresets) p.levels.erase(id);
     });
     scheduleSave();
+    if (!undo) return;
+    std::weak_ptr<UndoRegistrar> weakUndo = undo;
+    QPointer<ShowStore> store(this);
+    undo->registerUndo(tr("Delete Zone"), [store, weakUndo, gone, index, levels] {
+        if (store) store->restoreHouseZone(gone, index, levels, weakUndo.lock());
+    });
+}
+
+void ShowStore::restoreHouseZone(const HouseZone& zone, size_t index, const std::map<QUuid, double>& levels,
+                                 const std::shared_ptr<UndoRegistrar>& undo) {
+    changeShow([&](ShowFile& show) {
+        auto& zones = show.houseZones;
+        zones.insert(zones.begin() + qsizetype(std::min(index, zones.size())), zone);
+        for (HousePreset& p : show.housePresets)
+            if (const auto level = levels.find(p.id); level != levels.end()) p.levels[zone.id] = level->second;
+    });
+    scheduleSave();
+    if (!undo) return;
+    std::weak_ptr<UndoRegistrar> weakUndo = undo;
+    QPointer<ShowStore> store(this);
+    const QUuid id = zone.id;
+    undo->registerUndo(tr("Delete Zone"), [store, weakUndo, id] {
+        if (store) store->deleteHouseZone(id, weakUndo.lock());
+    });
 }
 
 void ShowStore::setHouseStyle(std::optional<HouseStyle> style) {

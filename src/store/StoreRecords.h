@@ -17,6 +17,8 @@
 #include "model/scenes/SharedSceneList.h"
 #include "model/scenes/SharedSceneLive.h"
 #include "model/scenes/SharedShowTiming.h"
+#include "store/CopiedLook.h"
+#include "store/PasteParts.h"
 
 // Records the store holds for the look side, the scenes logic and the controller app. Each keeps
 // what the store needs today and grows with the code that fills it.
@@ -175,19 +177,13 @@ struct PaletteAssignment {
     bool operator==(const PaletteAssignment&) const = default;
 };
 
-// A look copied from fixtures, and the paste that goes with it.
-struct CopiedLook {
-    std::map<QUuid, FixtureState> states;
-};
-struct PastePart {
-    QString name;
-    bool operator==(const PastePart&) const = default;
-};
+// The paste sheet asked for: what to paste onto. A new id for every ask.
 struct PasteRequest {
     QUuid id;
     std::set<QUuid> targets;
     bool operator==(const PasteRequest&) const = default;
 };
+// A short sentence about a copy or paste, with when it was posted.
 struct LookNotice {
     QString text;
     Date at;

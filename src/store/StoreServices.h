@@ -87,6 +87,11 @@ class KeyShortcuts {
 public:
     virtual ~KeyShortcuts() = default;
     virtual QString storageKey() const { return QStringLiteral("keyboardShortcuts"); }
+    // The text that shows the action's key ("Ctrl+Alt+V"); none when it has no key.
+    virtual std::optional<QString> keyLabel(const QString& action) const {
+        (void)action;
+        return std::nullopt;
+    }
 };
 
 

@@ -181,7 +181,8 @@ PatchedFixture patchedFixtureFromJson(const QJsonValue& v) {
     f.invertPan = json::required(o, "invertPan", json::toBool);
     f.invertTilt = json::required(o, "invertTilt", json::toBool);
     f.home = json::optional(o, "home", fixtureHomeFromJson);
-    f.houseStyle = json::optional(o, "houseStyle", houseStyleFromJson);
+    // A style this console does not know makes no house light of the fixture, and keeps the fixture.
+    f.houseStyle = json::optionalForgiving(o, "houseStyle", houseStyleFromJson);
     f.colorFromScreen = json::optional(o, "colorFromScreen", json::toBool);
     f.held = heldFromJson(o);
     f.liesFlat = json::optionalForgiving(o, "liesFlat", json::toBool);

@@ -62,8 +62,9 @@ ShowFile readShowFile(const V& v) {
     s.profiles = strict(o, "profiles", e.profiles, [](const auto& x) { return stringMap(x, fixtureProfileFromJson); });
     s.fixtures = strict(o, "fixtures", e.fixtures, listOf(patchedFixtureFromJson));
     s.groups = strict(o, "groups", e.groups, listOf(fixtureGroupFromJson));
-    s.houseZones = forgiving(o, "houseZones", e.houseZones, listOf(houseZoneFromJson));
-    s.housePresets = forgiving(o, "housePresets", e.housePresets, listOf(housePresetFromJson));
+    // One bad zone or house look is dropped (and reported) on its own; the others stay.
+    s.houseZones = perElement(o, "houseZones", houseZoneFromJson);
+    s.housePresets = present(valueOf(o, "housePresets")) ? perElement(o, "housePresets", housePresetFromJson) : e.housePresets;
     s.houseFade = strict(o, "houseFade", e.houseFade, toDouble);
     s.scenes = strict(o, "scenes", e.scenes, listOf([](const auto& x) { return vazarIceneFromJson(x); }));
     s.presets = forgiving(o, "presets", e.presets, listOf([](const auto& x) { return lightPresetFromJson(x); }));

@@ -51,6 +51,19 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("light.beam"), QStringLiteral("light-beam")},
         {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
         {QStringLiteral("music.note"), QStringLiteral("music")},
+        {QStringLiteral("lightbulb"), QStringLiteral("lightbulb")},
+        {QStringLiteral("lightbulb.fill"), QStringLiteral("lightbulb-fill")},
+        {QStringLiteral("lightbulb.2"), QStringLiteral("lightbulb-two")},
+        {QStringLiteral("lightbulb.slash"), QStringLiteral("lightbulb-slash")},
+        {QStringLiteral("cloud"), QStringLiteral("cloud")},
+        {QStringLiteral("cloud.fill"), QStringLiteral("cloud-fill")},
+        {QStringLiteral("paintpalette"), QStringLiteral("palette")},
+        {QStringLiteral("circle.dashed"), QStringLiteral("circle-dashed")},
+        {QStringLiteral("circle.grid.cross"), QStringLiteral("circle-grid")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("spin")},
+        {QStringLiteral("bolt"), QStringLiteral("bolt")},
+        {QStringLiteral("metronome"), QStringLiteral("metronome")},
+        {QStringLiteral("square.stack"), QStringLiteral("stack")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

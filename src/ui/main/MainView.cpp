@@ -18,6 +18,7 @@
 #include "model/show/SettingsStore.h"
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
+#include "keys/StoreShortcuts.h"
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 #include "ui/stage/AimKey.h"
@@ -25,6 +26,11 @@
 #include "ui/kit/Palette.h"
 #include "ui/stage/StageArea.h"
 #include "ui/main/TopBar.h"
+#include "ui/paste/HazePanel.h"
+#include "ui/paste/HousePanel.h"
+#include "ui/paste/LookEditCommands.h"
+#include "ui/paste/LookNoticeBanner.h"
+#include "ui/paste/PasteLookSheet.h"
 
 namespace lumora {
 
@@ -95,6 +101,13 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     learn_ = new MidiLearnBanner(env, banners_);
     stack->addWidget(pairing_, 0, Qt::AlignHCenter);
     stack->addWidget(learn_, 0, Qt::AlignHCenter);
+    // Over the stage under its toolbar, apart from the banners above it.
+    notice_ = new LookNoticeBanner(env.store, env.now, this);
+    connect(notice_, &LookNoticeBanner::shownChanged, this, &MainView::placeBanners);
+    if (env.store) {
+        topBar_->setHostedView(TopBarTexts::Item::house, new HouseButton(*env.store, topBar_));
+        topBar_->setHostedView(TopBarTexts::Item::haze, new HazeButton(*env.store, topBar_));
+    }
     banners_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
 
     connect(topBar_, &TopBar::monitorToggled, state_, &MainViewState::setShowMonitor);
@@ -107,6 +120,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     if (env.store) {
         connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             if (f == ShowStore::Field::locked) refresh();
+            if (f == ShowStore::Field::pasteRequest) presentPasteSheet();
         });
         connect(&env.store->settings(), &SettingsStore::changed, this, [this](const QString& key) {
             if (key == QLatin1String("aimKeyToggles"))
@@ -137,11 +151,34 @@ void MainView::refresh() {
     inspector_->setVisible(!locked);
 }
 
+void MainView::presentPasteSheet() {
+    if (!env.store) return;
+    const std::optional<PasteRequest>& request = env.store->pasteRequest();
+    if (!request || (pasteSheet_ && pasteSheet_->request().id == request->id)) return;
+    if (pasteSheet_) pasteSheet_->close();
+    pasteSheet_ = new PasteLookSheet(*env.store, *request, this);
+    pasteSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    const QUuid id = request->id;
+    connect(pasteSheet_, &QDialog::finished, this, [this, id] {
+        pasteSheet_ = nullptr;
+        // One sheet per request: the request ends when its sheet closes.
+        if (env.store && env.store->pasteRequest() && env.store->pasteRequest()->id == id) env.store->setPasteRequest(std::nullopt);
+    });
+    pasteSheet_->open();
+    pasteSheet_->setFocus();
+}
+
 void MainView::placeBanners() {
     banners_->adjustSize();
     const QSize s = banners_->sizeHint();
     banners_->setGeometry((width() - s.width()) / 2, 54, s.width(), s.height());
     banners_->raise();
+    if (notice_) {
+        notice_->adjustSize();
+        const QRect stage = stage_->geometry();
+        notice_->move(stage.center().x() - notice_->width() / 2, stage.top() + 60);
+        notice_->raise();
+    }
 }
 
 void MainView::resizeEvent(QResizeEvent* e) {
@@ -198,6 +235,11 @@ bool MainView::handleShortcut(const QString& actionID) {
     case LumoraShortcut::editLayout:
         state_->setEditingLayout(!state_->editingLayout());
         return true;
+    case LumoraShortcut::pasteAttribute:
+    case LumoraShortcut::pasteAgain: {
+        const bool plain = env.keys && store_shortcuts::isPasteAgainKey(nullptr, *env.keys);
+        return LookEdit::pasteFromKeyboard(store, actionID, LookEdit::stageHasKeyboard(this), plain);
+    }
     default: {
         const bool used = store.performShortcut(actionID);
         stage_->refresh();  // the drawer is not observed

@@ -20,6 +20,8 @@ class MidiLearnBanner;
 class PairingBanner;
 class StageArea;
 class TopBar;
+class LookNoticeBanner;
+class PasteLookSheet;
 
 // A chart read from a dropped PDF, waiting for the operator to check it.
 struct ChartReview {
@@ -47,6 +49,9 @@ public:
     PairingBanner* pairingBanner() const { return pairing_; }
     MidiLearnBanner* learnBanner() const { return learn_; }
     AimKey* aimKey() const { return aimKey_; }
+    LookNoticeBanner* lookNotice() const { return notice_; }
+    // The paste sheet up for the store's request, if any.
+    PasteLookSheet* pasteSheet() const { return pasteSheet_; }
     // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
     void aimTap();
 
@@ -88,6 +93,9 @@ private:
     MidiLearnBanner* learn_;
     std::unique_ptr<KeyMonitor> keyMonitor;
     AimKey* aimKey_;
+    LookNoticeBanner* notice_ = nullptr;
+    PasteLookSheet* pasteSheet_ = nullptr;
+    void presentPasteSheet();
     DropImporters importers_ = DropImporters::standard();
     std::optional<QString> dropProblem_;
     std::optional<ChartReview> chartReview_;

@@ -1,5 +1,7 @@
 #include "ui/main/MainWindow.h"
 
+#include "ui/paste/LookEditCommands.h"
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QUrl>
@@ -73,6 +75,7 @@ void MainWindow::buildMenus() {
         ->setShortcut(QKeySequence::Quit);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    editCommands_ = new LookEditCommands(edit, store, env.keys, this);
     add(edit, QStringLiteral("Find Media…"), QStringLiteral("edit.find"), perform(QStringLiteral("edit.find")), true);
     edit->addSeparator();
 

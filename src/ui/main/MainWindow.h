@@ -34,6 +34,8 @@ public:
 
     // The menu item for an action id ("vazari.blackout"), or by title for items without one.
     QAction* menuAction(const QString& idOrTitle) const;
+    // The Edit menu's undo and pasteboard items.
+    class LookEditCommands* editCommands() const { return editCommands_; }
     QMenu* vazariMenu() const { return vazari_; }
     // Titles, keys, checks and what is enabled, read again from the store and the keys.
     void refreshMenus();
@@ -58,6 +60,7 @@ private:
     QAction* blackout_ = nullptr;
     QAction* enableAll_ = nullptr;
     QAction* updates_ = nullptr;
+    class LookEditCommands* editCommands_ = nullptr;
 };
 
 }  // namespace lumora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace lumora {
+
+class KeyShortcutStore;
+class ShowStore;
+
+// The Edit menu's undo and pasteboard items, which act on looks while the stage has the keyboard
+// and on the focused text field or editor otherwise.
+namespace LookEdit {
+
+// The main window is the active window, no dialog is up over it, and the focus is on no editor
+// (text field, spin box, combo box or other input).
+bool stageHasKeyboard(const QWidget* mainWindow);
+// Hands the standard edit action ("copy", "paste", "undo", ...) to the focus widget, when it has
+// that slot; whether one took it.
+bool sendEditAction(const char* slot);
+// The key actions "edit.pasteAttribute" and "edit.pasteAgain"; whether the key was used.
+bool pasteFromKeyboard(ShowStore& store, const QString& action, bool stageHasKeyboard, bool isPlainTextPasteKey);
+
+}  // namespace LookEdit
+
+// Fills the Edit menu and keeps its titles, keys and enabled states in step with the store.
+class LookEditCommands : public QObject {
+    Q_OBJECT
+public:
+    LookEditCommands(QMenu* edit, ShowStore* store, KeyShortcutStore* keys, QWidget* mainWindow);
+    void refresh();
+
+    QAction* undoAction() const { return undo_; }
+    QAction* redoAction() const { return redo_; }
+    QAction* copyAction() const { return copy_; }
+    QAction* pasteAction() const { return paste_; }
+    QAction* pasteAttributeAction() const { return pasteAttribute_; }
+    QAction* pasteAgainAction() const { return pasteAgain_; }
+    QAction* plainPasteAction() const { return plainPaste_; }
+    QMenu* pasteOnlyMenu() const { return pasteOnly_; }
+
+    // Which window counts as the stage's; tests may point it at another check.
+    std::function<bool()> stageHasKeyboard;
+
+private:
+    ShowStore* store;
+    KeyShortcutStore* keys;
+    QAction* undo_;
+    QAction* redo_;
+    QAction* copy_;
+    QAction* paste_;
+    QAction* pasteAttribute_;
+    QAction* pasteAgain_;
+    QAction* plainPaste_;
+    QMenu* pasteOnly_;
+};
+
+}  // namespace lumora
