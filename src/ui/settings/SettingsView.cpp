@@ -7,6 +7,9 @@
 #include "ui/settings/ControlSettingsView.h"
 #include "ui/settings/KeyShortcutsSettings.h"
 #include "ui/settings/OutputSettingsView.h"
+#include "ui/settings/StageSettingsView.h"
+#include "ui/settings/TempoSettingsView.h"
+#include "store/ShowStore.h"
 
 namespace lumora {
 
@@ -20,6 +23,10 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
         tabs_->addTab(view, QIcon(Icons::pixmap(symbol, Color::textPrimary(), 32)), title);
     };
     if (env.store) addTab(new OutputSettingsView(env.store), QStringLiteral("Output"), QStringLiteral("dot.radiowaves.right"));
+    if (env.store) {
+        addTab(new TempoSettingsView(env), QStringLiteral("Tempo & MIDI"), QStringLiteral("metronome"));
+        addTab(new StageSettingsView(&env.store->settings()), QStringLiteral("Stage"), QStringLiteral("square.3.layers.3d"));
+    }
     if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now), QStringLiteral("Orvane"), QStringLiteral("link"));
     if (env.keys) addTab(new KeyboardSettingsView(env.keys), QStringLiteral("Keyboard"), QStringLiteral("keyboard"));
     tabs_->setCurrentIndex(0);
