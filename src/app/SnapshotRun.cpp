@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/DemoShow.h"
+#include "app/SettingsShots.h"
 #include "control/ControlPairing.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
@@ -294,7 +295,7 @@ void shootPracticals(const Shooter& shoot, const std::function<void(const QStrin
 
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
-                                   "clipping", "practicals", "patch", "drawer"};
+                                   "clipping", "practicals", "patch", "drawer", "settings"};
     return words;
 }
 
@@ -308,6 +309,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "haze-beams") shootHazeBeams(shoot);
         else if (*only == "clipping") shootClipping(shoot);
         else if (*only == "practicals") shootPracticals(shoot, print);
+        else if (*only == "settings") shootSettingsTabs(path);
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -316,8 +318,11 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     run.startFrames();
     selectWashes(*run.store);
     shootMainWindowAndStage(*run.store, shoot, print);
+    shootSettingsTabs(path);
     print(QStringLiteral("skipped the busking, haze, chart, pixel shape, scenes, presets, copies, drawn room, "
-                         "screens, beam and mount, drawing-aid and keyboard pictures: their views are not built yet"));
+                         "screens, beam and mount and drawing-aid pictures: their views are not built yet"));
+    // The last group of the run.
+    shootKeyboardSettings(path);
 }
 
 }  // namespace lumora

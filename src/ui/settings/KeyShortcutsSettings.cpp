@@ -118,6 +118,7 @@ KeyShortcutsSettings::KeyShortcutsSettings(KeyEditing* editing, QString intro_, 
     bar->addWidget(importButton_);
     bar->addStretch(1);
     bar->addWidget(summary_);
+    bar->addSpacing(8);
     bar->addWidget(resetAll_);
     outer->addLayout(bar);
 

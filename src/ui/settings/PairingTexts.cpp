@@ -72,7 +72,7 @@ QString pairedLine(const ControlPairing::Client& client, Date now) {
     if (std::isfinite(unix) && std::abs(unix) < 1e11) {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(qint64(unix));
         line += QLocale().toString(at.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ") +
-                QLocale().toString(at.time(), QLocale::ShortFormat);
+                QLocale().toString(at.time(), QStringLiteral("HH:mm"));
     }
     if (client.lastSeen && std::isfinite(client.lastSeen->seconds) && std::isfinite(now.seconds))
         line += QStringLiteral(" · last heard ") + relativeSeconds(now.seconds - client.lastSeen->seconds);

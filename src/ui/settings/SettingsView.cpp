@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsView.h"
 
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include "ui/kit/Icons.h"
@@ -20,7 +21,10 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
     tabs_->setDocumentMode(true);
     layout->addWidget(tabs_);
     const auto addTab = [this](QWidget* view, const QString& title, const QString& symbol) {
-        tabs_->addTab(view, QIcon(Icons::pixmap(symbol, Color::textPrimary(), 32)), title);
+        // "&" would mark a shortcut letter in a tab's text.
+        const int index = tabs_->addTab(view, QIcon(Icons::pixmap(symbol, Color::textPrimary(), 32)),
+                                        QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabs_->tabBar()->setTabData(index, title);
     };
     if (env.store) addTab(new OutputSettingsView(env.store), QStringLiteral("Output"), QStringLiteral("dot.radiowaves.right"));
     if (env.store) {
@@ -34,7 +38,7 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
 
 QWidget* SettingsView::tab(const QString& title) const {
     for (int i = 0; i < tabs_->count(); ++i)
-        if (tabs_->tabText(i) == title) return tabs_->widget(i);
+        if (tabs_->tabBar()->tabData(i).toString() == title) return tabs_->widget(i);
     return nullptr;
 }
 
