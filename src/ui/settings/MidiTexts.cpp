@@ -91,4 +91,6 @@ std::optional<double> manualBpm(const QString& typed) {
     return std::clamp(v, BeatClock::minBpm, BeatClock::maxBpm);
 }
 
+QString bpmText(double bpm) { return std::isfinite(bpm) ? QLocale().toString(bpm, 'g', 6) : QString(); }
+
 }  // namespace lumora::midi_texts

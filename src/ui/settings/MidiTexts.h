@@ -32,6 +32,8 @@ QString lastHeard(const QString& message, const QString& did);
 QString virtualDestination(const QString& name);
 // The manual tempo from what was typed: clamped to 30 to 300; nothing when it is not a number.
 std::optional<double> manualBpm(const QString& typed);
+// The tempo as the field shows it; empty for one that is not a number.
+QString bpmText(double bpm);
 
 inline const QString triggersFooter = QStringLiteral(
     "Learn: click Learn, then press the pad, key, button or footswitch. A scene learns from its right-click menu in the Scenes list.");

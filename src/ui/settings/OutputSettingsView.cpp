@@ -164,7 +164,8 @@ OutputSettingsView::OutputSettingsView(ShowStore* store, InterfaceList interface
     });
     connect(add, &QPushButton::clicked, this, &OutputSettingsView::addUniverse);
     connect(store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
-        if (f == ShowStore::Field::show) refresh();
+        // Every look edit changes the show; only a change of the output settings redraws the tab.
+        if (f == ShowStore::Field::show && this->store->show().output != shown) refresh();
     });
     refresh();
 }
@@ -194,6 +195,7 @@ void OutputSettingsView::addUniverse() {
 
 void OutputSettingsView::refresh() {
     const OutputSettings& output = store->show().output;
+    shown = output;
     {
         const QSignalBlocker quiet(send);
         send->setChecked(output.enabled);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "dmx/NetworkInterface.h"
+#include "model/show/OutputSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,6 @@ namespace lumora {
 
 class ShowStore;
 class UniverseRow;
-struct OutputSettings;
 
 // What the DMX output reports about the network, read from the engine's last frame once a second.
 class NodesView : public QWidget {
@@ -76,6 +76,7 @@ private:
     QPushButton* add = nullptr;
     QLabel* addRefused = nullptr;
     NodesView* nodesView = nullptr;
+    OutputSettings shown;
 };
 
 }  // namespace lumora

@@ -105,7 +105,7 @@ TempoSettingsView::TempoSettingsView(SettingsEnvironment env_, QWidget* parent) 
         if (env.openWindow) env.openWindow(QStringLiteral("busking"));
     });
     connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
-        if (f == ShowStore::Field::show) refresh();
+        if (f == ShowStore::Field::show && shownPart() != shown) refresh();
         else if (f == ShowStore::Field::learning) refreshTriggers();
         else if (f == ShowStore::Field::lastMidi) refreshMidiIn();
     });
@@ -119,14 +119,22 @@ TempoSettingsView::TempoSettingsView(SettingsEnvironment env_, QWidget* parent) 
     refresh();
 }
 
+TempoSettingsView::ShownPart TempoSettingsView::shownPart() const {
+    const ShowFile& show = env.store->show();
+    ShownPart part{show.beat, show.midiTriggers, show.buskMappings.size(), show.midiFeedback, {}};
+    for (const VazarIcene& scene : show.scenes) part.scenes.emplace_back(scene.id, scene.name);
+    return part;
+}
+
 void TempoSettingsView::refresh() {
+    shown = shownPart();
     const ShowFile& show = env.store->show();
     for (auto [box, on] : {std::pair{followOrvane, show.beat.followOrvane}, std::pair{midiClock, show.beat.followMidiClock},
                            std::pair{programChanges, show.beat.programChangesRecallScenes}}) {
         const QSignalBlocker quiet(box);
         box->setChecked(on);
     }
-    if (!bpm->hasFocus()) bpm->setText(QLocale().toString(show.beat.bpm, 'g', 6));
+    if (!bpm->hasFocus()) bpm->setText(midi_texts::bpmText(show.beat.bpm));
     buskingSummary->setText(midi_texts::buskingSummary(int(show.buskMappings.size())));
     refreshTriggers();
     refreshFeedback();
@@ -144,14 +152,14 @@ void TempoSettingsView::commitBpm() {
     const auto value = midi_texts::manualBpm(bpm->text());
     // Not a number: nothing changes, and the field shows the stored tempo again.
     if (!value) {
-        bpm->setText(QLocale().toString(env.store->show().beat.bpm, 'g', 6));
+        bpm->setText(midi_texts::bpmText(env.store->show().beat.bpm));
         return;
     }
     env.store->changeShow([&](ShowFile& show) { show.beat.bpm = *value; });
     // The beat count carries on at the old tempo up to now; only its rate changes.
     env.store->engine().setTempo(*value, BeatClock::Source::manual);
     env.store->scheduleSave();
-    bpm->setText(QLocale().toString(*value, 'g', 6));
+    bpm->setText(midi_texts::bpmText(*value));
 }
 
 QWidget* TempoSettingsView::makeLearnRow(const MidiTrigger::Action& action) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QWidget>
@@ -40,6 +41,16 @@ public:
     void refresh();
 
 private:
+    // What the tab shows of the show: every look edit changes the show, and only these redraw it.
+    struct ShownPart {
+        BeatSettings beat;
+        std::vector<MidiTrigger> triggers;
+        size_t mappings = 0;
+        std::vector<MidiFeedbackOutput> feedback;
+        std::vector<std::pair<QUuid, QString>> scenes;
+        bool operator==(const ShownPart&) const = default;
+    };
+    ShownPart shownPart() const;
     void writeSwitch(bool BeatSettings::*field, bool on);
     void commitBpm();
     void refreshTriggers();
@@ -63,6 +74,7 @@ private:
     QVBoxLayout* midiIn = nullptr;
     std::vector<QString> shownDestinations;
     QTimer* outputsWatch = nullptr;
+    ShownPart shown;
 };
 
 }  // namespace lumora

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -74,6 +76,8 @@ TEST(MidiTexts, SummariesRowsAndStyles) {
     EXPECT_EQ(midi_texts::manualBpm("fast"), std::nullopt);
     EXPECT_EQ(midi_texts::manualBpm("nan"), std::nullopt);
     EXPECT_EQ(midi_texts::manualBpm("inf"), 300);
+    EXPECT_EQ(midi_texts::bpmText(std::nan("")), "");
+    EXPECT_EQ(midi_texts::bpmText(120), QLocale().toString(120.0, 'g', 6));
 }
 
 TEST(TempoSettingsView, SwitchesAndManualTempoWriteTheShowAndTheClock) {
