@@ -9,21 +9,10 @@
 namespace lumora::pairing_texts {
 
 QString address(const std::vector<NetworkInterface>& interfaces) {
-    QString host = QStringLiteral("this computer");
-    const NetworkInterface* pick = nullptr;
+    // The first interface (up, IPv4, not loopback) that has a broadcast address, as a LAN has.
     for (const NetworkInterface& i : interfaces)
-        if (i.isWired()) {
-            pick = &i;
-            break;
-        }
-    if (!pick)
-        for (const NetworkInterface& i : interfaces)
-            if (i.broadcast) {
-                pick = &i;
-                break;
-            }
-    if (pick) host = pick->address;
-    return host + QStringLiteral(":") + QString::number(unsigned(kControlPort));
+        if (i.broadcast) return i.address + QStringLiteral(":") + QString::number(unsigned(kControlPort));
+    return QStringLiteral("this computer:") + QString::number(unsigned(kControlPort));
 }
 
 int secondsLeft(const ControlPairing::Code& code, Date now) {

@@ -13,8 +13,8 @@ namespace lumora::pairing_texts {
 
 inline constexpr int kControlPort = 51770;
 
-// Where a controller reaches this computer: the first wired interface's address, else the first
-// with a broadcast address, else "this computer"; then ":" and the control port.
+// Where a controller reaches this computer: the first interface with a broadcast address, else
+// "this computer"; then ":" and the control port.
 QString address(const std::vector<NetworkInterface>& interfaces);
 // Whole seconds until the code expires, rounded up; 0 or below: no code on show.
 int secondsLeft(const ControlPairing::Code& code, Date now);

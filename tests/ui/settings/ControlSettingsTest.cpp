@@ -15,10 +15,11 @@ using namespace lumora;
 TEST(PairingTexts, AddressCodeAndCountdown) {
     const NetworkInterface wifi{"wlan0", "192.168.1.20", "255.255.255.0", "192.168.1.255"};
     const NetworkInterface wired1{"enp3s0", "10.0.0.7", "255.0.0.0", "10.255.255.255"};
-    const NetworkInterface wired0{"eth0", "10.0.0.8", "255.0.0.0", "10.255.255.255"};
+    const NetworkInterface pointToPoint{"tun0", "10.8.0.2", "255.255.255.255", std::nullopt};
     EXPECT_EQ(pairing_texts::address({}), "this computer:51770");
     EXPECT_EQ(pairing_texts::address({wifi}), "192.168.1.20:51770");
-    EXPECT_EQ(pairing_texts::address({wifi, wired1, wired0}), "10.0.0.7:51770");
+    EXPECT_EQ(pairing_texts::address({pointToPoint}), "this computer:51770");
+    EXPECT_EQ(pairing_texts::address({pointToPoint, wired1, wifi}), "10.0.0.7:51770");
 
     struct Case {
         double expiresIn;

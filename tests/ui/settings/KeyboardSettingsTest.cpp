@@ -214,3 +214,27 @@ TEST(KeyboardSettingsView, ImportsAppliesAsksAndRefusesWhatIsNoKeysFile) {
     EXPECT_EQ(tab.pane()->topNote(), "Every key is back to its default.");
     EXPECT_EQ(tab.pane()->summary(), "All defaults");
 }
+
+TEST(KeyboardSettingsView, RecordingListensOnlyInItsWindowAndEndsWhenThePaneLeaves) {
+    KeyboardTab tab;
+    QWidget other;
+    other.setAttribute(Qt::WA_ShowWithoutActivating);  // the pane's window keeps the keyboard
+    other.show();
+    tab.window.activateWindow();
+    tab.settle();
+    const QString blackout = QStringLiteral("vazari.blackout");
+    QTest::mouseClick(tab.chip(blackout, combo("b", 12).wordedText()), Qt::LeftButton);
+    tab.settle();
+    EXPECT_EQ(tab.keys.recordingWindow(), &tab.window);
+    // A key in another window is that window's.
+    QTest::keyClick(other.windowHandle(), Qt::Key_B, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_EQ(tab.keys.keys(blackout), std::vector<KeyCombo>{combo("b", 12)});
+    EXPECT_TRUE(tab.pane()->editing()->target());
+
+    tab.pane()->editing()->setNote(KeyEditing::Note{std::nullopt, "kept", false});
+    tab.window.hide();
+    EXPECT_FALSE(tab.pane()->editing()->target());
+    EXPECT_EQ(tab.keys.recordingWindow(), nullptr);
+    ASSERT_TRUE(tab.pane()->editing()->note());
+    EXPECT_EQ(tab.pane()->editing()->note()->text, "kept");
+}
