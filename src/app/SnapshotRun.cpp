@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/DemoShow.h"
+#include "app/SettingsShots.h"
 #include "control/ControlPairing.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
@@ -442,7 +443,8 @@ void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QS
 
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
-                                   "clipping", "practicals", "patch", "drawer", "paste", "haze"};
+                                   "clipping", "practicals", "patch", "drawer", "paste", "haze",
+                                   "settings"};
     return words;
 }
 
@@ -464,6 +466,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             selectWashes(*run.store);
             shootHaze(*run.store, shoot);
         }
+        else if (*only == "settings") shootSettingsTabs(path);
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -474,8 +477,11 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootMainWindowAndStage(*run.store, shoot, print);
     shootHaze(*run.store, shoot);
     shootShapesAndPaste(shoot, print);
+    shootSettingsTabs(path);
     print(QStringLiteral("skipped the busking, chart, scenes, presets, copies, drawn room, "
-                         "screens, beam and mount, drawing-aid and keyboard pictures: their views are not built yet"));
+                         "screens, beam and mount and drawing-aid pictures: their views are not built yet"));
+    // The last group of the run.
+    shootKeyboardSettings(path);
 }
 
 }  // namespace lumora

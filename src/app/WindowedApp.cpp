@@ -34,6 +34,14 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     env.store = &controller.store();
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
+    SettingsEnvironment settings;
+    settings.store = &controller.store();
+    settings.keys = &controller.keys();
+    settings.pairing = &controller.pairing();
+    settings.midi = &controller.midi();
+    settings.midiFeedback = &controller.midiFeedback();
+    settings.openWindow = env.openWindow;
+    windows.setSettingsEnvironment(std::move(settings));
     MainWindow window(env);
     windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())

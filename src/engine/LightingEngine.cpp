@@ -60,6 +60,15 @@ void LightingEngine::applyOutputSettings(const OutputSettings& settings) {
 }
 
 void LightingEngine::takeOutputSettings(const OutputSettings& settings) {
+    // The frame rate is the timer's alone: a change of it reopens no socket and rejoins no group.
+    if (outputInForce_ && !outputStopped_) {
+        OutputSettings sameRate = settings;
+        sameRate.frameRate = outputInForce_->frameRate;
+        if (sameRate == *outputInForce_) {
+            outputInForce_ = settings;
+            return;
+        }
+    }
     if (outputInForce_ && outputInForce_->enabled &&
         (!settings.enabled || settings.universes != outputInForce_->universes ||
          settings.interface != outputInForce_->interface)) {
@@ -68,6 +77,7 @@ void LightingEngine::takeOutputSettings(const OutputSettings& settings) {
     }
     output_.openSockets(settings);
     outputInForce_ = settings;
+    outputStopped_ = false;
 }
 
 void LightingEngine::hazersOff() {
@@ -91,6 +101,7 @@ void LightingEngine::stop() {
     queue_.sync([this] {
         hazersOff();
         output_.stop();
+        outputStopped_ = true;
     });
 }
 

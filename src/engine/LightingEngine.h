@@ -305,6 +305,7 @@ private:
     std::map<int, std::vector<OffSlot>> hazeOff_;
     std::map<int, Bytes> lastUniverses_;
     std::optional<OutputSettings> outputInForce_;
+    bool outputStopped_ = false;  // engine thread: stop() closed the sockets
     std::unique_ptr<FrameWork> work;
 
     // Last: it posts to the queue and reads the clock, and must go before them.

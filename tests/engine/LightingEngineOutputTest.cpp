@@ -229,3 +229,36 @@ TEST(EngineOutput, PollNowAsksForNodesAtOnce) {
 }
 
 }  // namespace
+
+TEST(EngineOutput, AFrameRateChangeAloneReopensNothing) {
+    EngineHarness h;
+    OutputSettings on = outputAt(40, true);
+    on.universes[0].sacn = true;
+    h.engine.applyOutputSettings(on);
+    h.drain();
+    struct Counts {
+        int sockets, lookups;
+        size_t joins;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto counts = [&] {
+        Counts c{};
+        h.engine.queue().sync([&] { c = {h.network.socketsOpened, h.network.interfaceLookups, h.network.joins.size()}; });
+        return c;
+    };
+    const Counts before = counts();
+    OutputSettings faster = on;
+    faster.frameRate = 44;
+    h.engine.applyOutputSettings(faster);
+    h.drain();
+    EXPECT_EQ(counts(), before);
+    h.engine.queue().sync([&] { EXPECT_EQ(h.engine.outputInForce(), faster); });
+
+    // A change of the routes is applied to the sockets.
+    OutputSettings moved = faster;
+    moved.universes[0].sacnUniverse = 7;
+    h.engine.applyOutputSettings(moved);
+    h.drain();
+    EXPECT_NE(counts(), before);
+    h.engine.queue().sync([&] { EXPECT_EQ(h.engine.output().settings(), moved); });
+}

@@ -64,6 +64,15 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("bolt"), QStringLiteral("bolt")},
         {QStringLiteral("metronome"), QStringLiteral("metronome")},
         {QStringLiteral("square.stack"), QStringLiteral("stack")},
+        {QStringLiteral("trash"), QStringLiteral("trash")},
+        {QStringLiteral("xmark.octagon.fill"), QStringLiteral("xmark-octagon-fill")},
+        {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
+        {QStringLiteral("link"), QStringLiteral("link")},
+        {QStringLiteral("square.3.layers.3d"), QStringLiteral("layers-3d")},
+        {QStringLiteral("minus.circle"), QStringLiteral("minus-circle")},
+        {QStringLiteral("plus"), QStringLiteral("plus")},
+        {QStringLiteral("xmark"), QStringLiteral("xmark")},
+        {QStringLiteral("info.circle"), QStringLiteral("info-circle")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

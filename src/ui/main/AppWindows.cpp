@@ -6,6 +6,7 @@
 
 #include "ui/main/LockOverlay.h"
 #include "ui/kit/Palette.h"
+#include "ui/settings/SettingsView.h"
 
 namespace lumora {
 
@@ -63,7 +64,9 @@ QWidget* AppWindows::open(const QString& id) {
 
 QWidget* AppWindows::openSettings() {
     return bringUp(QStringLiteral("settings"), [&] {
-        auto* w = new LockOverlay(store, new QWidget, mainWindow);
+        SettingsEnvironment env = settingsEnv.value_or(SettingsEnvironment{});
+        if (!env.store) env.store = store;
+        auto* w = new LockOverlay(store, new SettingsView(std::move(env)), mainWindow);
         w->setWindowFlag(Qt::Window);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle(QStringLiteral("Settings"));

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/settings/SettingsEnvironment.h"
+
 namespace lumora {
 
 class ShowStore;
@@ -31,6 +33,8 @@ public:
     ~AppWindows();
     // The main window: each other window opens as its child, centred over it.
     void setMainWindow(QWidget* main) { mainWindow = main; }
+    // What the settings window's tabs read; without it they have the store alone.
+    void setSettingsEnvironment(SettingsEnvironment env) { settingsEnv = std::move(env); }
     // A window of `size` centred on `over`, moved inside `screen` where it would stick out.
     static QRect centredPlace(const QRect& over, QSize size, const QRect& screen);
     QWidget* open(const QString& id);
@@ -42,6 +46,7 @@ private:
     QWidget* bringUp(const QString& key, const std::function<QWidget*()>& make);
 
     ShowStore* store;
+    std::optional<SettingsEnvironment> settingsEnv;
     QPointer<QWidget> mainWindow;
     std::map<QString, QPointer<QWidget>> windows;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace lumora {
+
+// The settings window's tabs on the demo rig: settings-output.png, settings-tempo.png,
+// settings-stage.png, settings-orvane.png (the `settings` word).
+void shootSettingsTabs(const QString& folder);
+// The keyboard tab at rest, the whole list, and a key that conflicts, is refused and is taken
+// (settings-keyboard*.png), on the catalogue's default keys kept in memory: the user's stored keys
+// are never read or touched.
+void shootKeyboardSettings(const QString& folder);
+
+}  // namespace lumora

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "control/ControlPairing.h"
+#include "dmx/NetworkInterface.h"
+#include "model/core/Date.h"
+
+namespace lumora::pairing_texts {
+
+inline constexpr int kControlPort = 51770;
+
+// Where a controller reaches this computer: the first interface with a broadcast address, else
+// "this computer"; then ":" and the control port.
+QString address(const std::vector<NetworkInterface>& interfaces);
+// Whole seconds until the code expires, rounded up; 0 or below: no code on show.
+int secondsLeft(const ControlPairing::Code& code, Date now);
+// Six characters as "123 456"; anything else as stored.
+QString spacedCode(const QString& code);
+QString codeCaption(const ControlPairing::Code& code);
+QString secondsText(int left);
+QString pairedLine(const ControlPairing::Client& client, Date now);
+
+inline const QString intro =
+    QStringLiteral("Orvane sends each scene it recalls, with the scene's name and the song's BPM, and its AI assistant can "
+                   "light the room. It finds Lumora on the network by itself. From this computer it needs nothing; from "
+                   "another computer it pairs: choose Pair in Orvane (Settings › Equipment › Lighting) and type the code "
+                   "that shows here.");
+inline const QString offer =
+    QStringLiteral("Pairing another computer usually starts from Orvane; a code can be shown from here too.");
+inline const QString nothingPaired = QStringLiteral("Nothing paired yet.");
+
+}  // namespace lumora::pairing_texts

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "WindowTestSupport.h"
+#include "ui/settings/OutputSettingsView.h"
+#include "ui/settings/UniverseRow.h"
+
+using namespace lumora;
+
+namespace {
+
+// The Output tab over a quiet store, counting the show's changes.
+struct OutputTab {
+    explicit OutputTab(std::vector<UniverseRoute> routes = {UniverseRoute(1)}) {
+        OutputSettings s = store().show().output;
+        s.universes = std::move(routes);
+        store().setOutputSettings(s);
+        view = std::make_unique<OutputSettingsView>(&store(), [] {
+            return std::vector<NetworkInterface>{{"eth0", "10.0.0.2", "255.0.0.0", "10.255.255.255"},
+                                                 {"wlan0", "192.168.1.20", "255.255.255.0", "192.168.1.255"}};
+        });
+        view->resize(640, 900);
+        view->show();
+        QObject::connect(&store(), &ShowStore::fieldChanged, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::show) ++changes;
+        });
+    }
+    ShowStore& store() { return w.store(); }
+    const OutputSettings& output() { return store().show().output; }
+    UniverseRow* row(size_t i) { return view->rows().at(i); }
+
+    uitest::Window w;
+    std::unique_ptr<OutputSettingsView> view;
+    int changes = 0;
+};
+
+}  // namespace
+
+TEST(OutputSettingsView, SwitchMenuAndFrameRateWriteTheShowOncePerChange) {
+    OutputTab tab;
+    QTest::mouseClick(tab.view->sendSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(tab.output().enabled);
+    EXPECT_EQ(tab.changes, 1);
+
+    QComboBox* menu = tab.view->networkMenu();
+    ASSERT_EQ(menu->count(), 3);
+    EXPECT_EQ(menu->itemText(0), "Automatic");
+    EXPECT_EQ(menu->itemText(2), "wlan0 · 192.168.1.20");
+    emit menu->activated(2);
+    EXPECT_EQ(tab.output().interface, QStringLiteral("wlan0"));
+    emit menu->activated(0);
+    EXPECT_EQ(tab.output().interface, std::nullopt);
+    EXPECT_EQ(tab.changes, 3);
+
+    QSlider* slider = tab.view->frameRateSlider();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(tab.output().frameRate, 39);
+    EXPECT_EQ(tab.view->frameRateLabel()->text(), "39 Hz");
+    QTest::keyClick(slider, Qt::Key_End);
+    EXPECT_EQ(tab.output().frameRate, 44);
+    QTest::keyClick(slider, Qt::Key_End);  // already there: no change of the show
+    EXPECT_EQ(tab.changes, 5);
+
+    // A rate from the file outside the slider's range shows as it is, the slider at its end.
+    OutputSettings slow = tab.output();
+    slow.frameRate = 10;
+    slow.interface = QStringLiteral("eth9");
+    tab.store().setOutputSettings(slow);
+    EXPECT_EQ(tab.view->frameRateLabel()->text(), "10 Hz");
+    EXPECT_EQ(slider->value(), 20);
+    EXPECT_EQ(menu->currentIndex(), -1);  // a saved interface that is not here matches nothing
+    EXPECT_EQ(tab.output().interface, QStringLiteral("eth9"));
+}
+
+TEST(OutputSettingsView, RowsEditTheirRouteAndAddUniverseNumbersAfterTheLargest) {
+    OutputTab tab({UniverseRoute(1), UniverseRoute(5)});
+    ASSERT_EQ(tab.view->rows().size(), 2u);
+    QTest::mouseClick(tab.view->addButton(), Qt::LeftButton);
+    ASSERT_EQ(tab.output().universes.size(), 3u);
+    EXPECT_EQ(tab.output().universes[2], UniverseRoute(6));
+    ASSERT_EQ(tab.view->rows().size(), 3u);
+    EXPECT_EQ(tab.row(2)->uniBox()->value(), 5);
+
+    UniverseRow* row = tab.row(1);
+    const int before = tab.changes;
+    row->netBox()->setValue(5);
+    row->subBox()->stepBy(3);
+    EXPECT_EQ(tab.output().universes[1].artNetAddress, 0x0534);
+    row->priorityBox()->setValue(200);
+    EXPECT_EQ(tab.output().universes[1].sacnPriority, 200);
+    EXPECT_EQ(row->priorityBox()->maximum(), 200);
+    EXPECT_EQ(tab.changes, before + 3);
+
+    QTest::mouseClick(row->artNetBox(), Qt::LeftButton);
+    EXPECT_FALSE(tab.output().universes[1].artNet);
+    EXPECT_FALSE(row->netBox()->isEnabled());
+    EXPECT_FALSE(row->broadcastField()->isEnabled());
+    EXPECT_TRUE(row->artNetBox()->isEnabled());
+    QTest::mouseClick(row->artNetBox(), Qt::LeftButton);
+    EXPECT_TRUE(row->netBox()->isEnabled());
+
+    QTest::mouseClick(row->removeButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tab.output().universes.size(), 2u);
+    EXPECT_EQ(tab.output().universes[1].universe, 6);
+    EXPECT_EQ(tab.view->rows().size(), 2u);
+}
+
+TEST(OutputSettingsView, TargetsCommitOnReturnTrimmedAndOnlyAsAddresses) {
+    OutputTab tab;
+    UniverseRow* row = tab.row(0);
+    QLineEdit* field = row->broadcastField();
+    field->setFocus();
+    const int before = tab.changes;
+    // Typing sends nothing: a partial address must never reach the output.
+    QTest::keyClicks(field, " 192.168.1");
+    EXPECT_EQ(tab.changes, before);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(tab.changes, before);
+    EXPECT_EQ(tab.output().universes[0].artNetUnicast, std::nullopt);
+    EXPECT_EQ(row->targetProblem(), "“192.168.1” is not an IPv4 address such as 10.0.0.5; nothing was changed.");
+
+    QTest::keyClicks(field, ".40 ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(tab.output().universes[0].artNetUnicast, QStringLiteral("192.168.1.40"));
+    EXPECT_EQ(tab.changes, before + 1);
+    EXPECT_EQ(row->targetProblem(), "");
+    EXPECT_EQ(field->text(), "192.168.1.40");
+
+    // Only spaces: broadcast again. A name is refused, never looked up.
+    field->setText("   ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(tab.output().universes[0].artNetUnicast, std::nullopt);
+    QLineEdit* sacn = row->multicastField();
+    sacn->setFocus();
+    QTest::keyClicks(sacn, "host.local");
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // leaving the field commits it
+    QApplication::sendEvent(sacn, &leave);
+    EXPECT_EQ(tab.output().universes[0].sacnUnicast, std::nullopt);
+    EXPECT_FALSE(row->targetProblem().isEmpty());
+}
+
+TEST(OutputSettingsView, AddUniversePastTheArtNetRangeIsRefusedWithASentence) {
+    OutputTab tab({UniverseRoute(32768)});
+    const int before = tab.changes;
+    QTest::mouseClick(tab.view->addButton(), Qt::LeftButton);
+    EXPECT_EQ(tab.changes, before);
+    EXPECT_EQ(tab.output().universes.size(), 1u);
+    EXPECT_TRUE(tab.view->addProblem()->isVisibleTo(tab.view.get()));
+    EXPECT_EQ(tab.view->addProblem()->text(), "No universe can be added after 32768: Art-Net reaches universe 32768 at most.");
+}
+
+TEST(OutputSettingsView, NodesSectionSaysWhatTheOutputReports) {
+    OutputTab tab;
+    const QStringList lines = tab.view->nodes()->lines();
+    EXPECT_TRUE(lines.contains("No nodes heard yet."));
+    EXPECT_TRUE(lines.contains("Port 6454 in use by another app · 0 packets sent"));
+    EXPECT_EQ(tab.view->nodes()->findButton()->text(), "Find Art-Net nodes");
+}
