@@ -51,6 +51,22 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("light.beam"), QStringLiteral("light-beam")},
         {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
         {QStringLiteral("music.note"), QStringLiteral("music")},
+        {QStringLiteral("person.wave.2.fill"), QStringLiteral("person-wave")},
+        {QStringLiteral("play.rectangle.fill"), QStringLiteral("play-rectangle")},
+        {QStringLiteral("square.stack"), QStringLiteral("square-stack")},
+        {QStringLiteral("lightbulb"), QStringLiteral("lightbulb")},
+        {QStringLiteral("plus"), QStringLiteral("plus")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("ellipsis-circle")},
+        {QStringLiteral("minus.circle"), QStringLiteral("minus-circle")},
+        {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("stack-3d")},
+        {QStringLiteral("square.stack.3d.up.slash"), QStringLiteral("stack-3d-slash")},
+        {QStringLiteral("waveform.path"), QStringLiteral("waveform")},
+        {QStringLiteral("link"), QStringLiteral("link")},
+        {QStringLiteral("square.on.square"), QStringLiteral("square-on-square")},
+        {QStringLiteral("moon.slash"), QStringLiteral("moon-slash")},
+        {QStringLiteral("arrow.turn.down.right"), QStringLiteral("arrow-turn-down-right")},
+        {QStringLiteral("hand.raised.fill"), QStringLiteral("hand-raised")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

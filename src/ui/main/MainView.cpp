@@ -25,6 +25,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/stage/StageArea.h"
 #include "ui/main/TopBar.h"
+#include "ui/scenes/ScenesPanel.h"
 
 namespace lumora {
 
@@ -76,7 +77,13 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     column->addWidget(divider(this, false));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    scenes_ = emptyArea(this, kScenesWidth, Color::panel());
+    if (env.store) {
+        auto* panel = new ScenesPanel(env.store, this);
+        panel->setFixedWidth(kScenesWidth);
+        scenes_ = panel;
+    } else {
+        scenes_ = emptyArea(this, kScenesWidth, Color::panel());
+    }
     stage_ = new StageArea(env, state_, this);
     inspectorLine_ = divider(this, true);
     inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
