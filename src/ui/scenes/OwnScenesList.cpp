@@ -21,7 +21,8 @@ namespace lumora {
 OwnScenesList::OwnScenesList(ShowStore* store, Hooks hooks, QWidget* parent)
     : QScrollArea(parent), store_(store), hooks_(std::move(hooks)), rows_(std::make_unique<OwnSceneRows>(*store)) {
     setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
+    // The list sizes its rows itself (fitContent): the rows keep their height and the list scrolls.
+    setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
@@ -72,14 +73,18 @@ void OwnScenesList::rebuild(const std::set<QString>& folded, bool locked) {
         for (const OwnSceneRowModel& m : models_) {
             const QString id = m.entryID;
             auto* view = new OwnSceneRowView(m, [this, id] { if (hooks_.toggleFold) hooks_.toggleFold(id); }, content_);
+            // Rows keep their height: a long list scrolls rather than squeezing them.
+            view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             view->setToolTip(locked ? SceneTexts::lockedRowTooltip : QString());
             view->installEventFilter(this);
             for (QWidget* child : view->findChildren<QWidget*>())
                 if (!qobject_cast<QAbstractButton*>(child)) child->installEventFilter(this);
             column_->insertWidget(at++, view);
+            view->show();  // at once, so the layout counts it before the list is sized
             views_.push_back(view);
         }
-        content_->adjustSize();
+        // Settle the new rows' size now, so the scroll range is there before the old place is put back.
+        fitContent();
         verticalScrollBar()->setValue(kept);
     }
     const std::optional<QString> live = rows_->liveID();
@@ -91,6 +96,18 @@ void OwnScenesList::rebuild(const std::set<QString>& folded, bool locked) {
         seenLive_ = live;
         if (live) scrollToLive(true);
     }
+}
+
+void OwnScenesList::fitContent() {
+    column_->activate();
+    const int width = viewport()->width();
+    const int height = column_->hasHeightForWidth() ? column_->totalHeightForWidth(width) : column_->totalMinimumSize().height();
+    content_->resize(width, std::max(viewport()->height(), height));
+}
+
+void OwnScenesList::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    fitContent();
 }
 
 void OwnScenesList::scrollToLive(bool animated) {
@@ -154,14 +171,14 @@ bool OwnScenesList::eventFilter(QObject* watched, QEvent* event) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton) return false;
         pressedRow_ = row;
-        pressedAt_ = content_->mapFrom(w, e->position().toPoint());
+        pressedAt_ = w->mapTo(content_, e->position().toPoint());
         dragging_ = false;
         return true;
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
         if (!pressedRow_) return false;
-        const QPoint at = content_->mapFrom(w, e->position().toPoint());
+        const QPoint at = w->mapTo(content_, e->position().toPoint());
         if (!dragging_ && (at - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) dragging_ = true;
         if (dragging_) {
             const int index = dropIndexAt(at.y());
@@ -187,7 +204,7 @@ bool OwnScenesList::eventFilter(QObject* watched, QEvent* event) {
         dropLine_->hide();
         if (dragging_) {
             dragging_ = false;
-            const QPoint at = content_->mapFrom(w, e->position().toPoint());
+            const QPoint at = w->mapTo(content_, e->position().toPoint());
             const auto it = std::ranges::find(rows_->rowIDs(), views_[size_t(pressed)]->model().entryID);
             moveRows({int(it - rows_->rowIDs().begin())}, dropIndexAt(at.y()));
         } else if (hooks_.recall) {

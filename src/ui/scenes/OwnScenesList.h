@@ -46,8 +46,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitContent();
     void scrollToLive(bool animated);
     int rowIndexOf(const QObject* w) const;
 

@@ -56,7 +56,7 @@ SceneEditor::SceneEditor(ShowStore* store, VazarIcene scene, QWidget* parent)
     name_ = new QLineEdit(scene_.name, this);
     name_->setEnabled(!orvane);
     if (orvane) name_->setToolTip(QStringLiteral("Orvane names its scenes; this look follows the name."));
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) { scene_.name = t; });
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) { scene_.name = t; });
     form->addRow(QStringLiteral("Name"), name_);
 
     auto* fadeRow = new QHBoxLayout;
