@@ -1,5 +1,7 @@
 #include "ui/scenes/model/OwnSceneRows.h"
 
+#include <bit>
+
 #include "store/ShowStore.h"
 #include "ui/scenes/model/SceneSwatch.h"
 #include "ui/scenes/model/SceneTexts.h"
@@ -25,28 +27,100 @@ std::optional<QString> OwnSceneRows::liveID() const {
     return uuidText(*run_.activeID);
 }
 
+namespace {
+
+// A record's colour inputs folded into 64 bits: the swatch reads only which fixtures a look holds,
+// their intensity and colour, what a record owns of them and where it sits. A change elsewhere
+// (a pan, an effect, a name) keeps the colours.
+struct SwatchHash {
+    quint64 value = 1469598103934665603ull;
+    void add(quint64 v) {
+        value ^= v + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2);
+        value *= 1099511628211ull;
+    }
+    void add(double d) { add(std::bit_cast<quint64>(d)); }
+    void add(const QUuid& id) {
+        add(quint64(id.data1) << 32 | quint64(id.data2) << 16 | id.data3);
+        quint64 tail = 0;
+        for (const uchar b : id.data4) tail = tail << 8 | b;
+        add(tail);
+    }
+    void add(const std::optional<QUuid>& id) {
+        add(quint64(id.has_value()));
+        if (id) add(*id);
+    }
+    void add(const std::optional<OwnedAttributes>& owned) {
+        add(quint64(owned.has_value()));
+        if (!owned) return;
+        for (const auto& [id, attributes] : *owned) {
+            add(id);
+            for (const FixtureAttribute a : attributes) add(quint64(a) + 7);
+        }
+    }
+    void add(const LookState& look) {
+        add(quint64(look.states.size()));
+        for (const auto& [id, state] : look.states) {
+            add(id);
+            add(state.intensity);
+            add(state.color.r);
+            add(state.color.g);
+            add(state.color.b);
+        }
+    }
+};
+
+quint64 swatchInputs(const VazarIcene& s) {
+    SwatchHash h;
+    h.add(s.id);
+    h.add(s.parentID);
+    h.add(s.presetID);
+    h.add(quint64(s.sceneType ? int(*s.sceneType) + 1 : 0));
+    h.add(s.owned);
+    h.add(s.look);
+    return h.value;
+}
+
+quint64 swatchInputs(const LightPreset& p) {
+    SwatchHash h;
+    h.add(p.id);
+    h.add(p.parentID);
+    h.add(p.owned);
+    h.add(p.look);
+    return h.value;
+}
+
+}  // namespace
+
 const std::vector<QColor>& OwnSceneRows::swatchFor(const VazarIcene& scene) {
-    std::vector<VazarIcene> before;
-    std::vector<LightPreset> chain;
+    const auto inputsOf = [this](const QUuid& id) {
+        const auto it = inputs_.find(id);
+        return it == inputs_.end() ? quint64(0) : it->second;
+    };
+    std::vector<quint64> before;
+    std::vector<quint64> chain;
+    const auto addChain = [&](const LightPreset* base) {
+        if (!base) return;
+        for (const LightPreset* link : store_.presetChain(base->id)) chain.push_back(inputsOf(link->id));
+    };
     if (scene.parentID) {
         if (const VazarIcene* parent = store_.scene(*scene.parentID)) {
-            before.push_back(*parent);
+            before.push_back(inputsOf(parent->id));
             for (const VazarIcene* sub : store_.subScenes(parent->id)) {
                 if (sub->id == scene.id) break;
-                before.push_back(*sub);
+                before.push_back(inputsOf(sub->id));
             }
-            if (const LightPreset* p = store_.basePreset(*parent))
-                for (const LightPreset* link : store_.presetChain(p->id)) chain.push_back(*link);
+            addChain(store_.basePreset(*parent));
         }
-    } else if (const LightPreset* p = store_.basePreset(scene)) {
-        for (const LightPreset* link : store_.presetChain(p->id)) chain.push_back(*link);
+    } else {
+        addChain(store_.basePreset(scene));
     }
+    const quint64 own = inputsOf(scene.id);
     const auto it = looks_.find(scene.id);
-    if (it != looks_.end() && it->second.scene == scene && it->second.before == before && it->second.chain == chain)
+    if (it != looks_.end() && it->second.scene == own && it->second.before == before && it->second.chain == chain)
         return it->second.swatch;
     ++worked_;
     const std::optional<LookState> full = store_.sceneLook(scene.id);
-    CachedLook entry{scene, std::move(before), std::move(chain), lookSwatch(full ? *full : scene.look, rig_)};
+    CachedLook entry{own, std::move(before), std::move(chain), lookSwatch(full ? *full : scene.look, rig_)};
     return looks_.insert_or_assign(scene.id, std::move(entry)).first->second.swatch;
 }
 
@@ -56,6 +130,10 @@ void OwnSceneRows::refreshTexts() {
         rig_ = show.fixtures;
         looks_.clear();
     }
+    // Each record's inputs once a rebuild: scenes share their parents and presets.
+    inputs_.clear();
+    for (const VazarIcene& scene : show.scenes) inputs_[scene.id] = swatchInputs(scene);
+    for (const LightPreset& preset : show.presets) inputs_[preset.id] = swatchInputs(preset);
     std::set<QUuid> present;
     texts_.clear();
     for (const VazarIcene& scene : show.scenes) {

@@ -71,10 +71,12 @@ public:
     int swatchesWorkedOut() const { return worked_; }
 
 private:
+    // What a swatch was worked out from: the colour inputs of the scene, of the group ahead of
+    // it (the parent and the sub-scenes before it) and of its preset chain.
     struct CachedLook {
-        VazarIcene scene;
-        std::vector<VazarIcene> before;  // the parent and the sub-scenes ahead of it
-        std::vector<LightPreset> chain;
+        quint64 scene = 0;
+        std::vector<quint64> before;
+        std::vector<quint64> chain;
         std::vector<QColor> swatch;
     };
     const std::vector<QColor>& swatchFor(const VazarIcene& scene);
@@ -86,6 +88,7 @@ private:
     uint64_t builtRevision_ = 0;
     std::vector<PatchedFixture> rig_;
     std::map<QUuid, CachedLook> looks_;
+    std::map<QUuid, quint64> inputs_;
     struct Texts {
         QString summary;
         QString summaryUpNext;
