@@ -25,6 +25,7 @@
 #include "ui/scenes/OwnScenesList.h"
 #include "ui/scenes/SceneEditor.h"
 #include "ui/scenes/SceneMenuBuilder.h"
+#include "ui/scenes/SceneRowView.h"
 #include "ui/scenes/model/SceneDeletion.h"
 #include "ui/scenes/model/SceneTexts.h"
 #include "ui/scenes/model/ScenesColors.h"
@@ -313,6 +314,21 @@ ScenePanelActions ScenesPanel::actions() {
 
 std::vector<MenuEntry> ScenesPanel::sceneMenu(const VazarIcene& scene) {
     return SceneMenus::sceneMenu(*store_, scene, actions());
+}
+
+QWidget* ScenesPanel::sceneRow(const VazarIcene& scene, bool locked, const std::optional<QString>& part,
+                               QWidget* parent) {
+    auto* row = new SceneRowView(*store_, scene, sceneRowFlags(*store_, scene, part), parent);
+    if (locked) {
+        row->setToolTip(SceneTexts::lockedRowTooltip);
+        return row;
+    }
+    const QUuid id = scene.id;
+    row->clicked = [this, id] {
+        if (const VazarIcene* s = store_->scene(id)) recall(*s, false);
+    };
+    row->menuRequested = [this, id](const QPoint& at) { showSceneMenu(id, at); };
+    return row;
 }
 
 void ScenesPanel::showSceneMenu(const QUuid& id, const QPoint& global) {

@@ -65,6 +65,9 @@ public:
     // Deletes at once; the step goes on the panel's undo.
     void deleteScene(const QUuid& id);
     std::vector<MenuEntry> sceneMenu(const VazarIcene& scene);
+    // One scene row for the lists shown on their own: recalls on click and opens the scene menu,
+    // or carries the lock tooltip while locked.
+    QWidget* sceneRow(const VazarIcene& scene, bool locked, const std::optional<QString>& part, QWidget* parent);
     ScenePanelActions actions();
 
     // The sheets' answers (their buttons call these; so may tests).
