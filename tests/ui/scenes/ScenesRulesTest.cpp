@@ -17,7 +17,7 @@ using namespace lumora::scenestest;
 
 namespace {
 
-SharedSceneList listOf(const QStringList& names) {
+SharedSceneList scenesListOf(const QStringList& names) {
     SharedSceneList list = SharedSceneList::fromNames(names);
     list.fillLineages();
     return list;
@@ -79,7 +79,7 @@ TEST(ScenesTexts, NameSheetTextsForScenesSubScenesAndPresets) {
                                                        "different from the sub-scene before it; the rest follows along."}));
     // A parent that is gone still makes a sub-scene's title.
     EXPECT_EQ(SceneTexts::newSceneTexts(rig.store(), sceneID(9)), (SceneTexts::NameTexts{"Save sub-scene", ownRule}));
-    rig.store().receiveOrvaneList(listOf({"Welcome", "Offering"}), Date{1000});
+    rig.store().receiveOrvaneList(scenesListOf({"Welcome", "Offering"}), Date{1000});
     EXPECT_TRUE(SceneTexts::newSceneTexts(rig.store(), std::nullopt).message.startsWith("Named for one of Orvane's"));
     EXPECT_EQ(SceneTexts::newPresetTexts(rig.store(), presetID(1)).message,
               "It builds on “Warm Wash”, keeping only what's different on stage; the rest follows that preset.");
@@ -186,7 +186,7 @@ TEST(ScenesMenus, MoveUpAndDownOnlyWithAControllerListAndNeverPastTheGroupsEnds)
         return titles;
     };
     for (int n : {2, 3, 4, 6}) EXPECT_TRUE(items(n).empty()) << n;
-    rig.store().receiveOrvaneList(listOf({"Countdown"}), Date{1000});
+    rig.store().receiveOrvaneList(scenesListOf({"Countdown"}), Date{1000});
     EXPECT_EQ(items(2), std::vector<QString>{"Move Down"});
     EXPECT_EQ(items(3), (std::vector<QString>{"Move Up", "Move Down"}));
     EXPECT_EQ(items(4), std::vector<QString>{"Move Up"});
