@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/DemoSceneSet.h"
 #include "app/DemoShow.h"
 #include "app/SettingsShots.h"
 #include "control/ControlPairing.h"
@@ -18,6 +19,7 @@
 #include "keys/LumoraShortcut.h"
 #include "model/geometry/StageGeometry.h"
 #include "model/show/SettingsStore.h"
+#include "store/RunOfShow.h"
 #include "store/ShowStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
@@ -27,6 +29,8 @@
 #include "ui/paste/HazePanel.h"
 #include "ui/paste/HousePanel.h"
 #include "ui/paste/PasteLookSheet.h"
+#include "ui/scenes/SceneEditor.h"
+#include "ui/scenes/ScenesPanel.h"
 #include "ui/stage/view/StageView.h"
 
 namespace lumora {
@@ -439,6 +443,51 @@ void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QS
     shoot.window(store, "paste-window.png");
 }
 
+// The scenes panel: the own scenes of the demo scene set, and the controller's service once its
+// views are there.
+void shootScenesPanel(const Shooter& shoot, const std::function<void(const QString&)>& print) {
+    constexpr double kPanelWidth = 300;
+    constexpr double kPanelHeight = 760;
+    const auto panel = [](ShowStore& store) { return std::make_unique<ScenesPanel>(&store); };
+    {
+        const auto service = makeDemoServiceStore(Date::now());
+        print(QStringLiteral("skipped scenes-mirrored.png, scenes-timeline.png, scenes-timeline-stage-ahead.png, "
+                             "scenes-timeline-held.png and scenes-orvane-away.png: the service list is not built yet"));
+    }
+    DemoStore own;
+    ShowStore& store = *own.store;
+    makeDemoShow(store);
+    addDemoSceneSet(store);
+    const VazarIcene first = store.show().scenes.front();
+    store.setSelection({});
+    store.saveLiveAsScene(QStringLiteral("Chorus"), {}, first.id);
+    store.takeScene(first.id, 0);
+    runLoopFor(300);
+    writeSnapshot(panel(store), QStringLiteral("scenes-own.png"), shoot.folder, kPanelWidth, kPanelHeight);
+
+    std::set<QUuid> firstTwo;
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (firstTwo.size() < 2) firstTwo.insert(f.id);
+    store.setSelectionIntensityAndColor(firstTwo, 1, RGB{0.2, 0.4, 1});
+    runLoopFor(300);
+    writeSnapshot(panel(store), QStringLiteral("scenes-own-changed.png"), shoot.folder, kPanelWidth, kPanelHeight);
+
+    // Another scene live, and the first one's group folded away.
+    for (const VazarIcene& s : store.show().scenes)
+        if (s.name == QLatin1String("Message")) store.takeScene(s.id, 0);
+    runLoopFor(300);
+    {
+        auto folded = panel(store);
+        folded->toggleFold(uuidText(first.id));
+        folded->refresh();
+        writeSnapshot(std::move(folded), QStringLiteral("scenes-own-folded.png"), shoot.folder, kPanelWidth,
+                      kPanelHeight);
+    }
+    if (const VazarIcene* worship = store.scene(first.id))
+        writeSnapshot(std::make_unique<SceneEditor>(&store, *worship), QStringLiteral("scenes-editor.png"),
+                      shoot.folder, 460, 640);
+}
+
 }  // namespace
 
 const QStringList& snapshotGroupWords() {
@@ -467,6 +516,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             shootHaze(*run.store, shoot);
         }
         else if (*only == "settings") shootSettingsTabs(path);
+        else if (*only == "scenes") shootScenesPanel(shoot, print);
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -478,7 +528,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootHaze(*run.store, shoot);
     shootShapesAndPaste(shoot, print);
     shootSettingsTabs(path);
-    print(QStringLiteral("skipped the busking, chart, scenes, presets, copies, drawn room, "
+    shootScenesPanel(shoot, print);
+    print(QStringLiteral("skipped the busking, chart, presets, copies, drawn room, "
                          "screens, beam and mount and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.
     shootKeyboardSettings(path);

@@ -73,6 +73,17 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("plus"), QStringLiteral("plus")},
         {QStringLiteral("xmark"), QStringLiteral("xmark")},
         {QStringLiteral("info.circle"), QStringLiteral("info-circle")},
+        {QStringLiteral("person.wave.2.fill"), QStringLiteral("person-wave")},
+        {QStringLiteral("play.rectangle.fill"), QStringLiteral("play-rectangle")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("ellipsis-circle")},
+        {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("stack-3d")},
+        {QStringLiteral("square.stack.3d.up.slash"), QStringLiteral("stack-3d-slash")},
+        {QStringLiteral("waveform.path"), QStringLiteral("waveform")},
+        {QStringLiteral("square.on.square"), QStringLiteral("square-on-square")},
+        {QStringLiteral("moon.slash"), QStringLiteral("moon-slash")},
+        {QStringLiteral("arrow.turn.down.right"), QStringLiteral("arrow-turn-down-right")},
+        {QStringLiteral("hand.raised.fill"), QStringLiteral("hand-raised")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

@@ -31,6 +31,7 @@
 #include "ui/paste/LookEditCommands.h"
 #include "ui/paste/LookNoticeBanner.h"
 #include "ui/paste/PasteLookSheet.h"
+#include "ui/scenes/ScenesPanel.h"
 
 namespace lumora {
 
@@ -82,7 +83,13 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     column->addWidget(divider(this, false));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    scenes_ = emptyArea(this, kScenesWidth, Color::panel());
+    if (env.store) {
+        auto* panel = new ScenesPanel(env.store, this);
+        panel->setFixedWidth(kScenesWidth);
+        scenes_ = panel;
+    } else {
+        scenes_ = emptyArea(this, kScenesWidth, Color::panel());
+    }
     stage_ = new StageArea(env, state_, this);
     inspectorLine_ = divider(this, true);
     inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
