@@ -181,6 +181,7 @@ void PatchWindow::buildHeader(QHBoxLayout* row) {
         tabRow->addWidget(b);
     }
     patchTab_->setChecked(true);
+    Kit::setTint(patchTab_, Color::hairline(), Color::textPrimary());
     connect(patchTab_, &QPushButton::clicked, this, [this] { setTab(Tab::patch); });
     connect(rdmTabButton_, &QPushButton::clicked, this, [this] { setTab(Tab::rdm); });
     row->addWidget(tabs);
@@ -216,6 +217,8 @@ void PatchWindow::buildHeader(QHBoxLayout* row) {
 void PatchWindow::setTab(Tab tab) {
     tab_ = tab;
     (tab == Tab::patch ? patchTab_ : rdmTabButton_)->setChecked(true);
+    Kit::setTint(patchTab_, tab == Tab::patch ? std::optional(Color::hairline()) : std::nullopt, Color::textPrimary());
+    Kit::setTint(rdmTabButton_, tab == Tab::rdm ? std::optional(Color::hairline()) : std::nullopt, Color::textPrimary());
     if (tab == Tab::rdm) rdmTab_->opened();
     refresh();
 }
@@ -284,7 +287,7 @@ void PatchWindow::refresh() {
         const auto col = PatchColumn(c);
         table_->setColumnWidth(c, PatchTableModel::width(col, units));
     }
-    table_->horizontalHeader()->setSectionResizeMode(int(PatchColumn::mount), QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(int(PatchColumn::name), QHeaderView::Stretch);
     showSelectionInTable();
     refreshFooter();
 }

@@ -77,7 +77,7 @@ QString PatchTableModel::title(PatchColumn column) {
 }
 
 int PatchTableModel::width(PatchColumn column, LengthUnit units) {
-    static const int widths[kPatchColumns] = {34, 24, 95, 80, 108, 60, 94, 156, 95, 56, 52, 66, 64, 64, 64};
+    static const int widths[kPatchColumns] = {34, 24, 150, 160, 140, 60, 94, 156, 95, 56, 52, 66, 64, 64, 64};
     if (isLengthColumn(column) && units == LengthUnit::imperial) return 74;
     return widths[int(column)];
 }
