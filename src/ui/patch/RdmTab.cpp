@@ -293,7 +293,7 @@ std::vector<RdmDeviceCard*> RdmTab::cards() const {
 void RdmTab::rebuildNodes() {
     auto* layout = static_cast<QVBoxLayout*>(nodes_->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        delete item->widget();
         delete item;
     }
     layout->setContentsMargins(12, 10, 12, 10);
@@ -350,8 +350,9 @@ void RdmTab::rebuild() {
                                                            "Nothing changes on a fixture unless you change it here."));
     rebuildNodes();
     auto* layout = static_cast<QVBoxLayout*>(devices_->layout());
+    // Rebuilt from the queue, never from a card's own handler, so the old cards can go at once.
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
+        delete item->widget();
         delete item;
     }
     layout->setContentsMargins(12, 12, 12, 12);

@@ -91,7 +91,7 @@ QString deviceDetails(const RDMDevice& device, std::optional<int> universe) {
     QString text = QStringLiteral("%1 \u00B7 node %2 \u00B7 Art-Net %3")
                        .arg(device.uid.text(), device.node, device.portAddress.description());
     text += universe ? QStringLiteral(" (universe %1)").arg(*universe) : QStringLiteral(" \u2014 not one of ours");
-    if (device.software) text += QStringLiteral(" \u00B7 v") + *device.software;
+    if (device.software && !device.software->isEmpty()) text += QStringLiteral(" \u00B7 v") + *device.software;
     return text;
 }
 
