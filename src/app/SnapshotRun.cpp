@@ -23,6 +23,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/patch/PatchWindow.h"
 #include "ui/kit/WindowEnvironment.h"
 #include "ui/main/MainView.h"
 #include "ui/main/TopBar.h"
@@ -117,7 +118,7 @@ void selectWashes(ShowStore& store) {
     store.setSelection(washes);
 }
 
-void shootMainWindowAndStage(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>& print) {
+void shootMainWindowAndStage(ShowStore& store, const Shooter& shoot) {
     shoot.window(store, "window.png");
     shoot.stageModes(store, "stage-");
     std::set<QUuid> disabled;
@@ -127,8 +128,29 @@ void shootMainWindowAndStage(ShowStore& store, const Shooter& shoot, const std::
     runLoopFor(300);
     shoot.window(store, "window-disabled.png");
     shoot.stageModes(store, "disabled-");
-    print(QStringLiteral("skipped patch-disabled.png: the patch window is not built yet"));
+    writeSnapshot(std::make_unique<PatchWindow>(store, nullptr, std::set<QUuid>{}), "patch-disabled.png", shoot.folder,
+                  PatchWindow::kSize.width(), PatchWindow::kSize.height());
     store.enableAll();
+}
+
+// The patch window sorted three ways, with two fresh duplicates selected; its sort setting lives in
+// a settings store of its own, so the user's is never written.
+void shootPatchSorts(const Shooter& shoot) {
+    SnapshotStore own;
+    ShowStore& store = *own.store;
+    makeDemoShow(store);
+    own.startFrames();
+    std::set<QUuid> sources;
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (f.number == 1 || f.number == 2) sources.insert(f.id);
+    const std::set<QUuid> copies = ids(store.makeDuplicates(sources, false));
+    runLoopFor(300);
+    InMemorySettingsStore suite;
+    for (PatchSort sort : {PatchSort::number, PatchSort::position, PatchSort::name}) {
+        suite.setValue(QStringLiteral("patchSort"), rawValue(sort));
+        writeSnapshot(std::make_unique<PatchWindow>(store, nullptr, copies, &suite), "patch-" + rawValue(sort) + ".png",
+                      shoot.folder, PatchWindow::kSize.width(), PatchWindow::kSize.height());
+    }
 }
 
 void shootViews(const Shooter& shoot) {
@@ -517,6 +539,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         }
         else if (*only == "settings") shootSettingsTabs(path);
         else if (*only == "scenes") shootScenesPanel(shoot, print);
+        else if (*only == "patch") shootPatchSorts(shoot);
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -524,7 +547,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     makeDemoShow(*run.store);
     run.startFrames();
     selectWashes(*run.store);
-    shootMainWindowAndStage(*run.store, shoot, print);
+    shootMainWindowAndStage(*run.store, shoot);
     shootHaze(*run.store, shoot);
     shootShapesAndPaste(shoot, print);
     shootSettingsTabs(path);

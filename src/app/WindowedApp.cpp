@@ -34,6 +34,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     env.store = &controller.store();
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
+    env.rdm = &controller.rdm();
     SettingsEnvironment settings;
     settings.store = &controller.store();
     settings.keys = &controller.keys();

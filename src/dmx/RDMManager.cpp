@@ -53,7 +53,10 @@ void RDMManager::handle(const DMXOutput::RDMIncoming& incoming) {
     const RDMPacket& reply = incoming.packet;
     if (reply.transaction != inFlight->tn || reply.source != inFlight->uid) return;
     if (reply.destination != controller_ && reply.destination != RDMUID::broadcast()) return;
-    if (incoming.from != inFlight->node) return;
+    if (incoming.from != inFlight->node || incoming.address != inFlight->port) return;
+    // A reply answers our request only as its response class: a GET answered by a SET response
+    // (or a stray of another controller's) is not it.
+    if (reply.commandClass != uint8_t(uint8_t(inFlight->request.commandClass) + 1)) return;
     InFlight answered = std::move(*inFlight);
     inFlight.reset();
     finish(std::move(answered.request), reply);

@@ -119,6 +119,7 @@ private:
         uint8_t tn = 0;
         RDMUID uid;
         QString node;       // where the request went; only that node's reply counts
+        ArtNet::PortAddress port;  // and only from the port it went out on
         uint64_t attempt = 0;
         int tries = 0;
         Request request;

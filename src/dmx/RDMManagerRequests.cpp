@@ -43,7 +43,7 @@ void RDMManager::attempt(Request request, int tries) {
     const QString node = it->second.node;
     const uint16_t port = it->second.portAddress.value;
     const uint64_t id = nextAttempt++;
-    inFlight = InFlight{transaction_, request.uid, node, id, tries, std::move(request)};
+    inFlight = InFlight{transaction_, request.uid, node, {port}, id, tries, std::move(request)};
     emit requestsChanged();
     transport.transmit(ArtNet::makeArtRdm(packet.encoded(), port), node);
     std::weak_ptr<RDMManager*> weak = life;

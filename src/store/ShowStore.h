@@ -240,6 +240,8 @@ public:
 
     // Removing (ShowStoreRigRemoving.cpp): every reference the show holds goes with the fixtures.
     void removeFixtures(const std::set<QUuid>& ids);
+    // The same, with an undo step "Remove" that puts the fixtures back with every reference to them.
+    void removeFixtures(const std::set<QUuid>& ids, const std::shared_ptr<UndoRegistrar>& undo);
 
     // Shared addresses (ShowStoreFollowers.cpp).
     void syncFollowerStates();
@@ -247,6 +249,9 @@ public:
     void joinAddress(const std::set<QUuid>& ids, const QUuid& keeper);
     void giveOwnAddress(const std::set<QUuid>& ids);
     AddressFollow followAddressChange(int universe, int oldAddress, int newAddress);
+    // The same, with an undo step that moves the fixture back to its old address.
+    AddressFollow followAddressChange(int universe, int oldAddress, int newAddress,
+                                      const std::shared_ptr<UndoRegistrar>& undo);
 
     // Numbering (ShowStoreNumbering.cpp); undo goes on the registrar when one is given.
     std::vector<PatchedFixture> fixtures(PatchSort sort) const;
@@ -1122,6 +1127,9 @@ private:
                       const FixtureTraces* traces = nullptr);
     // Every follower's state becomes its leader's in the live look, the scenes and the presets.
     static void shareLeaderStates(ShowFile& show);
+    struct RemovedFixtures;
+    void putBackRemoved(const std::shared_ptr<const RemovedFixtures>& removed, const std::weak_ptr<UndoRegistrar>& undo);
+    void moveFollowedFixture(const QUuid& id, int address, const std::weak_ptr<UndoRegistrar>& undo);
     void registerDuplicateUndo(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     void takeBackDuplicates(const std::vector<std::pair<QUuid, QUuid>>& pairs, const std::weak_ptr<UndoRegistrar>& undo);
     // Puts taken-back copies back as they were; throws RigEditRefused when they can't come back.

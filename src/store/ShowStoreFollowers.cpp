@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QPointer>
+
 #include "store/StoreLog.h"
+#include "store/UndoRegistrar.h"
 
 namespace lumora {
 
@@ -123,6 +126,35 @@ AddressFollow ShowStore::followAddressChange(int universe, int oldAddress, int n
         rigEdited();
     }
     return {AddressFollow::Outcome::moved, show().fixtures[index], 1};
+}
+
+AddressFollow ShowStore::followAddressChange(int universe, int oldAddress, int newAddress,
+                                             const std::shared_ptr<UndoRegistrar>& undo) {
+    const AddressFollow result = followAddressChange(universe, oldAddress, newAddress);
+    if (result.outcome == AddressFollow::Outcome::moved && result.fixture && oldAddress != newAddress && undo) {
+        const QUuid id = result.fixture->id;
+        const std::weak_ptr<UndoRegistrar> weak = undo;
+        QPointer<ShowStore> store(this);
+        undo->registerUndo(tr("Readdress"), [store, id, oldAddress, weak] {
+            if (store) store->moveFollowedFixture(id, oldAddress, weak);
+        });
+    }
+    return result;
+}
+
+void ShowStore::moveFollowedFixture(const QUuid& id, int address, const std::weak_ptr<UndoRegistrar>& undo) {
+    const PatchedFixture* stored = fixture(id);
+    if (!stored) return;
+    const int was = stored->address;
+    PatchedFixture moved = *stored;
+    moved.address = address;
+    updateFixture(moved);
+    if (const std::shared_ptr<UndoRegistrar> registrar = undo.lock()) {
+        QPointer<ShowStore> store(this);
+        registrar->registerUndo(tr("Readdress"), [store, id, was, undo] {
+            if (store) store->moveFollowedFixture(id, was, undo);
+        });
+    }
 }
 
 }  // namespace lumora

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <QPointer>
+
+#include "store/FixtureTraces.h"
 #include "store/StoreLog.h"
+#include "store/UndoRegistrar.h"
 
 namespace lumora {
 
@@ -74,6 +78,73 @@ void ShowStore::removeFixtures(const std::set<QUuid>& ids) {
     setSelection(std::move(selected));
     lookChanged(true, true, false);
     qCInfo(lcStoreShow).noquote() << "removed" << ids.size() << "fixtures";
+}
+
+// Everything a removal let go of: the fixtures where they stood in the patch, their profiles, the
+// leaders the removal changed, every reference to them and the selection.
+struct ShowStore::RemovedFixtures {
+    std::set<QUuid> ids;
+    std::vector<std::pair<size_t, PatchedFixture>> fixtures;
+    std::map<QString, FixtureProfile> profiles;
+    std::map<QUuid, std::optional<QUuid>> follows;  // the staying fixtures' leaders before
+    FixtureTraces traces;
+    std::set<QUuid> selection;
+};
+
+void ShowStore::removeFixtures(const std::set<QUuid>& ids, const std::shared_ptr<UndoRegistrar>& undo) {
+    auto removed = std::make_shared<RemovedFixtures>();
+    for (size_t i = 0; i < show().fixtures.size(); ++i) {
+        const PatchedFixture& f = show().fixtures[i];
+        if (ids.contains(f.id)) {
+            removed->ids.insert(f.id);
+            removed->fixtures.emplace_back(i, f);
+            if (const FixtureProfile* p = profile(f)) removed->profiles.try_emplace(f.profileID, *p);
+        } else {
+            removed->follows[f.id] = f.follows;
+        }
+    }
+    if (removed->ids.empty()) return;
+    removed->traces = tracesOf(show(), blind(), removed->ids);
+    removed->selection = selection();
+    removeFixtures(removed->ids);
+    if (!undo) return;
+    const std::weak_ptr<UndoRegistrar> weak = undo;
+    QPointer<ShowStore> store(this);
+    const std::shared_ptr<const RemovedFixtures> record = removed;
+    undo->registerUndo(tr("Remove"), [store, record, weak] {
+        if (store) store->putBackRemoved(record, weak);
+    });
+}
+
+void ShowStore::putBackRemoved(const std::shared_ptr<const RemovedFixtures>& removed,
+                               const std::weak_ptr<UndoRegistrar>& undo) {
+    changeShow([&](ShowFile& show) {
+        for (const auto& [id, p] : removed->profiles) show.profiles.try_emplace(id, p);
+        std::set<QUuid> present;
+        for (const PatchedFixture& f : show.fixtures) present.insert(f.id);
+        for (const auto& [index, f] : removed->fixtures) {
+            if (present.contains(f.id)) continue;
+            show.fixtures.insert(show.fixtures.begin() + std::ptrdiff_t(std::min(index, show.fixtures.size())), f);
+        }
+        for (PatchedFixture& f : show.fixtures)
+            if (const auto was = removed->follows.find(f.id); was != removed->follows.end()) f.follows = was->second;
+        restoreTraces(show, removed->traces);
+    });
+    if (removed->traces.blind)
+        if (std::optional<LookState> blind = this->blind()) {
+            restoreLookPart(*blind, *removed->traces.blind, removed->ids);
+            setBlind(std::move(blind));
+        }
+    setSelection(removed->selection);
+    lookChanged(true, true, false);
+    qCInfo(lcStoreShow).noquote() << "put back" << removed->ids.size() << "removed fixtures";
+    if (const std::shared_ptr<UndoRegistrar> registrar = undo.lock()) {
+        QPointer<ShowStore> store(this);
+        const std::set<QUuid> ids = removed->ids;
+        registrar->registerUndo(tr("Remove"), [store, ids, undo] {
+            if (store) store->removeFixtures(ids, undo.lock());
+        });
+    }
 }
 
 }  // namespace lumora

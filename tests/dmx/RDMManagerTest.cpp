@@ -321,31 +321,34 @@ TEST_F(RdmManager, WrapsTransactionNumbersThroughZero) {
     EXPECT_EQ(net.requests.back().transaction, 0);
 }
 
-TEST_F(RdmManager, MatchesRepliesByTransactionDeviceControllerAndNode) {
+TEST_F(RdmManager, MatchesRepliesByTransactionDeviceControllerNodePortAndClass) {
     FakeRDMDevice quiet = silent(kSpot);
     net.add(answering(kSpot));
     discover({{"10.0.0.5", {kSpot}}});
     net.add(quiet);
-    const auto attempt = [&](const std::function<void(RDMPacket&, QString&)>& alter) {
+    const auto attempt = [&](const std::function<void(RDMPacket&, QString&, uint16_t&)>& alter) {
         std::optional<bool> result;
         manager.identify(kSpot, true, [&](bool ok) { result = ok; });
         RDMPacket reply = replyTo(net.requests.back(), 0);
         QString from = "10.0.0.5";
-        alter(reply, from);
-        manager.handle(Incoming::replyFrom(reply, {1}, from));
+        uint16_t port = 1;
+        alter(reply, from, port);
+        manager.handle(Incoming::replyFrom(reply, {port}, from));
         if (!result) {
             scheduler.advance(1.5);
             scheduler.advance(1.5);
         }
         return result.value_or(false);
     };
-    struct Case { const char* what; std::function<void(RDMPacket&, QString&)> alter; bool accepted; } cases[] = {
-        {"the reply itself", [](RDMPacket&, QString&) {}, true},
-        {"addressed to every controller", [](RDMPacket& r, QString&) { r.destination = RDMUID::broadcast(); }, true},
-        {"addressed to another controller", [](RDMPacket& r, QString&) { r.destination = {0x7FF0, 0x2B}; }, false},
-        {"another transaction", [](RDMPacket& r, QString&) { r.transaction++; }, false},
-        {"another device", [](RDMPacket& r, QString&) { r.source = kWash; }, false},
-        {"from another address", [](RDMPacket&, QString& from) { from = "10.0.0.99"; }, false},
+    struct Case { const char* what; std::function<void(RDMPacket&, QString&, uint16_t&)> alter; bool accepted; } cases[] = {
+        {"the reply itself", [](RDMPacket&, QString&, uint16_t&) {}, true},
+        {"addressed to every controller", [](RDMPacket& r, QString&, uint16_t&) { r.destination = RDMUID::broadcast(); }, true},
+        {"addressed to another controller", [](RDMPacket& r, QString&, uint16_t&) { r.destination = {0x7FF0, 0x2B}; }, false},
+        {"another transaction", [](RDMPacket& r, QString&, uint16_t&) { r.transaction++; }, false},
+        {"another device", [](RDMPacket& r, QString&, uint16_t&) { r.source = kWash; }, false},
+        {"from another address", [](RDMPacket&, QString& from, uint16_t&) { from = "10.0.0.99"; }, false},
+        {"from another port of the node", [](RDMPacket&, QString&, uint16_t& port) { port = 2; }, false},
+        {"a GET response to a SET", [](RDMPacket& r, QString&, uint16_t&) { r.commandClass = 0x21; }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

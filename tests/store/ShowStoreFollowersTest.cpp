@@ -2,6 +2,7 @@
 
 #include "RigBuilders.h"
 #include "StoreHarness.h"
+#include "store/UndoRegistrar.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -164,4 +165,21 @@ TEST(ShowStoreOneAddress, JoiningAndHandingOnAreEachOneShowChange) {
     EXPECT_FALSE(h.store->fixture(rigID(2))->follows);
     EXPECT_EQ(h.store->fixture(rigID(3))->follows, rigID(2));
     EXPECT_EQ(h.store->fixture(rigID(3))->address, 1);
+}
+
+TEST(ShowStoreFollowAddressChange, MovingTheFixtureIsOneUndoStepThatRedoes) {
+    FiledStore h;
+    h.store->setShow(lampRig({{1, 2, 101}, {2, 2, 101, 1}}, 16));
+    const auto undo = std::make_shared<UndoRegistrar>();
+    // A leader with a lamp on its address is two fixtures there: nothing moves, nothing to undo.
+    EXPECT_EQ(h.store->followAddressChange(2, 101, 201, undo).outcome, AddressFollow::Outcome::several);
+    EXPECT_FALSE(undo->canUndo());
+
+    h.store->setShow(lampRig({{1, 2, 101}}, 16));
+    EXPECT_EQ(h.store->followAddressChange(2, 101, 201, undo).outcome, AddressFollow::Outcome::moved);
+    ASSERT_EQ(undo->undoName(), "Readdress");
+    undo->undo();
+    EXPECT_EQ(h.store->fixture(rigID(1))->address, 101);
+    undo->redo();
+    EXPECT_EQ(h.store->fixture(rigID(1))->address, 201);
 }

@@ -3,6 +3,7 @@
 #include "RigBuilders.h"
 #include "StoreHarness.h"
 #include "store/FixtureTraces.h"
+#include "store/UndoRegistrar.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -205,4 +206,31 @@ TEST(ShowStoreRemoveFixtures, TracesLeaveAloneWhatWasDeletedOrSetSince) {
     ASSERT_EQ(show.groups.size(), 1u);
     EXPECT_EQ(show.groups[0].fixtureIDs, std::vector<QUuid>{rigID(1)});
     EXPECT_EQ(show.buskMappings.size(), 3u);
+}
+
+TEST(ShowStoreRemoveFixtures, UndoPutsTheFixturesAndEveryReferenceBackAndRedoRemovesAgain) {
+    FiledStore h;
+    ShowFile show = everywhere();
+    show.fixtures[2].follows = rigID(1);  // fixture 3 shares fixture 1's address
+    show.fixtures[2].address = 1;
+    show.profiles.erase("unused");  // a removal takes every unused type along, not only the removed ones'
+    h.store->setShow(show);
+    const ShowFile before = h.store->show();
+    h.store->setSelection({rigID(1), rigID(4)});
+    const auto undo = std::make_shared<UndoRegistrar>();
+    h.store->removeFixtures({rigID(1), rigID(2)}, undo);
+    ASSERT_EQ(h.store->show().fixtures.size(), 3u);
+    EXPECT_FALSE(h.store->fixture(rigID(3))->follows);  // handed on while its leader is gone
+    ASSERT_TRUE(undo->canUndo());
+    EXPECT_EQ(undo->undoName(), "Remove");
+
+    undo->undo();
+    EXPECT_EQ(h.store->show(), before);
+    EXPECT_EQ(h.store->selection(), (std::set<QUuid>{rigID(1), rigID(4)}));
+
+    undo->redo();
+    EXPECT_EQ(h.store->show().fixtures.size(), 3u);
+    EXPECT_FALSE(h.store->fixture(rigID(1)));
+    undo->undo();
+    EXPECT_EQ(h.store->show(), before);
 }

@@ -10,6 +10,7 @@ namespace lumora {
 
 class ControlPairing;
 class KeyShortcutStore;
+class RDMManager;
 class ShowStore;
 
 // What the application puts on its main window: the services every view below it reads.
@@ -17,6 +18,7 @@ struct WindowEnvironment {
     ShowStore* store = nullptr;
     KeyShortcutStore* keys = nullptr;         // none: no keys anywhere
     ControlPairing* pairing = nullptr;        // none: no pairing banner
+    RDMManager* rdm = nullptr;                // none: the patch window's RDM tab finds nothing
     std::function<void()> openSettings;       // the settings window
     std::function<void(const QString& id)> openWindow;  // "busking", "draw-room", "subscriptions"
     std::function<Date()> now = [] { return Date::now(); };  // the banners' clock

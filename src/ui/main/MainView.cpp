@@ -32,6 +32,7 @@
 #include "ui/paste/LookNoticeBanner.h"
 #include "ui/paste/PasteLookSheet.h"
 #include "ui/scenes/ScenesPanel.h"
+#include "ui/patch/PatchWindow.h"
 
 namespace lumora {
 
@@ -120,6 +121,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     connect(topBar_, &TopBar::monitorToggled, state_, &MainViewState::setShowMonitor);
     connect(topBar_, &TopBar::patchRequested, this, [this] { state_->setShowPatch(true); });
     connect(state_, &MainViewState::changed, this, [this] { topBar_->setShowMonitor(state_->showMonitor()); });
+    connect(state_, &MainViewState::changed, this, [this] { openPatchWhenAsked(); });
     connect(state_, &MainViewState::editingLayoutChanged, this, [this](bool on) {
         if (!on && env.store) env.store->setPickedTruss(std::nullopt);
     });
@@ -324,6 +326,20 @@ void MainView::saveChartProfile(const FixtureProfile& profile) {
     if (!env.store) return;
     env.store->library().save(profile);
     QTimer::singleShot(400, this, [this] { state_->setShowPatch(true); });
+}
+
+// The patch window opens over the main window with the stage's selection; closing it clears the request.
+void MainView::openPatchWhenAsked() {
+    if (!state_->showPatch() || !env.store) return;
+    if (!patchWindow_) {
+        auto* window = new PatchWindow(*env.store, env.rdm, env.store->selection(), nullptr, this);
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &QObject::destroyed, this, [this] { state_->setShowPatch(false); });
+        patchWindow_ = window;
+    }
+    patchWindow_->show();
+    patchWindow_->raise();
 }
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
 #include <QStringList>
 #include <QUuid>
 #include <QWidget>
@@ -77,12 +78,14 @@ protected:
     void dropEvent(class QDropEvent*) override;
 
 private:
+    void openPatchWhenAsked();
     void refresh();
     void placeBanners();
     void reportProblem(const QString& path, const QString& reason);
 
     WindowEnvironment env;
     MainViewState* state_;
+    QPointer<QWidget> patchWindow_;
     TopBar* topBar_;
     StageArea* stage_;
     QWidget* scenes_;

@@ -1,0 +1,472 @@
+#include "ui/patch/AddFixtureSheet.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "fixtures/BuiltInProfiles.h"
+#include "fixtures/FixtureLibrary.h"
+#include "model/rig/ChannelFunction.h"
+#include "store/ShowStore.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/WidgetKit.h"
+#include "ui/patch/PatchWindow.h"
+#include "ui/patch/logic/PatchTexts.h"
+#include "ui/patch/logic/PlacePlan.h"
+
+namespace lumora {
+
+using namespace patch;
+
+namespace {
+
+constexpr int kProfileIdRole = Qt::UserRole + 1;
+const QString kGenericRowID = QStringLiteral("generic");
+
+int placingCellCount(const GenericFixtures::Layout& layout) {
+    if (const auto* bar = std::get_if<GenericFixtures::Layout::Bar>(&layout.value)) return bar->cells;
+    if (const auto* m = std::get_if<GenericFixtures::Layout::Matrix>(&layout.value)) return m->columns * m->rows;
+    if (std::holds_alternative<CellShape>(layout.value)) return 12;
+    return 1;
+}
+
+QString placingSideLabel(MountSide side) { return label(side); }
+
+}  // namespace
+
+PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::optional<AddPrefill> prefill,
+                         std::optional<GenericFixtures::Order> generic, GenericFixtures::Layout layout, QWidget* parent)
+    : QWidget(parent), store(store), base(base), prefill(std::move(prefill)), generic(std::move(generic)),
+      layout(std::move(layout)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    auto* header = new QHBoxLayout;
+    symbol_ = Kit::symbol(QString(), Color::accent(), 22, this);
+    header->addWidget(symbol_);
+    auto* names = new QVBoxLayout;
+    model_ = Kit::text(QString(), Fonts::system(18.75, QFont::DemiBold), Color::textPrimary(), this);
+    line_ = Kit::text(QString(), Fonts::system(13.75), Color::textSecondary(), this);
+    names->addWidget(model_);
+    names->addWidget(line_);
+    header->addLayout(names, 1);
+    column->addLayout(header);
+
+    auto* form = new QFormLayout;
+    form_ = form;
+    builtAs_ = new QWidget(this);
+    auto* builtRow = new QHBoxLayout(builtAs_);
+    builtRow->setContentsMargins(0, 0, 0, 0);
+    layoutKind_ = new QComboBox(builtAs_);
+    layoutKind_->addItems({QStringLiteral("One"), QStringLiteral("Bar"), QStringLiteral("Matrix")});
+    cells_ = new QSpinBox(builtAs_);
+    cells_->setRange(2, 64);
+    builtRow->addWidget(layoutKind_);
+    builtRow->addWidget(cells_);
+    form->addRow(QStringLiteral("Built as"), builtAs_);
+    connect(layoutKind_, &QComboBox::activated, this, [this](int i) {
+        const int current = placingCellCount(this->layout);
+        if (i == 0) this->layout = GenericFixtures::Layout::single();
+        else if (i == 1) this->layout = GenericFixtures::Layout::bar(current >= 2 && current <= 64 ? current : 12);
+        else this->layout = GenericFixtures::Layout::matrix(5, 5);
+        chooseModeFor(effectiveProfile());
+        refill();
+    });
+    connect(cells_, &QSpinBox::valueChanged, this, [this](int n) {
+        if (filling || !std::holds_alternative<GenericFixtures::Layout::Bar>(this->layout.value)) return;
+        this->layout = GenericFixtures::Layout::bar(n);
+        chooseModeFor(effectiveProfile());
+        refill();
+    });
+    name_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Name"), name_);
+    mode_ = new QComboBox(this);
+    form->addRow(QStringLiteral("Mode"), mode_);
+    connect(mode_, &QComboBox::activated, this, [this](int i) {
+        mode = mode_->itemData(i).toString();
+        refill();
+    });
+    count_ = new QSpinBox(this);
+    count_->setRange(1, 64);
+    count_->setPrefix(QStringLiteral("How many: "));
+    form->addRow(QString(), count_);
+    where_ = new QComboBox(this);
+    where_->addItem(QStringLiteral("On the stage rig"), -1);
+    for (HouseStyle s : kHouseStyles) where_->addItem(QStringLiteral("House: ") + houseStyleName(s), int(s));
+    where_->setToolTip(wherehelp());
+    form->addRow(QStringLiteral("Where"), where_);
+    mountOn_ = new QComboBox(this);
+    form->addRow(QStringLiteral("Mount on"), mountOn_);
+    side_ = new QComboBox(this);
+    form->addRow(QStringLiteral("Side"), side_);
+    connect(mountOn_, &QComboBox::activated, this, [this](int i) {
+        const QString v = mountOn_->itemData(i).toString();
+        if (v == "free") pickedMount = FixtureMount::freeInSpace();
+        else if (v == "ground") pickedMount = FixtureMount::onGround();
+        else if (const Truss* t = this->store.truss(QUuid::fromString(v)))
+            pickedMount = FixtureMount::onTruss(t->id, sideForPick(*t, effectiveMount()));
+        refill();
+    });
+    connect(side_, &QComboBox::activated, this, [this](int i) {
+        const FixtureMount m = effectiveMount();
+        if (m.on == FixtureMount::On::truss) pickedMount = FixtureMount::onTruss(m.truss, MountSide(side_->itemData(i).toInt()));
+        refill();
+    });
+    connect(where_, &QComboBox::activated, this, [this] { refill(); });
+    universe_ = new QSpinBox(this);
+    universe_->setRange(1, 64);
+    universe_->setPrefix(QStringLiteral("Universe: "));
+    form->addRow(QString(), universe_);
+    address_ = new QLineEdit(this);
+    form->addRow(QStringLiteral("Start address"), address_);
+    column->addLayout(form);
+    connect(count_, &QSpinBox::valueChanged, this, [this] { refreshPlan(); });
+    connect(universe_, &QSpinBox::valueChanged, this, [this] { refreshPlan(); });
+    connect(address_, &QLineEdit::textChanged, this, [this] { refreshPlan(); });
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    channels_ = Kit::text(QString(), Fonts::monospacedDigits(13.75), Color::textPrimary(), scroll);
+    channels_->setTextFormat(Qt::RichText);
+    channels_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    channels_->setContentsMargins(8, 8, 8, 8);
+    scroll->setWidget(channels_);
+    scroll->setMaximumHeight(220);
+    column->addWidget(scroll);
+    column->addStretch(1);
+    room_ = Kit::text(QString(), Fonts::system(13.75), Color::textSecondary(), this);
+    column->addWidget(room_);
+    refusal_ = Kit::text(QString(), Fonts::system(13.75), Color::warning(), this);
+    refusal_->setWordWrap(true);
+    column->addWidget(refusal_);
+    auto* footer = new QHBoxLayout;
+    note_ = Kit::text(QString(), Fonts::system(12.5), Color::textSecondary(), this);
+    note_->setTextFormat(Qt::MarkdownText);
+    note_->setWordWrap(true);
+    footer->addWidget(note_, 1);
+    add_ = new QPushButton(this);
+    add_->setDefault(true);
+    Kit::setTint(add_, Color::accent(), Color::appBackground());
+    connect(add_, &QPushButton::clicked, this, [this] { add(); });
+    footer->addWidget(add_);
+    column->addLayout(footer);
+
+    // On appearing: the first mode, then the prefill's universe, address and matching mode.
+    filling = true;
+    if (this->prefill) {
+        universe_->setValue(this->prefill->universe);
+        if (this->prefill->address) address_->setText(QString::number(*this->prefill->address));
+    }
+    filling = false;
+    chooseModeFor(effectiveProfile());
+    refill();
+}
+
+FixtureProfile PlacingPane::effectiveProfile() const {
+    if (generic) return GenericFixtures::profile(*generic, layout);
+    return base;
+}
+
+void PlacingPane::chooseModeFor(const FixtureProfile& profile) {
+    mode = profile.modes.empty() ? QString() : profile.modes.front().name;
+    if (prefill && prefill->footprint)
+        for (const auto& m : profile.modes)
+            if (int(m.channels.size()) == *prefill->footprint) {
+                mode = m.name;
+                break;
+            }
+}
+
+void PlacingPane::setBase(const FixtureProfile& newBase, std::optional<GenericFixtures::Order> newGeneric) {
+    const QString was = effectiveProfile().id;
+    base = newBase;
+    generic = std::move(newGeneric);
+    if (effectiveProfile().id != was) chooseModeFor(effectiveProfile());
+    refill();
+}
+
+int PlacingPane::footprint() const {
+    const FixtureProfile p = effectiveProfile();
+    const auto* m = p.mode(mode);
+    return m ? int(m->channels.size()) : 1;
+}
+
+FixtureMount PlacingPane::effectiveMount() const {
+    if (pickedMount && (pickedMount->on != FixtureMount::On::truss || store.truss(pickedMount->truss))) return *pickedMount;
+    return store.defaultMount(effectiveProfile());
+}
+
+void PlacingPane::refill() {
+    filling = true;
+    const FixtureProfile p = effectiveProfile();
+    Kit::setSymbol(symbol_, symbol(p.kind), Color::accent(), 22);
+    model_->setText(p.model);
+    line_->setText(QStringLiteral("%1 \u00B7 %2 \u00B7 %3").arg(p.manufacturer, label(p.kind), sourceLabel(p.source)));
+    layoutKind_->setCurrentIndex(std::holds_alternative<GenericFixtures::Layout::Bar>(layout.value)      ? 1
+                                 : std::holds_alternative<GenericFixtures::Layout::Matrix>(layout.value) ? 2
+                                                                                                         : 0);
+    cells_->setVisible(std::holds_alternative<GenericFixtures::Layout::Bar>(layout.value));
+    cells_->setValue(placingCellCount(layout));
+    cells_->setSuffix(QStringLiteral(" cells (%1 channels)").arg(placingCellCount(layout) * int(generic ? generic->parts.size() : 1)));
+    name_->setPlaceholderText(p.model);
+    mode_->clear();
+    for (const auto& m : p.modes) mode_->addItem(modeOption(m), m.name);
+    mode_->setCurrentIndex(mode_->findData(mode));
+
+    const bool house = where_->currentData().toInt() >= 0;
+    const FixtureMount mount = effectiveMount();
+    mountOn_->clear();
+    for (const Truss& t : store.show().trusses) mountOn_->addItem(t.displayName(), t.id.toString());
+    mountOn_->addItem(QStringLiteral("The ground"), QStringLiteral("ground"));
+    mountOn_->addItem(QStringLiteral("Nothing"), QStringLiteral("free"));
+    mountOn_->setCurrentIndex(mountOn_->findData(mount.on == FixtureMount::On::truss ? mount.truss.toString()
+                                                 : mount.on == FixtureMount::On::ground ? QStringLiteral("ground")
+                                                                                        : QStringLiteral("free")));
+    const Truss* member = mount.on == FixtureMount::On::truss ? store.truss(mount.truss) : nullptr;
+    side_->clear();
+    if (member)
+        for (MountSide s : allowedSides(*member)) side_->addItem(placingSideLabel(s), int(s));
+    if (member) side_->setCurrentIndex(side_->findData(int(member->validSide(mount.side))));
+    form_->setRowVisible(mountOn_, !house);
+    form_->setRowVisible(side_, !house && member);
+    form_->setRowVisible(builtAs_, generic.has_value());
+    const std::optional<HouseStyle> style = house ? std::optional(HouseStyle(where_->currentData().toInt())) : std::nullopt;
+    note_->setText(placementNote(style, mount, member));
+
+    QString rows;
+    if (const auto* m = p.mode(mode); m && !std::holds_alternative<CellShape>(layout.value)) {
+        for (size_t i = 0; i < m->channels.size(); ++i) {
+            const auto& name = m->channels[i];
+            QString function;
+            if (name)
+                if (const auto c = p.channels.find(*name); c != p.channels.end())
+                    function = label(c->second.function) + (c->second.fineOf ? QStringLiteral(" fine") : QString());
+            rows += QStringLiteral("<tr><td align=right style='color:#98A6B3;padding-right:8px'>%1</td><td width=260>%2</td>"
+                                   "<td style='color:#98A6B3'>%3</td></tr>")
+                        .arg(i + 1)
+                        .arg(name ? name->toHtmlEscaped() : QStringLiteral("\u2014"), function.toHtmlEscaped());
+        }
+    }
+    channels_->setText(QStringLiteral("<table cellspacing=2>") + rows + QStringLiteral("</table>"));
+    channels_->parentWidget()->parentWidget()->setVisible(!rows.isEmpty());
+    filling = false;
+    refreshPlan();
+}
+
+void PlacingPane::refreshPlan() {
+    if (filling) return;
+    const int n = footprint();
+    const int count = count_->value();
+    const int universe = universe_->value();
+    const std::optional<qint64> typed = readWholeNumber(address_->text());
+    const std::optional<int> start = typed ? std::optional(int(std::clamp<qint64>(*typed, 1, 512))) : std::nullopt;
+    const std::vector<DMXSpot> plan = store.addressPlan(count, n, universe, start);
+    const std::vector<DMXSpot> suggested = start ? store.addressPlan(count, n, universe, std::nullopt) : plan;
+    address_->setPlaceholderText(addressPlaceholder(suggested, universe));
+    const ToneText room = roomText(plan, n, universe, count);
+    room_->setText(room.text);
+    Kit::setTextColor(room_, room.tone == Tone::amber ? Color::warning() : Color::textSecondary());
+    const std::optional<QString> refused = addRefusal(plan, n, count, start);
+    const std::optional<QString> inUse = start ? slotsInUseWarning(plan, n, store.channelsInUse()) : std::nullopt;
+    const QString said = refused && (int(plan.size()) >= count || start) ? *refused : inUse.value_or(QString());
+    refusal_->setText(said);
+    refusal_->setVisible(!said.isEmpty());
+    add_->setText(QStringLiteral("Add %1").arg(count));
+    add_->setEnabled(!refused);
+    add_->setToolTip(n > 512 ? QStringLiteral("%1 channels: more than a universe\u2019s 512").arg(n) : refused.value_or(QString()));
+}
+
+QString PlacingPane::roomLine() const { return room_->text(); }
+QString PlacingPane::refusal() const { return refusal_->isHidden() ? QString() : refusal_->text(); }
+
+void PlacingPane::add() {
+    if (!add_->isEnabled()) return;
+    const FixtureProfile p = effectiveProfile();
+    const std::optional<qint64> typed = readWholeNumber(address_->text());
+    const std::optional<int> start = typed ? std::optional(int(std::clamp<qint64>(*typed, 1, 512))) : std::nullopt;
+    const std::optional<QString> name = name_->text().isEmpty() ? std::nullopt : std::optional(name_->text());
+    try {
+        const int style = where_->currentData().toInt();
+        if (style >= 0)
+            store.addHouseVazari(p, mode, count_->value(), universe_->value(), start, AddShortfall::addWhatFits, name,
+                                 HouseStyle(style));
+        else
+            store.addFixtures(p, mode, count_->value(), universe_->value(), start, name, effectiveMount());
+    } catch (const RigEditRefused& refusal) {
+        refusal_->setText(QString::fromUtf8(refusal.what()));
+        refusal_->show();
+        return;
+    }
+    if (done) done();
+}
+
+AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> prefill, QWidget* parent)
+    : QDialog(parent), store(store), prefill(prefill ? std::make_unique<AddPrefill>(*prefill) : nullptr) {
+    setWindowTitle(QStringLiteral("Add Fixtures"));
+    resize(kSize);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* left = new QWidget(this);
+    left->setFixedWidth(420);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    search_ = new QLineEdit(this->prefill ? this->prefill->search : QString(), left);
+    search_->setPlaceholderText(QStringLiteral("Search: elation fuze, chauvet par, rgbw\u2026"));
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(12, 12, 12, 12);
+    searchRow->addWidget(search_);
+    leftColumn->addLayout(searchRow);
+    list_ = new QListWidget(left);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    leftColumn->addWidget(list_, 1);
+    error_ = Kit::text(QString(), Fonts::system(13.75), Color::alert(), left);
+    error_->setWordWrap(true);
+    error_->hide();
+    leftColumn->addWidget(error_);
+    row->addWidget(left);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::VLine);
+    row->addWidget(rule);
+
+    right_ = new QStackedWidget(this);
+    auto* empty = new QWidget(right_);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setSpacing(10);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(Kit::symbol(QStringLiteral("light.overhead.right"), Color::textSecondary(), 36, empty), 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(Kit::text(QStringLiteral("Pick a fixture type on the left."), Fonts::system(15), Color::textSecondary(), empty),
+                           0, Qt::AlignHCenter);
+    auto* guide = Kit::text(QStringLiteral("Search the fixtures on this computer by maker or model. Not listed? Type its "
+                                           "channel order (RGBW, DRGBS) for a generic profile."),
+                            Fonts::system(13.75), Color::textSecondary(), empty);
+    guide->setWordWrap(true);
+    guide->setAlignment(Qt::AlignHCenter);
+    guide->setFixedWidth(320);
+    emptyColumn->addWidget(guide, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    auto* cancelRow = new QHBoxLayout;
+    cancelRow->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), empty);
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    cancelRow->addWidget(cancel);
+    emptyColumn->addLayout(cancelRow);
+    right_->addWidget(empty);
+    row->addWidget(right_, 1);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(item->data(kProfileIdRole).toString()); });
+    connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = list_->itemAt(at);
+        if (!item) return;
+        const QString id = item->data(kProfileIdRole).toString();
+        for (const FixtureProfile& p : this->store.library().imported())
+            if (p.id == id && p.source != FixtureProfile::Source::builtIn) {
+                QMenu menu(this);
+                menu.addAction(QStringLiteral("Delete from Library"), this, [this, p] { deleteFromLibrary(p); });
+                menu.exec(list_->viewport()->mapToGlobal(at));
+                return;
+            }
+    });
+    connect(&store.library(), &FixtureLibrary::importedChanged, this, [this] { rebuildList(); });
+    rebuildList();
+    if (this->prefill) {
+        const auto matches = localMatches(search_->text(), builtInProfiles(), store.library().imported());
+        if (matches.size() == 1) choose(matches.front(), std::nullopt);
+    }
+}
+
+AddFixtureSheet::~AddFixtureSheet() = default;
+
+void AddFixtureSheet::rebuildList() {
+    list_->clear();
+    const auto header = [this](const QString& text) {
+        auto* item = new QListWidgetItem(text, list_);
+        item->setFlags(Qt::NoItemFlags);
+        item->setFont(Fonts::system(13.75, QFont::DemiBold));
+        item->setForeground(Color::textSecondary());
+    };
+    const auto addRow = [this](const QString& title, const QString& subtitle, const QString& symbolName, const QString& id) {
+        auto* item = new QListWidgetItem(title + QLatin1Char('\n') + subtitle, list_);
+        item->setIcon(QIcon(Icons::pixmap(symbolName, Color::textSecondary(), 40)));
+        item->setData(kProfileIdRole, id);
+        item->setSizeHint(QSize(400, 44));
+        const bool selected = chosen_ && (id == kGenericRowID ? generic.has_value() : (!generic && chosen_->id == id));
+        item->setSelected(selected);
+        if (selected) item->setForeground(Color::accent());
+    };
+    if (const auto order = GenericFixtures::order(search_->text())) {
+        header(QStringLiteral("Generic, by channel order"));
+        QStringList names;
+        for (const auto& part : order->parts) names << part.name;
+        addRow(QStringLiteral("Generic ") + order->code,
+               QStringLiteral("%1 channels: %2 \u00B7 one light, a bar, a matrix or a shape").arg(order->parts.size()).arg(names.join(QStringLiteral(", "))),
+               QStringLiteral("slider.horizontal.3"), kGenericRowID);
+    }
+    header(QStringLiteral("On this Mac"));
+    for (const FixtureProfile& p : localMatches(search_->text(), builtInProfiles(), store.library().imported()))
+        addRow(p.model, profileSubtitle(p), symbol(p.kind), p.id);
+}
+
+bool AddFixtureSheet::pick(const QString& id) {
+    if (id == kGenericRowID) {
+        const auto order = GenericFixtures::order(search_->text());
+        if (!order) return false;
+        choose(GenericFixtures::profile(*order, GenericFixtures::parse(search_->text())), order);
+        return true;
+    }
+    for (const auto* list : {&builtInProfiles(), &store.library().imported()})
+        for (const FixtureProfile& p : *list)
+            if (p.id == id) {
+                choose(p, std::nullopt);
+                return true;
+            }
+    return false;
+}
+
+void AddFixtureSheet::choose(const FixtureProfile& profile, std::optional<GenericFixtures::Order> order) {
+    chosen_ = profile;
+    generic = order;
+    if (!pane_) {
+        pane_ = new PlacingPane(store, profile, prefill ? std::optional(*prefill) : std::nullopt, order,
+                                GenericFixtures::parse(search_->text()), right_);
+        pane_->done = [this] { close(); };
+        right_->addWidget(pane_);
+        right_->setCurrentWidget(pane_);
+    } else {
+        pane_->setBase(profile, order);
+    }
+    rebuildList();
+}
+
+void AddFixtureSheet::deleteFromLibrary(const FixtureProfile& profile, const std::function<bool()>& confirm) {
+    const bool sure = confirm ? confirm() : QMessageBox::question(this, QStringLiteral("Delete from Library?"),
+                                                                  QStringLiteral("“%1 %2” goes to the Trash. Fixtures "
+                                                                                 "already patched keep their copy.")
+                                                                      .arg(profile.manufacturer, profile.model)) ==
+                                                  QMessageBox::Yes;
+    if (!sure) return;
+    try {
+        store.library().deleteProfile(profile);
+        error_->hide();
+    } catch (const FixtureLibrary::FileError& failure) {
+        error_->setText(profile.model + QStringLiteral(": ") + failure.sentence());
+        error_->show();
+    }
+}
+
+}  // namespace lumora

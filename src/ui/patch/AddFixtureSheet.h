@@ -1,0 +1,121 @@
+#pragma once
+
+#include <optional>
+
+#include <QDialog>
+
+#include "fixtures/GenericFixtures.h"
+#include "model/rig/FixtureProfile.h"
+#include "model/rig/FixtureMount.h"
+#include "model/rig/HouseStyle.h"
+#include "ui/patch/AddPrefill.h"
+
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace lumora {
+
+class ShowStore;
+
+// The placing pane: name, mode, count, where, universe and start address of the new fixtures, the
+// channel list and the line on which slots they take; Add patches them and closes the sheet.
+class PlacingPane : public QWidget {
+public:
+    PlacingPane(ShowStore& store, const FixtureProfile& base, std::optional<AddPrefill> prefill,
+                std::optional<GenericFixtures::Order> generic, GenericFixtures::Layout layout, QWidget* parent = nullptr);
+
+    std::function<void()> done;
+    // Another profile chosen in the sheet: the mode is chosen again, the rest stays.
+    void setBase(const FixtureProfile& base, std::optional<GenericFixtures::Order> generic);
+
+    FixtureProfile effectiveProfile() const;
+    FixtureMount effectiveMount() const;
+    QLineEdit* nameField() const { return name_; }
+    QSpinBox* countField() const { return count_; }
+    QSpinBox* universeField() const { return universe_; }
+    QLineEdit* addressField() const { return address_; }
+    QComboBox* modeField() const { return mode_; }
+    QComboBox* whereField() const { return where_; }
+    QPushButton* addButton() const { return add_; }
+    QString roomLine() const;
+    QString refusal() const;
+    void add();
+
+private:
+    void chooseModeFor(const FixtureProfile& profile);
+    void refill();
+    void refreshPlan();
+    int footprint() const;
+
+    ShowStore& store;
+    FixtureProfile base;
+    std::optional<AddPrefill> prefill;
+    std::optional<GenericFixtures::Order> generic;
+    GenericFixtures::Layout layout;
+    std::optional<FixtureMount> pickedMount;
+    QString mode;
+
+    QFormLayout* form_ = nullptr;
+    QLabel* symbol_ = nullptr;
+    QLabel* model_ = nullptr;
+    QLabel* line_ = nullptr;
+    QWidget* builtAs_ = nullptr;
+    QComboBox* layoutKind_ = nullptr;
+    QSpinBox* cells_ = nullptr;
+    QLineEdit* name_ = nullptr;
+    QComboBox* mode_ = nullptr;
+    QSpinBox* count_ = nullptr;
+    QComboBox* where_ = nullptr;
+    QComboBox* mountOn_ = nullptr;
+    QComboBox* side_ = nullptr;
+    QWidget* mountRows_ = nullptr;
+    QSpinBox* universe_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLabel* channels_ = nullptr;
+    QLabel* room_ = nullptr;
+    QLabel* refusal_ = nullptr;
+    QLabel* note_ = nullptr;
+    QPushButton* add_ = nullptr;
+    bool filling = false;
+};
+
+// The add-fixture sheet: a search over the built-in and library profiles (and a generic profile read
+// from the search text) beside the placing pane of the chosen one.
+class AddFixtureSheet : public QDialog {
+public:
+    AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> prefill, QWidget* parent = nullptr);
+    ~AddFixtureSheet() override;
+
+    static constexpr QSize kSize{900, 760};
+
+    QLineEdit* searchField() const { return search_; }
+    QListWidget* list() const { return list_; }
+    PlacingPane* pane() const { return pane_; }
+    const std::optional<FixtureProfile>& chosen() const { return chosen_; }
+    // Picks the list's row of this profile id ("generic" for the generic row).
+    bool pick(const QString& id);
+    // Asks before moving a library profile's file to the trash; `confirm` stands in for the question.
+    void deleteFromLibrary(const FixtureProfile& profile, const std::function<bool()>& confirm = {});
+
+private:
+    void rebuildList();
+    void choose(const FixtureProfile& profile, std::optional<GenericFixtures::Order> generic);
+
+    ShowStore& store;
+    std::unique_ptr<AddPrefill> prefill;
+    std::optional<FixtureProfile> chosen_;
+    std::optional<GenericFixtures::Order> generic;
+    QLineEdit* search_ = nullptr;
+    QListWidget* list_ = nullptr;
+    QLabel* error_ = nullptr;
+    QStackedWidget* right_ = nullptr;
+    PlacingPane* pane_ = nullptr;
+};
+
+}  // namespace lumora

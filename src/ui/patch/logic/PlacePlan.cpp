@@ -1,0 +1,197 @@
+#include "ui/patch/logic/PlacePlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <QStringList>
+
+namespace lumora::patch {
+
+ToneText roomText(const std::vector<DMXSpot>& plan, int footprint, int universe, int count) {
+    if (footprint > 512) return {QStringLiteral("%1 channels: more than a universe\u2019s 512").arg(footprint), Tone::amber};
+    if (int(plan.size()) < count)
+        return {QStringLiteral("There\u2019s no room for ") + (count == 1 ? QStringLiteral("it") : QStringLiteral("them all")),
+                Tone::amber};
+    struct Run {
+        qint64 universe, start, end;
+    };
+    std::vector<Run> runs;
+    for (const DMXSpot& spot : plan) {
+        if (!runs.empty() && runs.back().universe == spot.universe && spot.address == runs.back().end + 1)
+            runs.back().end += footprint;
+        else runs.push_back({spot.universe, spot.address, spot.address + footprint - 1});
+    }
+    std::map<qint64, QStringList> byUniverse;
+    for (const Run& r : runs) byUniverse[r.universe] << QStringLiteral("%1\u2013%2").arg(r.start).arg(r.end);
+    QStringList parts;
+    bool inChosen = false;
+    for (const auto& [u, list] : byUniverse) {
+        const QString joined = list.join(QStringLiteral(", "));
+        if (u == universe) {
+            inChosen = true;
+            parts << joined;
+        } else {
+            parts << QStringLiteral("universe %1, %2").arg(u).arg(joined);
+        }
+    }
+    const QString uses = parts.join(QStringLiteral("; "));
+    const bool firstHere = !plan.empty() && plan.front().universe == universe;
+    const Tone tone = firstHere ? Tone::muted : Tone::amber;
+    if (inChosen) return {QStringLiteral("Uses ") + uses, tone};
+    return {QStringLiteral("Universe %1 has no room: uses %2").arg(universe).arg(uses), tone};
+}
+
+QString addressPlaceholder(const std::vector<DMXSpot>& suggested, int universe) {
+    if (!suggested.empty() && suggested.front().universe == universe) return QString::number(suggested.front().address);
+    return QStringLiteral("full");
+}
+
+QString modeOption(const FixtureProfile::ModeDef& mode) {
+    return QStringLiteral("%1 \u2014 %2 channels").arg(mode.name).arg(mode.channels.size());
+}
+
+std::optional<QString> addRefusal(const std::vector<DMXSpot>& plan, int footprint, int count,
+                                  std::optional<int> typedStart) {
+    if (footprint > 512) return QStringLiteral("%1 channels: more than a universe\u2019s 512").arg(footprint);
+    if (typedStart && *typedStart + footprint - 1 > 512)
+        return QStringLiteral("Starting at %1, %2 channels run past slot 512: pick a lower start address.")
+            .arg(*typedStart)
+            .arg(footprint);
+    if (int(plan.size()) < count) return QStringLiteral("There\u2019s no room for all of them.");
+    for (const DMXSpot& spot : plan)
+        if (spot.address + footprint - 1 > 512)
+            return QStringLiteral("Starting at %1, %2 channels run past slot 512: pick a lower start address.")
+                .arg(spot.address)
+                .arg(footprint);
+    return std::nullopt;
+}
+
+std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int footprint, const ChannelMap& used) {
+    std::map<qint64, std::set<int>> taken;
+    for (const DMXSpot& spot : plan) {
+        const auto it = used.find(int(spot.universe));
+        if (it == used.end()) continue;
+        for (qint64 slot = spot.address; slot < spot.address + footprint && slot <= 512; ++slot)
+            if (slot >= 1 && size_t(slot) < it->second.size() && it->second[size_t(slot)])
+                taken[spot.universe].insert(int(slot));
+    }
+    if (taken.empty()) return std::nullopt;
+    QStringList parts;
+    for (const auto& [u, sharedSlots] : taken)
+        parts << QStringLiteral("universe %1 from slot %2 (%3 in use)").arg(u).arg(*sharedSlots.begin()).arg(sharedSlots.size());
+    return QStringLiteral("Other fixtures already use %1: both will answer those channels.")
+        .arg(parts.join(QStringLiteral("; ")));
+}
+
+QString houseStyleName(HouseStyle style) {
+    switch (style) {
+    case HouseStyle::can: return QStringLiteral("Overhead can");
+    case HouseStyle::pendant: return QStringLiteral("Pendant");
+    case HouseStyle::sconce: return QStringLiteral("Wall sconce");
+    case HouseStyle::cove: return QStringLiteral("Cove / strip");
+    }
+    return {};
+}
+
+QString houseZoneName(HouseStyle style) {
+    switch (style) {
+    case HouseStyle::can: return QStringLiteral("Overhead cans");
+    case HouseStyle::pendant: return QStringLiteral("Pendants");
+    case HouseStyle::sconce: return QStringLiteral("Sconces");
+    case HouseStyle::cove: return QStringLiteral("Coves");
+    }
+    return {};
+}
+
+QString houseStyleSymbol(HouseStyle style) {
+    switch (style) {
+    case HouseStyle::can: return QStringLiteral("light.recessed");
+    case HouseStyle::pendant: return QStringLiteral("lamp.ceiling");
+    case HouseStyle::sconce: return QStringLiteral("light.panel");
+    case HouseStyle::cove: return QStringLiteral("light.strip.2");
+    }
+    return {};
+}
+
+QString wherehelp() {
+    return QStringLiteral("House vazari are placed around the room and run from the House controls; scenes leave "
+                          "them alone unless their zone follows scenes");
+}
+
+std::vector<MountSide> allowedSides(const Truss& member) {
+    const Vec3 d = member.direction();
+    if (std::abs(d.y) > 0.866)
+        return {MountSide::downstage, MountSide::upstage, MountSide::stageLeft, MountSide::stageRight, MountSide::top};
+    if (std::abs(d.x) >= std::abs(d.z)) return {MountSide::bottom, MountSide::downstage, MountSide::upstage, MountSide::top};
+    return {MountSide::bottom, MountSide::stageLeft, MountSide::stageRight, MountSide::top};
+}
+
+MountSide firstAllowedSide(const Truss& member) {
+    const Vec3 d = member.direction();
+    const bool tooShort = d.x == 0 && d.y == 0 && d.z == 0;
+    return (std::abs(d.y) > 0.866 || tooShort) ? MountSide::downstage : MountSide::bottom;
+}
+
+MountSide sideForPick(const Truss& member, const FixtureMount& current) {
+    if (current.on != FixtureMount::On::truss) return firstAllowedSide(member);
+    const std::vector<MountSide> sides = allowedSides(member);
+    if (std::find(sides.begin(), sides.end(), current.side) != sides.end()) return current.side;
+    return member.validSide(current.side);
+}
+
+QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member) {
+    if (house)
+        return QStringLiteral("They're spread around the room as %1s and join the \u201C%2\u201D zone.")
+            .arg(houseStyleName(*house).toLower(), houseZoneName(*house));
+    if (mount.on == FixtureMount::On::truss && member) {
+        QString place;
+        if (mount.side == MountSide::bottom) place = QStringLiteral("under it");
+        else if (mount.side == MountSide::top) place = QStringLiteral("on top of it");
+        else place = QStringLiteral("on its ") + phrase(mount.side);
+        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (\u2318E).")
+            .arg(member->displayName(), place);
+    }
+    if (mount.on == FixtureMount::On::ground)
+        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (\u2318E); a "
+                              "circle or donut can lie flat (Pixels card).");
+    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (\u2318E).");
+}
+
+}  // namespace lumora::patch
+
+namespace lumora::patch {
+
+std::vector<FixtureProfile> localMatches(const QString& search, const std::vector<FixtureProfile>& builtIns,
+                                         const std::vector<FixtureProfile>& imported) {
+    const QStringList words = search.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    std::vector<FixtureProfile> out;
+    for (const auto* list : {&builtIns, &imported})
+        for (const FixtureProfile& p : *list) {
+            const QString text = (p.manufacturer + QLatin1Char(' ') + p.model + QLatin1Char(' ') + label(p.kind)).toLower();
+            if (std::all_of(words.begin(), words.end(), [&](const QString& w) { return text.contains(w); })) out.push_back(p);
+        }
+    return out;
+}
+
+QString sourceLabel(FixtureProfile::Source source) {
+    switch (source) {
+    case FixtureProfile::Source::builtIn: return QStringLiteral("Built in");
+    case FixtureProfile::Source::openFixtureLibrary: return QStringLiteral("Open Fixture Library");
+    case FixtureProfile::Source::qlcPlus: return QStringLiteral("QLC+");
+    case FixtureProfile::Source::custom: return QStringLiteral("Custom");
+    case FixtureProfile::Source::chart: return QStringLiteral("From a DMX chart");
+    }
+    return {};
+}
+
+QString profileSubtitle(const FixtureProfile& profile) {
+    const int n = int(profile.modes.size());
+    return QStringLiteral("%1 \u00B7 %2 \u00B7 %3 mode%4")
+        .arg(profile.manufacturer, sourceLabel(profile.source))
+        .arg(n)
+        .arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace lumora::patch

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "model/rig/FixtureKind.h"
+#include "model/rig/FixtureMount.h"
+#include "model/rig/HouseStyle.h"
+#include "model/rig/MountSide.h"
+#include "model/rig/Truss.h"
+#include "store/RigRecords.h"
+#include "ui/patch/logic/PatchTexts.h"
+
+namespace lumora::patch {
+
+// The placing pane's line on which slots the new fixtures take: "Uses 1–32", or why not.
+ToneText roomText(const std::vector<DMXSpot>& plan, int footprint, int universe, int count);
+// The start-address field's placeholder: the suggested first address, or "full".
+QString addressPlaceholder(const std::vector<DMXSpot>& suggested, int universe);
+// "{name} — {n} channels".
+QString modeOption(const FixtureProfile::ModeDef& mode);
+
+// Why Add stays off for this plan, or none. A typed address that runs a fixture past slot 512 is
+// refused here: the store would patch it with its last channels cut off.
+std::optional<QString> addRefusal(const std::vector<DMXSpot>& plan, int footprint, int count,
+                                  std::optional<int> typedStart = std::nullopt);
+// The slots of a typed plan that fixtures already use, as a warning; none when all are free.
+std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int footprint, const ChannelMap& used);
+
+QString houseStyleName(HouseStyle style);
+QString houseZoneName(HouseStyle style);
+QString houseStyleSymbol(HouseStyle style);
+QString wherehelp();
+
+// The sides a member offers, in the picker's order, and the first of them.
+std::vector<MountSide> allowedSides(const Truss& member);
+MountSide firstAllowedSide(const Truss& member);
+// The side a member pick gives: the current side where the new member allows it.
+MountSide sideForPick(const Truss& member, const FixtureMount& current);
+// The footer's note on where new fixtures end up (Markdown, with **bold**).
+QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member);
+
+}  // namespace lumora::patch
+
+namespace lumora::patch {
+// "On this Mac": the profiles whose maker, model and kind label hold every word of the search.
+std::vector<FixtureProfile> localMatches(const QString& search, const std::vector<FixtureProfile>& builtIns,
+                                         const std::vector<FixtureProfile>& imported);
+// A profile row's subtitle: "Acme · Built in · 2 modes".
+QString profileSubtitle(const FixtureProfile& profile);
+QString sourceLabel(FixtureProfile::Source source);
+}  // namespace lumora::patch

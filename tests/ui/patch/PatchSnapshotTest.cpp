@@ -1,0 +1,96 @@
+// The add-fixture sheet with its placing pane and the RDM tab with three devices, drawn offscreen
+// (LUMORA_UI_SNAPSHOTS keeps the pictures to look at).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include "WindowTestSupport.h"
+#include "dmx/FakeRDMTransport.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "model/show/SettingsStore.h"
+#include "store/ShowStore.h"
+#include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
+#include "ui/kit/Snapshot.h"
+#include "ui/patch/AddFixtureSheet.h"
+#include "ui/patch/PatchWindow.h"
+#include "ui/patch/RdmTab.h"
+
+using namespace lumora;
+
+namespace {
+
+QString patchPictureFolder(const QTemporaryDir& temp) {
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    if (kept.isEmpty()) return temp.path();
+    QDir().mkpath(kept);
+    return kept;
+}
+
+Bytes patchShotDeviceInfo(int footprint, int personalityCount, int start) {
+    return {0x01, 0x00, 0x00, 0x10, 0x01, 0x01, 0, 0, 0, 1, uint8_t(footprint >> 8), uint8_t(footprint),
+            1, uint8_t(personalityCount), uint8_t(start >> 8), uint8_t(start), 0, 0, 0};
+}
+
+}  // namespace
+
+TEST(PatchSnapshots, TheAddSheetAndTheRdmTabDraw) {
+    QTemporaryDir temp;
+    const QString folder = patchPictureFolder(temp);
+    uitest::Window w;
+    ShowStore& store = w.store();
+    store.addFixtures(builtInMovingWash(), builtInMovingWash().modes.front().name, 4, 1);
+
+    auto sheet = std::make_unique<AddFixtureSheet>(store, std::nullopt);
+    sheet->searchField()->setText("moving");
+    ASSERT_TRUE(sheet->pick(builtInMovingWash().id));
+    sheet->pane()->countField()->setValue(4);
+    writeSnapshot(std::move(sheet), "patch-add-sheet.png", folder, 900, 760);
+    EXPECT_FALSE(QImage(QDir(folder).filePath("patch-add-sheet.png")).isNull());
+
+    // Three devices behind one node on the show's universe 1: one patched, one not, one unread.
+    ManualClock clock{100};
+    ManualScheduler scheduler{clock};
+    test::FakeRDMTransport net;
+    RDMManager rdm(net, scheduler, {0x7FF0, 1});
+    const int washWidth = int(builtInMovingWash().modes.front().channels.size());
+    const RDMUID patched{0x7A70, 1}, loose{0x7A70, 2}, quiet{0x0102, 7};
+    test::FakeRDMDevice a;
+    a.uid = patched;
+    a.getData[0x0060] = patchShotDeviceInfo(washWidth, 1, store.show().fixtures[0].address);
+    a.getData[0x0080] = Bytes{'M', 'o', 'v', 'i', 'n', 'g', ' ', 'w', 'a', 's', 'h'};
+    test::FakeRDMDevice b;
+    b.uid = loose;
+    b.getData[0x0060] = patchShotDeviceInfo(16, 3, 300);
+    b.getData[0x0080] = Bytes{'S', 'p', 'o', 't', ' ', '2', '0', '0'};
+    test::FakeRDMDevice c;
+    c.uid = quiet;
+    c.answer = [](const RDMPacket&) { return std::optional<RDMPacket>(); };
+    for (test::FakeRDMDevice d : {a, b, c}) {
+        d.port = 0;  // the show's universe 1 goes out on Art-Net 0:0:0
+        net.add(d);
+    }
+    bool done = false;
+    rdm.discover(store.show().output.universes, false, [&] { done = true; });
+    rdm.handle(DMXOutput::RDMIncoming::todFrom({{0}, 3, {patched, loose, quiet}}, "10.0.0.5"));
+    for (int i = 0; i < 200 && !done; ++i) {
+        net.answerAll(rdm);
+        scheduler.advance(0.5);
+    }
+    ASSERT_TRUE(done);
+    auto window = std::make_unique<PatchWindow>(store, &rdm, std::set<QUuid>{}, nullptr);
+    window->setTab(PatchWindow::Tab::rdm);
+    for (int i = 0; i < 20; ++i) {
+        net.answerAll(rdm);
+        scheduler.advance(0.5);
+    }
+    QCoreApplication::processEvents();
+    window->rdmTab()->rebuild();
+    EXPECT_EQ(window->rdmTab()->cards().size(), 3u);
+    writeSnapshot(std::move(window), "patch-rdm.png", folder, 1416, 640);
+    EXPECT_FALSE(QImage(QDir(folder).filePath("patch-rdm.png")).isNull());
+}

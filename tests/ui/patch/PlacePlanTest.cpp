@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "ui/patch/logic/PlacePlan.h"
+
+using namespace lumora;
+using namespace lumora::patch;
+
+namespace {
+
+std::vector<DMXSpot> spots(std::initializer_list<std::pair<int, int>> list) {
+    std::vector<DMXSpot> out;
+    for (auto [u, a] : list) out.push_back({u, a});
+    return out;
+}
+
+}  // namespace
+
+TEST(PlacingRoomText, GathersRunsPerUniverseAndSaysWhenThereIsNoRoom) {
+    struct Case {
+        std::vector<DMXSpot> plan;
+        int footprint, universe, count;
+        ToneText room;
+    } cases[] = {
+        {spots({{1, 1}, {1, 9}, {1, 17}, {1, 25}}), 8, 1, 4, {"Uses 1–32", Tone::muted}},
+        {spots({{1, 1}, {1, 201}, {2, 1}}), 200, 1, 3, {"Uses 1–400; universe 2, 1–200", Tone::muted}},
+        {spots({{2, 1}, {2, 11}}), 10, 1, 2, {"Universe 1 has no room: uses universe 2, 1–20", Tone::amber}},
+        {spots({{1, 100}, {1, 300}, {2, 1}}), 200, 1, 3, {"Uses 100–499; universe 2, 1–200", Tone::muted}},
+        {spots({{1, 1}, {1, 40}}), 8, 1, 2, {"Uses 1–8, 40–47", Tone::muted}},
+        {{}, 8, 1, 1, {"There’s no room for it", Tone::amber}},
+        {spots({{1, 1}}), 8, 1, 2, {"There’s no room for them all", Tone::amber}},
+        {{}, 513, 1, 1, {"513 channels: more than a universe’s 512", Tone::amber}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(roomText(c.plan, c.footprint, c.universe, c.count), c.room) << c.room.text.toStdString();
+    EXPECT_EQ(addressPlaceholder(spots({{1, 1}}), 1), "1");
+    EXPECT_EQ(addressPlaceholder(spots({{2, 1}}), 1), "full");
+    EXPECT_EQ(addressPlaceholder({}, 1), "full");
+}
+
+TEST(PlacingAddRefusal, ATypedStartThatRunsPastSlot512IsRefusedAndSlotsInUseAreNamed) {
+    // The store plans a start that runs past 512 elsewhere; the typed start itself is refused.
+    EXPECT_EQ(addRefusal(spots({{2, 1}}), 8, 1, 510),
+              "Starting at 510, 8 channels run past slot 512: pick a lower start address.");
+    EXPECT_EQ(addRefusal(spots({{1, 510}}), 8, 1),
+              "Starting at 510, 8 channels run past slot 512: pick a lower start address.");
+    EXPECT_FALSE(addRefusal(spots({{1, 505}}), 8, 1));
+    EXPECT_TRUE(addRefusal({}, 8, 1));
+    EXPECT_TRUE(addRefusal({}, 513, 1)->startsWith("513 channels"));
+
+    ChannelMap used;
+    used[1] = std::vector<bool>(513, false);
+    for (int s = 10; s <= 13; ++s) used[1][size_t(s)] = true;
+    EXPECT_FALSE(slotsInUseWarning(spots({{1, 1}}), 8, used));
+    EXPECT_EQ(slotsInUseWarning(spots({{1, 5}, {2, 5}}), 8, used),
+              "Other fixtures already use universe 1 from slot 10 (3 in use): both will answer those channels.");
+}
+
+TEST(PlacingSides, MembersOfferTheirSidesAndAPickKeepsAValidSide) {
+    Truss across, deep, post;
+    across.start = {-2, 5, 0};
+    across.end = {2, 5, 0};
+    deep.start = {0, 5, -2};
+    deep.end = {0, 5, 2};
+    post.start = {0, 0, 0};
+    post.end = {0, 4, 0};
+    using S = MountSide;
+    EXPECT_EQ(allowedSides(across), (std::vector<S>{S::bottom, S::downstage, S::upstage, S::top}));
+    EXPECT_EQ(allowedSides(deep), (std::vector<S>{S::bottom, S::stageLeft, S::stageRight, S::top}));
+    EXPECT_EQ(allowedSides(post), (std::vector<S>{S::downstage, S::upstage, S::stageLeft, S::stageRight, S::top}));
+    EXPECT_EQ(sideForPick(post, FixtureMount::onGround()), S::downstage);
+    EXPECT_EQ(sideForPick(across, FixtureMount::freeInSpace()), S::bottom);
+    EXPECT_EQ(sideForPick(post, FixtureMount::onTruss(QUuid::createUuid(), S::bottom)), post.validSide(S::bottom));
+    EXPECT_EQ(sideForPick(deep, FixtureMount::onTruss(QUuid::createUuid(), S::top)), S::top);
+}
+
+TEST(PlacingNote, SaysWhereTheNewFixturesGo) {
+    Truss t;
+    t.name = "Truss 1";
+    t.start = {-2, 5, 0};
+    t.end = {2, 5, 0};
+    EXPECT_EQ(placementNote(HouseStyle::cove, {}, nullptr),
+              "They're spread around the room as cove / strips and join the “Coves” zone.");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onTruss(t.id, MountSide::bottom), &t),
+              "They’re spread along the Truss 1, under it. Move them with **Edit Layout** (⌘E).");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onTruss(t.id, MountSide::downstage), &t),
+              "They’re spread along the Truss 1, on its downstage side. Move them with **Edit Layout** (⌘E).");
+    EXPECT_TRUE(placementNote(std::nullopt, FixtureMount::onGround(), nullptr).endsWith("(Pixels card)."));
+    EXPECT_TRUE(placementNote(std::nullopt, FixtureMount::freeInSpace(), nullptr).startsWith("They’re placed in a row overhead."));
+}
