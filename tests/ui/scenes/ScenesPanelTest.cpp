@@ -20,6 +20,7 @@
 #include "ui/scenes/SceneEditor.h"
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/scenes/model/SceneMenus.h"
+#include "ui/timeline/TimelineViews.h"
 
 using namespace lumora;
 using namespace lumora::scenestest;
