@@ -65,13 +65,11 @@ TEST(StageMembers, BoxTrussBaysAndTheirLimits) {
 
 TEST(StageMembers, TrussOfNoSizeDrawsItsChordsOnly) {
     const StageCamera top = passCamera(StageCamera::Mode::top);
-    const StageScene normal = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3), top, false,
-                                          StageDrawTool::move);
+    const StageScene normal = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3), top, false);
     ASSERT_EQ(normal.size(), 2u);
     EXPECT_EQ(segmentsOf(normal.items()[0].path), 4 * 20);  // lacing: 20 bays on each face
     EXPECT_EQ(segmentsOf(normal.items()[1].path), 4);
-    const StageScene flat = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0), top, false,
-                                        StageDrawTool::move);
+    const StageScene flat = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0), top, false);
     ASSERT_EQ(flat.size(), 1u);
     EXPECT_EQ(segmentsOf(flat.items()[0].path), 4);
 }
@@ -79,8 +77,8 @@ TEST(StageMembers, TrussOfNoSizeDrawsItsChordsOnly) {
 TEST(StageMembers, ColoursAndWidthsOfATrussAndItsHighlight) {
     const StageCamera top = passCamera(StageCamera::Mode::top);
     const Truss t = memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3);
-    const StageScene plain = buildMember(t, top, false, StageDrawTool::move);
-    const StageScene lit = buildMember(t, top, true, StageDrawTool::move);
+    const StageScene plain = buildMember(t, top, false);
+    const StageScene lit = buildMember(t, top, true);
     EXPECT_EQ(plain.items()[0].brush.color(), stageColor(140, 154, 168, 0.32));
     EXPECT_EQ(plain.items()[1].brush.color(), stageColor(140, 154, 168, 0.7));
     EXPECT_EQ(lit.items()[0].brush.color(), stageColor(0x22, 0xD3, 0xEE, 0.7));
@@ -88,13 +86,7 @@ TEST(StageMembers, ColoursAndWidthsOfATrussAndItsHighlight) {
     EXPECT_EQ(plain.items()[0].width, 0.8);
     EXPECT_EQ(plain.items()[1].width, 1.4);
     EXPECT_EQ(plain.items()[1].path, lit.items()[1].path);
-    // Names show in the plan unless the move tool is on.
-    const StageScene named = buildMember(t, top, false, StageDrawTool::select);
-    EXPECT_EQ(countOf(named, StagePrimitive::Kind::text), 1u);
-    EXPECT_EQ(named.items().back().text, "Truss");
-    EXPECT_EQ(countOf(buildMember(t, passCamera(StageCamera::Mode::front), false, StageDrawTool::select),
-                      StagePrimitive::Kind::text),
-              0u);
+    EXPECT_EQ(countOf(plain, StagePrimitive::Kind::text), 0u);  // names are laid out with the labels
 }
 
 TEST(StageMembers, UnistrutSlotsAreSpacedAndCapped) {

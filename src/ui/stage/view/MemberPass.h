@@ -30,7 +30,7 @@ std::optional<QRectF> endOnDot(QPointF a, QPointF b, double width);
 // Farther members first, by the distance of their midpoints from the camera's eye; stable.
 std::vector<Truss> sortMembers(std::vector<Truss> members, const StageCamera& camera);
 
-StageScene buildMember(const Truss& member, const StageCamera& camera, bool highlighted, StageDrawTool tool);
+StageScene buildMember(const Truss& member, const StageCamera& camera, bool highlighted);
 StageScene buildMembers(const std::vector<Truss>& members, const StageCamera& camera, const StagePassOptions& options);
 
 }  // namespace lumora

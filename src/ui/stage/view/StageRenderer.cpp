@@ -7,6 +7,7 @@
 
 #include "engine/LightingEngine.h"
 #include "ui/stage/view/BeamPass.h"
+#include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/MarkPass.h"
 #include "ui/stage/view/MemberPass.h"
 
@@ -30,17 +31,20 @@ void StageRenderer::setShow(const ShowFile& show) {
     if (!(show.stage == show_.stage)) room_ = StageRoom::of(show.stage);
     show_ = show;
     static_.reset();
+    marks_.reset();
 }
 
 void StageRenderer::setCamera(const StageCamera& camera) {
     camera_ = camera;
     static_.reset();
+    marks_.reset();
 }
 
 void StageRenderer::setOptions(const StagePassOptions& options) {
     if (options == options_) return;
     options_ = options;
     static_.reset();
+    marks_.reset();
 }
 
 void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob,
@@ -60,20 +64,67 @@ const StageScene& StageRenderer::staticScene() {
     return *static_;
 }
 
+namespace {
+
+// A bar's body grows with the cells its emission has; nothing else of a body changes per redraw.
+std::vector<int> emissionCellCounts(const ShowFile& show, const StageEmissions& shown) {
+    std::vector<int> counts;
+    counts.reserve(show.fixtures.size());
+    for (const PatchedFixture& f : show.fixtures) {
+        const auto it = shown.find(f.id);
+        counts.push_back(it == shown.end() ? -1 : int(it->second.cells.size()));
+    }
+    return counts;
+}
+
+}  // namespace
+
+const StageMarks& StageRenderer::marksFor(const StageEmissions& shown) {
+    std::vector<int> cells = emissionCellCounts(show_, shown);
+    if (marks_ && cells == marksCells_) return *marks_;
+    marksCells_ = std::move(cells);
+    StageMarks m;
+    LabelLayout layout;
+    const std::vector<FixtureMark> fixtures = fixtureMarks(show_, camera_, shown, options_);
+    for (const FixtureMark& f : fixtures) layout.block(f.body);
+    m.tags = buildMemberLabels(show_.trusses, camera_, options_, &layout);
+    m.labels = buildFixtureLabels(fixtures, layout);
+    m.pills = buildGroupMarkers(show_.fixtures, camera_, options_, &layout, &m.groupPills);
+    m.labels.append(buildMemberNames(show_.trusses, camera_, options_, layout));
+    m.walker = buildWalker(camera_);
+    m.labelBoxes = layout.taken();
+    marks_ = std::move(m);
+    return *marks_;
+}
+
+const StageMarks& StageRenderer::marks(const StageFrameCopy& frame) {
+    return marksFor(shownEmissions(frame.emissions, frame.preview));
+}
+
+namespace {
+
+StageScene marqueeScene(const QRectF& marquee) {
+    QPainterPath box;
+    box.addRect(marquee.normalized());
+    StageScene m;
+    m.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
+    m.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
+    return m;
+}
+
+}  // namespace
+
 StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee) {
     StageScene all = staticScene();
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
+    const StageMarks& marks = marksFor(shown);
     all.append(buildBeams(show_, room_, camera_, shown, redrawTime));
-    all.append(buildMemberLabels(show_.trusses, camera_, options_));
+    all.append(marks.tags);
     all.append(buildFixtures(show_, camera_, shown, options_));
-    all.append(buildGroupMarkers(show_.fixtures, camera_, options_));
-    all.append(buildWalker(camera_));
-    if (marquee) {
-        QPainterPath box;
-        box.addRect(marquee->normalized());
-        all.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
-        all.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
-    }
+    all.append(marks.labels);
+    all.append(marks.pills);
+    all.append(marks.walker);
+    if (marquee) all.append(marqueeScene(*marquee));
     if (options_.tool == StageDrawTool::move) all.append(buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
     return all;
 }
@@ -102,18 +153,13 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
         painter.drawImage(QRectF(QPointF(0, 0), camera_.size()), lightLayer_);
         painter.restore();
     }
-    paintScene(painter, buildMemberLabels(show_.trusses, camera_, options_));
+    const StageMarks& marks = marksFor(shown);
+    paintScene(painter, marks.tags);
     paintScene(painter, buildFixtures(show_, camera_, shown, options_));
-    paintScene(painter, buildGroupMarkers(show_.fixtures, camera_, options_));
-    paintScene(painter, buildWalker(camera_));
-    if (marquee) {
-        QPainterPath box;
-        box.addRect(marquee->normalized());
-        StageScene m;
-        m.fill(box, stageColor(0x22, 0xD3, 0xEE, 0.08));
-        m.stroke(box, stageColor(0x22, 0xD3, 0xEE, 0.7), 1);
-        paintScene(painter, m);
-    }
+    paintScene(painter, marks.labels);
+    paintScene(painter, marks.pills);
+    paintScene(painter, marks.walker);
+    if (marquee) paintScene(painter, marqueeScene(*marquee));
     if (options_.tool == StageDrawTool::move) paintScene(painter, buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
 }
 

@@ -31,6 +31,17 @@ StageFrameCopy copyStageFrame(LightingEngine& engine);
 // Seconds since 1 January 2001, the time strobes and spins are drawn at.
 double stageRedrawTime();
 
+// The labels, pills and walker: they change with the show, the camera, the options and the size of
+// the fixtures' bodies, not from one redraw to the next, so they are laid out once and kept.
+struct StageMarks {
+    StageScene tags;    // the members' name tags in the move tool
+    StageScene labels;  // fixture labels and the members' names on the plan
+    StageScene pills;   // group markers
+    StageScene walker;
+    std::vector<QRectF> labelBoxes;  // every label, tag and pill, none covering another
+    std::vector<QRectF> groupPills;  // where each group's pill stands, for hit-testing
+};
+
 // Runs the passes in order over one painter. The room and the members are built once per show,
 // camera and options and kept; the light and the fixtures are built on every redraw.
 class StageRenderer {
@@ -44,6 +55,8 @@ public:
 
     const StageCamera& camera() const { return camera_; }
     const StageRoom& room() const { return room_; }
+    // The marks as the last redraw laid them out (or as they would be for the frame given).
+    const StageMarks& marks(const StageFrameCopy& frame);
 
     // Every pass's primitives for one redraw, in painting order.
     StageScene scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee = std::nullopt);
@@ -52,12 +65,15 @@ public:
 
 private:
     const StageScene& staticScene();
+    const StageMarks& marksFor(const StageEmissions& shown);
 
     ShowFile show_;
     StageRoom room_ = StageRoom::of(Stage{});
     StageCamera camera_;
     StagePassOptions options_;
     std::optional<StageScene> static_;
+    std::optional<StageMarks> marks_;
+    std::vector<int> marksCells_;  // the cell count of each fixture's emission the marks were laid out for
     QImage lightLayer_;
     std::vector<TurnHandle> knobs_;
     std::optional<Vec3> hoverKnob_;
