@@ -51,6 +51,9 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("light.beam"), QStringLiteral("light-beam")},
         {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
         {QStringLiteral("music.note"), QStringLiteral("music")},
+        {QStringLiteral("grid"), QStringLiteral("grid-lines")},
+        {QStringLiteral("angle"), QStringLiteral("angle")},
+        {QStringLiteral("slider.horizontal.3"), QStringLiteral("sliders")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);
