@@ -103,7 +103,14 @@ BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3
 StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCamera& camera,
                       const StageEmissions& emissions, double t) {
     StageScene scene;
-    if (emissions.empty()) return scene;
+    buildBeams(scene, show, room, camera, emissions, t);
+    return scene;
+}
+
+void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, const StageCamera& camera,
+                const StageEmissions& emissions, double t) {
+    scene.clear();
+    if (emissions.empty()) return;
     const bool top = camera.mode() == StageCamera::Mode::top;
     const Vec3 eye = camera.eye();
     for (const PatchedFixture& f : show.fixtures) {
@@ -185,7 +192,6 @@ StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCa
             }
         }
     }
-    return scene;
 }
 
 }  // namespace lumora

@@ -100,6 +100,13 @@ const StageEmissions& shownEmissions(const StageEmissions& live, const std::opti
 StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
                          const StagePassOptions& options) {
     StageScene scene;
+    buildFixtures(scene, show, camera, emissions, options);
+    return scene;
+}
+
+void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                   const StagePassOptions& options) {
+    scene.clear();
     for (const PatchedFixture* fp : sortFixturesByDepth(show.fixtures)) {
         const PatchedFixture& f = *fp;
         const auto at = camera.project(f.position);
@@ -196,7 +203,6 @@ StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const 
             }
         }
     }
-    return scene;
 }
 
 std::vector<FixtureMark> fixtureMarks(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,

@@ -61,6 +61,9 @@ StageScene buildFixtureLabels(const std::vector<FixtureMark>& marks, LabelLayout
 // apart by buildFixtureLabels.
 StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
                          const StagePassOptions& options);
+// The same into a scene the caller keeps from redraw to redraw (emptied first).
+void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                   const StagePassOptions& options);
 
 // The emissions a redraw shows: the Blind preview's when there is one, else the live ones.
 const StageEmissions& shownEmissions(const StageEmissions& live, const std::optional<StageEmissions>& preview);

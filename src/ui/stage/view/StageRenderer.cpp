@@ -2,6 +2,10 @@
 
 #include <mutex>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QDateTime>
 #include <QPainter>
 
@@ -25,6 +29,16 @@ StageFrameCopy copyStageFrame(LightingEngine& engine) {
 double stageRedrawTime() {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     return double(reference.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+}
+
+StageRenderer::StageRenderer() {
+#ifdef __GLIBC__
+    // Every redraw of a big rig takes and frees large raster buffers at the top of the heap; with the
+    // allocator's default it hands them back to the system and faults them in again 30 times a
+    // second, which costs more than the drawing. Kept up to this much, they are simply reused.
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_TRIM_THRESHOLD, 64 << 20); });
+#endif
 }
 
 void StageRenderer::setShow(const ShowFile& show) {
@@ -136,7 +150,8 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
     // Light is soft: it is summed at half the resolution and added to the picture in one pass, which
     // keeps the additive gradient fills of many wide beams within the redraw's time.
-    const StageScene light = buildBeams(show_, room_, camera_, shown, redrawTime);
+    buildBeams(lightScratch_, show_, room_, camera_, shown, redrawTime);
+    const StageScene& light = lightScratch_;
     if (!light.empty()) {
         const QSize half((camera_.size() / 2).toSize().expandedTo(QSize(1, 1)));
         if (lightLayer_.size() != half) lightLayer_ = QImage(half, QImage::Format_ARGB32_Premultiplied);
@@ -155,7 +170,8 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
     }
     const StageMarks& marks = marksFor(shown);
     paintScene(painter, marks.tags);
-    paintScene(painter, buildFixtures(show_, camera_, shown, options_));
+    buildFixtures(fixtureScratch_, show_, camera_, shown, options_);
+    paintScene(painter, fixtureScratch_);
     paintScene(painter, marks.labels);
     paintScene(painter, marks.pills);
     paintScene(painter, marks.walker);

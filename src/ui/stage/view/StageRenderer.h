@@ -46,6 +46,7 @@ struct StageMarks {
 // camera and options and kept; the light and the fixtures are built on every redraw.
 class StageRenderer {
 public:
+    StageRenderer();
     void setShow(const ShowFile& show);
     void setCamera(const StageCamera& camera);
     void setOptions(const StagePassOptions& options);
@@ -75,6 +76,10 @@ private:
     std::optional<StageMarks> marks_;
     std::vector<int> marksCells_;  // the cell count of each fixture's emission the marks were laid out for
     QImage lightLayer_;
+    // Rebuilt on every redraw into the same storage: a fresh list of a big rig each time makes the
+    // allocator hand memory back and fault it in again, frame after frame.
+    StageScene lightScratch_;
+    StageScene fixtureScratch_;
     std::vector<TurnHandle> knobs_;
     std::optional<Vec3> hoverKnob_;
     std::optional<KnobDrag> knobDrag_;

@@ -42,6 +42,8 @@ public:
     StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
     void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
     void append(const StageScene& other);
+    // Empties the list but keeps its storage, for a scene rebuilt on every redraw.
+    void clear() { items_.clear(); }
 
     const std::vector<StagePrimitive>& items() const { return items_; }
     std::vector<StagePrimitive>& items() { return items_; }
