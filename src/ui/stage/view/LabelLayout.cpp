@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -52,11 +53,28 @@ QRectF LabelLayout::placeAnyway(const std::vector<QRectF>& candidates) {
     return best;
 }
 
+const QFont& stageFont(double pointSize) {
+    // The stage is drawn on the main thread only.
+    static std::map<double, QFont> made;
+    auto it = made.find(pointSize);
+    if (it == made.end()) {
+        QFont font;
+        font.setPointSizeF(pointSize);
+        font.setWeight(QFont::DemiBold);
+        it = made.emplace(pointSize, font).first;
+    }
+    return it->second;
+}
+
+const QFontMetricsF& stageFontMetrics(double pointSize) {
+    static std::map<double, QFontMetricsF> made;
+    auto it = made.find(pointSize);
+    if (it == made.end()) it = made.emplace(pointSize, QFontMetricsF(stageFont(pointSize))).first;
+    return it->second;
+}
+
 QSizeF stageTextSize(const QString& text, double pointSize) {
-    QFont font;
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::DemiBold);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF& metrics = stageFontMetrics(pointSize);
     // The ink of digits and letters sits within ascent + descent; a little air keeps them apart.
     return {metrics.horizontalAdvance(text) + 2, metrics.ascent() + metrics.descent()};
 }

@@ -7,6 +7,9 @@
 #include <QSizeF>
 #include <QString>
 
+class QFont;
+class QFontMetricsF;
+
 namespace lumora {
 
 // Keeps the stage's labels from covering each other and the fixtures: each box goes to the first of
@@ -31,6 +34,11 @@ private:
     std::vector<QRectF> blocked_;
     std::vector<QRectF> taken_;
 };
+
+// The metrics of the stage's semibold system font at a size, made once per size: resolving a font
+// costs far more than measuring with it.
+const QFontMetricsF& stageFontMetrics(double pointSize);
+const QFont& stageFont(double pointSize);
 
 // The box a line of stage text fills, centred on `centre`, in the stage's semibold system font.
 QSizeF stageTextSize(const QString& text, double pointSize);

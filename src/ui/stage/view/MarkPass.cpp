@@ -20,10 +20,7 @@ const QColor kMarkPanel = stageColor(21, 32, 42);
 const QColor kMarkLine = stageColor(42, 56, 70);
 
 QSizeF textSize(const QString& text, double pointSize, QSizeF within) {
-    QFont font;
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::DemiBold);
-    const QRectF r = QFontMetricsF(font).boundingRect(QRectF(QPointF(0, 0), within), Qt::AlignCenter, text);
+    const QRectF r = stageFontMetrics(pointSize).boundingRect(QRectF(QPointF(0, 0), within), Qt::AlignCenter, text);
     return {std::min(r.width(), within.width()), std::min(r.height(), within.height())};
 }
 

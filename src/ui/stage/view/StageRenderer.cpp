@@ -46,12 +46,14 @@ void StageRenderer::setShow(const ShowFile& show) {
     show_ = show;
     static_.reset();
     marks_.reset();
+    staticLayerFresh_ = false;
 }
 
 void StageRenderer::setCamera(const StageCamera& camera) {
     camera_ = camera;
     static_.reset();
     marks_.reset();
+    staticLayerFresh_ = false;
 }
 
 void StageRenderer::setOptions(const StagePassOptions& options) {
@@ -59,6 +61,7 @@ void StageRenderer::setOptions(const StagePassOptions& options) {
     options_ = options;
     static_.reset();
     marks_.reset();
+    staticLayerFresh_ = false;
 }
 
 void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob,
@@ -97,6 +100,7 @@ const StageMarks& StageRenderer::marksFor(const StageEmissions& shown) {
     std::vector<int> cells = emissionCellCounts(show_, shown);
     if (marks_ && cells == marksCells_) return *marks_;
     marksCells_ = std::move(cells);
+    marksLayerFresh_ = false;
     StageMarks m;
     LabelLayout layout;
     const std::vector<FixtureMark> fixtures = fixtureMarks(show_, camera_, shown, options_);
@@ -113,6 +117,19 @@ const StageMarks& StageRenderer::marksFor(const StageEmissions& shown) {
 
 const StageMarks& StageRenderer::marks(const StageFrameCopy& frame) {
     return marksFor(shownEmissions(frame.emissions, frame.preview));
+}
+
+const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio) {
+    const QSize pixels = (camera_.size() * pixelRatio).toSize().expandedTo(QSize(1, 1));
+    if (fresh && image.size() == pixels && image.devicePixelRatio() == pixelRatio) return image;
+    if (image.size() != pixels) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    paintScene(p, scene);
+    fresh = true;
+    return image;
 }
 
 namespace {
@@ -146,7 +163,8 @@ StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, 
 void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, double redrawTime,
                            std::optional<QRectF> marquee) {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    paintScene(painter, staticScene());
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(QPointF(0, 0), layer(staticLayer_, staticLayerFresh_, staticScene(), ratio));
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
     // Light is soft: it is summed at half the resolution and added to the picture in one pass, which
     // keeps the additive gradient fills of many wide beams within the redraw's time.
@@ -172,9 +190,13 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
     paintScene(painter, marks.tags);
     buildFixtures(fixtureScratch_, show_, camera_, shown, options_);
     paintScene(painter, fixtureScratch_);
-    paintScene(painter, marks.labels);
-    paintScene(painter, marks.pills);
-    paintScene(painter, marks.walker);
+    if (!marksLayerFresh_) {
+        StageScene over = marks.labels;
+        over.append(marks.pills);
+        over.append(marks.walker);
+        layer(marksLayer_, marksLayerFresh_, over, ratio);
+    }
+    painter.drawImage(QPointF(0, 0), layer(marksLayer_, marksLayerFresh_, {}, ratio));
     if (marquee) paintScene(painter, marqueeScene(*marquee));
     if (options_.tool == StageDrawTool::move) paintScene(painter, buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
 }

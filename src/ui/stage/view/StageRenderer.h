@@ -67,6 +67,9 @@ public:
 private:
     const StageScene& staticScene();
     const StageMarks& marksFor(const StageEmissions& shown);
+    // A scene that changes only with the show, camera or options, painted once into a picture of the
+    // view's size and pixel ratio; later redraws copy the picture.
+    const QImage& layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio);
 
     ShowFile show_;
     StageRoom room_ = StageRoom::of(Stage{});
@@ -76,6 +79,10 @@ private:
     std::optional<StageMarks> marks_;
     std::vector<int> marksCells_;  // the cell count of each fixture's emission the marks were laid out for
     QImage lightLayer_;
+    QImage staticLayer_;
+    bool staticLayerFresh_ = false;
+    QImage marksLayer_;
+    bool marksLayerFresh_ = false;
     // Rebuilt on every redraw into the same storage: a fresh list of a big rig each time makes the
     // allocator hand memory back and fault it in again, frame after frame.
     StageScene lightScratch_;

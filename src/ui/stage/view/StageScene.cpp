@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/StageCamera.h"
 
 namespace lumora {
@@ -150,7 +151,6 @@ void addStageSegment(QPainterPath& path, const StageCamera& camera, const Vec3& 
 }
 
 void paintScene(QPainter& painter, const StageScene& scene) {
-    QFont font = painter.font();
     for (const StagePrimitive& p : scene.items()) {
         painter.save();
         if (p.clip) painter.setClipPath(*p.clip, Qt::IntersectClip);
@@ -168,10 +168,8 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             break;
         }
         case StagePrimitive::Kind::text: {
-            font.setPointSizeF(p.pointSize);
-            font.setWeight(QFont::DemiBold);
-            painter.setFont(font);
-            const QFontMetricsF metrics(font);
+            painter.setFont(stageFont(p.pointSize));
+            const QFontMetricsF& metrics = stageFontMetrics(p.pointSize);
             const double w = metrics.horizontalAdvance(p.text);
             const QPointF at(p.anchor.x() - w / 2, p.anchor.y() + (metrics.ascent() - metrics.descent()) / 2);
             // A dark edge keeps a label legible over a bright pool or beam.
