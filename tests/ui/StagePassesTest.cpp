@@ -118,6 +118,31 @@ TEST(StageMembers, EndOnDotAndFartherFirst) {
     EXPECT_EQ(sorted.front().id, farOne.id);
 }
 
+TEST(StageMembers, PipeEndsShowTheirBoreOnlyWhereTheyFaceTheCamera) {
+    const QColor bore = stageColor(10, 11, 13);
+    const auto bores = [&](const StageScene& s) {
+        return std::count_if(s.items().begin(), s.items().end(), [&](const StagePrimitive& p) {
+            return p.kind == StagePrimitive::Kind::fill && p.brush.color() == bore;
+        });
+    };
+    struct Case {
+        const char* name;
+        StageCamera::Mode mode;
+        Vec3 start, end;
+        long count;
+    };
+    const Case cases[] = {
+        {"level, from above", StageCamera::Mode::top, {-3, 5, 0}, {3, 5, 0}, 0},
+        {"sloping, from above: the higher end", StageCamera::Mode::top, {-3, 3, 0}, {3, 5, 0}, 1},
+        {"pointing at the house, from the front", StageCamera::Mode::front, {1, 4, -2}, {1, 4, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bores(buildMember(memberOf(Truss::Kind::pipe, c.start, c.end, 0.3), passCamera(c.mode), false)), c.count);
+    }
+    EXPECT_EQ(ringPath(passCamera(StageCamera::Mode::front), {0, 4, 0}, 0.15, {1, 0, 0}, {0, 1, 0})->elementCount(), 25);
+}
+
 TEST(StageRoomPass, GridIndexRangesAreBounded) {
     EXPECT_EQ(stageIndexRange(-6, 6, 1, 2000), std::make_pair(-6, 6));
     EXPECT_EQ(stageIndexRange(-6, 6, 1e-9, 2000), std::make_pair(-2000, 2000));

@@ -131,6 +131,16 @@ void buildPipe(StageScene& scene, const Truss& t, const StageCamera& camera, boo
     addStageSegment(edges, camera, t.start + side, t.end + side);
     addStageSegment(edges, camera, t.start - side, t.end - side);
     scene.stroke(edges, lit ? kAccent : shadow, lit ? 1.8 : 0.8);
+    // An open end that faces the camera: the tube's wall ring round its dark bore.
+    const Vec3 centre = (t.start + t.end) / 2;
+    for (const Vec3& c : {t.start, t.end}) {
+        if (!camera.faces(c, c - centre)) continue;
+        const auto outer = ringPath(camera, c, r, s, u), inner = ringPath(camera, c, 0.85 * r, s, u);
+        if (!outer || !inner) continue;
+        scene.fill(*outer, stageColor(89, 98, 107));
+        scene.fill(*inner, stageColor(10, 11, 13));
+        scene.stroke(*outer, lit ? kAccent : shadow, lit ? 1.8 : 0.8);
+    }
 }
 
 void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera, bool lit) {
@@ -207,6 +217,19 @@ void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera,
 }
 
 }  // namespace
+
+std::optional<QPainterPath> ringPath(const StageCamera& camera, const Vec3& centre, double radius, const Vec3& first,
+                                     const Vec3& second) {
+    std::vector<QPointF> points;
+    points.reserve(24);
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * M_PI * i / 24;
+        const auto p = camera.project(centre + (first * std::cos(a) + second * std::sin(a)) * radius);
+        if (!p) return std::nullopt;
+        points.push_back(*p);
+    }
+    return closedPath(points, camera.size());
+}
 
 std::optional<int> trussBays(double length, double size) {
     if (!(size > 1e-6) || !std::isfinite(size) || !std::isfinite(length)) return std::nullopt;
