@@ -369,3 +369,42 @@ TEST(StageScreens, ThumbnailPathsOnlyFromPlainDigests) {
     }
     EXPECT_FALSE(mediaThumbnailPath("", good));
 }
+
+TEST(StageFixturesPass, HazerCloudWhileBurstingAndPendantCord) {
+    ShowFile show;
+    PatchedFixture hazer;
+    hazer.id = QUuid::createUuid();
+    hazer.number = 1;
+    hazer.position = {0, 0, 0};
+    show.fixtures = {hazer};
+    StagePassOptions options;
+    options.hazers = {hazer.id};
+    const StageCamera front = passCamera(StageCamera::Mode::front);
+    const auto firstRadial = [](const StageScene& s) -> const StagePrimitive* {
+        for (const StagePrimitive& p : s.items())
+            if (p.brush.gradient() && p.brush.gradient()->type() == QGradient::RadialGradient) return &p;
+        return nullptr;
+    };
+    EXPECT_EQ(firstRadial(buildFixtures(show, front, {}, options, false)), nullptr);
+    const StageScene bursting = buildFixtures(show, front, {}, options, true);
+    const StagePrimitive* cloud = firstRadial(bursting);
+    ASSERT_NE(cloud, nullptr);
+    // No level stored: the default 0.4 gives (2·0.4 + 2.2)·9 = 27 points.
+    EXPECT_NEAR(cloud->path.boundingRect().width(), 54, 1e-6);
+    show.atmosphere.hazers[hazer.id].output = 1;
+    EXPECT_NEAR(firstRadial(buildFixtures(show, front, {}, options, true))->path.boundingRect().width(), 2 * 4.2 * 9, 1e-6);
+
+    PatchedFixture pendant = hazer;
+    pendant.id = QUuid::createUuid();
+    pendant.houseStyle = HouseStyle::pendant;
+    pendant.position = {0, 3, 0};
+    show.fixtures = {pendant};
+    options.ceiling = 6;
+    const StageScene hung = buildFixtures(show, front, {}, options);
+    ASSERT_FALSE(hung.empty());
+    const StagePrimitive& cord = hung.items().front();
+    EXPECT_EQ(cord.kind, StagePrimitive::Kind::stroke);
+    const auto top = front.project({0, 6, 0}), at = front.project({0, 3, 0});
+    EXPECT_NEAR(cord.path.boundingRect().top(), top->y(), 1e-6);
+    EXPECT_NEAR(cord.path.boundingRect().bottom(), at->y(), 1e-6);
+}

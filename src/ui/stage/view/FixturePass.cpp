@@ -98,14 +98,14 @@ const StageEmissions& shownEmissions(const StageEmissions& live, const std::opti
 }
 
 StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
-                         const StagePassOptions& options) {
+                         const StagePassOptions& options, bool hazeBursting) {
     StageScene scene;
-    buildFixtures(scene, show, camera, emissions, options);
+    buildFixtures(scene, show, camera, emissions, options, hazeBursting);
     return scene;
 }
 
 void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
-                   const StagePassOptions& options) {
+                   const StagePassOptions& options, bool hazeBursting) {
     scene.clear();
     for (const PatchedFixture* fp : sortFixturesByDepth(show.fixtures)) {
         const PatchedFixture& f = *fp;
@@ -136,7 +136,28 @@ void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& c
                 }
             }
         }
-        const QColor body = e ? lightColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
+        QColor body = e ? lightColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
+        if (options.hazers.count(f.id) && (!e || e->level < 0.01)) {
+            const auto level = show.atmosphere.hazers.find(f.id);
+            const double h = hazeBursting ? (level == show.atmosphere.hazers.end() ? 0.4 : level->second.output) : 0;
+            if (h > 0.01) {
+                const double reach = (2 * h + 2.2) * r;
+                QRadialGradient cloud(p, reach);
+                cloud.setColorAt(0, stageColor(255, 255, 255, 0.32 * h));
+                cloud.setColorAt(1, stageColor(255, 255, 255, 0));
+                scene.fill(circle(p, reach), cloud);
+                body = QColor::fromRgbF(float(0.6 + 0.4 * h), float(0.6 + 0.4 * h), float(0.6 + 0.4 * h),
+                                        float(std::clamp(0.45 + 0.55 * h, 0.0, 1.0)));
+            } else {
+                body = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
+            }
+        }
+        if (f.houseStyle == HouseStyle::pendant) {
+            // The cord it hangs from, up to the ceiling.
+            QPainterPath cord;
+            addStageSegment(cord, camera, {f.position.x, options.ceiling, f.position.z}, f.position);
+            if (!cord.isEmpty()) scene.stroke(cord, kOutline, 1);
+        }
         if (f.houseStyle == HouseStyle::pendant && e && e->level > 0.01) {
             QRadialGradient glow(p, 16);
             glow.setColorAt(0, lightColor(e->color, 0.6 * e->level));

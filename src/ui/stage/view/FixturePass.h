@@ -59,11 +59,12 @@ StageScene buildFixtureLabels(const std::vector<FixtureMark>& marks, LabelLayout
 
 // Bodies, cells, marks and facing arrows of every fixture that projects; their labels are laid out
 // apart by buildFixtureLabels.
+// `hazeBursting`: haze is coming out now, so a hazer sending nothing shows its cloud.
 StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
-                         const StagePassOptions& options);
+                         const StagePassOptions& options, bool hazeBursting = false);
 // The same into a scene the caller keeps from redraw to redraw (emptied first).
 void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
-                   const StagePassOptions& options);
+                   const StagePassOptions& options, bool hazeBursting = false);
 
 // The emissions a redraw shows: the Blind preview's when there is one, else the live ones.
 const StageEmissions& shownEmissions(const StageEmissions& live, const std::optional<StageEmissions>& preview);

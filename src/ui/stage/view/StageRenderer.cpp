@@ -23,6 +23,7 @@ StageFrameCopy copyStageFrame(LightingEngine& engine) {
     const LightingEngine::Frame& latest = engine.latest();
     copy.emissions = latest.emissions;
     copy.preview = latest.previewEmissions;
+    copy.hazeBursting = latest.atmosphere.bursting;
     return copy;
 }
 
@@ -151,7 +152,7 @@ StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, 
     const StageMarks& marks = marksFor(shown);
     all.append(buildBeams(show_, room_, camera_, shown, redrawTime));
     all.append(marks.tags);
-    all.append(buildFixtures(show_, camera_, shown, options_));
+    all.append(buildFixtures(show_, camera_, shown, options_, frame.hazeBursting));
     all.append(marks.labels);
     all.append(marks.pills);
     all.append(marks.walker);
@@ -188,7 +189,7 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
     }
     const StageMarks& marks = marksFor(shown);
     paintScene(painter, marks.tags);
-    buildFixtures(fixtureScratch_, show_, camera_, shown, options_);
+    buildFixtures(fixtureScratch_, show_, camera_, shown, options_, frame.hazeBursting);
     paintScene(painter, fixtureScratch_);
     if (!marksLayerFresh_) {
         StageScene over = marks.labels;

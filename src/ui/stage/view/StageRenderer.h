@@ -23,6 +23,7 @@ class LightingEngine;
 struct StageFrameCopy {
     StageEmissions emissions;
     std::optional<StageEmissions> preview;
+    bool hazeBursting = false;
 };
 
 // Copies what the stage draws, holding the engine's lock for the copy only.
