@@ -15,14 +15,14 @@ QMenu* showAsOf(QMenu& parent) {
     return actions.isEmpty() ? nullptr : actions.back()->menu();
 }
 
-QStringList marked(QMenu* menu) {
+QStringList markedTitles(QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions())
         if (a->isChecked()) out << a->text();
     return out;
 }
 
-QAction* item(QMenu* menu, const QString& title) {
+QAction* showAsItem(QMenu* menu, const QString& title) {
     for (QAction* a : menu->actions())
         if (a->text() == title) return a;
     return nullptr;
@@ -46,31 +46,31 @@ TEST(PracticalMenuTest, MarksTheSharedChoiceAndAppliesToEveryFixture) {
     QStringList titles;
     for (QAction* act : showAs->actions()) titles << (act->isSeparator() ? "—" : act->text());
     EXPECT_EQ(titles, (QStringList{"A Light", "—", "Christmas tree", "Wreath", "Table lamp", "Floor lamp", "Edison bulb"}));
-    EXPECT_TRUE(marked(showAs).isEmpty());  // a tree and a light: no shared choice
+    EXPECT_TRUE(markedTitles(showAs).isEmpty());  // a tree and a light: no shared choice
 
     // The items act on the fixtures they were built for, whatever is selected since.
     store.setSelection({});
-    item(showAs, "Wreath")->trigger();
+    showAsItem(showAs, "Wreath")->trigger();
     EXPECT_EQ(store.fixture(a)->practical, Practical::wreath);
     EXPECT_EQ(store.fixture(b)->practical, Practical::wreath);
 
     QMenu again;
     PracticalMenu::makeMenu(&again, &store, {a, b});
-    EXPECT_EQ(marked(showAsOf(again)), QStringList{"Wreath"});
-    item(showAsOf(again), "A Light")->trigger();
+    EXPECT_EQ(markedTitles(showAsOf(again)), QStringList{"Wreath"});
+    showAsItem(showAsOf(again), "A Light")->trigger();
     EXPECT_FALSE(store.fixture(a)->practical.has_value());
 
     // Ids that match no fixture: nothing marked, nothing changes.
     QMenu none;
     PracticalMenu::makeMenu(&none, &store, {QUuid::createUuid()});
-    EXPECT_TRUE(marked(showAsOf(none)).isEmpty());
+    EXPECT_TRUE(markedTitles(showAsOf(none)).isEmpty());
     const ShowFile before = store.show();
-    item(showAsOf(none), "Christmas tree")->trigger();
+    showAsItem(showAsOf(none), "Christmas tree")->trigger();
     EXPECT_EQ(store.show().fixtures, before.fixtures);
 
     // The button form re-reads the marks as it opens.
     PracticalMenu button(&store, {a, b});
     emit button.menu()->aboutToShow();
-    EXPECT_EQ(marked(button.menu()), QStringList{"A Light"});
+    EXPECT_EQ(markedTitles(button.menu()), QStringList{"A Light"});
     EXPECT_TRUE(button.toolTip().contains("A practical is part of the set"));
 }
