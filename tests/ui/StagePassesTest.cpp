@@ -65,13 +65,11 @@ TEST(StageMembers, BoxTrussBaysAndTheirLimits) {
 
 TEST(StageMembers, TrussOfNoSizeDrawsItsChordsOnly) {
     const StageCamera top = passCamera(StageCamera::Mode::top);
-    const StageScene normal = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3), top, false,
-                                          StageDrawTool::move);
+    const StageScene normal = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3), top, false);
     ASSERT_EQ(normal.size(), 2u);
     EXPECT_EQ(segmentsOf(normal.items()[0].path), 4 * 20);  // lacing: 20 bays on each face
     EXPECT_EQ(segmentsOf(normal.items()[1].path), 4);
-    const StageScene flat = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0), top, false,
-                                        StageDrawTool::move);
+    const StageScene flat = buildMember(memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0), top, false);
     ASSERT_EQ(flat.size(), 1u);
     EXPECT_EQ(segmentsOf(flat.items()[0].path), 4);
 }
@@ -79,8 +77,8 @@ TEST(StageMembers, TrussOfNoSizeDrawsItsChordsOnly) {
 TEST(StageMembers, ColoursAndWidthsOfATrussAndItsHighlight) {
     const StageCamera top = passCamera(StageCamera::Mode::top);
     const Truss t = memberOf(Truss::Kind::truss, {-3, 5, 0}, {3, 5, 0}, 0.3);
-    const StageScene plain = buildMember(t, top, false, StageDrawTool::move);
-    const StageScene lit = buildMember(t, top, true, StageDrawTool::move);
+    const StageScene plain = buildMember(t, top, false);
+    const StageScene lit = buildMember(t, top, true);
     EXPECT_EQ(plain.items()[0].brush.color(), stageColor(140, 154, 168, 0.32));
     EXPECT_EQ(plain.items()[1].brush.color(), stageColor(140, 154, 168, 0.7));
     EXPECT_EQ(lit.items()[0].brush.color(), stageColor(0x22, 0xD3, 0xEE, 0.7));
@@ -88,13 +86,7 @@ TEST(StageMembers, ColoursAndWidthsOfATrussAndItsHighlight) {
     EXPECT_EQ(plain.items()[0].width, 0.8);
     EXPECT_EQ(plain.items()[1].width, 1.4);
     EXPECT_EQ(plain.items()[1].path, lit.items()[1].path);
-    // Names show in the plan unless the move tool is on.
-    const StageScene named = buildMember(t, top, false, StageDrawTool::select);
-    EXPECT_EQ(countOf(named, StagePrimitive::Kind::text), 1u);
-    EXPECT_EQ(named.items().back().text, "Truss");
-    EXPECT_EQ(countOf(buildMember(t, passCamera(StageCamera::Mode::front), false, StageDrawTool::select),
-                      StagePrimitive::Kind::text),
-              0u);
+    EXPECT_EQ(countOf(plain, StagePrimitive::Kind::text), 0u);  // names are laid out with the labels
 }
 
 TEST(StageMembers, UnistrutSlotsAreSpacedAndCapped) {
@@ -124,6 +116,31 @@ TEST(StageMembers, EndOnDotAndFartherFirst) {
     const Truss farOne = memberOf(Truss::Kind::pipe, {-1, 4, -3}, {1, 4, -3}, 0.05);
     const auto sorted = sortMembers({nearOne, farOne}, front);
     EXPECT_EQ(sorted.front().id, farOne.id);
+}
+
+TEST(StageMembers, PipeEndsShowTheirBoreOnlyWhereTheyFaceTheCamera) {
+    const QColor bore = stageColor(10, 11, 13);
+    const auto bores = [&](const StageScene& s) {
+        return std::count_if(s.items().begin(), s.items().end(), [&](const StagePrimitive& p) {
+            return p.kind == StagePrimitive::Kind::fill && p.brush.color() == bore;
+        });
+    };
+    struct Case {
+        const char* name;
+        StageCamera::Mode mode;
+        Vec3 start, end;
+        long count;
+    };
+    const Case cases[] = {
+        {"level, from above", StageCamera::Mode::top, {-3, 5, 0}, {3, 5, 0}, 0},
+        {"sloping, from above: the higher end", StageCamera::Mode::top, {-3, 3, 0}, {3, 5, 0}, 1},
+        {"pointing at the house, from the front", StageCamera::Mode::front, {1, 4, -2}, {1, 4, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bores(buildMember(memberOf(Truss::Kind::pipe, c.start, c.end, 0.3), passCamera(c.mode), false)), c.count);
+    }
+    EXPECT_EQ(ringPath(passCamera(StageCamera::Mode::front), {0, 4, 0}, 0.15, {1, 0, 0}, {0, 1, 0})->elementCount(), 25);
 }
 
 TEST(StageRoomPass, GridIndexRangesAreBounded) {
@@ -351,4 +368,43 @@ TEST(StageScreens, ThumbnailPathsOnlyFromPlainDigests) {
         EXPECT_FALSE(mediaThumbnailPath("/shows/media", c));
     }
     EXPECT_FALSE(mediaThumbnailPath("", good));
+}
+
+TEST(StageFixturesPass, HazerCloudWhileBurstingAndPendantCord) {
+    ShowFile show;
+    PatchedFixture hazer;
+    hazer.id = QUuid::createUuid();
+    hazer.number = 1;
+    hazer.position = {0, 0, 0};
+    show.fixtures = {hazer};
+    StagePassOptions options;
+    options.hazers = {hazer.id};
+    const StageCamera front = passCamera(StageCamera::Mode::front);
+    const auto firstRadial = [](const StageScene& s) -> const StagePrimitive* {
+        for (const StagePrimitive& p : s.items())
+            if (p.brush.gradient() && p.brush.gradient()->type() == QGradient::RadialGradient) return &p;
+        return nullptr;
+    };
+    EXPECT_EQ(firstRadial(buildFixtures(show, front, {}, options, false)), nullptr);
+    const StageScene bursting = buildFixtures(show, front, {}, options, true);
+    const StagePrimitive* cloud = firstRadial(bursting);
+    ASSERT_NE(cloud, nullptr);
+    // No level stored: the default 0.4 gives (2·0.4 + 2.2)·9 = 27 points.
+    EXPECT_NEAR(cloud->path.boundingRect().width(), 54, 1e-6);
+    show.atmosphere.hazers[hazer.id].output = 1;
+    EXPECT_NEAR(firstRadial(buildFixtures(show, front, {}, options, true))->path.boundingRect().width(), 2 * 4.2 * 9, 1e-6);
+
+    PatchedFixture pendant = hazer;
+    pendant.id = QUuid::createUuid();
+    pendant.houseStyle = HouseStyle::pendant;
+    pendant.position = {0, 3, 0};
+    show.fixtures = {pendant};
+    options.ceiling = 6;
+    const StageScene hung = buildFixtures(show, front, {}, options);
+    ASSERT_FALSE(hung.empty());
+    const StagePrimitive& cord = hung.items().front();
+    EXPECT_EQ(cord.kind, StagePrimitive::Kind::stroke);
+    const auto top = front.project({0, 6, 0}), at = front.project({0, 3, 0});
+    EXPECT_NEAR(cord.path.boundingRect().top(), top->y(), 1e-6);
+    EXPECT_NEAR(cord.path.boundingRect().bottom(), at->y(), 1e-6);
 }

@@ -90,6 +90,9 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("moon.slash"), QStringLiteral("moon-slash")},
         {QStringLiteral("arrow.turn.down.right"), QStringLiteral("arrow-turn-down-right")},
         {QStringLiteral("hand.raised.fill"), QStringLiteral("hand-raised")},
+        {QStringLiteral("grid"), QStringLiteral("grid-lines")},
+        {QStringLiteral("angle"), QStringLiteral("angle")},
+        {QStringLiteral("slider.horizontal.3"), QStringLiteral("sliders")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

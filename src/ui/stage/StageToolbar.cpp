@@ -9,6 +9,7 @@
 #include "keys/KeyShortcutStore.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/stage/DrawingAidsControls.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
@@ -122,6 +123,10 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
         axes_.push_back(t);
     }
     e->addWidget(axesBox);
+    if (env.store) {
+        aids_ = new DrawingAidsControls(env.store->settings(), false, true, editing);
+        e->addWidget(aids_);
+    }
     room_ = new CompactLabel({QStringLiteral("Room & Stage"), QStringLiteral("Room")}, "square.dashed", editing);
     room_->setToolTip(plainToolTip(StageModes::roomHelp()));
     connect(room_, &QAbstractButton::clicked, this, [this] { editingRoom_ = !editingRoom_; });

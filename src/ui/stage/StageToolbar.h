@@ -16,6 +16,7 @@ class QToolButton;
 namespace lumora {
 
 class CompactLabel;
+class DrawingAidsControls;
 
 // A row of checkable segments, one checked at a time.
 class SegmentedPicker : public QWidget {
@@ -50,6 +51,8 @@ public:
     CompactLabel* layoutButton() const { return layout_; }
     QAbstractButton* axisToggle(StageAxis axis) const;
     CompactLabel* editingLabel() const { return editingLabel_; }
+    // The grid, mirror and their steps while editing the layout; none without a store.
+    DrawingAidsControls* drawingAids() const { return aids_; }
     CompactLabel* roomButton() const { return room_; }
     CompactLabel* screensButton() const { return screens_; }
     bool editingRoom() const { return editingRoom_; }
@@ -74,6 +77,7 @@ private:
     QMenu* groupsMenu_;
     CompactLabel* editingLabel_;
     std::vector<CompactLabel*> axes_;
+    DrawingAidsControls* aids_ = nullptr;
     CompactLabel* room_;
     CompactLabel* screens_;
     CompactLabel* library_;

@@ -25,11 +25,6 @@ Vec3 unitOr(const Vec3& v, const Vec3& fallback) {
     return l < 1e-9 ? fallback : v / l;
 }
 
-QColor beamColor(const RGB& c, double opacity) {
-    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
-                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
-}
-
 void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength, QSizeF view) {
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
@@ -39,9 +34,9 @@ void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB
     double reach = 1;
     for (const QPointF& p : hull) reach = std::max(reach, std::hypot(p.x() - centre.x(), p.y() - centre.y()));
     QRadialGradient pool(centre, reach);
-    pool.setColorAt(0, beamColor(colour, 0.55 * strength));
-    pool.setColorAt(0.7, beamColor(colour, 0.35 * strength));
-    pool.setColorAt(1, beamColor(colour, 0.05 * strength));
+    pool.setColorAt(0, lightColor(colour, 0.55 * strength));
+    pool.setColorAt(0.7, lightColor(colour, 0.35 * strength));
+    pool.setColorAt(1, lightColor(colour, 0.05 * strength));
     scene.fill(closedPath(hull, view), pool, StagePrimitive::Blend::plusLighter);
 }
 
@@ -51,8 +46,8 @@ void addWallGlow(StageScene& scene, const StageCamera& camera, const PatchedFixt
     const bool cove = f.houseStyle == HouseStyle::cove;
     const double radius = cove ? 40 : 26;
     QRadialGradient glow(*p, radius);
-    glow.setColorAt(0, beamColor(colour, 0.5 * level));
-    glow.setColorAt(1, beamColor(colour, 0));
+    glow.setColorAt(0, lightColor(colour, 0.5 * level));
+    glow.setColorAt(1, lightColor(colour, 0));
     QPainterPath area;
     if (cove) area.addEllipse(*p, radius, radius * 0.45);
     else area.addEllipse(*p, radius * 0.6, radius);
@@ -108,7 +103,14 @@ BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3
 StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCamera& camera,
                       const StageEmissions& emissions, double t) {
     StageScene scene;
-    if (emissions.empty()) return scene;
+    buildBeams(scene, show, room, camera, emissions, t);
+    return scene;
+}
+
+void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, const StageCamera& camera,
+                const StageEmissions& emissions, double t) {
+    scene.clear();
+    if (emissions.empty()) return;
     const bool top = camera.mode() == StageCamera::Mode::top;
     const Vec3 eye = camera.eye();
     for (const PatchedFixture& f : show.fixtures) {
@@ -181,7 +183,7 @@ StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCa
                 QLinearGradient shaft(shape.origin, shape.end);
                 for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
                     const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
-                    shaft.setColorAt(s, beamColor(colour, opacity * fade));
+                    shaft.setColorAt(s, lightColor(colour, opacity * fade));
                 }
                 scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
                 if (shape.footprint.size() >= 3)
@@ -190,7 +192,6 @@ StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCa
             }
         }
     }
-    return scene;
 }
 
 }  // namespace lumora

@@ -35,5 +35,8 @@ BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3
 // Shafts, pools and wall glows of every lit fixture, added to what lies under them.
 StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCamera& camera,
                       const StageEmissions& emissions, double redrawTime);
+// The same into a scene the caller keeps from redraw to redraw (emptied first).
+void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, const StageCamera& camera,
+                const StageEmissions& emissions, double redrawTime);
 
 }  // namespace lumora

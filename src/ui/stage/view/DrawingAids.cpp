@@ -1,5 +1,6 @@
 #include "ui/stage/view/DrawingAids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -180,9 +181,37 @@ PlanPoint snapCorner(const PlanPoint& p, const std::optional<PlanPoint>& previou
     return out;
 }
 
+QString gridStepLabel(double metres, LengthUnit units) {
+    return units == LengthUnit::imperial ? feetAndInches(metres) : lengthNumber(metres, 2) + QStringLiteral(" m");
+}
+
+std::vector<GridChoice> gridChoices(double current, LengthUnit units) {
+    const std::vector<double> usual = units == LengthUnit::imperial
+                                          ? std::vector<double>{6 * 0.0254, 12 * 0.0254, 24 * 0.0254, 48 * 0.0254}
+                                          : std::vector<double>{0.1, 0.25, 0.5, 1, 2};
+    std::vector<double> steps = usual;
+    const bool listed = std::any_of(usual.begin(), usual.end(), [&](double s) { return std::abs(s - current) <= 1e-9; });
+    if (!listed && std::isfinite(current) && current > 1e-6) {
+        steps.push_back(current);
+        std::sort(steps.begin(), steps.end());
+    }
+    std::vector<GridChoice> out;
+    for (double s : steps) out.push_back({s, gridStepLabel(s, units)});
+    return out;
+}
+
+const std::vector<double>& angleStepChoices() {
+    static const std::vector<double> steps{5, 15, 30, 45, 90};
+    return steps;
+}
+
+QString mirrorAxisTitle(MirrorLine::Axis axis) {
+    return axis == MirrorLine::Axis::centerLine ? QStringLiteral("Left ↔ right (the center line)")
+                                                : QStringLiteral("Front ↔ back (across center stage)");
+}
+
 QString gridHelp(double step, LengthUnit units) {
-    const QString written =
-        units == LengthUnit::imperial ? feetAndInches(step) : lengthNumber(step, 2) + QStringLiteral(" m");
+    const QString written = gridStepLabel(step, units);
     return QStringLiteral("Snap to Grid: corners and what's dragged land on a grid of ") + written +
            QStringLiteral(" through center stage");
 }

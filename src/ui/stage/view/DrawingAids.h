@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -72,6 +73,20 @@ bool isOnAngleStep(const PlanPoint& a, const PlanPoint& b, double step);
 // line; `force45` is Shift held.
 PlanPoint snapCorner(const PlanPoint& p, const std::optional<PlanPoint>& previous, const std::optional<PlanPoint>& next,
                      const DrawingSettings& aids, double tolerance, bool force45);
+
+// A grid step the aids' menu offers, with its label in the current unit.
+struct GridChoice {
+    double metres = 0.5;
+    QString label;
+    bool operator==(const GridChoice&) const = default;
+};
+// "0.50 m" in metric, feet and inches in imperial.
+QString gridStepLabel(double metres, LengthUnit units);
+// The unit's usual steps, ascending, with the current step put in its place when it is none of them.
+std::vector<GridChoice> gridChoices(double current, LengthUnit units);
+// The angle steps offered, in degrees.
+const std::vector<double>& angleStepChoices();
+QString mirrorAxisTitle(MirrorLine::Axis axis);
 
 // The help texts of the aids' toggles.
 QString gridHelp(double step, LengthUnit units);

@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include "model/rig/FixtureKind.h"
+#include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/PracticalDrawing.h"
 #include "ui/stage/view/StageCamera.h"
 
@@ -20,17 +21,6 @@ const QColor kSnow = stageColor(0xE8, 0xEE, 0xF3);
 const QColor kSlate = stageColor(0x98, 0xA6, 0xB3);
 const QColor kBodyGround = stageColor(0x1A, 0x24, 0x30);
 const QColor kOutline = stageColor(0x3A, 0x4B, 0x5C);
-
-QColor emissionColor(const RGB& c, double opacity) {
-    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
-                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
-}
-
-QPainterPath roundedRect(const QRectF& r, double radius) {
-    QPainterPath p;
-    p.addRoundedRect(r, radius, radius);
-    return p;
-}
 
 QPainterPath circle(QPointF c, double r) {
     QPainterPath p;
@@ -47,13 +37,13 @@ QPainterPath bodyPath(const PatchedFixture& f, const FixtureProfile* profile, co
             path.addEllipse(QRectF(p.x() - 6, p.y() - 3.6, 12, 7.2));
             return path;
         }
-        case HouseStyle::pendant: return roundedRect({p.x() - 4.8, p.y() - 6, 9.6, 12}, 4.8);
-        case HouseStyle::sconce: return roundedRect({p.x() - 4.2, p.y() - 6, 8.4, 12}, 2);
-        case HouseStyle::cove: return roundedRect({p.x() - 13.2, p.y() - 2.4, 26.4, 4.8}, 2);
+        case HouseStyle::pendant: return roundedRectPath({p.x() - 4.8, p.y() - 6, 9.6, 12}, 4.8);
+        case HouseStyle::sconce: return roundedRectPath({p.x() - 4.2, p.y() - 6, 8.4, 12}, 2);
+        case HouseStyle::cove: return roundedRectPath({p.x() - 13.2, p.y() - 2.4, 26.4, 4.8}, 2);
         }
     }
     if (!profile) return circle(p, r);
-    if (isMovingHead(profile->kind)) return roundedRect({p.x() - r, p.y() - r, 2 * r, 2 * r}, 5);
+    if (isMovingHead(profile->kind)) return roundedRectPath({p.x() - r, p.y() - r, 2 * r, 2 * r}, 5);
     if (profile->kind != FixtureKind::bar && profile->kind != FixtureKind::blinder) return circle(p, r);
     const int n = e ? int(e->cells.size()) : 0;
     const CellGrid grid = cellGrid(n, profile->physical.columns);
@@ -63,7 +53,7 @@ QPainterPath bodyPath(const PatchedFixture& f, const FixtureProfile* profile, co
     const double widthFactor = n > 1 && leds > 1 ? c * leds * 0.12 : c * 0.24;
     if (profile->physical.shape) return circle(p, 1.4 * r);
     const double w = std::max(widthFactor, 1.6) * 9, h = std::max(rowFactor, 0.6) * r;
-    return roundedRect({p.x() - w, p.y() - h, 2 * w, 2 * h}, 3);
+    return roundedRectPath({p.x() - w, p.y() - h, 2 * w, 2 * h}, 3);
 }
 
 }  // namespace
@@ -108,8 +98,15 @@ const StageEmissions& shownEmissions(const StageEmissions& live, const std::opti
 }
 
 StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
-                         const StagePassOptions& options) {
+                         const StagePassOptions& options, bool hazeBursting) {
     StageScene scene;
+    buildFixtures(scene, show, camera, emissions, options, hazeBursting);
+    return scene;
+}
+
+void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                   const StagePassOptions& options, bool hazeBursting) {
+    scene.clear();
     for (const PatchedFixture* fp : sortFixturesByDepth(show.fixtures)) {
         const PatchedFixture& f = *fp;
         const auto at = camera.project(f.position);
@@ -135,17 +132,36 @@ StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const 
                     for (StagePrimitive& item : drawn.items())
                         if (item.brush.gradient() == nullptr) item.brush.setColor(withOpacity(item.brush.color(), dim));
                     scene.append(drawn);
-                    scene.text(fixtureLabel(f, options.labelsByName), {box->center().x(), box->bottom() + 9},
-                               withOpacity(selected ? kCyan : kSlate, dim), 10);
                     continue;
                 }
             }
         }
-        const QColor body = e ? emissionColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
+        QColor body = e ? lightColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
+        if (options.hazers.count(f.id) && (!e || e->level < 0.01)) {
+            const auto level = show.atmosphere.hazers.find(f.id);
+            const double h = hazeBursting ? (level == show.atmosphere.hazers.end() ? 0.4 : level->second.output) : 0;
+            if (h > 0.01) {
+                const double reach = (2 * h + 2.2) * r;
+                QRadialGradient cloud(p, reach);
+                cloud.setColorAt(0, stageColor(255, 255, 255, 0.32 * h));
+                cloud.setColorAt(1, stageColor(255, 255, 255, 0));
+                scene.fill(circle(p, reach), cloud);
+                body = QColor::fromRgbF(float(0.6 + 0.4 * h), float(0.6 + 0.4 * h), float(0.6 + 0.4 * h),
+                                        float(std::clamp(0.45 + 0.55 * h, 0.0, 1.0)));
+            } else {
+                body = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
+            }
+        }
+        if (f.houseStyle == HouseStyle::pendant) {
+            // The cord it hangs from, up to the ceiling.
+            QPainterPath cord;
+            addStageSegment(cord, camera, {f.position.x, options.ceiling, f.position.z}, f.position);
+            if (!cord.isEmpty()) scene.stroke(cord, kOutline, 1);
+        }
         if (f.houseStyle == HouseStyle::pendant && e && e->level > 0.01) {
             QRadialGradient glow(p, 16);
-            glow.setColorAt(0, emissionColor(e->color, 0.6 * e->level));
-            glow.setColorAt(1, emissionColor(e->color, 0));
+            glow.setColorAt(0, lightColor(e->color, 0.6 * e->level));
+            glow.setColorAt(1, lightColor(e->color, 0));
             scene.fill(circle(p, 16), glow);
         }
         const QPainterPath path = bodyPath(f, profile, e, p, r);
@@ -167,7 +183,7 @@ StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const 
                 const auto& cell = e->cells[size_t(i)];
                 QPainterPath c;
                 c.addRect(rects[size_t(i)]);
-                scene.fill(c, faded(emissionColor(cell.color, cell.level * 0.8 + 0.2)));
+                scene.fill(c, faded(lightColor(cell.color, cell.level * 0.8 + 0.2)));
             }
         } else {
             QTransform shrink;
@@ -207,12 +223,94 @@ StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const 
                 }
             }
         }
-        const QColor labelColour = selected ? kCyan : held && options.tool == StageDrawTool::move ? kAmber : kSlate;
-        const bool above = camera.mode() != StageCamera::Mode::top && f.mount && f.mount->on == FixtureMount::On::truss &&
-                           f.mount->side == MountSide::top;
-        scene.text(fixtureLabel(f, options.labelsByName), {p.x(), above ? p.y() - r - 8 : p.y() + r + 8},
-                   faded(labelColour), 10);
     }
+}
+
+std::vector<FixtureMark> fixtureMarks(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                                      const StagePassOptions& options) {
+    std::vector<FixtureMark> marks;
+    marks.reserve(show.fixtures.size());
+    for (const PatchedFixture& f : show.fixtures) {
+        const auto at = camera.project(f.position);
+        if (!at) continue;
+        const auto profileIt = show.profiles.find(f.profileID);
+        const FixtureProfile* profile = profileIt == show.profiles.end() ? nullptr : &profileIt->second;
+        const auto emissionIt = emissions.find(f.id);
+        const DMXRenderer::Emission* e = emissionIt == emissions.end() ? nullptr : &emissionIt->second;
+        const double r = profile && isMovingHead(profile->kind) ? 11 : 9;
+        const bool selected = options.selection.count(f.id) > 0;
+        const bool held = f.isHeld();
+        const double fade = held && options.tool != StageDrawTool::move ? 0.35 : 1;
+        FixtureMark mark;
+        mark.id = f.id;
+        mark.at = *at;
+        mark.selected = selected;
+        mark.label = fixtureLabel(f, options.labelsByName);
+        std::optional<QRectF> piece;
+        if (f.practical) {
+            const PracticalDrawing drawing{f, *f.practical, profile ? std::optional(profile->physical) : std::nullopt,
+                                           e ? std::optional(*e) : std::nullopt, camera, options.ceiling};
+            StageScene scratch;
+            if (drawing.isLegible()) piece = drawing.draw(scratch, false, false);
+        }
+        if (piece) {
+            mark.body = *piece;
+            mark.labelAt = {piece->center().x(), piece->bottom() + 9};
+            mark.labelColour = withOpacity(selected ? kCyan : kSlate, fade);
+        } else {
+            mark.body = bodyPath(f, profile, e, *at, r).boundingRect();
+            const bool above = camera.mode() != StageCamera::Mode::top && f.mount &&
+                               f.mount->on == FixtureMount::On::truss && f.mount->side == MountSide::top;
+            mark.labelAbove = above;
+            mark.labelAt = {at->x(), above ? at->y() - r - 8 : at->y() + r + 8};
+            const QColor colour = selected ? kCyan : held && options.tool == StageDrawTool::move ? kAmber : kSlate;
+            mark.labelColour = withOpacity(colour, fade);
+        }
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
+std::vector<QRectF> fixtureLabelCandidates(const FixtureMark& mark, QSizeF text) {
+    const double w = text.width(), h = text.height();
+    const QRectF& b = mark.body;
+    const QPointF first = mark.labelAt;
+    // The other side of the body from the usual place, then beside it, then one line further out.
+    const double gap = first.y() - (mark.labelAbove ? b.top() : b.bottom());
+    const QPointF other(first.x(), mark.labelAbove ? b.bottom() + std::abs(gap) : b.top() - std::abs(gap));
+    const double step = (mark.labelAbove ? -1 : 1) * (h + 2);
+    const QPointF centres[] = {
+        first,
+        other,
+        {b.right() + 4 + w / 2, mark.at.y()},
+        {b.left() - 4 - w / 2, mark.at.y()},
+        first + QPointF(0, step),
+        other - QPointF(0, step),
+        {b.right() + 2 + w / 2, first.y()},
+        {b.left() - 2 - w / 2, first.y()},
+    };
+    std::vector<QRectF> out;
+    out.reserve(std::size(centres));
+    for (const QPointF& c : centres) out.emplace_back(c.x() - w / 2, c.y() - h / 2, w, h);
+    return out;
+}
+
+StageScene buildFixtureLabels(const std::vector<FixtureMark>& marks, LabelLayout& layout) {
+    // Selected fixtures keep their labels first; the rest in patch order, so of two fixtures that
+    // stand close the later one's label makes way.
+    std::vector<const FixtureMark*> order;
+    order.reserve(marks.size());
+    for (const FixtureMark& m : marks) order.push_back(&m);
+    std::stable_partition(order.begin(), order.end(), [](const FixtureMark* m) { return m->selected; });
+    std::map<const FixtureMark*, QRectF> placed;
+    for (const FixtureMark* m : order) {
+        if (m->label.isEmpty()) continue;
+        const QSizeF text = stageTextSize(m->label, 10);
+        if (const auto box = layout.place(fixtureLabelCandidates(*m, text))) placed[m] = *box;
+    }
+    StageScene scene;
+    for (const FixtureMark& m : marks)
+        if (const auto it = placed.find(&m); it != placed.end()) scene.text(m.label, it->second.center(), m.labelColour, 10);
     return scene;
 }
 

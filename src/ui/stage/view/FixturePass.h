@@ -34,9 +34,37 @@ QString fixtureLabel(const PatchedFixture& fixture, bool byName);
 // Upstage first; equal depths keep patch order.
 std::vector<const PatchedFixture*> sortFixturesByDepth(const std::vector<PatchedFixture>& fixtures);
 
-// Bodies, cells, marks, facing arrows and labels of every fixture that projects.
+class LabelLayout;
+
+// Where a fixture stands on screen and the label it would carry, for laying the labels out.
+struct FixtureMark {
+    QUuid id;
+    QPointF at;
+    QRectF body;     // the bounds of its outline
+    QString label;
+    QPointF labelAt;  // where the label goes when nothing is in the way
+    bool labelAbove = false;  // standing on top of a truss in the front and 3-D views
+    QColor labelColour;
+    bool selected = false;
+    bool operator==(const FixtureMark&) const = default;
+};
+// Every fixture that projects, in patch order.
+std::vector<FixtureMark> fixtureMarks(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                                      const StagePassOptions& options);
+// Where a label of `text` size may go, best first: its usual place, the other side, beside, further out.
+std::vector<QRectF> fixtureLabelCandidates(const FixtureMark& mark, QSizeF text);
+// The labels that find a free place in `layout` (whose blocked areas hold the fixtures' bodies);
+// selected fixtures first, then patch order, and a label with no free place is left out.
+StageScene buildFixtureLabels(const std::vector<FixtureMark>& marks, LabelLayout& layout);
+
+// Bodies, cells, marks and facing arrows of every fixture that projects; their labels are laid out
+// apart by buildFixtureLabels.
+// `hazeBursting`: haze is coming out now, so a hazer sending nothing shows its cloud.
 StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
-                         const StagePassOptions& options);
+                         const StagePassOptions& options, bool hazeBursting = false);
+// The same into a scene the caller keeps from redraw to redraw (emptied first).
+void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
+                   const StagePassOptions& options, bool hazeBursting = false);
 
 // The emissions a redraw shows: the Blind preview's when there is one, else the live ones.
 const StageEmissions& shownEmissions(const StageEmissions& live, const std::optional<StageEmissions>& preview);

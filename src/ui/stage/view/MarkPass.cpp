@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 
 #include "model/geometry/StageGeometry.h"
+#include "ui/stage/view/LabelLayout.h"
 
 namespace lumora {
 
@@ -19,23 +20,14 @@ const QColor kMarkPanel = stageColor(21, 32, 42);
 const QColor kMarkLine = stageColor(42, 56, 70);
 
 QSizeF textSize(const QString& text, double pointSize, QSizeF within) {
-    QFont font;
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::DemiBold);
-    const QRectF r = QFontMetricsF(font).boundingRect(QRectF(QPointF(0, 0), within), Qt::AlignCenter, text);
+    const QRectF r = stageFontMetrics(pointSize).boundingRect(QRectF(QPointF(0, 0), within), Qt::AlignCenter, text);
     return {std::min(r.width(), within.width()), std::min(r.height(), within.height())};
-}
-
-QPainterPath roundedBox(const QRectF& r, double radius) {
-    QPainterPath p;
-    p.addRoundedRect(r, radius, radius);
-    return p;
 }
 
 }  // namespace
 
 StageScene buildMemberLabels(const std::vector<Truss>& members, const StageCamera& camera,
-                             const StagePassOptions& options) {
+                             const StagePassOptions& options, LabelLayout* layout) {
     StageScene scene;
     if (options.tool != StageDrawTool::move) return scene;
     std::vector<QRectF> placed;
@@ -54,25 +46,71 @@ StageScene buildMemberLabels(const std::vector<Truss>& members, const StageCamer
                                : QPointF(anchor->x(), anchor->y() - 18);
         QRectF box(centre.x() - w / 2 - 5, centre.y() - h / 2 - 2, w + 10, h + 4);
         for (int move = 0; move < 6; ++move) {
-            const auto hit = std::find_if(placed.begin(), placed.end(), [&](const QRectF& r) { return r.intersects(box); });
-            if (hit == placed.end()) break;
+            const bool hit = std::any_of(placed.begin(), placed.end(), [&](const QRectF& r) { return r.intersects(box); }) ||
+                             (layout && !layout->isFree(box));
+            if (!hit) break;
             box.translate(0, steep ? box.height() + 2 : -(box.height() + 2));
         }
         placed.push_back(box);
-        scene.fill(roundedBox(box, 4), withOpacity(kMarkPanel, 0.8));
+        if (layout) layout->take(box);
+        scene.fill(roundedRectPath(box, 4), withOpacity(kMarkPanel, 0.8));
         scene.text(name, box.center(), marked ? kMarkCyan : withOpacity(kMarkSnow, 0.85), 10);
     }
     return scene;
 }
 
+std::vector<QRectF> groupPillCandidates(QPointF p, double w) {
+    std::vector<QRectF> out;
+    const QRectF at(p.x() - w / 2, p.y() - 10, w, 20);
+    out.push_back(at);
+    // Up and down first, a row at a time, then a half pill to either side of each row.
+    for (int row = 1; row <= 5; ++row)
+        for (double dy : {-24.0 * row, 24.0 * row})
+            for (double dx : {0.0, -0.6 * w, 0.6 * w}) out.push_back(at.translated(dx, dy));
+    for (double dx : {-0.6 * w, 0.6 * w}) out.push_back(at.translated(dx, 0));
+    return out;
+}
+
+StageScene buildMemberNames(const std::vector<Truss>& members, const StageCamera& camera,
+                            const StagePassOptions& options, LabelLayout& layout) {
+    StageScene scene;
+    if (options.tool == StageDrawTool::move || camera.mode() != StageCamera::Mode::top) return scene;
+    for (const Truss& t : members) {
+        const QString name = t.displayName();
+        const QSizeF size = stageTextSize(name, 9);
+        std::vector<QRectF> candidates;
+        const auto box = [&](QPointF c) {
+            candidates.emplace_back(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height());
+        };
+        for (double dy : {-12.0, 12.0, -22.0, 22.0})
+            for (double along : {0.5, 0.3, 0.7, 0.15, 0.85})
+                if (const auto p = camera.project(t.start + (t.end - t.start) * along)) box(*p + QPointF(0, dy));
+        // Past either end, on the member's line, as a plot names its pipes.
+        const auto a = camera.project(t.start), b = camera.project(t.end);
+        if (a && b) {
+            const QPointF d = *b - *a;
+            const double length = std::hypot(d.x(), d.y());
+            if (length > 1) {
+                const QPointF u = d / length;
+                const double reach = std::abs(u.x()) * size.width() / 2 + std::abs(u.y()) * size.height() / 2 + 6;
+                box(*a - u * reach);
+                box(*b + u * reach);
+            }
+        }
+        if (const auto box = layout.place(candidates)) scene.text(name, box->center(), stageColor(0x98, 0xA6, 0xB3, 0.8), 9);
+    }
+    return scene;
+}
+
 StageScene buildGroupMarkers(const std::vector<PatchedFixture>& fixtures, const StageCamera& camera,
-                             const StagePassOptions& options) {
+                             const StagePassOptions& options, LabelLayout* layout, std::vector<QRectF>* boxes) {
     StageScene scene;
     for (const GroupMarker& g : options.groups) {
         const auto p = camera.project(g.centre);
         if (!p) continue;
         const double w = double(g.name.size()) * 6.2 + 30;
-        const QRectF pill(p->x() - w / 2, p->y() - 10, w, 20);
+        const QRectF pill = layout ? layout->placeAnyway(groupPillCandidates(*p, w)) : QRectF(p->x() - w / 2, p->y() - 10, w, 20);
+        if (boxes) boxes->push_back(pill);
         const bool all = !g.fixtureIDs.empty() && std::all_of(g.fixtureIDs.begin(), g.fixtureIDs.end(), [&](const QUuid& id) {
             return options.selection.count(id) > 0;
         });
@@ -84,13 +122,14 @@ StageScene buildGroupMarkers(const std::vector<PatchedFixture>& fixtures, const 
                 if (f == fixtures.end()) continue;
                 const auto to = camera.project(f->position);
                 if (!to) continue;
-                leaders.moveTo(pill.center().x(), pill.bottom());
+                // From the edge that faces the fixtures, wherever the pill was moved to.
+                leaders.moveTo(pill.center().x(), to->y() < pill.top() ? pill.top() : pill.bottom());
                 leaders.lineTo(*to);
             }
             if (!leaders.isEmpty())
                 scene.stroke(leaders, withOpacity(kMarkCyan, pointed ? 0.5 : 0.25), 0.8).dash = {3 / 0.8, 3 / 0.8};
         }
-        const QPainterPath box = roundedBox(pill, 6);
+        const QPainterPath box = roundedRectPath(pill, 6);
         scene.fill(box, withOpacity(kMarkPanel, 0.92));
         scene.stroke(box, all ? kMarkCyan : pointed ? kMarkSnow : kMarkLine, all ? 1.6 : 1);
         const QColor symbol = all ? kMarkCyan : kMarkSlate;

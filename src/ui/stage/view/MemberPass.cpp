@@ -13,25 +13,12 @@ namespace {
 
 const QColor kAccent = stageColor(0x22, 0xD3, 0xEE);
 
-void addMemberSegment(QPainterPath& path, const StageCamera& camera, const Vec3& a, const Vec3& b) {
-    if (auto s = camera.projectSegment(a, b); s && clipToView(s->first, s->second, camera.size())) {
-        path.moveTo(s->first);
-        path.lineTo(s->second);
-    }
-}
-
-void addMemberName(StageScene& scene, const Truss& t, const StageCamera& camera, StageDrawTool tool) {
-    if (tool == StageDrawTool::move || camera.mode() != StageCamera::Mode::top) return;
-    if (const auto p = camera.project((t.start + t.end) / 2))
-        scene.text(t.displayName(), {p->x(), p->y() - 12}, stageColor(0x98, 0xA6, 0xB3, 0.8), 9);
-}
-
 void buildBoxTruss(StageScene& scene, const Truss& t, const StageCamera& camera, bool lit) {
     const auto [s, u] = t.axes();
     const double h = t.size / 2;
     const Vec3 c[4] = {(s + u) * h, (u - s) * h, (-s - u) * h, (s - u) * h};
     QPainterPath chords, lacing;
-    for (const Vec3& ck : c) addMemberSegment(chords, camera, t.start + ck, t.end + ck);
+    for (const Vec3& ck : c) addStageSegment(chords, camera, t.start + ck, t.end + ck);
     if (const auto bays = trussBays(t.length(), t.size)) {
         const int n = *bays;
         const Vec3 along = t.end - t.start;
@@ -77,7 +64,7 @@ void buildTimber(StageScene& scene, const Truss& t, const StageCamera& camera, b
         const QPainterPath path = closedPath(*view, camera.size());
         scene.fill(path, f.colour);
         QPainterPath grain;
-        for (double g : {-0.5, 0.05, 0.6}) addMemberSegment(grain, camera, t.start + f.a + f.b * g, t.end + f.a + f.b * g);
+        for (double g : {-0.5, 0.05, 0.6}) addStageSegment(grain, camera, t.start + f.a + f.b * g, t.end + f.a + f.b * g);
         if (!grain.isEmpty()) scene.stroke(grain, stageColor(0, 0, 0, 0.22), 0.7);
         scene.stroke(path, outline, outlineWidth);
     }
@@ -141,9 +128,19 @@ void buildPipe(StageScene& scene, const Truss& t, const StageCamera& camera, boo
     shade.setColorAt(1, shadow);
     scene.fill(closedPath(q, camera.size()), shade);
     QPainterPath edges;
-    addMemberSegment(edges, camera, t.start + side, t.end + side);
-    addMemberSegment(edges, camera, t.start - side, t.end - side);
+    addStageSegment(edges, camera, t.start + side, t.end + side);
+    addStageSegment(edges, camera, t.start - side, t.end - side);
     scene.stroke(edges, lit ? kAccent : shadow, lit ? 1.8 : 0.8);
+    // An open end that faces the camera: the tube's wall ring round its dark bore.
+    const Vec3 centre = (t.start + t.end) / 2;
+    for (const Vec3& c : {t.start, t.end}) {
+        if (!camera.faces(c, c - centre)) continue;
+        const auto outer = ringPath(camera, c, r, s, u), inner = ringPath(camera, c, 0.85 * r, s, u);
+        if (!outer || !inner) continue;
+        scene.fill(*outer, stageColor(89, 98, 107));
+        scene.fill(*inner, stageColor(10, 11, 13));
+        scene.stroke(*outer, lit ? kAccent : shadow, lit ? 1.8 : 0.8);
+    }
 }
 
 void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera, bool lit) {
@@ -221,6 +218,19 @@ void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera,
 
 }  // namespace
 
+std::optional<QPainterPath> ringPath(const StageCamera& camera, const Vec3& centre, double radius, const Vec3& first,
+                                     const Vec3& second) {
+    std::vector<QPointF> points;
+    points.reserve(24);
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * M_PI * i / 24;
+        const auto p = camera.project(centre + (first * std::cos(a) + second * std::sin(a)) * radius);
+        if (!p) return std::nullopt;
+        points.push_back(*p);
+    }
+    return closedPath(points, camera.size());
+}
+
 std::optional<int> trussBays(double length, double size) {
     if (!(size > 1e-6) || !std::isfinite(size) || !std::isfinite(length)) return std::nullopt;
     const double n = std::round(length / size);
@@ -261,7 +271,7 @@ std::vector<Truss> sortMembers(std::vector<Truss> members, const StageCamera& ca
     return members;
 }
 
-StageScene buildMember(const Truss& member, const StageCamera& camera, bool highlighted, StageDrawTool tool) {
+StageScene buildMember(const Truss& member, const StageCamera& camera, bool highlighted) {
     StageScene scene;
     switch (member.kind) {
     case Truss::Kind::beam: buildTimber(scene, member, camera, highlighted); break;
@@ -269,14 +279,13 @@ StageScene buildMember(const Truss& member, const StageCamera& camera, bool high
     case Truss::Kind::unistrut: buildUnistrut(scene, member, camera, highlighted); break;
     case Truss::Kind::truss: buildBoxTruss(scene, member, camera, highlighted); break;
     }
-    addMemberName(scene, member, camera, tool);
     return scene;
 }
 
 StageScene buildMembers(const std::vector<Truss>& members, const StageCamera& camera, const StagePassOptions& options) {
     StageScene scene;
     for (const Truss& t : sortMembers(members, camera))
-        scene.append(buildMember(t, camera, options.highlightedMembers.count(t.id) > 0, options.tool));
+        scene.append(buildMember(t, camera, options.highlightedMembers.count(t.id) > 0));
     return scene;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPainterPath>
 #include <QRectF>
 
 #include "model/rig/Truss.h"
@@ -20,6 +21,9 @@ inline constexpr double kSlotStep = 0.0508;
 // Bays of a box truss: length over section, at least 1 and at most kMaxTrussBays; none for a section
 // of no size, which draws its chords only.
 std::optional<int> trussBays(double length, double size);
+// A 24-point circle about `centre` in the plane of two unit axes, projected; none unless all project.
+std::optional<QPainterPath> ringPath(const StageCamera& camera, const Vec3& centre, double radius, const Vec3& first,
+                                     const Vec3& second);
 // Slot pitch of a unistrut member, a whole multiple of 2 in that keeps slots 4 points apart on screen.
 double slotPitch(double length, double viewLength);
 // Slot centres along the member, one per pitch, centred; at most kMaxStrutSlots.
@@ -30,7 +34,7 @@ std::optional<QRectF> endOnDot(QPointF a, QPointF b, double width);
 // Farther members first, by the distance of their midpoints from the camera's eye; stable.
 std::vector<Truss> sortMembers(std::vector<Truss> members, const StageCamera& camera);
 
-StageScene buildMember(const Truss& member, const StageCamera& camera, bool highlighted, StageDrawTool tool);
+StageScene buildMember(const Truss& member, const StageCamera& camera, bool highlighted);
 StageScene buildMembers(const std::vector<Truss>& members, const StageCamera& camera, const StagePassOptions& options);
 
 }  // namespace lumora

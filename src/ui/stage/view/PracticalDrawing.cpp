@@ -14,11 +14,6 @@ const QColor kFoliage = stageColor(29, 58, 40);
 const QColor kFitting = stageColor(53, 59, 67);
 const QColor kShade = stageColor(44, 49, 56);
 
-QColor glowQColor(const RGB& c, double opacity) {
-    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
-                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
-}
-
 double distanceBetween(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
 QPainterPath hullPath(const std::vector<QPointF>& points) { return closedPath(convexHull(points)); }
@@ -149,10 +144,10 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
         stem.insert(stem.end(), stemHigh.begin(), stemHigh.end());
         if (stem.size() >= 3) scene.fill(hullPath(stem), kFitting);
         scene.fill(shadePath, kShade);
-        scene.fill(shadePath, glowQColor(glow, emission ? 0.15 + 0.8 * level : 0.15));
+        scene.fill(shadePath, lightColor(glow, emission ? 0.15 + 0.8 * level : 0.15));
         if (emission && level > 0.02) {
             const auto opening = ringPoints(18, p + Vec3{0, lowH, 0}, 0.95 * lowR);
-            if (opening.size() >= 3) scene.fill(hullPath(opening), glowQColor(glow, 0.5 * level));
+            if (opening.size() >= 3) scene.fill(hullPath(opening), lightColor(glow, 0.5 * level));
         }
         const QRectF a = shadePath.boundingRect(), b = basePath.boundingRect();
         outline = hullPath({a.topLeft(), a.topRight(), a.bottomLeft(), a.bottomRight(), b.topLeft(), b.topRight(),
@@ -180,7 +175,7 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
         QPainterPath filament;
         filament.moveTo(c->x() - 0.35 * rx, c->y() + 0.2 * ry);
         filament.quadTo(QPointF(c->x(), c->y() - 0.6 * ry), QPointF(c->x() + 0.35 * rx, c->y() + 0.2 * ry));
-        scene.stroke(filament, glowQColor(glow, emission ? 0.25 + 0.75 * level : 0.25), std::max(0.18 * rx, 1.0));
+        scene.stroke(filament, lightColor(glow, emission ? 0.25 + 0.75 * level : 0.25), std::max(0.18 * rx, 1.0));
         outline = glass;
         break;
     }
@@ -201,7 +196,7 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
                 bulbs.addEllipse(*v, r, r);
             }
         }
-        scene.fill(bulbs, glowQColor(glow, 0.35 + 0.65 * level));
+        scene.fill(bulbs, lightColor(glow, 0.35 + 0.65 * level));
         break;
     }
     case Practical::wreath: {
@@ -223,7 +218,7 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
                 bulbs.addEllipse(*v, r, r);
             }
         }
-        scene.fill(bulbs, glowQColor(glow, 0.35 + 0.65 * level));
+        scene.fill(bulbs, lightColor(glow, 0.35 + 0.65 * level));
         outline = closedPath(ring);
         break;
     }
@@ -237,8 +232,8 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
         if (c && e) {
             const double r = distanceBetween(*c, *e) * (0.6 + 0.6 * level);
             QRadialGradient g(*c, r);
-            g.setColorAt(0, glowQColor(glow, 0.35 * level));
-            g.setColorAt(1, glowQColor(glow, 0));
+            g.setColorAt(0, lightColor(glow, 0.35 * level));
+            g.setColorAt(1, lightColor(glow, 0));
             QPainterPath disc;
             disc.addEllipse(*c, r, r);
             scene.fill(disc, g, StagePrimitive::Blend::plusLighter);

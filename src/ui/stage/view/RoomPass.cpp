@@ -20,13 +20,6 @@ void sortFarFirst(std::vector<FarFace>& faces) {
     std::stable_sort(faces.begin(), faces.end(), [](const FarFace& a, const FarFace& b) { return a.distance > b.distance; });
 }
 
-void addSegment(QPainterPath& path, const StageCamera& camera, const Vec3& a, const Vec3& b) {
-    if (auto s = camera.projectSegment(a, b); s && clipToView(s->first, s->second, camera.size())) {
-        path.moveTo(s->first);
-        path.lineTo(s->second);
-    }
-}
-
 constexpr int kMaxFloorDots = 6000;
 
 }  // namespace
@@ -121,7 +114,7 @@ StageScene buildRoomScene(const StageRoom& r, const StageCamera& camera, const S
         const double level = r.downstage + std::max(stage.pitDepth, 0.0);
         for (double z = level + 1; z < *r.rakeEnd - 0.05 && z < level + 200; z += 1) {
             const double y = floorHeight(stage, z);
-            for (const Span& span : outlineSpans(r.room, z)) addSegment(rake, camera, {span.first, y, z}, {span.second, y, z});
+            for (const Span& span : outlineSpans(r.room, z)) addStageSegment(rake, camera, {span.first, y, z}, {span.second, y, z});
         }
         if (!rake.isEmpty()) scene.stroke(rake, stageColor(255, 255, 255, 0.045), 0.6);
     }
@@ -159,9 +152,9 @@ StageScene buildRoomScene(const StageRoom& r, const StageCamera& camera, const S
         const double s = deckGridStep(camera, options, &aid);
         QPainterPath grid;
         const auto [i0, i1] = stageIndexRange(-stage.width / 2, stage.width / 2, s, 2000);
-        for (int i = i0; i <= i1; ++i) addSegment(grid, camera, {i * s, 0, -stage.depth / 2}, {i * s, 0, r.downstage});
+        for (int i = i0; i <= i1; ++i) addStageSegment(grid, camera, {i * s, 0, -stage.depth / 2}, {i * s, 0, r.downstage});
         const auto [j0, j1] = stageIndexRange(-stage.depth / 2, r.downstage, s, 2000);
-        for (int j = j0; j <= j1; ++j) addSegment(grid, camera, {-stage.width / 2, 0, j * s}, {stage.width / 2, 0, j * s});
+        for (int j = j0; j <= j1; ++j) addStageSegment(grid, camera, {-stage.width / 2, 0, j * s}, {stage.width / 2, 0, j * s});
         if (!grid.isEmpty()) scene.stroke(grid, stageColor(255, 255, 255, aid ? 0.08 : 0.035), 0.5).clip = deckTop;
         scene.stroke(deckTop, stageColor(0x2E, 0x41, 0x52), 1.5);
 

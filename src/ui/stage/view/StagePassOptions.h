@@ -45,6 +45,7 @@ struct StagePassOptions {
     std::vector<MountLine> mountLines;
     std::vector<GroupMarker> groups;
     std::optional<QUuid> hoverGroup;
+    std::set<QUuid> hazers;
     double ceiling = 6;  // the room's ceiling above the deck, where pendant cords and bulb cords start
     bool operator==(const StagePassOptions&) const = default;
 };

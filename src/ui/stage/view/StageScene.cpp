@@ -6,6 +6,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "ui/stage/view/LabelLayout.h"
+#include "ui/stage/view/StageCamera.h"
+
 namespace lumora {
 
 void StageScene::fill(const QPainterPath& path, const QBrush& brush, StagePrimitive::Blend blend) {
@@ -48,6 +51,17 @@ QColor stageColor(int r, int g, int b, double opacity) {
 QColor withOpacity(QColor c, double opacity) {
     c.setAlphaF(float(std::clamp(c.alphaF() * opacity, 0.0, 1.0)));
     return c;
+}
+
+QColor lightColor(const RGB& c, double opacity) {
+    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
+                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(opacity, 0.0, 1.0)));
+}
+
+QPainterPath roundedRectPath(const QRectF& r, double radius) {
+    QPainterPath p;
+    p.addRoundedRect(r, radius, radius);
+    return p;
 }
 
 QPainterPath closedPath(const std::vector<QPointF>& points) {
@@ -129,8 +143,14 @@ bool clipToView(QPointF& a, QPointF& b, QSizeF view) {
     return true;
 }
 
+void addStageSegment(QPainterPath& path, const StageCamera& camera, const Vec3& a, const Vec3& b) {
+    if (auto s = camera.projectSegment(a, b); s && clipToView(s->first, s->second, camera.size())) {
+        path.moveTo(s->first);
+        path.lineTo(s->second);
+    }
+}
+
 void paintScene(QPainter& painter, const StageScene& scene) {
-    QFont font = painter.font();
     for (const StagePrimitive& p : scene.items()) {
         painter.save();
         if (p.clip) painter.setClipPath(*p.clip, Qt::IntersectClip);
@@ -148,14 +168,16 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             break;
         }
         case StagePrimitive::Kind::text: {
-            font.setPointSizeF(p.pointSize);
-            font.setWeight(QFont::DemiBold);
-            painter.setFont(font);
-            painter.setPen(p.brush.color());
-            const QFontMetricsF metrics(font);
+            painter.setFont(stageFont(p.pointSize));
+            const QFontMetricsF& metrics = stageFontMetrics(p.pointSize);
             const double w = metrics.horizontalAdvance(p.text);
-            painter.drawText(QPointF(p.anchor.x() - w / 2, p.anchor.y() + (metrics.ascent() - metrics.descent()) / 2),
-                             p.text);
+            const QPointF at(p.anchor.x() - w / 2, p.anchor.y() + (metrics.ascent() - metrics.descent()) / 2);
+            // A dark edge keeps a label legible over a bright pool or beam.
+            painter.setPen(QColor(5, 9, 13, int(200 * p.brush.color().alphaF())));
+            painter.drawText(at + QPointF(1, 1), p.text);
+            painter.drawText(at - QPointF(1, 1), p.text);
+            painter.setPen(p.brush.color());
+            painter.drawText(at, p.text);
             break;
         }
         }

@@ -8,9 +8,14 @@
 #include <QPainterPath>
 #include <QString>
 
+#include "model/look/RGB.h"
+
 class QPainter;
 
 namespace lumora {
+
+class StageCamera;
+struct Vec3;
 
 // One thing a drawing pass paints: a filled or stroked path, or a line of text. The passes build
 // these lists without a painter, so what they draw can be counted and checked headless.
@@ -37,6 +42,8 @@ public:
     StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
     void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
     void append(const StageScene& other);
+    // Empties the list but keeps its storage, for a scene rebuilt on every redraw.
+    void clear() { items_.clear(); }
 
     const std::vector<StagePrimitive>& items() const { return items_; }
     std::vector<StagePrimitive>& items() { return items_; }
@@ -50,6 +57,9 @@ private:
 // A colour of 0…255 components with an opacity.
 QColor stageColor(int r, int g, int b, double opacity = 1);
 QColor withOpacity(QColor c, double opacity);
+// Light of an emission's colour (components 0…1, clamped) at an opacity.
+QColor lightColor(const RGB& c, double opacity);
+QPainterPath roundedRectPath(const QRectF& r, double radius);
 
 // The path through view points, closed.
 QPainterPath closedPath(const std::vector<QPointF>& points);
@@ -58,6 +68,9 @@ QPainterPath closedPath(const std::vector<QPointF>& points);
 QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view);
 // A segment cut to the view with the same margin; false when nothing of it is left.
 bool clipToView(QPointF& a, QPointF& b, QSizeF view);
+
+// The part of a stage segment in front of the eye and near the view, added as one line.
+void addStageSegment(QPainterPath& path, const StageCamera& camera, const Vec3& a, const Vec3& b);
 
 // Paints the list in order; `plusLighter` adds light and saturates at white.
 void paintScene(QPainter& painter, const StageScene& scene);

@@ -94,6 +94,7 @@ void StageView::rebuildOptions() {
         o.labelsByName = settings.value(QStringLiteral("stageLabelsByName")).toBool();
         const Stage& stage = store->show().stage;
         o.ceiling = ceilingHeight(stage);
+        for (const PatchedFixture& h : store->hazers()) o.hazers.insert(h.id);
         for (const FixtureGroup& g : store->show().groups)
             o.groups.push_back({g.id, g.name, store->groupCenter(g), g.fixtureIDs});
         if (tool_ == StageDrawTool::move) {
