@@ -51,6 +51,10 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("light.beam"), QStringLiteral("light-beam")},
         {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
         {QStringLiteral("music.note"), QStringLiteral("music")},
+        {QStringLiteral("plus.circle"), QStringLiteral("plus-circle")},
+        {QStringLiteral("minus.circle"), QStringLiteral("minus-circle")},
+        {QStringLiteral("list.bullet"), QStringLiteral("list-bullet")},
+        {QStringLiteral("pianokeys.inverse"), QStringLiteral("pianokeys-inverse")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

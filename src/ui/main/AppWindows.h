@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/busking/BuskingDevices.h"
+
 namespace lumora {
 
 class ShowStore;
@@ -31,6 +33,8 @@ public:
     ~AppWindows();
     // The main window: each other window opens as its child, centred over it.
     void setMainWindow(QWidget* main) { mainWindow = main; }
+    // What the busking window shows of the application's MIDI; without it, only the last message.
+    void setBuskingDevices(BuskingDevices devices) { buskingDevices = std::move(devices); }
     // A window of `size` centred on `over`, moved inside `screen` where it would stick out.
     static QRect centredPlace(const QRect& over, QSize size, const QRect& screen);
     QWidget* open(const QString& id);
@@ -44,6 +48,7 @@ private:
     ShowStore* store;
     QPointer<QWidget> mainWindow;
     std::map<QString, QPointer<QWidget>> windows;
+    std::optional<BuskingDevices> buskingDevices;
 };
 
 }  // namespace lumora
