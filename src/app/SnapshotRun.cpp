@@ -16,6 +16,8 @@
 #include "model/geometry/StageGeometry.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/busking/BuskingView.h"
+#include "ui/busking/MappingEditor.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/kit/WindowEnvironment.h"
@@ -118,6 +120,15 @@ void shootMainWindowAndStage(ShowStore& store, const Shooter& shoot, const std::
     shoot.stageModes(store, "disabled-");
     print(QStringLiteral("skipped patch-disabled.png: the patch window is not built yet"));
     store.enableAll();
+}
+
+// The busking window with the demonstration's mappings, and the editor of its first gradient mapping.
+void shootBusking(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>& print) {
+    store.loadBuskingDemo();
+    writeSnapshot(std::make_unique<BuskingView>(&store, std::nullopt), "busking.png", shoot.folder, 720, 2160);
+    writeSnapshot(demoMappingEditor(&store), "busking-edit.png", shoot.folder, 430, 440);
+    print(QStringLiteral("skipped haze.png and topbar-haze.png: the haze panel is not built yet"));
+    print(QStringLiteral("skipped chart-review.png: the chart review is not built yet"));
 }
 
 void shootViews(const Shooter& shoot) {
@@ -294,7 +305,7 @@ void shootPracticals(const Shooter& shoot, const std::function<void(const QStrin
 
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
-                                   "clipping", "practicals", "patch", "drawer"};
+                                   "clipping", "practicals", "patch", "drawer", "busking"};
     return words;
 }
 
@@ -308,6 +319,13 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "haze-beams") shootHazeBeams(shoot);
         else if (*only == "clipping") shootClipping(shoot);
         else if (*only == "practicals") shootPracticals(shoot, print);
+        else if (*only == "busking") {
+            SnapshotStore own;
+            makeDemoShow(*own.store);
+            own.startFrames();
+            selectWashes(*own.store);
+            shootBusking(*own.store, shoot, print);
+        }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -316,7 +334,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     run.startFrames();
     selectWashes(*run.store);
     shootMainWindowAndStage(*run.store, shoot, print);
-    print(QStringLiteral("skipped the busking, haze, chart, pixel shape, scenes, presets, copies, drawn room, "
+    shootBusking(*run.store, shoot, print);
+    print(QStringLiteral("skipped the pixel shape, scenes, presets, copies, drawn room, "
                          "screens, beam and mount, drawing-aid and keyboard pictures: their views are not built yet"));
 }
 

@@ -216,7 +216,7 @@ QString quickHint(QuickSection section, bool rgbLevel) {
             return QStringLiteral("Move the red fader — the next ones along are green, blue") +
                    (rgbLevel ? QStringLiteral(" and the level") : QString());
         case QuickSection::wheel:
-            return QStringLiteral("Press the lowest key — it and the ones above it take the wheel’s wheelSlotList in order");
+            return QStringLiteral("Press the lowest key — it and the ones above it take the wheel’s slots in order");
     }
     return {};
 }
@@ -231,11 +231,11 @@ bool learningIs(const std::optional<BuskLearning>& learning, QuickSection sectio
     return false;
 }
 
-QString slotListText(const std::vector<Capability>& wheelSlotList) {
-    if (wheelSlotList.empty()) return {};
+QString slotListText(const std::vector<Capability>& wheelSlots) {
+    if (wheelSlots.empty()) return {};
     QStringList labels;
-    for (const Capability& c : wheelSlotList) labels << c.label;
-    return QStringLiteral("%1 keys: ").arg(qlonglong(wheelSlotList.size())) + labels.join(QStringLiteral(", "));
+    for (const Capability& c : wheelSlots) labels << c.label;
+    return QStringLiteral("%1 keys: ").arg(qlonglong(wheelSlots.size())) + labels.join(QStringLiteral(", "));
 }
 
 std::vector<Capability> chosenWheelSlots(const ShowStore& store, const QString& profileID, const QString& channel) {

@@ -68,8 +68,8 @@ enum class QuickSection { colors, rgb, wheel };
 QString quickWaitingText(QuickSection section);
 QString quickHint(QuickSection section, bool rgbLevel);
 bool learningIs(const std::optional<BuskLearning>& learning, QuickSection section);
-// "3 keys: Open, Stars, Dots"; empty without wheelSlotList.
-QString slotListText(const std::vector<Capability>& wheelSlotList);
+// "3 keys: Open, Stars, Dots"; empty without slots.
+QString slotListText(const std::vector<Capability>& wheelSlots);
 std::vector<Capability> chosenWheelSlots(const ShowStore& store, const QString& profileID, const QString& channel);
 // One line per planned mapping; none: there is no room.
 std::optional<QString> planText(const ShowStore& store, const std::optional<std::vector<BuskMapping>>& plan);

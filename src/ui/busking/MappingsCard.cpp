@@ -36,6 +36,9 @@ QPushButton* smallRowButton(const QString& title, const QString& tip, QWidget* p
     b->setFont(Fonts::system(12.5));
     b->setToolTip(tip);
     b->setFocusPolicy(Qt::TabFocus);
+    // As narrow as its title: the row's room goes to what the mapping does.
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; min-width: 0; }"));
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
 
