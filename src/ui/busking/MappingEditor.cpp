@@ -30,7 +30,8 @@ MappingEditor::MappingEditor(ShowStore* store, const QUuid& mapping, QWidget* pa
     const BuskMapping* m = editorStoredMapping(*store, id);
     const BuskMapping start = m ? *m : BuskMapping{};
     draft_ = BuskDraft::from(start.action);
-    setFixedWidth(470);
+    setMinimumWidth(420);
+    setMaximumWidth(470);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
