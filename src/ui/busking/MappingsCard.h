@@ -9,6 +9,8 @@
 
 #include "model/busking/BuskPaint.h"
 #include "ui/busking/BuskCard.h"
+#include "ui/busking/BuskPopover.h"
+#include "ui/busking/MappingEditor.h"
 
 class QLabel;
 

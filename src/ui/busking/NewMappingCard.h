@@ -6,6 +6,8 @@
 #include "model/busking/BuskTarget.h"
 #include "model/busking/MidiMessage.h"
 #include "ui/busking/BuskCard.h"
+#include "ui/busking/BuskPopover.h"
+#include "ui/busking/MessageEditor.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -5,6 +5,8 @@
 #include "model/busking/BuskLearning.h"
 #include "model/busking/MidiMessage.h"
 #include "ui/busking/BuskCard.h"
+#include "ui/busking/BuskPopover.h"
+#include "ui/busking/MessageEditor.h"
 #include "ui/busking/BuskingTexts.h"
 
 class QCheckBox;
