@@ -27,6 +27,7 @@ BuskCard::BuskCard(const QString& title, const QString& symbol, QWidget* parent)
     body_ = new QVBoxLayout;
     body_->setSpacing(10);
     column->addLayout(body_);
+    column->addStretch(1);  // given more height than it needs, the card keeps its content at the top
 }
 
 }  // namespace lumora

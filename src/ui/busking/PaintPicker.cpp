@@ -65,8 +65,12 @@ QWidget* paintColorPad(const RGB& current, const std::function<void(const RGB&)>
         QObject::connect(b, &QToolButton::clicked, pad, [pick, rgb] { pick(rgb); });
         grid->addWidget(b, int(i / 8), int(i % 8));
     }
-    row->addLayout(grid);
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->addLayout(grid);
+    gridColumn->addStretch(1);
+    row->addLayout(gridColumn);
     row->addStretch(1);
+    pad->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return pad;
 }
 
