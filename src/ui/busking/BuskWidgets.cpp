@@ -28,7 +28,7 @@ QLabel* label(const QString& text, double size, const QColor& color, QWidget* pa
     return l;
 }
 
-SegmentedPicker::SegmentedPicker(const QStringList& labels, int current, QWidget* parent)
+BuskSegments::BuskSegments(const QStringList& labels, int current, QWidget* parent)
     : QWidget(parent), group(new QButtonGroup(this)), labels_(labels) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -54,12 +54,12 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, int current, QWidget
     });
 }
 
-int SegmentedPicker::current() const { return group->checkedId(); }
+int BuskSegments::current() const { return group->checkedId(); }
 
-void SegmentedPicker::setCurrent(int index) {
+void BuskSegments::setCurrent(int index) {
     if (QAbstractButton* b = group->button(index)) b->setChecked(true);
 }
 
-QAbstractButton* SegmentedPicker::segment(int index) const { return group->button(index); }
+QAbstractButton* BuskSegments::segment(int index) const { return group->button(index); }
 
 }  // namespace lumora::buskview

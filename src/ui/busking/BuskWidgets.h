@@ -54,10 +54,10 @@ std::optional<T> comboValue(const QComboBox* combo, const std::vector<PickerItem
 }
 
 // A row of exclusive segments, one chosen; `picked` runs when the operator chooses another.
-class SegmentedPicker : public QWidget {
+class BuskSegments : public QWidget {
     Q_OBJECT
 public:
-    SegmentedPicker(const QStringList& labels, int current, QWidget* parent = nullptr);
+    BuskSegments(const QStringList& labels, int current, QWidget* parent = nullptr);
     int current() const;
     void setCurrent(int index);
     QStringList labels() const { return labels_; }

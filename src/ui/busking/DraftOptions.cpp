@@ -63,7 +63,7 @@ void DraftOptions::rebuild() {
         case DraftKind::level: {
             QStringList labels;
             for (const auto& c : BuskDraft::levelChoices) labels << QString::fromUtf8(c.label);
-            auto* picker = new buskview::SegmentedPicker(labels, draft->level, this);
+            auto* picker = new buskview::BuskSegments(labels, draft->level, this);
             picker->setFixedWidth(420);
             picker->picked = [this](int i) {
                 draft->level = i;
@@ -75,7 +75,7 @@ void DraftOptions::rebuild() {
         case DraftKind::strobe: {
             QStringList labels;
             for (const auto& c : BuskDraft::strobeChoices) labels << QString::fromUtf8(c.label);
-            auto* picker = new buskview::SegmentedPicker(labels, draft->strobe, this);
+            auto* picker = new buskview::BuskSegments(labels, draft->strobe, this);
             picker->setFixedWidth(300);
             picker->picked = [this](int i) {
                 draft->strobe = i;

@@ -116,7 +116,7 @@ void PaintPicker::pick(const RGB& color) {
 
 void PaintPicker::rebuild() {
     buskview::clearLayout(column);
-    modes = new buskview::SegmentedPicker({label(BuskDraft::ColorMode::white), label(BuskDraft::ColorMode::color),
+    modes = new buskview::BuskSegments({label(BuskDraft::ColorMode::white), label(BuskDraft::ColorMode::color),
                                            label(BuskDraft::ColorMode::gradient)},
                                           int(draft->mode), this);
     modes->setMaximumWidth(316);
@@ -238,7 +238,7 @@ void PaintPicker::rebuild() {
         names << buskview::valueName(offered[i]);
         if (draft->value == offered[i]) current = int(i) + 1;
     }
-    values = new buskview::SegmentedPicker(names, current, this);
+    values = new buskview::BuskSegments(names, current, this);
     values->setMaximumWidth(340);
     values->picked = [this, offered](int i) {
         draft->value = i == 0 ? std::nullopt : std::optional<BuskValue>(offered[size_t(i - 1)]);

@@ -11,7 +11,7 @@ class QVBoxLayout;
 namespace lumora {
 
 namespace buskview {
-class SegmentedPicker;
+class BuskSegments;
 }
 
 // The colour part of a draft: colour, white or gradient, which one, and how the message's value
@@ -20,8 +20,8 @@ class PaintPicker : public QWidget {
     Q_OBJECT
 public:
     PaintPicker(BuskDraft* draft, std::function<void()> edited, QWidget* parent = nullptr);
-    buskview::SegmentedPicker* modePicker() const { return modes; }
-    buskview::SegmentedPicker* valuePicker() const { return values; }
+    buskview::BuskSegments* modePicker() const { return modes; }
+    buskview::BuskSegments* valuePicker() const { return values; }
     int activeStop() const { return activeStop_; }
     // Picks a colour as the pad would: the draft's colour, or the gradient's active stop.
     void pick(const RGB& color);
@@ -34,8 +34,8 @@ private:
     std::function<void()> edited;
     int activeStop_ = 0;
     QVBoxLayout* column;
-    buskview::SegmentedPicker* modes = nullptr;
-    buskview::SegmentedPicker* values = nullptr;
+    buskview::BuskSegments* modes = nullptr;
+    buskview::BuskSegments* values = nullptr;
 };
 
 }  // namespace lumora

@@ -19,8 +19,7 @@
 #include "ui/busking/BuskWidgets.h"
 #include "ui/kit/Snapshot.h"
 
-namespace lumora {
-namespace {
+namespace lumora::busking_snapshot_test {
 
 using buskingtest::BuskingRig;
 
@@ -81,5 +80,4 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
     }
 }
 
-}  // namespace
-}  // namespace lumora
+}  // namespace lumora::busking_snapshot_test

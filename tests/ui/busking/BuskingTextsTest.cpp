@@ -4,8 +4,8 @@
 #include "model/busking/BuskTexts.h"
 #include "ui/busking/BuskingTexts.h"
 
-namespace lumora {
-namespace {
+// A namespace of its own: its using-directive must not reach the other tests of a unity batch.
+namespace lumora::busking_texts_test {
 
 using namespace buskview;
 using buskingtest::BuskingRig;
@@ -201,5 +201,4 @@ TEST(BuskingTexts, MappingList) {
     EXPECT_TRUE(chosenWheelSlots(rig.store(), "", "").empty());
 }
 
-}  // namespace
-}  // namespace lumora
+}  // namespace lumora::busking_texts_test

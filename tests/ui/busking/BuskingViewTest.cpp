@@ -22,8 +22,7 @@
 #include "ui/busking/TargetPicker.h"
 #include "ui/busking/WheelPickers.h"
 
-namespace lumora {
-namespace {
+namespace lumora::busking_view_test {
 
 using buskingtest::BuskingRig;
 using buskview::QuickSection;
@@ -424,5 +423,4 @@ TEST(BuskingView, ClosingAbandonsALearning) {
     EXPECT_TRUE(rig.store().show().buskMappings.empty());
 }
 
-}  // namespace
-}  // namespace lumora
+}  // namespace lumora::busking_view_test

@@ -3,8 +3,8 @@
 #include "BuskingRig.h"
 #include "ui/busking/PickerItems.h"
 
-namespace lumora {
-namespace {
+// A namespace of its own: its using-directive must not reach the other tests of a unity batch.
+namespace lumora::busk_picker_items_test {
 
 using namespace buskview;
 using buskingtest::BuskingRig;
@@ -102,5 +102,4 @@ TEST(BuskPickerItems, SlotsByTheirFirstValue) {
     EXPECT_EQ(itemTexts(slotItems(rig.store(), "gone", "Gobo", -1)), (std::vector<QString>{"Choose…"}));
 }
 
-}  // namespace
-}  // namespace lumora
+}  // namespace lumora::busk_picker_items_test
