@@ -21,6 +21,7 @@
 #include "ui/busking/QuickMapCard.h"
 #include "ui/busking/TargetPicker.h"
 #include "ui/busking/WheelPickers.h"
+#include "ui/main/AppWindows.h"
 
 namespace lumora::busking_view_test {
 
@@ -421,6 +422,19 @@ TEST(BuskingView, ClosingAbandonsALearning) {
     // The next message is an ordinary one: no mapping is made from it.
     rig.store().handleMidiMessage({K::note, 0, 60}, 100, false);
     EXPECT_TRUE(rig.store().show().buskMappings.empty());
+}
+
+TEST(BuskingView, TheBuskingWindowHoldsItAndClosingEndsALearning) {
+    BuskingRig rig;
+    AppWindows windows(&rig.store());
+    QWidget* window = windows.open("busking");
+    ASSERT_TRUE(window);
+    BuskingView* view = window->findChild<BuskingView*>();
+    ASSERT_TRUE(view);
+    view->quickMaps()->learnRow(QuickSection::colors).learn->click();
+    ASSERT_TRUE(rig.store().buskLearning());
+    window->close();
+    EXPECT_FALSE(rig.store().buskLearning());
 }
 
 }  // namespace lumora::busking_view_test
