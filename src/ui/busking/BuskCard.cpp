@@ -6,7 +6,7 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
-#include "ui/kit/WidgetKit.h"
+#include "ui/busking/BuskWidgets.h"
 
 namespace lumora {
 
@@ -20,8 +20,8 @@ BuskCard::BuskCard(const QString& title, const QString& symbol, QWidget* parent)
     column->setSpacing(10);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(Kit::symbol(symbol, Color::textSecondary(), 16, this));
-    head->addWidget(Kit::text(title, Fonts::system(15, QFont::DemiBold), Color::textSecondary(), this));
+    head->addWidget(buskview::symbol(symbol, Color::textSecondary(), 16, this));
+    head->addWidget(buskview::text(title, Fonts::system(15, QFont::DemiBold), Color::textSecondary(), this));
     head->addStretch(1);
     column->addLayout(head);
     body_ = new QVBoxLayout;

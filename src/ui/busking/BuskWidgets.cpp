@@ -7,7 +7,7 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
-#include "ui/kit/WidgetKit.h"
+#include "ui/kit/Icons.h"
 
 namespace lumora::buskview {
 
@@ -22,8 +22,31 @@ void clearLayout(QLayout* layout) {
     }
 }
 
+QLabel* text(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    setTextColor(l, color);
+    return l;
+}
+
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    pal.setColor(QPalette::ButtonText, color);
+    w->setPalette(pal);
+}
+
+QLabel* symbol(const QString& name, const QColor& color, int size, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(Icons::pixmap(name, color, size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
 QLabel* label(const QString& text, double size, const QColor& color, QWidget* parent, bool wraps, QFont::Weight weight) {
-    QLabel* l = Kit::text(text, Fonts::system(size, weight), color, parent);
+    QLabel* l = buskview::text(text, Fonts::system(size, weight), color, parent);
     l->setWordWrap(wraps);
     return l;
 }

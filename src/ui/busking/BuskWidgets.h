@@ -22,7 +22,12 @@ namespace buskview {
 // Takes every item out of the layout, its widgets deleted later (one of them may be calling).
 void clearLayout(QLayout* layout);
 
-// Plain text in the console's colours, wrapping when asked.
+// Plain text (never markup) in the console's colours, wrapping when asked.
+QLabel* text(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
+void setTextColor(QWidget* w, const QColor& color);
+// One of the console's symbols, drawn in the colour at the size.
+QLabel* symbol(const QString& name, const QColor& color, int size, QWidget* parent);
+
 QLabel* label(const QString& text, double size, const QColor& color, QWidget* parent, bool wraps = false,
               QFont::Weight weight = QFont::Normal);
 

@@ -10,7 +10,6 @@
 #include "ui/busking/BuskingTexts.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
-#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
@@ -37,7 +36,7 @@ void LastHeardCard::refresh() {
         QFont mono = Fonts::system(15);
         mono.setFamily(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
-        row->addWidget(Kit::text(last->message.label(), mono, Color::accent(), this), 0, Qt::AlignBaseline);
+        row->addWidget(buskview::text(last->message.label(), mono, Color::accent(), this), 0, Qt::AlignBaseline);
         auto* did = buskview::label(QStringLiteral("→ ") + last->did, 15, Color::textPrimary(), this);
         did->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(did, 1, Qt::AlignBaseline);

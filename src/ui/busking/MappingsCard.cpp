@@ -21,7 +21,6 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
-#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
@@ -116,7 +115,7 @@ void MappingsCard::rebuild() {
         parts.id = m.id;
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        parts.message = Kit::text(m.message.shortLabel(), Fonts::monospacedDigits(15, QFont::DemiBold), Color::accent(), this);
+        parts.message = buskview::text(m.message.shortLabel(), Fonts::monospacedDigits(15, QFont::DemiBold), Color::accent(), this);
         parts.message->setFont([] {
             QFont f = Fonts::system(15, QFont::DemiBold);
             f.setStyleHint(QFont::Monospace);
@@ -210,7 +209,7 @@ void MappingsCard::rebuild() {
     }
     if (!mappings.empty()) {
         removeAll = smallRowButton(QStringLiteral("Remove All…"), {}, this);
-        Kit::setTextColor(removeAll, Color::alert());
+        buskview::setTextColor(removeAll, Color::alert());
         connect(removeAll, &QPushButton::clicked, this, [this] { askRemoveAll(); });
         foot->addWidget(removeAll);
     }

@@ -16,7 +16,6 @@
 #include "ui/busking/TargetPicker.h"
 #include "ui/busking/WheelPickers.h"
 #include "ui/kit/Palette.h"
-#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
@@ -235,7 +234,7 @@ void QuickMapCard::refreshPlan() {
     if (!plan) return;
     const std::optional<QString> text = buskview::planText(*store, typedPlan());
     plan->setText(text.value_or(buskview::noRoomText()));
-    Kit::setTextColor(plan, text ? Color::textSecondary() : Color::warning());
+    buskview::setTextColor(plan, text ? Color::textSecondary() : Color::warning());
 }
 
 QPushButton* QuickMapCard::addButton() const { return editor ? editor->button() : nullptr; }

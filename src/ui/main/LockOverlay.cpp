@@ -1,6 +1,7 @@
 #include "ui/main/LockOverlay.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
