@@ -21,6 +21,8 @@
 #include "model/show/SettingsStore.h"
 #include "store/RunOfShow.h"
 #include "store/ShowStore.h"
+#include "ui/busking/BuskingView.h"
+#include "ui/busking/MappingEditor.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/patch/PatchWindow.h"
@@ -151,6 +153,14 @@ void shootPatchSorts(const Shooter& shoot) {
         writeSnapshot(std::make_unique<PatchWindow>(store, nullptr, copies, &suite), "patch-" + rawValue(sort) + ".png",
                       shoot.folder, PatchWindow::kSize.width(), PatchWindow::kSize.height());
     }
+}
+
+// The busking window with the demonstration's mappings, and the editor of its first gradient mapping.
+void shootBusking(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>& print) {
+    store.loadBuskingDemo();
+    writeSnapshot(std::make_unique<BuskingView>(&store, std::nullopt), "busking.png", shoot.folder, 720, 2160);
+    writeSnapshot(demoMappingEditor(&store), "busking-edit.png", shoot.folder, 430, 440);
+    print(QStringLiteral("skipped chart-review.png: the chart review is not built yet"));
 }
 
 void shootViews(const Shooter& shoot) {
@@ -515,7 +525,7 @@ void shootScenesPanel(const Shooter& shoot, const std::function<void(const QStri
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
                                    "clipping", "practicals", "patch", "drawer", "paste", "haze",
-                                   "settings"};
+                                   "settings", "busking"};
     return words;
 }
 
@@ -540,6 +550,13 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "settings") shootSettingsTabs(path);
         else if (*only == "scenes") shootScenesPanel(shoot, print);
         else if (*only == "patch") shootPatchSorts(shoot);
+        else if (*only == "busking") {
+            SnapshotStore own;
+            makeDemoShow(*own.store);
+            own.startFrames();
+            selectWashes(*own.store);
+            shootBusking(*own.store, shoot, print);
+        }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -552,7 +569,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootShapesAndPaste(shoot, print);
     shootSettingsTabs(path);
     shootScenesPanel(shoot, print);
-    print(QStringLiteral("skipped the busking, chart, presets, copies, drawn room, "
+    shootBusking(*run.store, shoot, print);
+    print(QStringLiteral("skipped the chart, presets, copies, drawn room, "
                          "screens, beam and mount and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.
     shootKeyboardSettings(path);

@@ -6,6 +6,8 @@
 #include "app/AppController.h"
 #include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
+#include "midi/MidiBeatInput.h"
+#include "midi/MidiFeedbackPort.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/kit/Palette.h"
@@ -28,6 +30,11 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&controller] { controller.quit(); });
 
     AppWindows windows(&controller.store());
+    windows.setBuskingDevices(BuskingDevices{
+        [&controller] { return controller.midi().sourceNames(); },
+        [&controller] { return controller.midi().destinationName(); },
+        [&controller] { return controller.midiFeedback().destinations(); },
+    });
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
     env.openSettings = [&windows] { windows.openSettings(); };

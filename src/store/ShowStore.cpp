@@ -117,6 +117,11 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
 }
 
 ShowStore::~ShowStore() {
+    // A fader's last live change time is still the operator's: it reaches the defaults.
+    if (liveFadeDefaultWrite_ && !liveFadeDefaultWrite_->isCancelled()) {
+        liveFadeDefaultWrite_->cancel();
+        writeLiveFadeDefault();
+    }
     // Outstanding writes finish before the store goes; their outcome has nobody left to hear it.
     if (writer) writer->onOutcome({});
     writer.reset();

@@ -424,6 +424,10 @@ public:
     void setGrandMaster(double level);
     double liveFadeSeconds() const { return liveFadeSeconds_; }
     void setLiveFadeSeconds(double seconds);
+    // A live change time fader: the time counts at once; the user default takes the last value a
+    // moment after the fader stops (a fader sends up to 60 values a second).
+    void followLiveFadeFader(double seconds);
+    static constexpr double liveFadeDefaultDelay = 0.5;
     bool locked() const { return locked_; }
     void setLocked(bool locked);
     const MidiConfigCallback& midiConfigChanged() const { return midiConfigChanged_; }
@@ -1076,6 +1080,8 @@ private:
     bool blackout_ = false;
     double grandMaster_ = 1.0;
     double liveFadeSeconds_ = 0;
+    StoreTaskHandle liveFadeDefaultWrite_;  // the fader's pending write of the user default
+    void writeLiveFadeDefault();
     bool locked_ = false;
     MidiConfigCallback midiConfigChanged_;
     std::shared_ptr<MediaSearchService> mediaSearch_;

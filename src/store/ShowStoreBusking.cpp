@@ -279,7 +279,7 @@ void ShowStore::buskReceive(const MidiMessage& message, int value) {
                        T = R == 0 ? QStringLiteral("off") : busk::percentText(R);
                    },
                    [&](const BuskAction::LiveChangeTime&) {
-                       setLiveFadeSeconds(double(std::lround(A * 30 * 10)) / 10);
+                       followLiveFadeFader(double(std::lround(A * 30 * 10)) / 10);
                        T = QString::asprintf("%.1f s", liveFadeSeconds());
                    },
                    [&](const BuskAction::GrandMaster&) {

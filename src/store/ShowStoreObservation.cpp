@@ -69,8 +69,21 @@ void ShowStore::setGrandMaster(double level) {
 }
 
 void ShowStore::setLiveFadeSeconds(double seconds) {
+    if (liveFadeDefaultWrite_) liveFadeDefaultWrite_->cancel();
+    liveFadeDefaultWrite_.reset();
     write(Field::liveFadeSeconds, liveFadeSeconds_, seconds);
     settings_->setValue(QStringLiteral("liveFadeSeconds"), seconds);
+}
+
+void ShowStore::followLiveFadeFader(double seconds) {
+    write(Field::liveFadeSeconds, liveFadeSeconds_, seconds);
+    if (liveFadeDefaultWrite_) liveFadeDefaultWrite_->cancel();
+    liveFadeDefaultWrite_ = tasks_->after(liveFadeDefaultDelay, [this] { writeLiveFadeDefault(); });
+}
+
+void ShowStore::writeLiveFadeDefault() {
+    liveFadeDefaultWrite_.reset();
+    settings_->setValue(QStringLiteral("liveFadeSeconds"), liveFadeSeconds_);
 }
 
 void ShowStore::setLocked(bool locked) {

@@ -206,6 +206,31 @@ TEST(ShowStoreBusking, FadersOnTheStoreSettings) {
     EXPECT_FALSE(rig.store().lastMidi());
 }
 
+TEST(ShowStoreBusking, LiveChangeTimeFaderWritesTheDefaultOnceItRests) {
+    BuskRig rig;
+    rig.map(BuskRig::cc(3), BuskAction{BuskAction::LiveChangeTime{}}, rig.all());
+    SettingsStore& settings = rig.look.harness.settings;
+    int writes = 0;
+    QObject::connect(&settings, &SettingsStore::changed, [&](const QString& key) { writes += key == "liveFadeSeconds"; });
+    // A second of a fader sweeping up at 60 values a second: the time follows every step.
+    for (int v = 0; v <= 127; v += 2) {
+        rig.move(BuskRig::cc(3), v);
+        EXPECT_DOUBLE_EQ(rig.store().liveFadeSeconds(), double(std::lround(v / 127.0 * 300)) / 10);
+        rig.look.harness.tasks.advance(1.0 / 60);
+    }
+    EXPECT_EQ(writes, 0) << "the defaults wait for the fader to rest";
+    rig.move(BuskRig::cc(3), 127);
+    rig.look.harness.tasks.advance(ShowStore::liveFadeDefaultDelay);
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(settings.value("liveFadeSeconds").toDouble(), 30.0);
+    // The top bar's own setting still writes at once, and a pending fader write does not follow it.
+    rig.move(BuskRig::cc(3), 64);
+    rig.store().setLiveFadeSeconds(4);
+    rig.look.harness.tasks.advance(1);
+    EXPECT_EQ(settings.value("liveFadeSeconds").toDouble(), 4.0);
+    EXPECT_EQ(writes, 2);
+}
+
 TEST(ShowStoreBusking, ControllerWithNothingOnIt) {
     BuskRig rig;
     rig.move(BuskRig::cc(9), 20);

@@ -1,6 +1,7 @@
 #include "model/busking/BuskDraft.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/busking/BuskTexts.h"
 
@@ -13,6 +14,87 @@ const std::array<BuskDraft::LevelChoice, 6> BuskDraft::levelChoices{{
 const std::array<BuskDraft::StrobeChoice, 3> BuskDraft::strobeChoices{{
     {"Slow", 0.25}, {"Medium", 0.5}, {"Fast", 0.85},
 }};
+
+namespace {
+
+// A preset whose level is missing is as far as can be from a fixed level, and none from none.
+double draftPresetDistance(std::optional<double> preset, std::optional<double> level) {
+    if (preset && level) return std::abs(*preset - *level);
+    return preset || level ? 2.0 : 0.0;
+}
+
+template <class... Ts>
+struct DraftVisit : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+DraftVisit(Ts...) -> DraftVisit<Ts...>;
+
+}  // namespace
+
+int BuskDraft::nearestLevel(std::optional<double> level) {
+    int best = 0;
+    for (int i = 1; i < int(levelChoices.size()); ++i)
+        if (draftPresetDistance(levelChoices[size_t(i)].level, level) <
+            draftPresetDistance(levelChoices[size_t(best)].level, level))
+            best = i;
+    return best;
+}
+
+int BuskDraft::nearestStrobe(double rate) {
+    int best = 0;
+    for (int i = 1; i < int(strobeChoices.size()); ++i)
+        if (std::abs(strobeChoices[size_t(i)].rate - rate) < std::abs(strobeChoices[size_t(best)].rate - rate)) best = i;
+    return best;
+}
+
+BuskDraft BuskDraft::from(const BuskAction& action) {
+    BuskDraft d;
+    std::visit(DraftVisit{
+                   [&](const BuskAction::Color& c) {
+                       d.kind = DraftKind::color;
+                       d.mode = ColorMode::color;
+                       d.color = c.rgb;
+                       d.value = c.value;
+                   },
+                   [&](const BuskAction::White& w) {
+                       d.kind = DraftKind::color;
+                       d.mode = ColorMode::white;
+                       d.kelvin = w.kelvin;
+                       d.value = w.value;
+                   },
+                   [&](const BuskAction::Gradient& g) {
+                       d.kind = DraftKind::color;
+                       d.mode = ColorMode::gradient;
+                       d.gradient = g.fill;
+                       d.value = g.value;
+                   },
+                   [&](const BuskAction::Intensity& i) {
+                       d.kind = DraftKind::level;
+                       d.level = nearestLevel(i.level);
+                   },
+                   [&](const BuskAction::Strobe& s) {
+                       d.kind = DraftKind::strobe;
+                       d.strobe = nearestStrobe(s.rate);
+                   },
+                   [&](const BuskAction::Pick& p) {
+                       d.kind = DraftKind::pick;
+                       d.pickProfile = p.profileID;
+                       d.pickChannel = p.channel;
+                       d.pickValue = p.value;
+                   },
+                   [&](const BuskAction::Effect& e) {
+                       d.kind = DraftKind::effect;
+                       d.effect = e.kind;
+                   },
+                   [&](const BuskAction::Flash&) { d.kind = DraftKind::flash; },
+                   [&](const BuskAction::Select&) { d.kind = DraftKind::select; },
+                   [&](const BuskAction::LiveChangeTime&) { d.kind = DraftKind::liveChangeTime; },
+                   [&](const BuskAction::GrandMaster&) { d.kind = DraftKind::grandMaster; },
+               },
+               action.value);
+    return d;
+}
 
 std::optional<BuskAction> BuskDraft::action(const std::map<QString, FixtureProfile>& profiles) const {
     switch (kind) {

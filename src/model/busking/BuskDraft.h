@@ -47,6 +47,12 @@ struct BuskDraft {
     int pickValue = -1;
     bool operator==(const BuskDraft&) const = default;
 
+    // The draft of a stored action: its kind and its own fields; a level or a strobe rate lands on
+    // the nearest preset (ties go to the lower index; a missing level only to "By velocity").
+    static BuskDraft from(const BuskAction& action);
+    static int nearestLevel(std::optional<double> level);
+    static int nearestStrobe(double rate);
+
     // The action the draft stands for; none for a wheel slot the show's profiles no longer hold.
     std::optional<BuskAction> action(const std::map<QString, FixtureProfile>& profiles) const;
 };

@@ -93,6 +93,9 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("grid"), QStringLiteral("grid-lines")},
         {QStringLiteral("angle"), QStringLiteral("angle")},
         {QStringLiteral("slider.horizontal.3"), QStringLiteral("sliders")},
+        {QStringLiteral("plus.circle"), QStringLiteral("plus-circle")},
+        {QStringLiteral("list.bullet"), QStringLiteral("list-bullet")},
+        {QStringLiteral("pianokeys.inverse"), QStringLiteral("pianokeys-inverse")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include <QScreen>
+#include <QVBoxLayout>
 
+#include "ui/busking/BuskingView.h"
 #include "ui/main/LockOverlay.h"
 #include "ui/kit/Palette.h"
 #include "ui/settings/SettingsView.h"
@@ -58,6 +60,11 @@ QWidget* AppWindows::open(const QString& id) {
         w->setMinimumSize(s->minimum);
         w->resize(s->size);
         w->setPalette(darkPalette());
+        if (id == QLatin1String("busking")) {
+            auto* fill = new QVBoxLayout(w);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(new BuskingView(store, buskingDevices, [] { return Date::now(); }, w));
+        }
         return w;
     });
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "ui/settings/SettingsEnvironment.h"
+#include "ui/busking/BuskingDevices.h"
 
 namespace lumora {
 
@@ -35,6 +36,8 @@ public:
     void setMainWindow(QWidget* main) { mainWindow = main; }
     // What the settings window's tabs read; without it they have the store alone.
     void setSettingsEnvironment(SettingsEnvironment env) { settingsEnv = std::move(env); }
+    // What the busking window shows of the application's MIDI; without it, only the last message.
+    void setBuskingDevices(BuskingDevices devices) { buskingDevices = std::move(devices); }
     // A window of `size` centred on `over`, moved inside `screen` where it would stick out.
     static QRect centredPlace(const QRect& over, QSize size, const QRect& screen);
     QWidget* open(const QString& id);
@@ -49,6 +52,7 @@ private:
     std::optional<SettingsEnvironment> settingsEnv;
     QPointer<QWidget> mainWindow;
     std::map<QString, QPointer<QWidget>> windows;
+    std::optional<BuskingDevices> buskingDevices;
 };
 
 }  // namespace lumora
