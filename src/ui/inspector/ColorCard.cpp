@@ -52,8 +52,14 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
             auto* b = new QPushButton(QString::fromLatin1(titles[m]));
             b->setObjectName(QStringLiteral("mode:") + b->text());
             b->setCheckable(true);
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             b->setChecked(m == shown);
             b->setFont(Fonts::system(12.5));
+            b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px; }"
+                                            "QPushButton:checked { background: %4; color: %5; }")
+                                 .arg(Color::panel().name(), Color::textSecondary().name(), Color::hairline().name(),
+                                      Color::withOpacity(Color::accent(), 0.35).name(QColor::HexArgb),
+                                      Color::textPrimary().name()));
             QObject::connect(b, &QPushButton::clicked, b, [ctx, m] {
                 ctx->colorMode = m;
                 // The column follows the store; a mode change alone changes nothing there.
@@ -126,8 +132,10 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                 auto* swatch = new GradientSwatch(shared->fill, 3);
                 swatch->setFixedSize(30, 10);
                 row->addWidget(swatch);
-                row->addWidget(Kit::text(QStringLiteral("In a gradient across %1 fixtures").arg(members.size()),
-                                         Fonts::system(12.5), Color::textSecondary(), nullptr), 1);
+                auto* across = Kit::text(QStringLiteral("In a gradient across %1 fixtures").arg(members.size()),
+                                         Fonts::system(12.5), Color::textSecondary(), nullptr);
+                across->setWordWrap(true);
+                row->addWidget(across, 1);
                 auto* all = new QPushButton(QStringLiteral("Select All"));
                 all->setObjectName(QStringLiteral("selectWholeGradient"));
                 all->setToolTip(QStringLiteral("Select the whole gradient, to change it"));

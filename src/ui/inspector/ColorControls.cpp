@@ -183,7 +183,7 @@ QWidget* makeColorPad(RGB color, std::function<void(const RGB&)> pick, QWidget* 
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     auto* grid = new QGridLayout;
-    grid->setSpacing(4);
+    grid->setSpacing(3);
     int i = 0;
     for (const NamedColor& named : busk::colorLibrary()) {
         auto* swatch = new SwatchButton(named.rgb, inspector::HueWheel::isClose(named.rgb, color), pad);

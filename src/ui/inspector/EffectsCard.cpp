@@ -20,6 +20,7 @@
 #include "ui/inspector/rules/InspectorTexts.h"
 #include "ui/inspector/rules/RgbComponents.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
 
@@ -78,7 +79,8 @@ QWidget* effectRow(InspectorContext& context, const LightEffect& effect) {
     auto* trash = new QToolButton(row);
     trash->setObjectName(QStringLiteral("trash"));
     trash->setAutoRaise(true);
-    trash->setText(QStringLiteral("🗑"));
+    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::textSecondary(), 28)));
+    trash->setIconSize(QSize(14, 14));
     trash->setToolTip(QStringLiteral("Delete"));
     const QUuid id = effect.id;
     QObject::connect(trash, &QToolButton::clicked, row, [ctx, store, id] {

@@ -66,9 +66,10 @@ InspectorCard::InspectorCard(InspectorContext& context, Spec spec, const std::fu
         pin->setObjectName(QStringLiteral("defaultsPin"));
         pin->setAutoRaise(true);
         pin->setPopupMode(QToolButton::InstantPopup);
-        pin->setText(own ? QStringLiteral("●") : QStringLiteral("○"));
-        pin->setFont(Fonts::system(10));
-        Kit::setTextColor(pin, own ? Color::accent() : Color::textSecondary());
+        pin->setIcon(QIcon(Icons::pixmap(own ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
+                                         own ? Color::accent() : Color::textSecondary(), 28)));
+        pin->setIconSize(QSize(13, 13));
+        pin->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         pin->setToolTip(own ? QStringLiteral("These fixtures have their own default here — where they sit when no scene says otherwise")
                             : QStringLiteral("Make what's set here these fixtures' default — where they sit when no scene says otherwise"));
         auto* menu = new QMenu(pin);

@@ -81,9 +81,13 @@ void InspectorView::rebuild() {
 
     auto* next = new QWidget;
     next->setObjectName(QStringLiteral("inspectorColumn"));
+    next->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* cards = new QVBoxLayout(next);
-    cards->setContentsMargins(12, 12, 12, 12);
+    // The scroll bar stands at the right edge: it keeps the cards off the window's side.
+    cards->setContentsMargins(12, 12, 4, 12);
     cards->setSpacing(12);
+    // The column is as wide as the view: rows of buttons share that width rather than widen it.
+    cards->setSizeConstraint(QLayout::SetNoConstraint);
     const CardPlan plan = CardPlan::of(store, context_->editingLayout);
     const std::vector<PatchedFixture> selected = store.selectedFixtures();
     const auto add = [&](QWidget* w) {
@@ -109,7 +113,6 @@ void InspectorView::rebuild() {
         add(InspectorCards::effects(*context_, plan.lights, next));
     }
     cards->addStretch(1);
-    next->setFixedWidth(340 - verticalScrollBar()->sizeHint().width());
     delete takeWidget();
     setWidget(next);
     column = next;

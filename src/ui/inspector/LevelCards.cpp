@@ -52,6 +52,7 @@ QWidget* InspectorCards::intensity(InspectorContext& context, const CardPlan& pl
         for (double q : {0.0, 0.25, 0.5, 0.75, 1.0}) {
             auto* b = smallButton(inspector::quickLevelTitle(q), nullptr);
             b->setObjectName(QStringLiteral("quick:") + b->text());
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             QObject::connect(b, &QPushButton::clicked, level, [level, q] { level->moveTo(q); });
             quick->addWidget(b);
         }

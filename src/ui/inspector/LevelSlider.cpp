@@ -27,7 +27,8 @@ LevelSlider::LevelSlider(InspectorContext& c, const QString& label, double value
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     auto* title = Kit::text(label, Fonts::system(13.75), Color::textPrimary(), this);
-    title->setFixedWidth(64);
+    // Wide enough for "Prism spin" at this size.
+    title->setFixedWidth(72);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setRange(0, kSliderSteps);
     slider_->setFocusPolicy(Qt::StrongFocus);

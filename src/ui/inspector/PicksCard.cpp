@@ -159,7 +159,8 @@ std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std
                 fold->setToolTip(folded ? QStringLiteral("Show ") + def.name + QStringLiteral(" again")
                                         : QStringLiteral("Fold ") + def.name + QStringLiteral(" away until you need it; it stays folded"));
                 QObject::connect(fold, &QToolButton::clicked, fold, [ctx, foldKey] { ctx->toggleFold(foldKey); });
-                header->addWidget(fold, 1);
+                header->addWidget(fold);
+                header->addStretch(1);
                 if (picked) {
                     const bool wheel = def.function == F::colorWheel;
                     auto* clear = new QPushButton(wheel ? QStringLiteral("Auto") : QStringLiteral("Clear"));

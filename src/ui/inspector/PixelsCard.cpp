@@ -138,6 +138,7 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<Pat
             auto* b = new QPushButton(title);
             b->setObjectName(QStringLiteral("pixels:") + title);
             b->setToolTip(help);
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
             b->setFont(Fonts::system(12.5));
             QObject::connect(b, &QPushButton::clicked, b, std::move(act));
             buttons->addWidget(b);
@@ -147,7 +148,6 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<Pat
         button(QStringLiteral("All"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::all, counts)); });
         button(QStringLiteral("Odd"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::odd, counts)); });
         button(QStringLiteral("Even"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::even, counts)); });
-        buttons->addStretch(1);
         if (fixtures.size() >= 2) {
             auto* same = new QCheckBox(QStringLiteral("Alike"));
             same->setChecked(alike);
@@ -192,9 +192,11 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<Pat
         bar->addWidget(roll);
         std::set<double> rolls;
         for (const PatchedFixture& f : fixtures) rolls.insert(f.roll);
-        bar->addWidget(Kit::text(rolls.size() > 1 ? QStringLiteral("Not all the same.")
-                                                  : QStringLiteral("90 stands a bar upright, cell 1 at the top."),
-                                 Fonts::system(12.5), Color::textSecondary(), nullptr), 1);
+        auto* note = Kit::text(rolls.size() > 1 ? QStringLiteral("Not all the same.")
+                                                : QStringLiteral("90 stands a bar upright, cell 1 at the top."),
+                               Fonts::system(12.5), Color::textSecondary(), nullptr);
+        note->setWordWrap(true);
+        bar->addWidget(note, 1);
         body->addLayout(bar);
     }, parent);
 }

@@ -259,6 +259,7 @@ QWidget* makePositionEffectEditor(InspectorContext& context, const LightEffect& 
         b->setObjectName(QStringLiteral("aim:") + b->text());
         b->setFont(Fonts::system(11.25));
         b->setEnabled(count > 0);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         b->setToolTip(inspector::edgeHelp(edge, count));
         const QUuid id = effect.id;
         QObject::connect(b, &QPushButton::clicked, box, [ctx, edge, id] {
@@ -266,7 +267,6 @@ QWidget* makePositionEffectEditor(InspectorContext& context, const LightEffect& 
         });
         aims->addWidget(b);
     }
-    aims->addStretch(1);
     column->addLayout(aims);
 
     auto* timing = new QHBoxLayout;

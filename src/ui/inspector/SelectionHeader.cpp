@@ -13,6 +13,7 @@
 #include "ui/inspector/rules/FlowLayout.h"
 #include "ui/inspector/rules/SelectionTexts.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/main/NameSheet.h"
@@ -121,7 +122,9 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
     titleRow->addWidget(title, 1);
     auto* more = new QToolButton(header);
     more->setObjectName(QStringLiteral("selectionMenu"));
-    more->setText(QStringLiteral("⋯"));
+    more->setIcon(QIcon(Icons::pixmap(QStringLiteral("ellipsis.circle"), Color::textSecondary(), 36)));
+    more->setIconSize(QSize(18, 18));
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);

@@ -51,6 +51,11 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("light.beam"), QStringLiteral("light-beam")},
         {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
         {QStringLiteral("music.note"), QStringLiteral("music")},
+        {QStringLiteral("trash"), QStringLiteral("trash")},
+        {QStringLiteral("pin"), QStringLiteral("pin")},
+        {QStringLiteral("pin.fill"), QStringLiteral("pin-fill")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("ellipsis-circle")},
+        {QStringLiteral("lightbulb.slash"), QStringLiteral("lightbulb-slash")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);
