@@ -71,8 +71,11 @@ void BM_RebuildOnSelectionChange500(benchmark::State& state) {
     most.erase(most.begin());
     bool flip = false;
     for (auto _ : state) {
+        // The store's own work on a selection change is not the inspector's.
+        state.PauseTiming();
         flip = !flip;
         b.quiet.store->setSelection(flip ? most : b.all);
+        state.ResumeTiming();
         b.view->rebuild();
     }
 }

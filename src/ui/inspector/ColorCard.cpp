@@ -32,7 +32,7 @@ std::set<QUuid> idsOf(const std::vector<PatchedFixture>& fixtures) {
 
 QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, QWidget* parent) {
     ShowStore* store = &context.store;
-    const std::vector<PatchedFixture> selected = store->selectedFixtures();
+    const std::vector<PatchedFixture>& selected = context.selected;
     const std::map<QUuid, std::vector<int>> picked = store->pickedCells();
     const std::optional<GradientLink> whole = picked.empty() ? store->wholeGradient(idsOf(selected)) : std::nullopt;
     // The editor starts from the whole gradient's own fill.
@@ -43,7 +43,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                                         : colorMode;
     InspectorCard::Spec spec{QStringLiteral("Color") + store->pickedCellsLabel(), QStringLiteral("paintpalette"),
                              std::vector{FixtureAttribute::color}, QStringLiteral("color")};
-    return new InspectorCard(context, spec, [&context, &plan, store, shown, picked, selected](QVBoxLayout* body) {
+    return new InspectorCard(context, spec, [&context, &plan, store, shown, picked, &selected](QVBoxLayout* body) {
         InspectorContext* ctx = &context;
         auto* modes = new QHBoxLayout;
         modes->setSpacing(0);

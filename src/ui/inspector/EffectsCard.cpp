@@ -195,15 +195,15 @@ QWidget* effectRow(InspectorContext& context, const LightEffect& effect) {
 
 }  // namespace
 
-QWidget* InspectorCards::effects(InspectorContext& context, const std::vector<PatchedFixture>& lights, QWidget* parent) {
+QWidget* InspectorCards::effects(InspectorContext& context, QWidget* parent) {
     InspectorCard::Spec spec{QStringLiteral("Effects on the beat"), QStringLiteral("metronome"), std::nullopt,
                              QStringLiteral("effects")};
-    return new InspectorCard(context, spec, [&context, lights](QVBoxLayout* body) {
+    return new InspectorCard(context, spec, [&context](QVBoxLayout* body) {
         ShowStore* store = &context.store;
         InspectorContext* ctx = &context;
         std::set<QUuid> ids;
         std::vector<QUuid> order;
-        for (const PatchedFixture& f : store->selectedFixtures()) {
+        for (const PatchedFixture& f : context.selected) {
             ids.insert(f.id);
             order.push_back(f.id);
         }
@@ -228,7 +228,6 @@ QWidget* InspectorCards::effects(InspectorContext& context, const std::vector<Pa
         }
         add->setMenu(menu);
         body->addWidget(add, 0, Qt::AlignLeft);
-        (void)lights;
     }, parent);
 }
 

@@ -61,7 +61,7 @@ InspectorCard::InspectorCard(InspectorContext& context, Spec spec, const std::fu
     }
     if (spec.defaults) {
         const std::vector<FixtureAttribute> groups = *spec.defaults;
-        const bool own = hasOwnDefault(context.store.selectedFixtures(), groups);
+        const bool own = hasOwnDefault(context.selected, groups);
         pin = new QToolButton(this);
         pin->setObjectName(QStringLiteral("defaultsPin"));
         pin->setAutoRaise(true);

@@ -23,6 +23,8 @@ public:
     KeyShortcutStore* keys;
     std::shared_ptr<UndoRegistrar> undo;
     bool editingLayout = false;
+    // The selected fixtures by number, taken once each time the column is built.
+    std::vector<PatchedFixture> selected;
     // The colour card's own choices, kept while the column is built afresh: the mode the operator
     // picked (none: automatic) and the gradient stop the pad edits.
     std::optional<int> colorMode;

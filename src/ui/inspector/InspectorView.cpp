@@ -88,8 +88,9 @@ void InspectorView::rebuild() {
     cards->setSpacing(12);
     // The column is as wide as the view: rows of buttons share that width rather than widen it.
     cards->setSizeConstraint(QLayout::SetNoConstraint);
-    const CardPlan plan = CardPlan::of(store, context_->editingLayout);
-    const std::vector<PatchedFixture> selected = store.selectedFixtures();
+    context_->selected = store.selectedFixtures();
+    const std::vector<PatchedFixture>& selected = context_->selected;
+    const CardPlan plan = CardPlan::of(selected, store, context_->editingLayout);
     const auto add = [&](QWidget* w) {
         if (w) cards->addWidget(w);
     };
@@ -110,7 +111,7 @@ void InspectorView::rebuild() {
         add(InspectorCards::position(*context_, plan, next));
         add(InspectorCards::beam(*context_, plan, next));
         for (QWidget* w : InspectorCards::picks(*context_, plan.lights, next)) add(w);
-        add(InspectorCards::effects(*context_, plan.lights, next));
+        add(InspectorCards::effects(*context_, next));
     }
     cards->addStretch(1);
     delete takeWidget();

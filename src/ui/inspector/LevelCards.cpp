@@ -102,8 +102,10 @@ QWidget* InspectorCards::beam(InspectorContext& context, const CardPlan& plan, Q
     }, parent);
 }
 
-QWidget* InspectorCards::haze(InspectorContext& context, const std::vector<PatchedFixture>& hazers, QWidget* parent) {
-    if (hazers.empty()) return nullptr;
+QWidget* InspectorCards::haze(InspectorContext& context, const std::vector<const PatchedFixture*>& hazing, QWidget* parent) {
+    if (hazing.empty()) return nullptr;
+    std::vector<PatchedFixture> hazers;
+    for (const PatchedFixture* h : hazing) hazers.push_back(*h);
     InspectorCard::Spec spec{inspector::hazeTitle(int(hazers.size())), QStringLiteral("cloud"), std::nullopt,
                              QStringLiteral("haze")};
     return new InspectorCard(context, spec, [&context, hazers](QVBoxLayout* body) {

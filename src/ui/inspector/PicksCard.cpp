@@ -97,17 +97,17 @@ QWidget* flowOf(const std::vector<QWidget*>& items, int spacing) {
 
 }  // namespace
 
-std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std::vector<PatchedFixture>& lights,
+std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std::vector<const PatchedFixture*>& lights,
                                             QWidget* parent) {
-    std::map<QString, std::vector<PatchedFixture>> byProfile;
-    for (const PatchedFixture& f : lights) byProfile[f.profileID].push_back(f);
+    std::map<QString, std::vector<const PatchedFixture*>> byProfile;
+    for (const PatchedFixture* f : lights) byProfile[f->profileID].push_back(f);
     std::vector<QWidget*> cards;
     ShowStore* store = &context.store;
     for (const auto& [profileID, fixtures] : byProfile) {
         const auto found = store->show().profiles.find(profileID);
         if (found == store->show().profiles.end()) continue;
         const FixtureProfile& profile = found->second;
-        const FixtureProfile::ModeDef* mode = profile.mode(fixtures.front().mode);
+        const FixtureProfile::ModeDef* mode = profile.mode(fixtures.front()->mode);
         if (!mode) continue;
         using F = ChannelFunction;
         std::vector<ChannelDef> channels;
@@ -121,7 +121,7 @@ std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std
             channels.push_back(*c);
         }
         if (channels.empty()) continue;
-        const FixtureState state = store->state(fixtures.front().id);
+        const FixtureState state = store->state(fixtures.front()->id);
         InspectorCard::Spec spec{profile.model + QStringLiteral(" · %1").arg(fixtures.size()),
                                  QStringLiteral("circle.grid.cross"), std::vector{FixtureAttribute::picks},
                                  QStringLiteral("picks:") + profileID};

@@ -99,25 +99,27 @@ private:
 
 }  // namespace
 
-QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<PatchedFixture>& fixtures, QWidget* parent) {
-    if (fixtures.empty()) return nullptr;
+QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred, QWidget* parent) {
+    if (barred.empty()) return nullptr;
+    std::vector<QUuid> ids;
+    for (const PatchedFixture* f : barred) ids.push_back(f->id);
     InspectorCard::Spec spec{QStringLiteral("Pixels"), QStringLiteral("rectangle.split.3x1"), std::nullopt,
                              QStringLiteral("pixels")};
-    return new InspectorCard(context, spec, [&context, fixtures](QVBoxLayout* body) {
+    return new InspectorCard(context, spec, [&context, &barred, ids](QVBoxLayout* body) {
         ShowStore* store = &context.store;
         InspectorContext* ctx = &context;
         const QVariant alikeSetting = store->settings().value(kAlikeKey);
         const bool alike = alikeSetting.isValid() ? alikeSetting.toBool() : true;
         std::vector<std::pair<QUuid, int>> counts;
-        for (const PatchedFixture& f : fixtures) counts.emplace_back(f.id, store->cellCount(f));
+        for (const PatchedFixture* f : barred) counts.emplace_back(f->id, store->cellCount(*f));
         const int picked = int(store->cellSelection().size());
         auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(false), Fonts::system(12.5),
                                picked ? Color::accent() : Color::textSecondary(), nullptr);
         hint->setObjectName(QStringLiteral("pixelsHint"));
         hint->setWordWrap(true);
         body->addWidget(hint);
-        for (size_t i = 0; i < fixtures.size() && i < 12; ++i) {
-            const PatchedFixture& f = fixtures[i];
+        for (size_t i = 0; i < barred.size() && i < 12; ++i) {
+            const PatchedFixture& f = *barred[i];
             const FixtureProfile* profile = store->profile(f);
             const PixelGrid grid = PixelGrid::of(counts[i].second, profile ? profile->physical.columns : std::nullopt);
             auto* row = new QHBoxLayout;
@@ -129,8 +131,8 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<Pat
             row->addWidget(new PixelStripView(*store, f, grid, alike, counts, nullptr), 1);
             body->addLayout(row);
         }
-        if (fixtures.size() > 12)
-            body->addWidget(Kit::text(QStringLiteral("and %1 more").arg(fixtures.size() - 12), Fonts::system(12.5),
+        if (barred.size() > 12)
+            body->addWidget(Kit::text(QStringLiteral("and %1 more").arg(barred.size() - 12), Fonts::system(12.5),
                                       Color::textSecondary(), nullptr));
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(6);
@@ -148,7 +150,7 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<Pat
         button(QStringLiteral("All"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::all, counts)); });
         button(QStringLiteral("Odd"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::odd, counts)); });
         button(QStringLiteral("Even"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::even, counts)); });
-        if (fixtures.size() >= 2) {
+        if (barred.size() >= 2) {
             auto* same = new QCheckBox(QStringLiteral("Alike"));
             same->setChecked(alike);
             same->setToolTip(QStringLiteral("Grabbing a pixel on one fixture grabs the same pixel on every selected one"));
@@ -173,25 +175,26 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<Pat
         auto* bar = new QHBoxLayout;
         bar->setSpacing(6);
         bar->addWidget(Kit::text(QStringLiteral("Roll"), Fonts::system(12.5), Color::textSecondary(), nullptr));
-        auto* roll = new QLineEdit(QString::number(fixtures.front().roll, 'f', 0));
+        auto* roll = new QLineEdit(QString::number(barred.front()->roll, 'f', 0));
         roll->setObjectName(QStringLiteral("roll"));
         roll->setFixedWidth(56);
-        QObject::connect(roll, &QLineEdit::editingFinished, roll, [store, fixtures, roll] {
+        QObject::connect(roll, &QLineEdit::editingFinished, roll, [store, ids, roll] {
             bool ok = false;
             const double typed = roll->text().remove(QStringLiteral("°")).trimmed().toDouble(&ok);
             const std::optional<double> r = ok ? inspector::foldedRoll(typed) : std::nullopt;
             if (!r) return;
             std::vector<PatchedFixture> changed;
-            for (PatchedFixture f : fixtures) {
-                if (const PatchedFixture* now = store->fixture(f.id)) f = *now;
-                f.roll = *r;
-                changed.push_back(f);
-            }
+            for (const QUuid& id : ids)
+                if (const PatchedFixture* now = store->fixture(id)) {
+                    PatchedFixture f = *now;
+                    f.roll = *r;
+                    changed.push_back(f);
+                }
             store->updateFixtures(changed);
         });
         bar->addWidget(roll);
         std::set<double> rolls;
-        for (const PatchedFixture& f : fixtures) rolls.insert(f.roll);
+        for (const PatchedFixture* f : barred) rolls.insert(f->roll);
         auto* note = Kit::text(rolls.size() > 1 ? QStringLiteral("Not all the same.")
                                                 : QStringLiteral("90 stands a bar upright, cell 1 at the top."),
                                Fonts::system(12.5), Color::textSecondary(), nullptr);

@@ -48,7 +48,7 @@ void fillSelectionMenu(QMenu* menu, InspectorContext& context, QWidget* header) 
     ShowStore* store = &context.store;
     InspectorContext* ctx = &context;
     menu->clear();
-    const std::vector<PatchedFixture> selected = store->selectedFixtures();
+    const std::vector<PatchedFixture>& selected = context.selected;
     menu->addAction(QStringLiteral("Select All"), [store] { store->selectAll(); });
     menu->addAction(QStringLiteral("Select None"), [store] {
         store->setSelection({});
@@ -128,7 +128,6 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
-    fillSelectionMenu(menu, context, header);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &context, header] { fillSelectionMenu(menu, context, header); });
     more->setMenu(menu);
     titleRow->addWidget(more);

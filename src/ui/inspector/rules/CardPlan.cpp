@@ -22,10 +22,10 @@ const FixtureProfile* profileIn(const std::map<QString, FixtureProfile>& profile
 
 }  // namespace
 
-bool CardPlan::isLight(const PatchedFixture& fixture, const std::map<QString, FixtureProfile>& profiles) {
-    const FixtureProfile* profile = profileIn(profiles, fixture);
+namespace {
+
+bool isLightOf(const FixtureProfile* profile, const std::set<ChannelFunction>& functions) {
     if (!profile) return true;
-    const std::set<ChannelFunction> functions = profile->functions(fixture.mode);
     if (profile->kind != FixtureKind::haze && !functions.contains(ChannelFunction::haze) &&
         !functions.contains(ChannelFunction::fan))
         return true;
@@ -38,6 +38,21 @@ bool CardPlan::isLight(const PatchedFixture& fixture, const std::map<QString, Fi
     return false;
 }
 
+// What one profile and mode offer, worked out once however many fixtures share them.
+struct ModeFacts {
+    const FixtureProfile* profile = nullptr;
+    std::set<ChannelFunction> functions;
+    int cells = 0;
+    bool light = true;
+};
+
+}  // namespace
+
+bool CardPlan::isLight(const PatchedFixture& fixture, const std::map<QString, FixtureProfile>& profiles) {
+    const FixtureProfile* profile = profileIn(profiles, fixture);
+    return isLightOf(profile, profile ? profile->functions(fixture.mode) : std::set<ChannelFunction>{});
+}
+
 CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::map<QString, FixtureProfile>& profiles,
                       const std::set<QUuid>& hazerIDs, bool trussInQuestion, bool screenPicked) {
     CardPlan plan;
@@ -46,23 +61,37 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::ma
         plan.hint = !trussInQuestion && !screenPicked;
         return plan;
     }
+    std::map<std::pair<QString, QString>, ModeFacts> facts;
+    const auto factsOf = [&](const PatchedFixture& f) -> const ModeFacts& {
+        auto [it, fresh] = facts.try_emplace({f.profileID, f.mode});
+        if (fresh) {
+            ModeFacts& m = it->second;
+            m.profile = profileIn(profiles, f);
+            if (m.profile) {
+                m.functions = m.profile->functions(f.mode);
+                m.cells = m.profile->highestCell(f.mode);
+            }
+            m.light = isLightOf(m.profile, m.functions);
+        }
+        return it->second;
+    };
     for (const PatchedFixture& f : selected) {
-        if (hazerIDs.contains(f.id)) plan.hazers.push_back(f);
-        if (isLight(f, profiles)) plan.lights.push_back(f);
+        if (hazerIDs.contains(f.id)) plan.hazers.push_back(&f);
+        if (factsOf(f).light) plan.lights.push_back(&f);
     }
     if (plan.lights.empty()) return plan;
     plan.lightCards = true;
     std::set<QString> seenProfiles;
-    for (const PatchedFixture& f : plan.lights) {
-        const FixtureProfile* profile = profileIn(profiles, f);
-        if (!profile) continue;
-        const std::set<ChannelFunction> own = profile->functions(f.mode);
-        plan.functions.insert(own.begin(), own.end());
-        if (profile->highestCell(f.mode) > 1) plan.pixels.push_back(f);
+    for (const PatchedFixture* light : plan.lights) {
+        const PatchedFixture& f = *light;
+        const ModeFacts& m = factsOf(f);
+        if (!m.profile) continue;
+        plan.functions.insert(m.functions.begin(), m.functions.end());
+        if (m.cells > 1) plan.pixels.push_back(&f);
         if (seenProfiles.insert(f.profileID).second &&
-            (profile->physical.panRange > 0 || profile->physical.tiltRange > 0)) {
+            (m.profile->physical.panRange > 0 || m.profile->physical.tiltRange > 0)) {
             plan.position = true;
-            plan.positionProfiles.push_back(*profile);
+            plan.positionProfiles.push_back(*m.profile);
         }
     }
     plan.canStrobe = plan.functions.contains(ChannelFunction::shutter);
@@ -71,15 +100,15 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::ma
     return plan;
 }
 
-CardPlan CardPlan::of(const ShowStore& store, bool editingLayout) {
+CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const ShowStore& store, bool editingLayout) {
     const bool truss = editingLayout && store.pickedTruss() &&
                        std::any_of(store.show().trusses.begin(), store.show().trusses.end(),
                                    [&](const Truss& t) { return t.id == *store.pickedTruss(); });
     std::set<QUuid> hazerIDs;
     for (const PatchedFixture& f : store.hazers()) hazerIDs.insert(f.id);
     const bool screen = store.screenSelected() && store.pickedScreen().has_value();
-    CardPlan plan = of(store.selectedFixtures(), store.show().profiles, hazerIDs, truss, screen);
-    if (!plan.lights.empty()) plan.state = store.inspectedState(plan.lights.front().id);
+    CardPlan plan = of(selected, store.show().profiles, hazerIDs, truss, screen);
+    if (!plan.lights.empty()) plan.state = store.inspectedState(plan.lights.front()->id);
     return plan;
 }
 

@@ -20,9 +20,10 @@ class ShowStore;
 struct CardPlan {
     bool header = true;
     bool hint = false;
-    std::vector<PatchedFixture> hazers;  // the Haze card, when not empty
-    std::vector<PatchedFixture> lights;  // the selected fixtures that are not pure hazers
-    std::vector<PatchedFixture> pixels;  // the Pixels card, when not empty
+    // Into the selection the plan was made of, which outlives it.
+    std::vector<const PatchedFixture*> hazers;  // the Haze card, when not empty
+    std::vector<const PatchedFixture*> lights;  // the selected fixtures that are not pure hazers
+    std::vector<const PatchedFixture*> pixels;  // the Pixels card, when not empty
     bool lightCards = false;             // Intensity, Colour, Beam (when it has a slider), wheels, Effects
     FixtureState state;                  // the first light's, as the inspector shows it
     std::set<ChannelFunction> functions;
@@ -34,7 +35,7 @@ struct CardPlan {
     // Pure: the selected fixtures (by number), the show's profiles and the hazers' ids.
     static CardPlan of(const std::vector<PatchedFixture>& selected, const std::map<QString, FixtureProfile>& profiles,
                        const std::set<QUuid>& hazerIDs, bool trussInQuestion, bool screenPicked);
-    static CardPlan of(const ShowStore& store, bool editingLayout);
+    static CardPlan of(const std::vector<PatchedFixture>& selected, const ShowStore& store, bool editingLayout);
     // A selected fixture that is not a pure hazer: its profile lacks, or has something beyond haze.
     static bool isLight(const PatchedFixture& fixture, const std::map<QString, FixtureProfile>& profiles);
 };
