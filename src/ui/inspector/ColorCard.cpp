@@ -20,7 +20,7 @@ namespace lumora {
 
 namespace {
 
-enum ColorMode { whiteMode = 0, colorMode = 1, gradientMode = 2 };
+enum ColorCardMode { modeWhite = 0, modeColor = 1, modeGradient = 2 };
 
 std::set<QUuid> idsOf(const std::vector<PatchedFixture>& fixtures) {
     std::set<QUuid> ids;
@@ -38,9 +38,9 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
     // The editor starts from the whole gradient's own fill.
     if (whole) store->setGradient(whole->fill);
     const int shown = context.colorMode ? *context.colorMode
-                      : plan.state.cct  ? whiteMode
-                      : whole           ? gradientMode
-                                        : colorMode;
+                      : plan.state.cct  ? modeWhite
+                      : whole           ? modeGradient
+                                        : modeColor;
     InspectorCard::Spec spec{QStringLiteral("Color") + store->pickedCellsLabel(), QStringLiteral("paintpalette"),
                              std::vector{FixtureAttribute::color}, QStringLiteral("color")};
     return new InspectorCard(context, spec, [&context, &plan, store, shown, picked, &selected](QVBoxLayout* body) {
@@ -69,7 +69,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
         }
         body->addLayout(modes);
 
-        if (shown == whiteMode) {
+        if (shown == modeWhite) {
             body->addWidget(makeWhiteControls(
                 plan.state.cct,
                 [ctx, store](double k) { ctx->gesture(QStringLiteral("Color Temperature"), [&] { store->setColorTemperature(k); }); },
@@ -77,9 +77,9 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
         } else {
             const GradientFill fill = store->gradient();
             const int stop = inspector::GradientStops::picked(ctx->activeStop, fill);
-            const RGB padColor = shown == gradientMode && !fill.stops.empty() ? fill.stops[size_t(stop)] : plan.state.color;
+            const RGB padColor = shown == modeGradient && !fill.stops.empty() ? fill.stops[size_t(stop)] : plan.state.color;
             QWidget* below = nullptr;
-            if (shown == gradientMode)
+            if (shown == modeGradient)
                 below = makeGradientControls(fill, ctx->activeStop, [ctx, store](const GradientFill& edited, int active) {
                     ctx->activeStop = active;
                     ctx->gesture(QStringLiteral("Gradient"), [&] {
@@ -89,7 +89,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                 }, nullptr);
             body->addWidget(makeColorPad(padColor, [ctx, store, shown, picked](const RGB& c) {
                 ctx->gesture(QStringLiteral("Color"), [&] {
-                    if (shown == gradientMode) {
+                    if (shown == modeGradient) {
                         GradientFill f = store->gradient();
                         if (f.stops.empty()) return;
                         f.stops[size_t(inspector::GradientStops::picked(ctx->activeStop, f))] = c;
@@ -105,7 +105,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                 });
             }, below, nullptr));
         }
-        if (shown != gradientMode) {
+        if (shown != modeGradient) {
             using F = ChannelFunction;
             const FixtureState& st = plan.state;
             if (plan.functions.contains(F::white))

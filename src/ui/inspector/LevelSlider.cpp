@@ -16,7 +16,7 @@
 namespace lumora {
 
 namespace {
-constexpr int kSliderSteps = 2000;
+constexpr int kLevelSliderSteps = 2000;
 }
 
 LevelSlider::LevelSlider(InspectorContext& c, const QString& label, double value, double low, double high,
@@ -30,7 +30,7 @@ LevelSlider::LevelSlider(InspectorContext& c, const QString& label, double value
     // Wide enough for "Prism spin" at this size.
     title->setFixedWidth(72);
     slider_ = new QSlider(Qt::Horizontal, this);
-    slider_->setRange(0, kSliderSteps);
+    slider_->setRange(0, kLevelSliderSteps);
     slider_->setFocusPolicy(Qt::StrongFocus);
     slider_->setObjectName(objectName());
     valueLabel = Kit::text(QString(), Fonts::monospacedDigits(12.5), Color::textSecondary(), this);
@@ -47,10 +47,10 @@ LevelSlider::LevelSlider(InspectorContext& c, const QString& label, double value
 
 int LevelSlider::toSteps(double v) const {
     if (!(hi > lo) || !std::isfinite(v)) return 0;
-    return int(std::lround((std::clamp(v, lo, hi) - lo) / (hi - lo) * kSliderSteps));
+    return int(std::lround((std::clamp(v, lo, hi) - lo) / (hi - lo) * kLevelSliderSteps));
 }
 
-double LevelSlider::fromSteps(int steps) const { return lo + (hi - lo) * double(steps) / kSliderSteps; }
+double LevelSlider::fromSteps(int steps) const { return lo + (hi - lo) * double(steps) / kLevelSliderSteps; }
 
 void LevelSlider::show(double value) {
     showing = true;

@@ -39,7 +39,7 @@ std::optional<GoboArt> goboArtOf(const Capability& c) {
 }
 
 // One slot as a chip: its swatch when it has a colour, and its label.
-QPushButton* chip(const Capability& c, bool picked, QWidget* parent) {
+QPushButton* slotChip(const Capability& c, bool picked, QWidget* parent) {
     auto* b = new QPushButton(parent);
     b->setObjectName(QStringLiteral("slot:") + c.label);
     b->setText(c.label);
@@ -183,7 +183,7 @@ std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std
                         if (std::optional<GoboArt> art = goboArtOf(c))
                             tile = new GoboTile(c, *art, isPicked, nullptr);
                         else
-                            tile = chip(c, isPicked, nullptr);
+                            tile = slotChip(c, isPicked, nullptr);
                         const int value = c.min;
                         QObject::connect(tile, &QAbstractButton::clicked, tile, [pick, value] { pick(value); });
                         (c.kind == Capability::Kind::goboShake ? shaking : plain).push_back(tile);
@@ -196,7 +196,7 @@ std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std
                 } else {
                     std::vector<QWidget*> chips;
                     for (const Capability& c : choices) {
-                        QPushButton* b = chip(c, pickedValue == c.min, nullptr);
+                        QPushButton* b = slotChip(c, pickedValue == c.min, nullptr);
                         const int value = c.min;
                         QObject::connect(b, &QPushButton::clicked, b, [pick, value] { pick(value); });
                         chips.push_back(b);
