@@ -200,6 +200,35 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
                                Fonts::system(12.5), Color::textSecondary(), nullptr);
         note->setWordWrap(true);
         bar->addWidget(note, 1);
+        // Round and matrix fixtures can lie flat; bars and cones cannot.
+        std::vector<QUuid> flatCapable;
+        bool allFlat = true;
+        for (const PatchedFixture* f : barred) {
+            const FixtureProfile* p = store->profile(*f);
+            if (!p) continue;
+            const auto shape = p->physical.shape;
+            const bool round = shape && (shape->kind == CellShape::Kind::circle || shape->kind == CellShape::Kind::donut);
+            if (!round && !(!shape && p->physical.columns)) continue;
+            flatCapable.push_back(f->id);
+            allFlat = allFlat && f->liesFlat.value_or(false);
+        }
+        if (!flatCapable.empty()) {
+            auto* flat = new QCheckBox(QStringLiteral("Flat"));
+            flat->setObjectName(QStringLiteral("flat"));
+            flat->setToolTip(QStringLiteral("Lies flat: overhead facing down, or on the floor facing up"));
+            flat->setChecked(allFlat);
+            QObject::connect(flat, &QCheckBox::toggled, flat, [store, flatCapable](bool on) {
+                std::vector<PatchedFixture> changed;
+                for (const QUuid& id : flatCapable)
+                    if (const PatchedFixture* now = store->fixture(id)) {
+                        PatchedFixture f = *now;
+                        f.liesFlat = on ? std::optional(true) : std::nullopt;
+                        changed.push_back(f);
+                    }
+                store->updateFixtures(changed);
+            });
+            bar->addWidget(flat);
+        }
         body->addLayout(bar);
     }, parent);
 }

@@ -22,6 +22,7 @@
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/LevelSlider.h"
+#include "ui/inspector/PositionEffectEditor.h"
 
 using namespace lumora;
 
@@ -247,6 +248,39 @@ TEST(InspectorView, PartOfAGradientOffersTheWholeAndThenEditsItInPlace) {
     QTest::mouseClick(rig.find<QToolButton>("gradientAdd"), Qt::LeftButton);
     EXPECT_EQ(rig.edited(2).gradient->fill.stops.size(), 3u);
     EXPECT_EQ(rig.edited(2).gradient->id, link);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InspectorView, DraggingInsideTheGraphMovesEveryBoxAsOneStep) {
+    InspectorRig rig;
+    rig.store().setSelection({test::idOf(4)});
+    rig.store().addEffect(LightEffect::Kind::position, std::nullopt);
+    rig.settle();
+    ASSERT_EQ(rig.store().currentLook().effects.size(), 1u);
+    const LightEffect before = rig.store().currentLook().effects.front();
+    ASSERT_TRUE(before.boxes && before.boxes->contains(test::idOf(4)));
+    const PanTiltBox box = before.boxes->at(test::idOf(4));
+
+    auto* graph = rig.find<PositionGraphView>("positionGraph");
+    const GraphFrame frame = graph->frame();
+    const QPoint inside = frame.rect(box).center().toPoint();
+    QTest::mousePress(graph, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseMove(graph, inside + QPoint(10, 0));
+    QTest::mouseMove(graph, inside + QPoint(20, 0));
+    QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, inside + QPoint(20, 0));
+
+    const PanTiltBox moved = rig.store().currentLook().effects.front().boxes->at(test::idOf(4));
+    const double shift = std::min(20 / frame.scale, 270 - std::max(box.panMin, box.panMax));
+    EXPECT_NEAR(moved.panMin, box.panMin + shift, 1e-9);
+    EXPECT_NEAR(moved.panMax, box.panMax + shift, 1e-9);
+    EXPECT_EQ(moved.tiltMin, box.tiltMin);
+    EXPECT_EQ(rig.undo->undoName(), "Position Boxes");
+    rig.undo->undo();
+    EXPECT_EQ(rig.store().currentLook().effects.front().boxes->at(test::idOf(4)), box);
+    EXPECT_FALSE(rig.undo->canUndo());
 }
 
 }  // namespace
