@@ -27,6 +27,7 @@
 #include "ui/kit/Snapshot.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/kit/WindowEnvironment.h"
+#include "ui/inspector/InspectorView.h"
 #include "ui/main/MainView.h"
 #include "ui/main/TopBar.h"
 #include "ui/paste/HazePanel.h"
@@ -442,6 +443,15 @@ std::vector<PatchedFixture> fixturesOfKind(const ShowStore& store, FixtureKind k
     return out;
 }
 
+std::set<QUuid> ofKind(const ShowStore& store, FixtureKind kind) {
+    std::set<QUuid> out;
+    for (const PatchedFixture& f : store.show().fixtures) {
+        const auto p = store.show().profiles.find(f.profileID);
+        if (p != store.show().profiles.end() && p->second.kind == kind) out.insert(f.id);
+    }
+    return out;
+}
+
 // Shaped pixel fixtures, then one wash's look copied and its colour pasted onto two pars.
 void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QString&)>& print) {
     SnapshotStore run;
@@ -520,12 +530,53 @@ void shootScenesPanel(const Shooter& shoot, const std::function<void(const QStri
                       shoot.folder, 460, 640);
 }
 
+// The inspector for the washes, the spots, a pixel bar with a gradient, a mixed selection and a
+// disabled fixture, each at the column's size in the main window.
+void shootInspector(const Shooter& shoot) {
+    SnapshotStore run;
+    makeDemoShow(*run.store);
+    run.startFrames();
+    ShowStore& store = *run.store;
+    KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
+    const auto picture = [&](const QString& name) {
+        runLoopFor(120);
+        writeSnapshot(std::make_unique<InspectorView>(store, &keys, nullptr), name, shoot.folder, 340, 1100);
+    };
+    picture("inspector-nothing.png");
+    store.setSelection(ofKind(store, FixtureKind::wash));
+    picture("inspector-washes.png");
+    store.setSelection(ofKind(store, FixtureKind::spot));
+    picture("inspector-spots.png");
+    const std::set<QUuid> bars = ofKind(store, FixtureKind::bar);
+    if (!bars.empty()) {
+        store.setSelection({*bars.begin()});
+        GradientFill fill;
+        fill.stops = {RGB{1, 0.2, 0}, RGB{0.6, 0, 1}, RGB{0, 0.8, 1}};
+        store.applyGradient(fill);
+        store.setCellSelection({CellRef{*bars.begin(), 2}, CellRef{*bars.begin(), 3}});
+        picture("inspector-pixel-bar.png");
+        store.setCellSelection({});
+    }
+    std::set<QUuid> mixed;
+    for (FixtureKind kind : {FixtureKind::wash, FixtureKind::spot, FixtureKind::bar, FixtureKind::haze})
+        if (const std::set<QUuid> some = ofKind(store, kind); !some.empty()) mixed.insert(*some.begin());
+    store.setSelection(mixed);
+    picture("inspector-mixed.png");
+    const std::set<QUuid> washes = ofKind(store, FixtureKind::wash);
+    if (!washes.empty()) {
+        store.setDisabled(true, {*washes.begin()});
+        store.setSelection({*washes.begin()});
+        picture("inspector-disabled.png");
+    }
+}
+
 }  // namespace
 
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
                                    "clipping", "practicals", "patch", "drawer", "paste", "haze",
-                                   "settings", "busking"};
+                                   "settings", "busking",
+                                   "inspector"};
     return words;
 }
 
@@ -557,6 +608,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             selectWashes(*own.store);
             shootBusking(*own.store, shoot, print);
         }
+        else if (*only == "inspector") shootInspector(shoot);
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -570,6 +622,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootSettingsTabs(path);
     shootScenesPanel(shoot, print);
     shootBusking(*run.store, shoot, print);
+    shootInspector(shoot);
     print(QStringLiteral("skipped the chart, presets, copies, drawn room, "
                          "screens, beam and mount and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.

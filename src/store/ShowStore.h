@@ -611,6 +611,18 @@ public:
     // The same over these targets; dark fixtures come up only when `raisingDark`.
     void applyGradient(const GradientFill& fill, const std::vector<PatchedFixture>& fixtures,
                        const std::map<QUuid, std::vector<int>>& cells, bool raisingDark);
+    // Gradient membership in the look being edited, decided by the link's id alone.
+    // The link every listed fixture carries; none for an empty set or any fixture without it.
+    std::optional<GradientLink> sharedGradient(const std::set<QUuid>& ids) const;
+    // The shared link, only when the listed fixtures are all of its members.
+    std::optional<GradientLink> wholeGradient(const std::set<QUuid>& ids) const;
+    // The patched fixtures carrying the gradient, by fixture number.
+    std::vector<PatchedFixture> fixtures(const QUuid& inGradient) const;
+    // A link for a new paint: the whole gradient's id when the ids are exactly one, else a new id.
+    GradientLink makeGradientLink(const GradientFill& fill, const std::set<QUuid>& ids) const;
+    // Rewrites the link's fill into every member among the states and recolours them; a single
+    // member is spread only over its own cells.
+    void respreadGradient(const GradientLink& link, std::map<QUuid, FixtureState>& states) const;
     void bringUpDarkMapped(const FixtureIDs& ids, const std::map<QUuid, edits::Painted>& paints);
     // The control API's colour: a dark fixture comes up only when the request sets no intensity.
     void applyAPIColorRaisingDark(const FixtureIDs& ids, bool requestHasIntensity, const RGB& color);
@@ -673,6 +685,17 @@ public:
                                const std::optional<std::vector<FixtureAttribute>>& groups);
     void resetAttributesToDefault(const FixtureIDs& ids, const std::optional<std::vector<FixtureAttribute>>& groups);
 
+    // One undo step per gesture on the look being edited (ShowStoreLookUndo.cpp): the look as it was
+    // when the gesture began, and whether that was Blind's.
+    struct LookMemo {
+        bool blind = false;
+        LookState look;
+    };
+    LookMemo lookMemo() const;
+    // Registers the way back to `before` when the look being edited differs from it now; undo puts
+    // it back, pushed like any edit, and registers the redo. Refused once Blind has opened or closed.
+    void registerLookUndo(const LookMemo& before, const QString& actionName, const std::shared_ptr<UndoRegistrar>& undo);
+
     // Effects in the look being edited (ShowStoreEffects.cpp).
     // A new effect of the kind's defaults over the fixtures (none: the selection), left to right.
     void addEffect(LightEffect::Kind kind, const FixtureIDs& ids);
@@ -704,8 +727,8 @@ public:
     // and Blind; and in one look.
     void respreadGradients(const std::set<QUuid>& ids);
     LookState respreadGradients(LookState look, const std::set<QUuid>& ids) const;
-    // Recolours every state in the map that carries the link along its fill. The inspector brings
-    // it; without it a gradient keeps the colours it has.
+    // Recolours every state in the map that carries the link along its fill; without one set,
+    // respreadGradient does it.
     using GradientSpreader = std::function<void(const GradientLink&, std::map<QUuid, FixtureState>&)>;
     void setGradientSpreader(GradientSpreader spreader);
 

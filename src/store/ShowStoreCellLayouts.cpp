@@ -77,8 +77,12 @@ LookState ShowStore::respreadGradients(LookState look, const std::set<QUuid>& id
         if (std::none_of(links.begin(), links.end(), [&](const GradientLink& l) { return l.id == link.id; }))
             links.push_back(link);
     }
-    if (gradientSpreader_)
-        for (const GradientLink& link : links) gradientSpreader_(link, look.states);
+    for (const GradientLink& link : links) {
+        if (gradientSpreader_)
+            gradientSpreader_(link, look.states);
+        else
+            respreadGradient(link, look.states);
+    }
     return look;
 }
 

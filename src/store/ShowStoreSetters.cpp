@@ -210,7 +210,9 @@ void ShowStore::setSelectionPrismSpin(const FixtureIDs& ids, double value) {
     updateStates(ids, [value](const QUuid&, FixtureState& s) { s.prismSpin = value; });
 }
 void ShowStore::setSelectionStrobe(const FixtureIDs& ids, double value) {
-    updateStates(ids, [value](const QUuid&, FixtureState& s) { s.strobe = value; });
+    // A strobe is a level like any other: outside values and NaN never reach the look.
+    const double v = num::clamp(value, 0, 1);
+    updateStates(ids, [v](const QUuid&, FixtureState& s) { s.strobe = v; });
 }
 
 void ShowStore::setMappedStrobe(const FixtureIDs& ids, bool on, double rate) {

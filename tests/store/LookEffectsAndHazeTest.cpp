@@ -11,28 +11,28 @@ using namespace lumora::test;
 
 namespace {
 
-using Kind = LightEffect::Kind;
+using EffectKind = LightEffect::Kind;
 using Wave = LightEffect::Waveform;
 
 const LightEffect& lastEffect(LookRig& h) { return h.store().currentLook().effects.back(); }
 
 TEST(Effects, EachKindStartsFromItsOwnDefaults) {
     struct Case {
-        Kind kind;
+        EffectKind kind;
         double beats, spread, depth;
         Wave wave;
         std::vector<RGB> colors;
     };
     const std::vector<Case> cases{
-        {Kind::dimmer, 1, 0, 1, Wave::ramp, {}},
-        {Kind::colorStep, 1, 0, 1, Wave::sine, {{1, 0, 0}, {0, 0, 1}, {1, 0, 1}}},
-        {Kind::colorFade, 8, 1, 1, Wave::sine, {{1, 0, 0.4}, {0.2, 0, 1}, {0, 0.8, 1}}},
-        {Kind::rainbow, 16, 1, 1, Wave::sine, {}},
-        {Kind::strobeHit, 1, 0, 1, Wave::sine, {}},
-        {Kind::circle, 4, 1, 20, Wave::sine, {}},
-        {Kind::panSweep, 4, 1, 30, Wave::sine, {}},
-        {Kind::tiltSweep, 4, 1, 30, Wave::sine, {}},
-        {Kind::position, 8, 1, 1, Wave::sine, {}},
+        {EffectKind::dimmer, 1, 0, 1, Wave::ramp, {}},
+        {EffectKind::colorStep, 1, 0, 1, Wave::sine, {{1, 0, 0}, {0, 0, 1}, {1, 0, 1}}},
+        {EffectKind::colorFade, 8, 1, 1, Wave::sine, {{1, 0, 0.4}, {0.2, 0, 1}, {0, 0.8, 1}}},
+        {EffectKind::rainbow, 16, 1, 1, Wave::sine, {}},
+        {EffectKind::strobeHit, 1, 0, 1, Wave::sine, {}},
+        {EffectKind::circle, 4, 1, 20, Wave::sine, {}},
+        {EffectKind::panSweep, 4, 1, 30, Wave::sine, {}},
+        {EffectKind::tiltSweep, 4, 1, 30, Wave::sine, {}},
+        {EffectKind::position, 8, 1, 1, Wave::sine, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(label(c.kind).toStdString());
@@ -46,7 +46,7 @@ TEST(Effects, EachKindStartsFromItsOwnDefaults) {
         EXPECT_EQ(e.waveform, c.wave);
         EXPECT_EQ(e.colors, c.colors);
         EXPECT_TRUE(e.enabled);
-        EXPECT_EQ(e.pattern.has_value(), c.kind == Kind::position);
+        EXPECT_EQ(e.pattern.has_value(), c.kind == EffectKind::position);
     }
 }
 
@@ -58,17 +58,17 @@ TEST(Effects, FixturesRunLeftToRightThenByNumber) {
     show.fixtures[2].position.x = 2;   // head 3
     h.store().setShow(show);
     h.store().setSelection(LookRig::ids({LookRig::head3, LookRig::head1, LookRig::head2}));
-    h.store().addEffect(Kind::dimmer, std::nullopt);
+    h.store().addEffect(EffectKind::dimmer, std::nullopt);
     EXPECT_EQ(lastEffect(h).fixtureIDs, (std::vector{idOf(LookRig::head2), idOf(LookRig::head1), idOf(LookRig::head3)}));
 }
 
 TEST(Effects, NothingToRunOnAddsNothing) {
     LookRig h;
     FieldLog log(h.store());
-    h.store().addEffect(Kind::dimmer, std::nullopt);                      // empty selection
-    h.store().addEffect(Kind::dimmer, std::set<QUuid>{idOf(999)});         // not patched
-    h.store().addEffect(Kind::position, LookRig::ids({LookRig::leader}));  // no mover
-    h.store().addEffect(Kind::position, LookRig::ids({LookRig::ghost}));   // no profile: never a mover
+    h.store().addEffect(EffectKind::dimmer, std::nullopt);                      // empty selection
+    h.store().addEffect(EffectKind::dimmer, std::set<QUuid>{idOf(999)});         // not patched
+    h.store().addEffect(EffectKind::position, LookRig::ids({LookRig::leader}));  // no mover
+    h.store().addEffect(EffectKind::position, LookRig::ids({LookRig::ghost}));   // no profile: never a mover
     EXPECT_EQ(log.total(), 0);
     EXPECT_TRUE(h.store().currentLook().effects.empty());
 }
@@ -78,7 +78,7 @@ TEST(Effects, APositionEffectCoversTheMoversInBoxesAboutTheirAim) {
     FixtureState aimed = lit(0.5);
     aimed.tilt = 130;
     h.putLive(LookRig::head1, aimed);
-    h.store().addEffect(Kind::position, LookRig::ids({LookRig::head1, LookRig::head2, LookRig::leader}));
+    h.store().addEffect(EffectKind::position, LookRig::ids({LookRig::head1, LookRig::head2, LookRig::leader}));
     const LightEffect& e = lastEffect(h);
     EXPECT_EQ(e.fixtureIDs, (std::vector{idOf(LookRig::head1), idOf(LookRig::head2)}));
     EXPECT_EQ(e.pattern, PositionPattern::circle);
@@ -100,7 +100,7 @@ TEST(Effects, AMoverThatOnlyTiltsGetsAZeroPanBox) {
     show.profiles[tilter.id] = tilter;
     show.fixtures[0].profileID = tilter.id;
     h.store().setShow(show);
-    h.store().addEffect(Kind::position, LookRig::ids({LookRig::head1}));
+    h.store().addEffect(EffectKind::position, LookRig::ids({LookRig::head1}));
     const PanTiltBox box = lastEffect(h).boxes->at(idOf(LookRig::head1));
     EXPECT_EQ(box.panMin, 0);
     EXPECT_EQ(box.panMax, 0);
@@ -109,7 +109,7 @@ TEST(Effects, AMoverThatOnlyTiltsGetsAZeroPanBox) {
 TEST(Effects, InBlindOnlyTheBlindLookChanges) {
     LookRig h;
     h.store().enterBlind();
-    h.store().addEffect(Kind::rainbow, LookRig::ids({LookRig::leader}));
+    h.store().addEffect(EffectKind::rainbow, LookRig::ids({LookRig::leader}));
     EXPECT_EQ(h.store().blind()->effects.size(), 1u);
     EXPECT_TRUE(h.store().show().live.effects.empty());
     EXPECT_EQ(h.store().blind()->states.at(idOf(LookRig::leader)).intensity, 1);
@@ -118,7 +118,7 @@ TEST(Effects, InBlindOnlyTheBlindLookChanges) {
 
 TEST(Effects, RemovingAndReplacing) {
     LookRig h;
-    h.store().addEffect(Kind::dimmer, LookRig::ids({LookRig::head1}));
+    h.store().addEffect(EffectKind::dimmer, LookRig::ids({LookRig::head1}));
     LightEffect e = lastEffect(h);
     FieldLog log(h.store());
     h.store().removeEffect(QUuid::createUuid());
@@ -136,7 +136,7 @@ TEST(Effects, RemovingAndReplacing) {
 
 TEST(Effects, AimToSetMovesOneEdgeOfEachSelectedBox) {
     LookRig h;
-    h.store().addEffect(Kind::position, LookRig::ids({LookRig::head1, LookRig::head2}));
+    h.store().addEffect(EffectKind::position, LookRig::ids({LookRig::head1, LookRig::head2}));
     LightEffect e = lastEffect(h);
     e.boxes->erase(idOf(LookRig::head2));
     h.store().updateEffect(e);
@@ -164,7 +164,7 @@ TEST(Effects, AimToSetMovesOneEdgeOfEachSelectedBox) {
     EXPECT_TRUE(lastEffect(h).boxes->empty());
 
     // Not a position effect: nothing.
-    h.store().addEffect(Kind::dimmer, LookRig::ids({LookRig::head1}));
+    h.store().addEffect(EffectKind::dimmer, LookRig::ids({LookRig::head1}));
     const LightEffect dimmer = lastEffect(h);
     h.store().aimToSet(PanTiltBox::Edge::tiltMin, dimmer.id);
     EXPECT_EQ(lastEffect(h), dimmer);
@@ -173,8 +173,8 @@ TEST(Effects, AimToSetMovesOneEdgeOfEachSelectedBox) {
 
 TEST(Effects, BackToDefaultsTakesTheSelectionOutOfEveryEffect) {
     LookRig h;
-    h.store().addEffect(Kind::dimmer, LookRig::ids({LookRig::head1, LookRig::head2}));
-    h.store().addEffect(Kind::rainbow, LookRig::ids({LookRig::head1}));
+    h.store().addEffect(EffectKind::dimmer, LookRig::ids({LookRig::head1, LookRig::head2}));
+    h.store().addEffect(EffectKind::rainbow, LookRig::ids({LookRig::head1}));
     h.store().setSelection(LookRig::ids({LookRig::head1}));
     h.store().backToDefaults();
     const auto& effects = h.store().currentLook().effects;

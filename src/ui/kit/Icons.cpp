@@ -96,6 +96,8 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("plus.circle"), QStringLiteral("plus-circle")},
         {QStringLiteral("list.bullet"), QStringLiteral("list-bullet")},
         {QStringLiteral("pianokeys.inverse"), QStringLiteral("pianokeys-inverse")},
+        {QStringLiteral("pin"), QStringLiteral("pin")},
+        {QStringLiteral("pin.fill"), QStringLiteral("pin-fill")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

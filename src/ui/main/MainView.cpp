@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -21,6 +22,8 @@
 #include "keys/StoreShortcuts.h"
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
+#include "ui/inspector/InspectorView.h"
 #include "ui/stage/AimKey.h"
 #include "ui/main/Banners.h"
 #include "ui/kit/Palette.h"
@@ -93,7 +96,16 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     }
     stage_ = new StageArea(env, state_, this);
     inspectorLine_ = divider(this, true);
-    inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
+    lookUndo = std::make_shared<UndoRegistrar>();
+    if (env.store) {
+        auto* inspector = new InspectorView(*env.store, env.keys, lookUndo, this);
+        inspector->setFixedWidth(kInspectorWidth);
+        inspector->setEditingLayout(editingLayout);
+        connect(state_, &MainViewState::editingLayoutChanged, inspector, [inspector](bool on) { inspector->setEditingLayout(on); });
+        inspector_ = inspector;
+    } else {
+        inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
+    }
     row->addWidget(scenes_);
     row->addWidget(divider(this, true));
     row->addWidget(stage_, 1);
@@ -136,6 +148,22 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
                 state_->setAimKeyToggles(env.store->settings().value(key).toBool());
         });
     }
+    // Undo and redo of the inspector's look edits; a text field being typed in keeps its own.
+    const auto undoStep = [this](bool redo) {
+        try {
+            if (redo)
+                lookUndo->redo();
+            else
+                lookUndo->undo();
+        } catch (const std::runtime_error& refused) {
+            if (presentProblem) presentProblem(redo ? QStringLiteral("Can't redo") : QStringLiteral("Can't undo"),
+                                               QString::fromUtf8(refused.what()));
+        }
+    };
+    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
+    connect(undoKey, &QShortcut::activated, this, [undoStep] { undoStep(false); });
+    auto* redoKey = new QShortcut(QKeySequence::Redo, this);
+    connect(redoKey, &QShortcut::activated, this, [undoStep] { undoStep(true); });
     connect(aimKey_, &AimKey::heldChanged, state_, &MainViewState::setAimKeyHeld);
     aimKey_->toggles = [this] {
         return env.store && env.store->settings().value(QStringLiteral("aimKeyToggles")).toBool();

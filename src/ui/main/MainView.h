@@ -33,6 +33,8 @@ struct ChartReview {
 
 // What fills the main window: the top bar, the scenes panel, the stage column and the inspector,
 // with the pairing and learning banners hanging under the top bar.
+class UndoRegistrar;
+
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +97,8 @@ private:
     PairingBanner* pairing_;
     MidiLearnBanner* learn_;
     std::unique_ptr<KeyMonitor> keyMonitor;
+    // The look edits of the inspector, one step a gesture.
+    std::shared_ptr<UndoRegistrar> lookUndo;
     AimKey* aimKey_;
     LookNoticeBanner* notice_ = nullptr;
     PasteLookSheet* pasteSheet_ = nullptr;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QFrame>
+
+#include "model/rig/FixtureAttribute.h"
+
+class QVBoxLayout;
+class QToolButton;
+
+namespace lumora {
+
+class InspectorContext;
+
+// The folding card of the inspector: a title row with its chevron and defaults pin, and a body
+// built only while the card is open.
+class InspectorCard : public QFrame {
+public:
+    struct Spec {
+        QString title;
+        QString symbol;
+        std::optional<std::vector<FixtureAttribute>> defaults;
+        QString foldKey;  // empty: the card does not fold
+    };
+    InspectorCard(InspectorContext& context, Spec spec, const std::function<void(QVBoxLayout*)>& content,
+                  QWidget* parent = nullptr);
+
+    bool isFolded() const { return folded; }
+    QToolButton* foldButton() const { return fold; }
+    QToolButton* defaultsPin() const { return pin; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool folded = false;
+    QToolButton* fold = nullptr;
+    QToolButton* pin = nullptr;
+};
+
+// The defaults pin: filled when a selected fixture has its own default for these groups.
+bool hasOwnDefault(const std::vector<PatchedFixture>& selected, const std::vector<FixtureAttribute>& groups);
+
+}  // namespace lumora

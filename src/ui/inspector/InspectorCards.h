@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "model/rig/PatchedFixture.h"
+
+class QWidget;
+
+namespace lumora {
+
+class InspectorContext;
+struct CardPlan;
+
+// The cards of the inspector's column, each built afresh from the store.
+namespace InspectorCards {
+QWidget* selectionHeader(InspectorContext& context, const std::vector<PatchedFixture>& selected, QWidget* parent);
+QWidget* haze(InspectorContext& context, const std::vector<const PatchedFixture*>& hazers, QWidget* parent);
+QWidget* pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& fixtures, QWidget* parent);
+QWidget* intensity(InspectorContext& context, const CardPlan& plan, QWidget* parent);
+QWidget* color(InspectorContext& context, const CardPlan& plan, QWidget* parent);
+QWidget* position(InspectorContext& context, const CardPlan& plan, QWidget* parent);
+QWidget* beam(InspectorContext& context, const CardPlan& plan, QWidget* parent);
+// One card per profile among the lights that has wheel channels; none for the others.
+std::vector<QWidget*> picks(InspectorContext& context, const std::vector<const PatchedFixture*>& lights, QWidget* parent);
+QWidget* effects(InspectorContext& context, QWidget* parent);
+// The note of the header for disabled fixtures among the selection; null when there are none.
+QWidget* disabledNotice(InspectorContext& context, const std::vector<PatchedFixture>& selected, QWidget* parent);
+}  // namespace InspectorCards
+
+}  // namespace lumora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+class KeyShortcutStore;
+class UndoRegistrar;
+
+// What every card of the inspector works through: the store, the keys, the undo of its gestures
+// and the fold keys in the user defaults.
+class InspectorContext {
+public:
+    InspectorContext(ShowStore& store, KeyShortcutStore* keys, std::shared_ptr<UndoRegistrar> undo);
+
+    ShowStore& store;
+    KeyShortcutStore* keys;
+    std::shared_ptr<UndoRegistrar> undo;
+    bool editingLayout = false;
+    // The selected fixtures by number, taken once each time the column is built.
+    std::vector<PatchedFixture> selected;
+    // The colour card's own choices, kept while the column is built afresh: the mode the operator
+    // picked (none: automatic) and the gradient stop the pad edits.
+    std::optional<int> colorMode;
+    int activeStop = 0;
+
+    // One gesture on the look being edited: one undo step, whatever the edit wrote.
+    void gesture(const QString& name, const std::function<void()>& edit);
+    // A gesture that lasts (a slider drag): begun at the press, ended at the release.
+    void beginGesture();
+    void endGesture(const QString& name);
+    bool inGesture() const { return open.has_value(); }
+    // Told when a lasting gesture ends, so the column can catch up with the store.
+    std::function<void()> gestureEnded;
+
+    QString folds() const;
+    bool isFolded(const QString& key) const;
+    void toggleFold(const QString& key);
+
+private:
+    std::optional<ShowStore::LookMemo> open;
+};
+
+}  // namespace lumora

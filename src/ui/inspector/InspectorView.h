@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QScrollArea>
+
+namespace lumora {
+
+class InspectorContext;
+class KeyShortcutStore;
+class ShowStore;
+class UndoRegistrar;
+
+// The column at the right of the main window: the cards the selection calls for, built afresh from
+// the store whenever what they show changes (never under the operator's hand mid-drag).
+class InspectorView : public QScrollArea {
+public:
+    InspectorView(ShowStore& store, KeyShortcutStore* keys, std::shared_ptr<UndoRegistrar> undo, QWidget* parent = nullptr);
+    ~InspectorView() override;
+
+    void setEditingLayout(bool on);
+    InspectorContext& context() { return *context_; }
+    // Builds the column now, as the next turn of the event loop would.
+    void rebuild();
+
+private:
+    void scheduleRebuild();
+    std::unique_ptr<InspectorContext> context_;
+    QWidget* column = nullptr;
+    bool pending = false;
+};
+
+}  // namespace lumora

@@ -1,0 +1,236 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/show/SettingsStore.h"
+#include "store/ShowStore.h"
+#include "ui/inspector/InspectorCard.h"
+#include "ui/inspector/InspectorCards.h"
+#include "ui/inspector/InspectorContext.h"
+#include "ui/inspector/rules/PixelGrid.h"
+#include "ui/inspector/rules/SelectionTexts.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/WidgetKit.h"
+
+namespace lumora {
+
+namespace {
+
+const QString kAlikeKey = QStringLiteral("pixelsAlike");
+
+// One fixture's cells as a grid; a click grabs a cell, a drag a run, Shift adds or takes away.
+class PixelStripView : public QWidget {
+public:
+    PixelStripView(ShowStore& store, PatchedFixture fixture, PixelGrid grid, bool alike,
+                   std::vector<std::pair<QUuid, int>> counts, QWidget* parent)
+        : QWidget(parent), store(store), fixture(std::move(fixture)), grid(grid), alike(alike), counts(std::move(counts)) {
+        setObjectName(QStringLiteral("pixelStrip:%1").arg(this->fixture.number));
+        setFixedHeight(int(grid.height()));
+        setToolTip(this->fixture.name + QStringLiteral(": %1 pixels").arg(grid.count));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const FixtureState state = store.state(fixture.id);
+        const double cellWidth = (width() - (grid.perRow - 1) * 2.0) / grid.perRow;
+        for (int n = 1; n <= grid.count; ++n) {
+            const int row = (n - 1) / grid.perRow, column = (n - 1) % grid.perRow;
+            const QRectF r(column * (cellWidth + 2), row * 20.0, cellWidth, 18);
+            const auto cell = state.cells.find(n);
+            const RGB c = cell != state.cells.end() && cell->second.color ? *cell->second.color : state.color;
+            const double own = cell != state.cells.end() && cell->second.intensity ? *cell->second.intensity : 1;
+            QColor fill = QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
+            fill.setAlphaF(float(state.intensity * own * 0.88 + 0.12));
+            const bool picked = store.cellSelection().contains(CellRef{fixture.id, n});
+            p.setBrush(fill);
+            p.setPen(picked ? QPen(Color::accent(), 2) : QPen(Color::hairline(), 1));
+            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        start = e->position();
+        const int cell = grid.cellAt(*start, QSizeF(size()));
+        if (e->modifiers() & Qt::ShiftModifier) {
+            base = store.cellSelection();
+            removing = base.contains(CellRef{fixture.id, cell});
+        } else {
+            base.clear();
+            removing = false;
+        }
+        dragTo(e->position());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (start) dragTo(e->position());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { start.reset(); }
+
+private:
+    void dragTo(QPointF at) {
+        const int from = grid.cellAt(*start, QSizeF(size())), through = grid.cellAt(at, QSizeF(size()));
+        const std::set<CellRef> run = PixelGrid::run(from, through, fixture.id, alike, counts);
+        std::set<CellRef> picked = base;
+        for (const CellRef& r : run) {
+            if (removing)
+                picked.erase(r);
+            else
+                picked.insert(r);
+        }
+        store.setCellSelection(std::move(picked));
+        update();
+    }
+    ShowStore& store;
+    PatchedFixture fixture;
+    PixelGrid grid;
+    bool alike;
+    std::vector<std::pair<QUuid, int>> counts;
+    std::optional<QPointF> start;
+    std::set<CellRef> base;
+    bool removing = false;
+};
+
+}  // namespace
+
+QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred, QWidget* parent) {
+    if (barred.empty()) return nullptr;
+    std::vector<QUuid> ids;
+    for (const PatchedFixture* f : barred) ids.push_back(f->id);
+    InspectorCard::Spec spec{QStringLiteral("Pixels"), QStringLiteral("rectangle.split.3x1"), std::nullopt,
+                             QStringLiteral("pixels")};
+    return new InspectorCard(context, spec, [&context, &barred, ids](QVBoxLayout* body) {
+        ShowStore* store = &context.store;
+        InspectorContext* ctx = &context;
+        const QVariant alikeSetting = store->settings().value(kAlikeKey);
+        const bool alike = alikeSetting.isValid() ? alikeSetting.toBool() : true;
+        std::vector<std::pair<QUuid, int>> counts;
+        for (const PatchedFixture* f : barred) counts.emplace_back(f->id, store->cellCount(*f));
+        const int picked = int(store->cellSelection().size());
+        auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(false), Fonts::system(12.5),
+                               picked ? Color::accent() : Color::textSecondary(), nullptr);
+        hint->setObjectName(QStringLiteral("pixelsHint"));
+        hint->setWordWrap(true);
+        body->addWidget(hint);
+        for (size_t i = 0; i < barred.size() && i < 12; ++i) {
+            const PatchedFixture& f = *barred[i];
+            const FixtureProfile* profile = store->profile(f);
+            const PixelGrid grid = PixelGrid::of(counts[i].second, profile ? profile->physical.columns : std::nullopt);
+            auto* row = new QHBoxLayout;
+            row->setSpacing(6);
+            auto* number = Kit::text(QString::number(f.number), Fonts::monospacedDigits(12.5), Color::textSecondary(), nullptr);
+            number->setFixedWidth(22);
+            number->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            row->addWidget(number, 0, Qt::AlignTop);
+            row->addWidget(new PixelStripView(*store, f, grid, alike, counts, nullptr), 1);
+            body->addLayout(row);
+        }
+        if (barred.size() > 12)
+            body->addWidget(Kit::text(QStringLiteral("and %1 more").arg(barred.size() - 12), Fonts::system(12.5),
+                                      Color::textSecondary(), nullptr));
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(6);
+        const auto button = [&](const QString& title, const QString& help, std::function<void()> act) {
+            auto* b = new QPushButton(title);
+            b->setObjectName(QStringLiteral("pixels:") + title);
+            b->setToolTip(help);
+            b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+            b->setFont(Fonts::system(12.5));
+            QObject::connect(b, &QPushButton::clicked, b, std::move(act));
+            buttons->addWidget(b);
+        };
+        button(QStringLiteral("Whole"), QStringLiteral("Let go of the pixels: color and intensity go to whole fixtures again"),
+               [store] { store->setCellSelection({}); });
+        button(QStringLiteral("All"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::all, counts)); });
+        button(QStringLiteral("Odd"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::odd, counts)); });
+        button(QStringLiteral("Even"), QString(), [store, counts] { store->setCellSelection(PixelGrid::pick(PixelGrid::Pick::even, counts)); });
+        if (barred.size() >= 2) {
+            auto* same = new QCheckBox(QStringLiteral("Alike"));
+            same->setChecked(alike);
+            same->setToolTip(QStringLiteral("Grabbing a pixel on one fixture grabs the same pixel on every selected one"));
+            QObject::connect(same, &QCheckBox::toggled, same, [store](bool on) { store->settings().setValue(kAlikeKey, on); });
+            buttons->addWidget(same);
+        }
+        button(QStringLiteral("Reset"), QStringLiteral("Pixels follow the whole fixture again (the grabbed ones, or all)"),
+               [ctx, store] {
+                   const auto grabbed = store->pickedCells();
+                   ctx->gesture(QStringLiteral("Reset Pixels"), [&] {
+                       if (grabbed.empty()) {
+                           store->resetCells(std::nullopt, {});
+                       } else {
+                           std::set<QUuid> ids;
+                           for (const auto& [id, cells] : grabbed) ids.insert(id);
+                           store->resetCells(ids, grabbed);
+                       }
+                   });
+               });
+        body->addLayout(buttons);
+
+        auto* bar = new QHBoxLayout;
+        bar->setSpacing(6);
+        bar->addWidget(Kit::text(QStringLiteral("Roll"), Fonts::system(12.5), Color::textSecondary(), nullptr));
+        auto* roll = new QLineEdit(QString::number(barred.front()->roll, 'f', 0));
+        roll->setObjectName(QStringLiteral("roll"));
+        roll->setFixedWidth(56);
+        QObject::connect(roll, &QLineEdit::editingFinished, roll, [store, ids, roll] {
+            bool ok = false;
+            const double typed = roll->text().remove(QStringLiteral("°")).trimmed().toDouble(&ok);
+            const std::optional<double> r = ok ? inspector::foldedRoll(typed) : std::nullopt;
+            if (!r) return;
+            std::vector<PatchedFixture> changed;
+            for (const QUuid& id : ids)
+                if (const PatchedFixture* now = store->fixture(id)) {
+                    PatchedFixture f = *now;
+                    f.roll = *r;
+                    changed.push_back(f);
+                }
+            store->updateFixtures(changed);
+        });
+        bar->addWidget(roll);
+        std::set<double> rolls;
+        for (const PatchedFixture* f : barred) rolls.insert(f->roll);
+        auto* note = Kit::text(rolls.size() > 1 ? QStringLiteral("Not all the same.")
+                                                : QStringLiteral("90 stands a bar upright, cell 1 at the top."),
+                               Fonts::system(12.5), Color::textSecondary(), nullptr);
+        note->setWordWrap(true);
+        bar->addWidget(note, 1);
+        // Round and matrix fixtures can lie flat; bars and cones cannot.
+        std::vector<QUuid> flatCapable;
+        bool allFlat = true;
+        for (const PatchedFixture* f : barred) {
+            const FixtureProfile* p = store->profile(*f);
+            if (!p) continue;
+            const auto shape = p->physical.shape;
+            const bool round = shape && (shape->kind == CellShape::Kind::circle || shape->kind == CellShape::Kind::donut);
+            if (!round && !(!shape && p->physical.columns)) continue;
+            flatCapable.push_back(f->id);
+            allFlat = allFlat && f->liesFlat.value_or(false);
+        }
+        if (!flatCapable.empty()) {
+            auto* flat = new QCheckBox(QStringLiteral("Flat"));
+            flat->setObjectName(QStringLiteral("flat"));
+            flat->setToolTip(QStringLiteral("Lies flat: overhead facing down, or on the floor facing up"));
+            flat->setChecked(allFlat);
+            QObject::connect(flat, &QCheckBox::toggled, flat, [store, flatCapable](bool on) {
+                std::vector<PatchedFixture> changed;
+                for (const QUuid& id : flatCapable)
+                    if (const PatchedFixture* now = store->fixture(id)) {
+                        PatchedFixture f = *now;
+                        f.liesFlat = on ? std::optional(true) : std::nullopt;
+                        changed.push_back(f);
+                    }
+                store->updateFixtures(changed);
+            });
+            bar->addWidget(flat);
+        }
+        body->addLayout(bar);
+    }, parent);
+}
+
+}  // namespace lumora

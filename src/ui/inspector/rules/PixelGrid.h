@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QPointF>
+#include <QSizeF>
+
+#include "model/rig/CellRef.h"
+#include "model/rig/PatchedFixture.h"
+
+namespace lumora {
+
+// The grid of a bar's or a matrix's cells in the Pixels card.
+struct PixelGrid {
+    int count = 0;
+    int perRow = 1;
+    int rows = 1;
+
+    static PixelGrid of(int count, std::optional<int> columns);
+    // Points of grid height: rows of 18 with gaps of 2.
+    double height() const { return rows * 18 + (rows - 1) * 2; }
+    // The cell (from 1) under a point of a grid this size; outside points take the nearest edge.
+    int cellAt(QPointF p, QSizeF size) const;
+    // Cells from..through on one fixture, or on every fixture when alike, each up to its own count.
+    static std::set<CellRef> run(int from, int through, const QUuid& fixture, bool alike,
+                                 const std::vector<std::pair<QUuid, int>>& counts);
+    // "All", "Odd", "Even": cells 1…m of every fixture (m at least 1).
+    enum class Pick { all, odd, even };
+    static std::set<CellRef> pick(Pick which, const std::vector<std::pair<QUuid, int>>& counts);
+};
+
+}  // namespace lumora
