@@ -9,6 +9,7 @@
 #include "ui/patch/AddPrefill.h"
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -36,8 +37,8 @@ private:
     RDMDevice device;
     std::shared_ptr<UndoRegistrar> undo;
     QLabel* warning_ = nullptr;
-    class QLineEdit* address_ = nullptr;
-    class QLineEdit* label_ = nullptr;
+    QLineEdit* address_ = nullptr;
+    QLineEdit* label_ = nullptr;
 };
 
 // The RDM tab: discovery buttons and status, the nodes heard with their ports, one card per device.
