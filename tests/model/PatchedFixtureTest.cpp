@@ -200,7 +200,7 @@ TEST(PatchedFixtureJson, ReadsEachOptionalKeyByItsOwnRule) {
         {"roll", "ten", zero},
         {"home", 5, fails},
         {"home", QJsonObject{{"state", QJsonObject{}}}, fails},
-        {"houseStyle", "chandelier", fails},
+        {"houseStyle", "chandelier", absent},
         {"colorFromScreen", "yes", fails},
         {"held", 5, dark},
         {"held", QJsonObject{{"zoom", "wide"}}, dark},

@@ -62,9 +62,14 @@ ShowFile readShowFile(const V& v) {
     s.profiles = strict(o, "profiles", e.profiles, [](const auto& x) { return stringMap(x, fixtureProfileFromJson); });
     s.fixtures = strict(o, "fixtures", e.fixtures, listOf(patchedFixtureFromJson));
     s.groups = strict(o, "groups", e.groups, listOf(fixtureGroupFromJson));
-    // One bad zone or house look is dropped (and reported) on its own; the others stay.
-    s.houseZones = perElement(o, "houseZones", houseZoneFromJson);
-    s.housePresets = present(valueOf(o, "housePresets")) ? perElement(o, "housePresets", housePresetFromJson) : e.housePresets;
+    // One bad zone or house look is dropped (and reported) on its own; the others stay. A value that
+    // is no list at all keeps the default, and says what it was.
+    auto houseList = [&](const char* key, auto fallback, auto read) {
+        const auto v = valueOf(o, key);
+        return present(v) && v.isArray() ? perElement(o, key, read) : forgiving(o, key, fallback, listOf(read));
+    };
+    s.houseZones = houseList("houseZones", e.houseZones, houseZoneFromJson);
+    s.housePresets = houseList("housePresets", e.housePresets, housePresetFromJson);
     s.houseFade = strict(o, "houseFade", e.houseFade, toDouble);
     s.scenes = strict(o, "scenes", e.scenes, listOf([](const auto& x) { return vazarIceneFromJson(x); }));
     s.presets = forgiving(o, "presets", e.presets, listOf([](const auto& x) { return lightPresetFromJson(x); }));
