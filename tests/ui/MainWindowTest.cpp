@@ -10,6 +10,8 @@
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TopBar.h"
+#include "ui/scenes/ScenesPanel.h"
+#include "ui/scenes/model/SceneDeletion.h"
 #include "ui/stage/StageArea.h"
 #include "ui/kit/WidgetKit.h"
 #include "UiTestSupport.h"
@@ -146,4 +148,23 @@ TEST(MainWindow, AStrayKeyNeverReachesTheShowsSwitches) {
     EXPECT_FALSE(w.store().blackout());
     EXPECT_FALSE(w.store().blind().has_value());
     EXPECT_FALSE(w.store().locked());
+}
+
+// Ctrl+Z is one shortcut, the Edit menu's: it steps the window's history (a scene deleted in the
+// scenes panel comes back) and Ctrl+Shift+Z deletes it again.
+TEST(MainWindow, TheUndoKeyStepsTheWindowsOneHistory) {
+    uitest::Window w;
+    const VazarIcene scene = w.store().saveLiveAsScene(QStringLiteral("Walk-in"), {}, std::nullopt);
+    MainWindow window(w.env);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* panel = dynamic_cast<ScenesPanel*>(window.view()->scenesPanel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->undo(), nullptr);
+    deleteSceneWithUndo(w.store(), scene.id, panel->undo());
+    ASSERT_EQ(w.store().scene(scene.id), nullptr);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(w.store().scene(scene.id), nullptr);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.store().scene(scene.id), nullptr);
 }

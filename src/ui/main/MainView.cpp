@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -87,16 +86,18 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     column->addWidget(divider(this, false));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    // One history for the window: the inspector's look edits and the scenes panel's deletes.
+    lookUndo = std::make_shared<UndoRegistrar>();
     if (env.store) {
         auto* panel = new ScenesPanel(env.store, this);
         panel->setFixedWidth(kScenesWidth);
+        panel->setUndo(lookUndo);
         scenes_ = panel;
     } else {
         scenes_ = emptyArea(this, kScenesWidth, Color::panel());
     }
     stage_ = new StageArea(env, state_, this);
     inspectorLine_ = divider(this, true);
-    lookUndo = std::make_shared<UndoRegistrar>();
     if (env.store) {
         auto* inspector = new InspectorView(*env.store, env.keys, lookUndo, this);
         inspector->setFixedWidth(kInspectorWidth);
@@ -148,22 +149,6 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
                 state_->setAimKeyToggles(env.store->settings().value(key).toBool());
         });
     }
-    // Undo and redo of the inspector's look edits; a text field being typed in keeps its own.
-    const auto undoStep = [this](bool redo) {
-        try {
-            if (redo)
-                lookUndo->redo();
-            else
-                lookUndo->undo();
-        } catch (const std::runtime_error& refused) {
-            if (presentProblem) presentProblem(redo ? QStringLiteral("Can't redo") : QStringLiteral("Can't undo"),
-                                               QString::fromUtf8(refused.what()));
-        }
-    };
-    auto* undoKey = new QShortcut(QKeySequence::Undo, this);
-    connect(undoKey, &QShortcut::activated, this, [undoStep] { undoStep(false); });
-    auto* redoKey = new QShortcut(QKeySequence::Redo, this);
-    connect(redoKey, &QShortcut::activated, this, [undoStep] { undoStep(true); });
     connect(aimKey_, &AimKey::heldChanged, state_, &MainViewState::setAimKeyHeld);
     aimKey_->toggles = [this] {
         return env.store && env.store->settings().value(QStringLiteral("aimKeyToggles")).toBool();
@@ -368,6 +353,19 @@ void MainView::openPatchWhenAsked() {
     }
     patchWindow_->show();
     patchWindow_->raise();
+}
+
+// The window's Edit menu calls this (its Undo and Redo keys): one shortcut per key, so none is ambiguous.
+void MainView::undoStep(bool redo) {
+    try {
+        if (redo)
+            lookUndo->redo();
+        else
+            lookUndo->undo();
+    } catch (const std::runtime_error& refused) {
+        if (presentProblem)
+            presentProblem(redo ? QStringLiteral("Can't redo") : QStringLiteral("Can't undo"), QString::fromUtf8(refused.what()));
+    }
 }
 
 }  // namespace lumora

@@ -49,6 +49,8 @@ public:
     StageArea* stageArea() const { return stage_; }
     QWidget* scenesPanel() const { return scenes_; }
     QWidget* inspector() const { return inspector_; }
+    // Undo or redo the window's last edit (the inspector's looks, the scenes panel's deletes).
+    void undoStep(bool redo);
     PairingBanner* pairingBanner() const { return pairing_; }
     MidiLearnBanner* learnBanner() const { return learn_; }
     AimKey* aimKey() const { return aimKey_; }

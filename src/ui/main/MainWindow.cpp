@@ -76,6 +76,7 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     editCommands_ = new LookEditCommands(edit, store, env.keys, this);
+    editCommands_->historyStep = [view = view_](bool redo) { view->undoStep(redo); };
     add(edit, QStringLiteral("Find Media…"), QStringLiteral("edit.find"), perform(QStringLiteral("edit.find")), true);
     edit->addSeparator();
 

@@ -78,10 +78,20 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
                 store->undoLookChange(*paste);
                 return;
             }
+        if (onStage() && historyStep) {
+            historyStep(false);
+            return;
+        }
         LookEdit::sendEditAction("undo");
     });
     undo_->setShortcut(QKeySequence::Undo);
-    redo_ = edit->addAction(QStringLiteral("Redo"), this, [] { LookEdit::sendEditAction("redo"); });
+    redo_ = edit->addAction(QStringLiteral("Redo"), this, [this, onStage] {
+        if (onStage() && historyStep) {
+            historyStep(true);
+            return;
+        }
+        LookEdit::sendEditAction("redo");
+    });
     redo_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addSeparator();
     QAction* cut = edit->addAction(QStringLiteral("Cut"), this, [] { LookEdit::sendEditAction("cut"); });

@@ -35,6 +35,8 @@ class LookEditCommands : public QObject {
 public:
     LookEditCommands(QMenu* edit, ShowStore* store, KeyShortcutStore* keys, QWidget* mainWindow);
     void refresh();
+    // The window's own history, stepped while the stage has the keyboard and no paste is to undo.
+    std::function<void(bool redo)> historyStep;
 
     QAction* undoAction() const { return undo_; }
     QAction* redoAction() const { return redo_; }
