@@ -9,8 +9,7 @@ source "$(dirname "$0")/ola_peer.sh"
 peer_start "2-1-O-0 = 3" "11-1-O-0 = 3"
 
 out=$PEER_DIR/sniff.txt
-# Ten seconds, so that a slow start of OLA on a loaded machine still lands inside the window.
-peer_at_lumora timeout 30 "$LUMORA" --sniff 10 >"$out" &
+peer_at_lumora timeout 30 "$LUMORA" --sniff 4 >"$out" &
 sniffer=$!
 peer_wait_for 50 grep -q "^listening" "$out" || peer_fail "lumora --sniff did not start listening"
 # One frame, sent again while the sniffer listens until a report shows it (at most 10 times):
