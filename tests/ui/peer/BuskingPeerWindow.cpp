@@ -169,6 +169,12 @@ int main(int argc, char** argv) {
     MidiSetupWatch setup(50);
     setup.watch(backend, [&] { input->setupChanged(); }, [&] { return input->isInStep(); });
 
+    // The peer also says it is done in a file, so a lost last note cannot hold the run to its timeout.
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, &app, [&] {
+        if (QFile::exists(folder + "/done")) app.quit();
+    });
+    done.start(50);
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(2); });
     const int status = app.exec();
     store.engine().stop();
