@@ -348,7 +348,8 @@ void MainView::openPatchWhenAsked() {
         auto* window = new PatchWindow(*env.store, env.rdm, env.store->selection(), nullptr, this);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        connect(window, &QObject::destroyed, this, [this] { state_->setShowPatch(false); });
+        // Not through `this`: the window also goes while the main view is being destroyed.
+        connect(window, &QObject::destroyed, state_, [state = state_] { state->setShowPatch(false); });
         patchWindow_ = window;
     }
     patchWindow_->show();
