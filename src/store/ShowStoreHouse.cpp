@@ -227,34 +227,10 @@ std::set<QUuid> ShowStore::fixturesScenesLeaveAlone() const {
     return ids;
 }
 
-namespace {
-
-QString houseBaseName(HouseStyle style) {
-    switch (style) {
-    case HouseStyle::can: return QStringLiteral("Overhead can");
-    case HouseStyle::pendant: return QStringLiteral("Pendant");
-    case HouseStyle::sconce: return QStringLiteral("Wall sconce");
-    case HouseStyle::cove: return QStringLiteral("Cove / strip");
-    }
-    return {};
-}
-
-QString houseZoneName(HouseStyle style) {
-    switch (style) {
-    case HouseStyle::can: return QStringLiteral("Overhead cans");
-    case HouseStyle::pendant: return QStringLiteral("Pendants");
-    case HouseStyle::sconce: return QStringLiteral("Sconces");
-    case HouseStyle::cove: return QStringLiteral("Coves");
-    }
-    return {};
-}
-
-}  // namespace
-
 AddedFixtures ShowStore::addHouseVazari(const FixtureProfile& profile, const QString& mode, int count, int universe,
                                         std::optional<int> start, AddShortfall shortfall,
                                         std::optional<QString> baseName, HouseStyle style) {
-    AddedFixtures added = addFixtures(profile, mode, count, universe, start, baseName ? baseName : houseBaseName(style),
+    AddedFixtures added = addFixtures(profile, mode, count, universe, start, baseName ? baseName : houseStyleName(style),
                                       std::nullopt, shortfall);
     const std::vector<HousePlacement> places = houseLightPositions(show().stage, int(added.fixtures.size()), style);
     for (size_t i = 0; i < added.fixtures.size() && i < places.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QJsonValue>
+#include <QString>
 
 namespace lumora {
 
@@ -14,6 +15,10 @@ inline constexpr std::array<HouseStyle, 4> kHouseStyles{HouseStyle::can, HouseSt
 
 // Wall fixtures stand; ceiling fixtures hang.
 inline bool isSconceOrCove(HouseStyle style) { return style == HouseStyle::sconce || style == HouseStyle::cove; }
+
+// One fixture's name ("Wall sconce") and the name of a zone of them ("Sconces").
+QString houseStyleName(HouseStyle style);
+QString houseZoneName(HouseStyle style);
 
 QJsonValue toJson(HouseStyle style);
 HouseStyle houseStyleFromJson(const QJsonValue& v);

@@ -106,21 +106,7 @@ const std::vector<LightEffect::Kind>& effectKinds() {
     return kinds;
 }
 
-QString effectMenuText(LightEffect::Kind kind) {
-    using K = LightEffect::Kind;
-    switch (kind) {
-        case K::dimmer: return QStringLiteral("Dimmer pulse");
-        case K::colorStep: return QStringLiteral("Color step");
-        case K::colorFade: return QStringLiteral("Color fade");
-        case K::rainbow: return QStringLiteral("Rainbow");
-        case K::strobeHit: return QStringLiteral("Flash on beat");
-        case K::circle: return QStringLiteral("Circle");
-        case K::panSweep: return QStringLiteral("Pan sweep");
-        case K::tiltSweep: return QStringLiteral("Tilt sweep");
-        case K::position: return QStringLiteral("Position animation");
-    }
-    return {};
-}
+QString effectMenuText(LightEffect::Kind kind) { return label(kind); }
 
 QString effectSymbol(LightEffect::Kind kind) {
     using K = LightEffect::Kind;

@@ -24,21 +24,7 @@ QString pasteAgainTitle(const std::optional<PastePart>& picked) {
     return QStringLiteral("Paste ") + words.join(u' ') + QStringLiteral(" Again");
 }
 
-QString effectKindName(LightEffect::Kind kind) {
-    using K = LightEffect::Kind;
-    switch (kind) {
-    case K::dimmer: return QStringLiteral("Dimmer pulse");
-    case K::colorStep: return QStringLiteral("Color step");
-    case K::colorFade: return QStringLiteral("Color fade");
-    case K::rainbow: return QStringLiteral("Rainbow");
-    case K::strobeHit: return QStringLiteral("Flash on beat");
-    case K::circle: return QStringLiteral("Circle");
-    case K::panSweep: return QStringLiteral("Pan sweep");
-    case K::tiltSweep: return QStringLiteral("Tilt sweep");
-    case K::position: return QStringLiteral("Position animation");
-    }
-    return {};
-}
+QString effectKindName(LightEffect::Kind kind) { return label(kind); }
 
 QString targetName(const ShowStore& store, const std::set<QUuid>& targets) {
     std::vector<const PatchedFixture*> found;

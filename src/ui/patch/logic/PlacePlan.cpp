@@ -85,26 +85,6 @@ std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int f
         .arg(parts.join(QStringLiteral("; ")));
 }
 
-QString houseStyleName(HouseStyle style) {
-    switch (style) {
-    case HouseStyle::can: return QStringLiteral("Overhead can");
-    case HouseStyle::pendant: return QStringLiteral("Pendant");
-    case HouseStyle::sconce: return QStringLiteral("Wall sconce");
-    case HouseStyle::cove: return QStringLiteral("Cove / strip");
-    }
-    return {};
-}
-
-QString houseZoneName(HouseStyle style) {
-    switch (style) {
-    case HouseStyle::can: return QStringLiteral("Overhead cans");
-    case HouseStyle::pendant: return QStringLiteral("Pendants");
-    case HouseStyle::sconce: return QStringLiteral("Sconces");
-    case HouseStyle::cove: return QStringLiteral("Coves");
-    }
-    return {};
-}
-
 QString houseStyleSymbol(HouseStyle style) {
     switch (style) {
     case HouseStyle::can: return QStringLiteral("light.recessed");

@@ -29,8 +29,6 @@ std::optional<QString> addRefusal(const std::vector<DMXSpot>& plan, int footprin
 // The slots of a typed plan that fixtures already use, as a warning; none when all are free.
 std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int footprint, const ChannelMap& used);
 
-QString houseStyleName(HouseStyle style);
-QString houseZoneName(HouseStyle style);
 QString houseStyleSymbol(HouseStyle style);
 QString wherehelp();
 
