@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
-#include "ui/inspector/ColorControls.h"
+#include "ui/inspector/controls/ColorControls.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"

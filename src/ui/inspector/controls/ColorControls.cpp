@@ -1,4 +1,4 @@
-#include "ui/inspector/ColorControls.h"
+#include "ui/inspector/controls/ColorControls.h"
 
 #include <QConicalGradient>
 #include <QGridLayout>
@@ -20,13 +20,24 @@
 #include "ui/inspector/rules/GradientStops.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
-#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
 namespace {
 
 QColor qColorOf(const RGB& c) { return QColor::fromRgbF(float(c.r), float(c.g), float(c.b)); }
+
+// Plain text in a colour; the window kit's label helper lives above this library.
+QLabel* colorControlsText(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::Text, color);
+    label->setPalette(pal);
+    return label;
+}
 
 // Qt keeps one colour a position: a band's end goes a hair before the next band's start.
 void setSwatchStops(QGradient& g, const GradientFill& fill) {
@@ -213,11 +224,11 @@ QWidget* makeWhiteControls(std::optional<double> kelvin, std::function<void(doub
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* readout = new QHBoxLayout;
-    auto* number = Kit::text(QStringLiteral("%1 K").arg(W::readout(k)), Fonts::monospacedDigits(20, QFont::DemiBold),
+    auto* number = colorControlsText(QStringLiteral("%1 K").arg(W::readout(k)), Fonts::monospacedDigits(20, QFont::DemiBold),
                              Color::textPrimary(), box);
     number->setObjectName(QStringLiteral("kelvinReadout"));
     readout->addWidget(number);
-    auto* name = Kit::text(W::temperatureName(k), Fonts::system(12.5), Color::textSecondary(), box);
+    auto* name = colorControlsText(W::temperatureName(k), Fonts::system(12.5), Color::textSecondary(), box);
     name->setObjectName(QStringLiteral("kelvinName"));
     readout->addWidget(name, 0, Qt::AlignBottom);
     readout->addStretch(1);
