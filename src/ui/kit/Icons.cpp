@@ -45,6 +45,7 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("cursorarrow"), QStringLiteral("cursor")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("grid")},
         {QStringLiteral("square.and.pencil"), QStringLiteral("pencil-square")},
+        {QStringLiteral("pencil.and.outline"), QStringLiteral("pencil-outline")},
         {QStringLiteral("rectangle.bottomthird.inset.filled"), QStringLiteral("drawer")},
         {QStringLiteral("arrow.left.and.right"), QStringLiteral("arrow-lr")},
         {QStringLiteral("arrow.up.and.down"), QStringLiteral("arrow-ud")},

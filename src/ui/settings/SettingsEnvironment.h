@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 
@@ -13,6 +14,7 @@ class KeyShortcutStore;
 class MidiBeatInput;
 class MidiFeedbackPort;
 class ShowStore;
+class UndoRegistrar;
 
 // The services the settings window's tabs read and change; a missing one leaves its part empty.
 struct SettingsEnvironment {
@@ -22,6 +24,8 @@ struct SettingsEnvironment {
     MidiBeatInput* midi = nullptr;
     MidiFeedbackPort* midiFeedback = nullptr;
     std::function<void(const QString& id)> openWindow;
+    // The history the room and stage edits join; none: the Stage tab keeps its own.
+    std::shared_ptr<UndoRegistrar> undo;
     std::function<Date()> now = [] { return Date::now(); };
 };
 

@@ -93,10 +93,8 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& c
 void removeAll(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) delete w;
-        if (QLayout* inner = item->layout()) {
-            removeAll(inner);
-            delete inner;
-        }
+        // A nested layout is the item itself: emptied here, deleted once below.
+        if (QLayout* inner = item->layout()) removeAll(inner);
         delete item;
     }
 }

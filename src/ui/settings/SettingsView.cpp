@@ -29,7 +29,7 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
     if (env.store) addTab(new OutputSettingsView(env.store), QStringLiteral("Output"), QStringLiteral("dot.radiowaves.right"));
     if (env.store) {
         addTab(new TempoSettingsView(env), QStringLiteral("Tempo & MIDI"), QStringLiteral("metronome"));
-        addTab(new StageSettingsView(&env.store->settings()), QStringLiteral("Stage"), QStringLiteral("square.3.layers.3d"));
+        addTab(new StageSettingsView(&env.store->settings(), env.store, env.openWindow, env.undo), QStringLiteral("Stage"), QStringLiteral("square.3.layers.3d"));
     }
     if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now), QStringLiteral("Orvane"), QStringLiteral("link"));
     if (env.keys) addTab(new KeyboardSettingsView(env.keys), QStringLiteral("Keyboard"), QStringLiteral("keyboard"));

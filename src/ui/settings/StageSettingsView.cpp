@@ -4,12 +4,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "model/geometry/LengthUnit.h"
 #include "model/show/SettingsStore.h"
+#include "store/UndoRegistrar.h"
 #include "ui/settings/SettingsForm.h"
+#include "ui/settings/StageShapeEditor.h"
 
 namespace lumora {
 
@@ -42,7 +45,9 @@ std::pair<QRadioButton*, QRadioButton*> radioPair(QVBoxLayout* section, const QS
 
 }  // namespace
 
-StageSettingsView::StageSettingsView(SettingsStore* settings, QWidget* parent) : QWidget(parent), settings(settings) {
+StageSettingsView::StageSettingsView(SettingsStore* settings, ShowStore* store, std::function<void(const QString&)> openWindow,
+                                     std::shared_ptr<UndoRegistrar> undo, QWidget* parent)
+    : QWidget(parent), settings(settings), undo_(undo ? std::move(undo) : std::make_shared<UndoRegistrar>()) {
     const Form form = makeForm(this);
     QVBoxLayout* units = addSection(form, QStringLiteral("Units"));
     std::tie(metric_, imperial_) =
@@ -60,7 +65,19 @@ StageSettingsView::StageSettingsView(SettingsStore* settings, QWidget* parent) :
                                      QStringLiteral("Drag down to look up, as a flight stick does"), this);
     look->addWidget(helpText(QStringLiteral("Dragging left and right turns the same way either way. Alt-drag follows this too.")));
     QVBoxLayout* room = addSection(form, QStringLiteral("Room and stage"));
-    room->addWidget(helpText(QStringLiteral("The stage and room shape form comes with the room editors.")));
+    if (store) {
+        shape_ = new StageShapeEditor(store, std::move(openWindow), undo_, this);
+        room->addWidget(shape_);
+        // The tab's own keys, so that the keyboard tab can still record Ctrl+Z.
+        auto* undoKey = new QShortcut(QKeySequence::Undo, this, [this] {
+            if (undo_->canUndo()) undo_->undo();
+        });
+        undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+        auto* redoKey = new QShortcut(QKeySequence::Redo, this, [this] {
+            if (undo_->canRedo()) undo_->redo();
+        });
+        redoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    }
     finish(form);
 
     // A choice is written at once; nothing is written while the default stands.
