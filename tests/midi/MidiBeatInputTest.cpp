@@ -280,6 +280,42 @@ TEST_F(MidiInput, ASourceAlsoSendingToTheVirtualInputIsHeardThereAlone) {
     EXPECT_EQ(ticks(), 3u);
 }
 
+// A sender that joins the virtual input itself, plays and leaves at once (as a script does): the
+// notes that arrive while the input looks at its ports again, and the last one before the
+// sender's port goes, are each heard once.
+TEST_F(MidiInput, NotesArrivingWhileThePortsAreCheckedAgainAreHeard) {
+    const QString script = QStringLiteral("script:out");
+    backend.sources = {script};
+    backend.sendingToVirtual = {script};
+    // The MIDI thread delivers in the middle of the look at the ports.
+    struct PlayingBackend : test::FakeBackend {
+        std::function<void()> during;
+        std::vector<std::optional<QString>> connectSources(const Receive& receive, const std::set<QString>& leaveOut) override {
+            if (during) during();
+            auto names = test::FakeBackend::connectSources(receive, leaveOut);
+            if (during) during();
+            return names;
+        }
+    } playing;
+    playing.sources = backend.sources;
+    playing.sendingToVirtual = backend.sendingToVirtual;
+    auto heard = MidiBeatInput::create(tempo, playing, main, clock);
+    std::vector<MidiMessage> presses;
+    heard->onPress = [&](const MidiMessage& m, int, bool) { presses.push_back(m); };
+    heard->start(QStringLiteral("Lumora"));
+    int n = 60;
+    playing.during = [&] { playing.playFrom(script, {0x90, uint8_t(n++), 90}); };
+    heard->setupChanged();
+    // The sender plays its last note and its port goes: the input looks again.
+    playing.during = {};
+    playing.playFrom(script, {0x9F, 127, 1});
+    playing.sources.clear();
+    playing.sendingToVirtual.clear();
+    heard->setupChanged();
+    main.runDue();
+    EXPECT_EQ(presses, (std::vector<MidiMessage>{note(60), note(61), note(127, 15)}));
+}
+
 TEST(MidiInputStart, TheMidiSystemGoingAwayClosesItUntilItIsBack) {
     ManualClock clock;
     test::ManualScheduler main{clock};

@@ -7,7 +7,8 @@
 //   "mapped <count> <first key> <last key> rows <rows of the mappings list>",
 //   "live <intensity> <r> <g> <b>" of the first par in the live look after each press,
 //   "dmx <dimmer> <red> <green> <blue>" for every change of the first par's firstSlots on the wire.
-// Quits on note 127 of channel 16, or after 60 seconds.
+//   "stop heard" when note 127 of channel 16 arrives, writes `<folder>/stopped` and quits;
+// also quits when the peer's `<folder>/done` appears, or after 60 seconds.
 #include <cstdio>
 #include <memory>
 
@@ -140,6 +141,9 @@ int main(int argc, char** argv) {
 
     input->onPress = [&](const MidiMessage& m, int v, bool tapped) {
         if (m.kind == MidiMessage::Kind::note && m.channel == 15 && m.number == 127) {
+            std::printf("stop heard\n");
+            std::fflush(stdout);
+            touch(folder + "/stopped");
             app.quit();
             return;
         }

@@ -1,6 +1,7 @@
 """A MIDI peer on JACK for the busking window: a control change and a note to be heard, then the
 palette's first key once the window is learning (the file `armed`), then a key of the palette once
-the mappings are stored (the file `mapped`), and the stop note."""
+the mappings are stored (the file `mapped`), and the stop note, keeping its port open until the
+window has heard it (the file `stopped`)."""
 import os
 import sys
 import time
@@ -37,4 +38,10 @@ out.send(mido.Message('note_on', channel=0, note=53, velocity=90))
 out.send(mido.Message('note_off', channel=0, note=53, velocity=0))
 time.sleep(0.5)
 out.send(mido.Message('note_on', channel=15, note=127, velocity=1))
+# python-rtmidi's JACK output hands its messages to the server in its next process cycle, and
+# closing the port does not wait for that: leaving at once lost the stop note in about a third of
+# the runs (it never reached the console's port). The port stays open until the window heard it.
+deadline = time.monotonic() + 5
+while time.monotonic() < deadline and not os.path.exists(os.path.join(folder, 'stopped')):
+    time.sleep(0.02)
 open(os.path.join(folder, 'done'), 'w').close()

@@ -44,5 +44,6 @@ grep -q '^heard Note C2 · ch 1 | → Learned: 12 keys, C2 to B2 | ' "$work/wind
 grep -q '^mapped 12 C2 B2 rows 12$' "$work/window.out" || { echo "the mappings list does not show twelve keys"; fail=1; }
 grep -q '^live 1.00 0.00 1.00 0.00$' "$work/window.out" || { echo "the key did not turn the live look green"; fail=1; }
 grep -q '^dmx 255 0 255 0$' "$work/window.out" || { echo "the key did not reach the wire"; fail=1; }
+grep -q '^stop heard$' "$work/window.out" || { echo "the last note (the stop note) was not heard"; fail=1; }
 [ "$fail" -eq 0 ] || cat "$work/window.out"
 exit $fail
