@@ -148,8 +148,8 @@ void PaintPicker::rebuild() {
             if (g.stops.empty())
                 belowColumn->addWidget(buskview::label(QStringLiteral("This gradient has no colors: pick one to start it."),
                                                        12.5, Color::warning(), below, true));
-            belowColumn->addWidget(makeGradientControls(g, activeStop_, [this](const GradientFill& f, int a) { setGradient(f, a); },
-                                                        below));
+            belowColumn->addWidget(makeGradientControls(
+                g, activeStop_, [this](const GradientFill& f, int a) { setGradient(f, a); }, below, true));
             const RGB shown = g.stops.empty() ? RGB{1, 1, 1} : g.stops[size_t(inspector::GradientStops::picked(activeStop_, g))];
             editor = makeColorPad(shown, pickColor, below, this);
             break;

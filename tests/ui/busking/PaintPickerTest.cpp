@@ -147,7 +147,7 @@ TEST(PaintPicker, PickingAStopOnTheBarHandsTheKeysToTheWheel) {
     d.mode = BuskDraft::ColorMode::gradient;
     d.gradient = redGreenBlue;
     PaintRig rig(d);
-    QWidget* bar = rig.shown<QWidget>("gradientControls")->findChildren<QWidget*>().front();
+    QWidget* bar = rig.shown<QWidget>("gradientStopBar");
     ASSERT_GE(bar->width(), 120);
     const int edits = rig.edits;
     // Stop 2 of 3 sits in the middle of the bar.
@@ -161,6 +161,40 @@ TEST(PaintPicker, PickingAStopOnTheBarHandsTheKeysToTheWheel) {
     EXPECT_EQ(rig.draft.gradient.stops[0], (RGB{1, 0, 0}));
     EXPECT_EQ(rig.draft.gradient.stops[1], inspector::HueWheel::nudged({0, 1, 0}, inspector::HueWheel::Arrow::right, true));
     EXPECT_EQ(rig.draft.gradient.stops[2], (RGB{0, 0, 1}));
+}
+
+// A stop dragged along the bar takes its new place when let go, and stays picked; the bar under
+// the hand stays for the whole drag.
+TEST(PaintPicker, DraggingAStopMovesIt) {
+    BuskDraft d;
+    d.mode = BuskDraft::ColorMode::gradient;
+    d.gradient = redGreenBlue;
+    PaintRig rig(d);
+    struct Drag {
+        int from;
+        double toFraction;  // of the bar's width
+        std::vector<RGB> stops;
+        int active;
+    };
+    const std::vector<Drag> drags{
+        {0, 1.0, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, 2},   // red to the end
+        {2, 0.45, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, 1},  // back to the middle
+        {1, 0.55, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, 1},  // let go where it was: only picked
+    };
+    for (const Drag& drag : drags) {
+        QPointer<QWidget> bar = rig.shown<QWidget>("gradientStopBar");
+        ASSERT_TRUE(bar);
+        const int y = 8;
+        const auto at = [&](double fraction) { return QPoint(int(7 + fraction * (bar->width() - 14)), y); };
+        const std::vector<RGB> before = rig.draft.gradient.stops;
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at(drag.from / 2.0));
+        QTest::mouseMove(bar, at((drag.from / 2.0 + drag.toFraction) / 2));
+        ASSERT_EQ(rig.shown<QWidget>("gradientStopBar"), bar.data()) << "the bar under the hand stays";
+        EXPECT_EQ(rig.draft.gradient.stops, before) << "nothing moves before it is let go";
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at(drag.toFraction));
+        EXPECT_EQ(rig.draft.gradient.stops, drag.stops) << drag.from;
+        EXPECT_EQ(rig.picker->activeStop(), drag.active) << drag.from;
+    }
 }
 
 TEST(PaintPicker, AGradientWithoutStopsStartsWithThePickedColor) {

@@ -16,9 +16,7 @@
 #include "ui/settings/StageShapeEditor.h"
 #include "ui/settings/StageShapeRules.h"
 
-using namespace lumora;
-
-namespace {
+namespace lumora::stage_shape_test {
 
 namespace S = stage_shape;
 constexpr double foot = 0.3048;
@@ -290,9 +288,6 @@ TEST(StageShapeEditor, SwitchingTheRoomMovesTheRigAndUndoMovesItBack) {
     EXPECT_EQ(tab.w.store().show().fixtures[0].position, (Vec3{1, 5, 2}));
 }
 
-}  // namespace
-
-namespace {
 
 // A form's list rebuilt with rows that are layouts of their own.
 TEST(SettingsForm, RemoveAllEmptiesNestedRowsOnce) {
@@ -311,4 +306,4 @@ TEST(SettingsForm, RemoveAllEmptiesNestedRowsOnce) {
     EXPECT_TRUE(owner.findChildren<QLabel*>().isEmpty());
 }
 
-}  // namespace
+}  // namespace lumora::stage_shape_test

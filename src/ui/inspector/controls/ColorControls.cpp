@@ -1,5 +1,7 @@
 #include "ui/inspector/controls/ColorControls.h"
 
+#include <algorithm>
+
 #include <QConicalGradient>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -71,11 +73,14 @@ private:
     bool close;
 };
 
-// The bar of stops over the fill's swatch; a click picks the stop under it.
+// The bar of stops over the fill's swatch; a click picks the stop under it. Given `moveStop`, a
+// stop can also be dragged along the bar to another place: it is picked when let go.
 class StopBar : public QWidget {
 public:
-    StopBar(GradientFill fill, int active, std::function<void(int)> pickStop, QWidget* parent)
-        : QWidget(parent), fill(std::move(fill)), active(active), pickStop(std::move(pickStop)) {
+    StopBar(GradientFill fill, int active, std::function<void(int)> pickStop, std::function<void(int, int)> moveStop,
+            QWidget* parent)
+        : QWidget(parent), fill(std::move(fill)), active(active), pickStop(std::move(pickStop)), moveStop(std::move(moveStop)) {
+        setObjectName(QStringLiteral("gradientStopBar"));
         setFixedHeight(16);
         setMinimumWidth(120);
     }
@@ -90,9 +95,10 @@ protected:
         p.setBrush(ramp);
         p.drawRoundedRect(QRectF(7, 2, width() - 14, 12), 4, 4);
         const int n = int(fill.stops.size());
-        const int picked = inspector::GradientStops::picked(active, fill);
+        const int picked = dragged ? *dragged : inspector::GradientStops::picked(active, fill);
         for (int i = 0; i < n; ++i) {
-            const double x = inspector::GradientStops::markerX(i, n, width());
+            const double x = dragged && i == *dragged ? std::clamp(dragX, 7.0, width() - 7.0)
+                                                      : inspector::GradientStops::markerX(i, n, width());
             p.setBrush(qColorOf(fill.stops[size_t(i)]));
             p.setPen(i == picked ? QPen(Color::accent(), 2.5) : QPen(QColor(0, 0, 0, 153), 1));
             p.drawEllipse(QPointF(x, 8), 7, 7);
@@ -109,13 +115,38 @@ protected:
                 bestDistance = d;
             }
         }
-        if (best >= 0) pickStop(best);
+        if (best < 0) return;
+        if (!moveStop) {
+            pickStop(best);
+            return;
+        }
+        // Picked when let go, so that the bar under the hand stays for the drag.
+        dragged = best;
+        dragX = e->position().x();
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!dragged) return;
+        dragX = e->position().x();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (!dragged) return;
+        const int from = *dragged;
+        dragged.reset();
+        const int to = inspector::GradientStops::slotAt(e->position().x(), int(fill.stops.size()), width());
+        update();
+        if (to != from) moveStop(from, to);
+        else pickStop(from);
     }
 
 private:
     GradientFill fill;
     int active;
     std::function<void(int)> pickStop;
+    std::function<void(int, int)> moveStop;
+    std::optional<int> dragged;
+    double dragX = 0;
 };
 
 }  // namespace
@@ -286,14 +317,22 @@ QWidget* makeWhiteControls(std::optional<double> kelvin, std::function<void(doub
 }
 
 QWidget* makeGradientControls(const GradientFill& fill, int active,
-                              std::function<void(const GradientFill&, int)> changed, QWidget* parent) {
+                              std::function<void(const GradientFill&, int)> changed, QWidget* parent, bool movableStops) {
     namespace G = inspector::GradientStops;
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("gradientControls"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(new StopBar(fill, active, [fill, changed](int i) { changed(fill, i); }, box));
+    std::function<void(int, int)> move;
+    if (movableStops)
+        move = [fill, changed](int from, int to) {
+            GradientFill f = fill;
+            int a = from;
+            G::moveStop(f, a, from, to);
+            changed(f, a);
+        };
+    column->addWidget(new StopBar(fill, active, [fill, changed](int i) { changed(fill, i); }, std::move(move), box));
 
     auto* direction = new QToolButton(box);
     direction->setObjectName(QStringLiteral("gradientDirection"));

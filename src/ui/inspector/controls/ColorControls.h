@@ -39,9 +39,11 @@ QWidget* makeWhiteControls(std::optional<double> kelvin, std::function<void(doub
                            std::function<void()> pressed, std::function<void()> released, QWidget* parent);
 
 // The gradient editor: the stop bar, direction, style, reverse, remove and add. `changed` gets
-// the edited fill and the picked stop once per button press.
+// the edited fill and the picked stop once per button press. With `movableStops` a stop can be
+// dragged along the bar to another place, one change when it is let go.
 QWidget* makeGradientControls(const GradientFill& fill, int active,
-                              std::function<void(const GradientFill&, int active)> changed, QWidget* parent);
+                              std::function<void(const GradientFill&, int active)> changed, QWidget* parent,
+                              bool movableStops = false);
 
 // A picture of a fill: a ramp for blend, hard bands otherwise.
 class GradientSwatch : public QWidget {

@@ -1,6 +1,7 @@
 #include "ui/inspector/rules/GradientStops.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumora::inspector {
 
@@ -37,6 +38,22 @@ bool GradientStops::canAdd(const GradientFill& fill) { return fill.stops.size() 
 double GradientStops::markerX(int i, int n, double width) {
     if (n <= 1) return width / 2;
     return 7 + i * (width - 14) / (n - 1);
+}
+
+int GradientStops::slotAt(double x, int n, double width) {
+    if (n <= 1) return 0;
+    const double along = (x - 7) / std::max(width - 14, 1.0) * (n - 1);
+    return std::clamp(int(std::lround(along)), 0, n - 1);
+}
+
+void GradientStops::moveStop(GradientFill& fill, int& active, int from, int to) {
+    const int n = int(fill.stops.size());
+    if (from < 0 || from >= n) return;
+    to = std::clamp(to, 0, n - 1);
+    const RGB moved = fill.stops[size_t(from)];
+    fill.stops.erase(fill.stops.begin() + from);
+    fill.stops.insert(fill.stops.begin() + to, moved);
+    active = to;
 }
 
 std::vector<std::pair<double, RGB>> GradientStops::swatch(const GradientFill& fill) {

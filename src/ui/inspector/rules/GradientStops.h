@@ -21,6 +21,10 @@ bool canRemove(const GradientFill& fill);
 bool canAdd(const GradientFill& fill);
 // The centre of stop i of n on a bar W wide.
 double markerX(int i, int n, double width);
+// The place on the bar nearest x, where a dragged stop lands.
+int slotAt(double x, int n, double width);
+// Takes stop `from` out and puts it back at `to`; the moved colour is picked.
+void moveStop(GradientFill& fill, int& active, int from, int to);
 // Colour positions 0…1 of the swatch: a ramp for blend, hard bands otherwise.
 std::vector<std::pair<double, RGB>> swatch(const GradientFill& fill);
 QString directionText(ColorGradient::Direction d);
