@@ -91,6 +91,10 @@ void shootSettingsTabs(const QString& folder) {
         view->tabs()->setCurrentWidget(view->tab(QString::fromUtf8(shot.tab)));
         writeSnapshot(std::move(view), QString::fromLatin1(shot.file), folder, 640, 560);
     }
+    // The Stage tab whole, its room and stage form included.
+    auto stage = std::make_unique<SettingsView>(env);
+    stage->tabs()->setCurrentWidget(stage->tab(QStringLiteral("Stage")));
+    writeSnapshot(std::move(stage), QStringLiteral("settings-stage-room.png"), folder, 640, 980);
 }
 
 void shootKeyboardSettings(const QString& folder) {

@@ -99,7 +99,7 @@ void NewMappingCard::refreshLearnRow() {
     learnRow->addWidget(learn);
     learnRow->addWidget(type);
     if (action) {
-        hint = buskview::label(buskview::learnHint(*store, *action, target_, draft_.kind), 13.75, Color::textSecondary(), this);
+        hint = buskview::label(buskview::learnHint(*store, *action, target_, draft_.kind), 13.75, Color::textSecondary(), this, true);
         hint->setMinimumWidth(0);
         hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         learnRow->addWidget(hint, 1);

@@ -52,6 +52,13 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
              return card;
          },
          {720, 420}},
+        {"busking-new-white.png",
+         [&] {
+             auto card = std::make_unique<NewMappingCard>(&rig.store());
+             card->options()->paintPicker()->modePicker()->segment(0)->click();
+             return card;
+         },
+         {720, 420}},
         {"busking-new-pick.png",
          [&] {
              auto card = std::make_unique<NewMappingCard>(&rig.store());
