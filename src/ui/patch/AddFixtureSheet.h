@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 
@@ -11,6 +12,7 @@
 #include "ui/patch/AddPrefill.h"
 
 class QComboBox;
+class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -47,7 +49,24 @@ public:
     QString refusal() const;
     void add();
 
+    // "Built as": the layout of a generic fixture's cells.
+    const GenericFixtures::Layout& cellLayout() const { return layout; }
+    QPushButton* builtAsButton(const QString& label) const {
+        for (QPushButton* b : kindButtons_)
+            if (b->text() == label) return b;
+        return nullptr;
+    }
+    QSpinBox* cellsField() const { return cells_; }
+    QSpinBox* columnsField() const { return columns_; }
+    QSpinBox* rowsField() const { return rows_; }
+    QLineEdit* runsField() const { return runs_; }
+    // The checked option and the steppers shown, as they read: "Matrix | Columns: 5 | Rows: 5 (75 channels)".
+    QString builtAsText() const;
+
 private:
+    void buildBuiltAs();
+    void refillBuiltAs();
+    void changeLayout(GenericFixtures::Layout changed);
     void chooseModeFor(const FixtureProfile& profile);
     void refill();
     void refreshPlan();
@@ -66,8 +85,18 @@ private:
     QLabel* model_ = nullptr;
     QLabel* line_ = nullptr;
     QWidget* builtAs_ = nullptr;
-    QComboBox* layoutKind_ = nullptr;
+    std::vector<QPushButton*> kindButtons_;
     QSpinBox* cells_ = nullptr;
+    QSpinBox* columns_ = nullptr;
+    QSpinBox* rows_ = nullptr;
+    QWidget* shapeBox_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QLineEdit* runs_ = nullptr;
+    QDoubleSpinBox* diameter_ = nullptr;
+    QDoubleSpinBox* inner_ = nullptr;
+    QDoubleSpinBox* height_ = nullptr;
+    QComboBox* wiring_ = nullptr;
+    QWidget* channelScroll_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* mode_ = nullptr;
     QSpinBox* count_ = nullptr;

@@ -36,6 +36,9 @@ QRect invertHalf(const QRect& cell, int which) {
     return QRect(cell.left() + which * w, cell.top(), w, cell.height());
 }
 
+// The mount cell's small menu button, inset from the row's edges.
+QRect mountButtonRect(const QRect& cell) { return cell.adjusted(2, 2, -4, -2); }
+
 }  // namespace
 
 QWidget* PatchCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -119,6 +122,25 @@ void PatchCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 }
 
 void PatchCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (PatchColumn(index.column()) == PatchColumn::mount) {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        QStyleOptionButton button;
+        button.rect = mountButtonRect(option.rect);
+        button.text = index.data(Qt::DisplayRole).toString();
+        button.features = QStyleOptionButton::HasMenu;
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.palette = option.palette;
+        button.fontMetrics = QFontMetrics(Fonts::system(12.5));
+        button.text = button.fontMetrics.elidedText(button.text, Qt::ElideRight, button.rect.width() - 26);
+        painter->save();
+        painter->setFont(Fonts::system(12.5));
+        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, base.widget);
+        painter->restore();
+        return;
+    }
     if (PatchColumn(index.column()) != PatchColumn::invert) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -142,6 +164,14 @@ void PatchCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 bool PatchCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
+    if (PatchColumn(index.column()) == PatchColumn::mount && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect button = mountButtonRect(option.rect);
+        if (mouse->button() != Qt::LeftButton || !button.contains(mouse->position().toPoint()) || !openMountMenu)
+            return false;
+        openMountMenu(index, button);
+        return true;
+    }
     if (PatchColumn(index.column()) == PatchColumn::invert && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QVariantList flags = index.data(PatchTableModel::InvertRole).toList();
