@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "fixtures/BuiltInProfiles.h"
@@ -158,7 +159,10 @@ void PlacingPane::buildBuiltAs() {
     segments->setSpacing(0);
     auto* group = new QButtonGroup(builtAs_);
     for (const LayoutKind& kind : layoutKinds()) {
-        auto* b = new QPushButton(layoutKindLabel(kind), builtAs_);
+        // Tool buttons: a push button's least width would push the pane past the sheet's edge.
+        auto* b = new QToolButton(builtAs_);
+        b->setText(layoutKindLabel(kind));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setCheckable(true);
         group->addButton(b);
         segments->addWidget(b);
@@ -308,7 +312,7 @@ void PlacingPane::refillBuiltAs() {
 
 QString PlacingPane::builtAsText() const {
     QStringList shown;
-    for (QPushButton* b : kindButtons_)
+    for (QAbstractButton* b : kindButtons_)
         if (b->isChecked()) shown << b->text();
     for (QSpinBox* box : {cells_, columns_, rows_})
         if (!box->isHidden()) shown << box->text();

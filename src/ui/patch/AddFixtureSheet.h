@@ -11,6 +11,7 @@
 #include "model/rig/HouseStyle.h"
 #include "ui/patch/AddPrefill.h"
 
+class QAbstractButton;
 class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
@@ -51,8 +52,8 @@ public:
 
     // "Built as": the layout of a generic fixture's cells.
     const GenericFixtures::Layout& cellLayout() const { return layout; }
-    QPushButton* builtAsButton(const QString& label) const {
-        for (QPushButton* b : kindButtons_)
+    QAbstractButton* builtAsButton(const QString& label) const {
+        for (QAbstractButton* b : kindButtons_)
             if (b->text() == label) return b;
         return nullptr;
     }
@@ -85,7 +86,7 @@ private:
     QLabel* model_ = nullptr;
     QLabel* line_ = nullptr;
     QWidget* builtAs_ = nullptr;
-    std::vector<QPushButton*> kindButtons_;
+    std::vector<QAbstractButton*> kindButtons_;
     QSpinBox* cells_ = nullptr;
     QSpinBox* columns_ = nullptr;
     QSpinBox* rows_ = nullptr;

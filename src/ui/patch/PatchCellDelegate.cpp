@@ -8,6 +8,7 @@
 #include <QSpinBox>
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/patch/logic/PatchTableModel.h"
 #include "ui/patch/logic/PatchTexts.h"
@@ -127,17 +128,21 @@ void PatchCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         initStyleOption(&base, index);
         base.text.clear();
         QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        // A small menu button: its bevel, the label cut to fit, and a chevron on the right.
         QStyleOptionButton button;
         button.rect = mountButtonRect(option.rect);
-        button.text = index.data(Qt::DisplayRole).toString();
-        button.features = QStyleOptionButton::HasMenu;
         button.state = QStyle::State_Enabled | QStyle::State_Raised;
         button.palette = option.palette;
-        button.fontMetrics = QFontMetrics(Fonts::system(12.5));
-        button.text = button.fontMetrics.elidedText(button.text, Qt::ElideRight, button.rect.width() - 26);
+        QApplication::style()->drawControl(QStyle::CE_PushButtonBevel, &button, painter, base.widget);
+        const QRect inside = button.rect.adjusted(8, 0, -22, 0);
+        const QFont font = Fonts::system(12.5);
         painter->save();
-        painter->setFont(Fonts::system(12.5));
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, base.widget);
+        painter->setFont(font);
+        painter->setPen(Color::textPrimary());
+        painter->drawText(inside, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inside.width()));
+        const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.down"), Color::textSecondary(), 10);
+        painter->drawPixmap(QPoint(button.rect.right() - 16, button.rect.center().y() - 5), chevron);
         painter->restore();
         return;
     }
