@@ -32,6 +32,69 @@ TEST(EngineRigIntake, DerivesItsTablesFromTheProfiles) {
     });
 }
 
+// The tables are built in id order without searching them; they must hold what one insert per
+// fixture would: the first fixture of an id, the last cell count of an id with a profile, an id
+// lightless or a hazer when any of its fixtures is, in QUuid's own order across its variants.
+TEST(EngineRigIntake, TablesOfShuffledDuplicatedIdsOfEveryVariant) {
+    const QUuid ids[] = {
+        QUuid(),                                                           // null
+        QUuid(0x10, 0, 0, 0x00, 0, 0, 0, 0, 0, 0, 0),                      // NCS
+        QUuid(0x10, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0),                      // DCE
+        QUuid(0x05, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0),                      // Microsoft
+        QUuid(0x01, 0, 0, 0xE0, 0, 0, 0, 0, 0, 0, 0),                      // reserved
+        QUuid::fromString(QStringLiteral("{6f1a2c3e-1111-4a2b-9c3d-0123456789ab}")),
+        QUuid::fromString(QStringLiteral("{6f1a2c3e-1111-4a2b-9c3d-0123456789aa}")),
+    };
+    const char* profiles[] = {"bar", "hazer", "missing", "par", "smoke"};
+    std::vector<PatchedFixture> rig;
+    for (int i = 0; i < 20; ++i) {
+        PatchedFixture f = patched(i + 1, profiles[(i * 3) % 5]);
+        f.id = ids[(i * 5) % 7];
+        f.name = QString::number(i);
+        rig.push_back(f);
+    }
+    const LightingEngine::Rig pushed = rigOf(rig, {hazerProfile(), smokeProfile(), barProfile(), parProfile()});
+    // One insert per fixture, as a plain reading of the rules.
+    std::map<QUuid, const PatchedFixture*> first;
+    std::map<QUuid, int> cells;
+    std::set<QUuid> lightless, hazers;
+    for (const PatchedFixture& f : pushed.fixtures) {
+        first.emplace(f.id, &f);
+        const auto p = pushed.profiles.find(f.profileID);
+        if (p == pushed.profiles.end()) continue;
+        cells[f.id] = p->second.highestCell(f.mode);
+        const auto functions = p->second.functions(f.mode);
+        if (p->second.kind == FixtureKind::haze) lightless.insert(f.id);
+        if (p->second.kind == FixtureKind::haze || functions.count(ChannelFunction::haze) ||
+            functions.count(ChannelFunction::fan))
+            hazers.insert(f.id);
+    }
+    EngineHarness h;
+    h.pushRig(pushed);
+    h.locked([&](LightingEngine& e) {
+        EXPECT_EQ(e.cellCounts(), cells);
+        EXPECT_EQ(e.lightless(), lightless);
+        EXPECT_EQ(e.hazers(), hazers);
+        ASSERT_EQ(e.defaults().size(), first.size());
+        for (const auto& [id, f] : first) {
+            ASSERT_NE(e.fixture(id), nullptr);
+            EXPECT_EQ(e.fixture(id)->name, f->name);
+        }
+    });
+}
+
+TEST(EngineRigIntake, DisablingFadesAlsoWhenThePatchWasReordered) {
+    PatchedFixture a = patched(1, "par"), b = patched(2, "par");
+    EngineHarness h;
+    h.pushRig(rigOf({a, b}, {parProfile()}), 2, 100);
+    b.held = lit(0.8);
+    h.pushRig(rigOf({b, a}, {parProfile()}), 2, 100);
+    h.locked([](LightingEngine& e) {
+        EXPECT_EQ(e.disabling().count(idOf(2)), 1u);
+        EXPECT_EQ(e.disabling().count(idOf(1)), 0u);
+    });
+}
+
 TEST(EngineRigIntake, DefaultsCarryTheHomeAttributesOnly) {
     PatchedFixture homed = patched(1, "par");
     FixtureState home = lit(0.6, {0, 1, 0});

@@ -99,6 +99,11 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("pianokeys.inverse"), QStringLiteral("pianokeys-inverse")},
         {QStringLiteral("pin"), QStringLiteral("pin")},
         {QStringLiteral("pin.fill"), QStringLiteral("pin-fill")},
+        {QStringLiteral("circle.circle"), QStringLiteral("par-can")},
+        {QStringLiteral("circle.hexagongrid"), QStringLiteral("hexagon-grid")},
+        {QStringLiteral("light.beacon.max"), QStringLiteral("beacon")},
+        {QStringLiteral("rectangle.split.3x1"), QStringLiteral("rect-split")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("exclamation-triangle-fill")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

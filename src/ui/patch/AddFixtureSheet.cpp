@@ -1,6 +1,8 @@
 #include "ui/patch/AddFixtureSheet.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,9 +14,11 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "fixtures/BuiltInProfiles.h"
+#include "fixtures/CellShapePreview.h"
 #include "fixtures/FixtureLibrary.h"
 #include "model/rig/ChannelFunction.h"
 #include "store/ShowStore.h"
@@ -34,13 +38,6 @@ namespace {
 
 constexpr int kProfileIdRole = Qt::UserRole + 1;
 const QString kGenericRowID = QStringLiteral("generic");
-
-int placingCellCount(const GenericFixtures::Layout& layout) {
-    if (const auto* bar = std::get_if<GenericFixtures::Layout::Bar>(&layout.value)) return bar->cells;
-    if (const auto* m = std::get_if<GenericFixtures::Layout::Matrix>(&layout.value)) return m->columns * m->rows;
-    if (std::holds_alternative<CellShape>(layout.value)) return 12;
-    return 1;
-}
 
 QString placingSideLabel(MountSide side) { return label(side); }
 
@@ -67,29 +64,8 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     auto* form = new QFormLayout;
     form_ = form;
     builtAs_ = new QWidget(this);
-    auto* builtRow = new QHBoxLayout(builtAs_);
-    builtRow->setContentsMargins(0, 0, 0, 0);
-    layoutKind_ = new QComboBox(builtAs_);
-    layoutKind_->addItems({QStringLiteral("One"), QStringLiteral("Bar"), QStringLiteral("Matrix")});
-    cells_ = new QSpinBox(builtAs_);
-    cells_->setRange(2, 64);
-    builtRow->addWidget(layoutKind_);
-    builtRow->addWidget(cells_);
+    buildBuiltAs();
     form->addRow(QStringLiteral("Built as"), builtAs_);
-    connect(layoutKind_, &QComboBox::activated, this, [this](int i) {
-        const int current = placingCellCount(this->layout);
-        if (i == 0) this->layout = GenericFixtures::Layout::single();
-        else if (i == 1) this->layout = GenericFixtures::Layout::bar(current >= 2 && current <= 64 ? current : 12);
-        else this->layout = GenericFixtures::Layout::matrix(5, 5);
-        chooseModeFor(effectiveProfile());
-        refill();
-    });
-    connect(cells_, &QSpinBox::valueChanged, this, [this](int n) {
-        if (filling || !std::holds_alternative<GenericFixtures::Layout::Bar>(this->layout.value)) return;
-        this->layout = GenericFixtures::Layout::bar(n);
-        chooseModeFor(effectiveProfile());
-        refill();
-    });
     name_ = new QLineEdit(this);
     form->addRow(QStringLiteral("Name"), name_);
     mode_ = new QComboBox(this);
@@ -137,6 +113,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     connect(address_, &QLineEdit::textChanged, this, [this] { refreshPlan(); });
 
     auto* scroll = new QScrollArea(this);
+    channelScroll_ = scroll;
     scroll->setWidgetResizable(true);
     channels_ = Kit::text(QString(), Fonts::monospacedDigits(13.75), Color::textPrimary(), scroll);
     channels_->setTextFormat(Qt::RichText);
@@ -172,6 +149,174 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     filling = false;
     chooseModeFor(effectiveProfile());
     refill();
+}
+
+void PlacingPane::buildBuiltAs() {
+    auto* column = new QVBoxLayout(builtAs_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    auto* group = new QButtonGroup(builtAs_);
+    for (const LayoutKind& kind : layoutKinds()) {
+        // Tool buttons: a push button's least width would push the pane past the sheet's edge.
+        auto* b = new QToolButton(builtAs_);
+        b->setText(layoutKindLabel(kind));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setCheckable(true);
+        group->addButton(b);
+        segments->addWidget(b);
+        kindButtons_.push_back(b);
+        connect(b, &QPushButton::clicked, this, [this, kind] { changeLayout(layoutForKind(kind, layout)); });
+    }
+    segments->addStretch(1);
+    column->addLayout(segments);
+
+    cells_ = new QSpinBox(builtAs_);
+    cells_->setRange(2, 64);
+    cells_->setPrefix(QStringLiteral("Cells: "));
+    connect(cells_, &QSpinBox::valueChanged, this, [this](int n) {
+        if (!filling) changeLayout(GenericFixtures::Layout::bar(n));
+    });
+    columns_ = new QSpinBox(builtAs_);
+    columns_->setRange(2, 32);
+    columns_->setPrefix(QStringLiteral("Columns: "));
+    rows_ = new QSpinBox(builtAs_);
+    rows_->setRange(1, 32);
+    rows_->setPrefix(QStringLiteral("Rows: "));
+    // Each keeps the other dimension.
+    connect(columns_, &QSpinBox::valueChanged, this, [this](int c) {
+        if (const auto* m = std::get_if<GenericFixtures::Layout::Matrix>(&layout.value); m && !filling)
+            changeLayout(GenericFixtures::Layout::matrix(c, m->rows));
+    });
+    connect(rows_, &QSpinBox::valueChanged, this, [this](int r) {
+        if (const auto* m = std::get_if<GenericFixtures::Layout::Matrix>(&layout.value); m && !filling)
+            changeLayout(GenericFixtures::Layout::matrix(m->columns, r));
+    });
+    auto* steppers = new QHBoxLayout;
+    steppers->addWidget(cells_);
+    steppers->addWidget(columns_);
+    steppers->addWidget(rows_);
+    steppers->addStretch(1);
+    column->addLayout(steppers);
+
+    shapeBox_ = new QWidget(builtAs_);
+    auto* shapeColumn = new QVBoxLayout(shapeBox_);
+    shapeColumn->setContentsMargins(0, 0, 0, 0);
+    preview_ = new QLabel(shapeBox_);
+    preview_->setFixedHeight(150);
+    preview_->setToolTip(cellShapePreviewHelp);
+    shapeColumn->addWidget(preview_);
+    auto* fields = new QFormLayout;
+    runs_ = new QLineEdit(shapeBox_);
+    runs_->setToolTip(QStringLiteral("Cells in each run, in wiring order: 12, 8, 4"));
+    fields->addRow(QStringLiteral("Runs"), runs_);
+    connect(runs_, &QLineEdit::editingFinished, this, [this] {
+        auto* shape = std::get_if<CellShape>(&layout.value);
+        if (!shape) return;
+        const auto runs = CellShape::parseRuns(runs_->text());
+        if (!runs || *runs == shape->runs) {
+            refillBuiltAs();  // the text goes back
+            return;
+        }
+        CellShape edited = *shape;
+        edited.runs = *runs;
+        changeLayout(GenericFixtures::Layout::shape(edited));
+    });
+    const auto lengthBox = [this](double low) {
+        auto* box = new QDoubleSpinBox(shapeBox_);
+        box->setRange(low, 20);
+        box->setDecimals(2);
+        box->setSingleStep(0.1);
+        box->setSuffix(QStringLiteral(" m"));
+        return box;
+    };
+    diameter_ = lengthBox(0.05);
+    inner_ = lengthBox(0);
+    height_ = lengthBox(0.05);
+    fields->addRow(QStringLiteral("Diameter"), diameter_);
+    fields->addRow(QStringLiteral("Inside"), inner_);
+    fields->addRow(QStringLiteral("Height"), height_);
+    for (QDoubleSpinBox* box : {diameter_, inner_, height_})
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
+            auto* shape = std::get_if<CellShape>(&layout.value);
+            if (!shape || filling) return;
+            CellShape edited = *shape;
+            edited.diameter = diameter_->value();
+            edited.inner = std::min(inner_->value(), edited.diameter);
+            edited.height = height_->value();
+            changeLayout(GenericFixtures::Layout::shape(edited));
+        });
+    wiring_ = new QComboBox(shapeBox_);
+    wiring_->addItem(QStringLiteral("Rings"), int(CellShape::Wiring::rings));
+    wiring_->addItem(QStringLiteral("Strings"), int(CellShape::Wiring::strings));
+    wiring_->addItem(QStringLiteral("One spiral"), int(CellShape::Wiring::spiral));
+    fields->addRow(QStringLiteral("Wired as"), wiring_);
+    connect(wiring_, &QComboBox::activated, this, [this](int i) {
+        auto* shape = std::get_if<CellShape>(&layout.value);
+        if (!shape) return;
+        CellShape edited = *shape;
+        edited.wiring = CellShape::Wiring(wiring_->itemData(i).toInt());
+        // The same cells, run as the new wiring runs them.
+        edited.runs = CellShape::defaultRuns(edited.kind, edited.wiring, std::max(1, layoutCellCount(layout)),
+                                             int(shape->runs.size()), false);
+        changeLayout(GenericFixtures::Layout::shape(edited));
+    });
+    shapeColumn->addLayout(fields);
+    column->addWidget(shapeBox_);
+}
+
+void PlacingPane::changeLayout(GenericFixtures::Layout changed) {
+    if (changed == layout) return;
+    layout = std::move(changed);
+    chooseModeFor(effectiveProfile());
+    refill();
+}
+
+void PlacingPane::refillBuiltAs() {
+    const bool was = filling;
+    filling = true;
+    const LayoutKind kind = layoutKindOf(layout);
+    for (size_t i = 0; i < kindButtons_.size(); ++i) kindButtons_[i]->setChecked(layoutKinds()[i] == kind);
+    const int parts = generic ? std::max(1, int(generic->parts.size())) : 1;
+    const auto* bar = std::get_if<GenericFixtures::Layout::Bar>(&layout.value);
+    const auto* matrix = std::get_if<GenericFixtures::Layout::Matrix>(&layout.value);
+    const auto* shape = std::get_if<CellShape>(&layout.value);
+    cells_->setVisible(bar);
+    columns_->setVisible(matrix);
+    rows_->setVisible(matrix);
+    shapeBox_->setVisible(shape);
+    if (bar) {
+        cells_->setValue(bar->cells);
+        cells_->setSuffix(cellsStepperText(bar->cells, parts).mid(cells_->prefix().size() + QString::number(bar->cells).size()));
+    }
+    if (matrix) {
+        columns_->setValue(matrix->columns);
+        rows_->setValue(matrix->rows);
+        rows_->setSuffix(rowsStepperText(matrix->columns, matrix->rows, parts)
+                             .mid(rows_->prefix().size() + QString::number(matrix->rows).size()));
+    }
+    if (shape) {
+        preview_->setPixmap(QPixmap::fromImage(cellShapePreviewImage(*shape, QSize(320, 150))));
+        runs_->setText(shape->runsText(QStringLiteral(", ")));
+        diameter_->setValue(shape->diameter);
+        inner_->setValue(shape->inner);
+        height_->setValue(shape->height);
+        auto* fields = static_cast<QFormLayout*>(shapeBox_->layout()->itemAt(1)->layout());
+        fields->setRowVisible(inner_, shape->kind != CellShape::Kind::circle);
+        fields->setRowVisible(height_, shape->kind == CellShape::Kind::cone);
+        wiring_->setCurrentIndex(wiring_->findData(int(shape->wiring)));
+    }
+    filling = was;
+}
+
+QString PlacingPane::builtAsText() const {
+    QStringList shown;
+    for (QAbstractButton* b : kindButtons_)
+        if (b->isChecked()) shown << b->text();
+    for (QSpinBox* box : {cells_, columns_, rows_})
+        if (!box->isHidden()) shown << box->text();
+    return shown.join(QStringLiteral(" | "));
 }
 
 FixtureProfile PlacingPane::effectiveProfile() const {
@@ -214,12 +359,7 @@ void PlacingPane::refill() {
     Kit::setSymbol(symbol_, symbol(p.kind), Color::accent(), 22);
     model_->setText(p.model);
     line_->setText(QStringLiteral("%1 \u00B7 %2 \u00B7 %3").arg(p.manufacturer, label(p.kind), sourceLabel(p.source)));
-    layoutKind_->setCurrentIndex(std::holds_alternative<GenericFixtures::Layout::Bar>(layout.value)      ? 1
-                                 : std::holds_alternative<GenericFixtures::Layout::Matrix>(layout.value) ? 2
-                                                                                                         : 0);
-    cells_->setVisible(std::holds_alternative<GenericFixtures::Layout::Bar>(layout.value));
-    cells_->setValue(placingCellCount(layout));
-    cells_->setSuffix(QStringLiteral(" cells (%1 channels)").arg(placingCellCount(layout) * int(generic ? generic->parts.size() : 1)));
+    refillBuiltAs();
     name_->setPlaceholderText(p.model);
     mode_->clear();
     for (const auto& m : p.modes) mode_->addItem(modeOption(m), m.name);
@@ -260,7 +400,8 @@ void PlacingPane::refill() {
         }
     }
     channels_->setText(QStringLiteral("<table cellspacing=2>") + rows + QStringLiteral("</table>"));
-    channels_->parentWidget()->parentWidget()->setVisible(!rows.isEmpty());
+    channelScroll_->setVisible(!rows.isEmpty());
+    channelScroll_->setMaximumHeight(layoutCellCount(layout) <= 1 ? 220 : 80);
     filling = false;
     refreshPlan();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QDialog>
 
@@ -10,7 +11,9 @@
 #include "model/rig/HouseStyle.h"
 #include "ui/patch/AddPrefill.h"
 
+class QAbstractButton;
 class QComboBox;
+class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -47,7 +50,24 @@ public:
     QString refusal() const;
     void add();
 
+    // "Built as": the layout of a generic fixture's cells.
+    const GenericFixtures::Layout& cellLayout() const { return layout; }
+    QAbstractButton* builtAsButton(const QString& label) const {
+        for (QAbstractButton* b : kindButtons_)
+            if (b->text() == label) return b;
+        return nullptr;
+    }
+    QSpinBox* cellsField() const { return cells_; }
+    QSpinBox* columnsField() const { return columns_; }
+    QSpinBox* rowsField() const { return rows_; }
+    QLineEdit* runsField() const { return runs_; }
+    // The checked option and the steppers shown, as they read: "Matrix | Columns: 5 | Rows: 5 (75 channels)".
+    QString builtAsText() const;
+
 private:
+    void buildBuiltAs();
+    void refillBuiltAs();
+    void changeLayout(GenericFixtures::Layout changed);
     void chooseModeFor(const FixtureProfile& profile);
     void refill();
     void refreshPlan();
@@ -66,8 +86,18 @@ private:
     QLabel* model_ = nullptr;
     QLabel* line_ = nullptr;
     QWidget* builtAs_ = nullptr;
-    QComboBox* layoutKind_ = nullptr;
+    std::vector<QAbstractButton*> kindButtons_;
     QSpinBox* cells_ = nullptr;
+    QSpinBox* columns_ = nullptr;
+    QSpinBox* rows_ = nullptr;
+    QWidget* shapeBox_ = nullptr;
+    QLabel* preview_ = nullptr;
+    QLineEdit* runs_ = nullptr;
+    QDoubleSpinBox* diameter_ = nullptr;
+    QDoubleSpinBox* inner_ = nullptr;
+    QDoubleSpinBox* height_ = nullptr;
+    QComboBox* wiring_ = nullptr;
+    QWidget* channelScroll_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* mode_ = nullptr;
     QSpinBox* count_ = nullptr;

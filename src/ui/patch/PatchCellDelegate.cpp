@@ -8,6 +8,7 @@
 #include <QSpinBox>
 
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/patch/logic/PatchTableModel.h"
 #include "ui/patch/logic/PatchTexts.h"
@@ -35,6 +36,9 @@ QRect invertHalf(const QRect& cell, int which) {
     const int w = cell.width() / 2;
     return QRect(cell.left() + which * w, cell.top(), w, cell.height());
 }
+
+// The mount cell's small menu button, inset from the row's edges.
+QRect mountButtonRect(const QRect& cell) { return cell.adjusted(2, 2, -4, -2); }
 
 }  // namespace
 
@@ -119,6 +123,29 @@ void PatchCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QMod
 }
 
 void PatchCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (PatchColumn(index.column()) == PatchColumn::mount) {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        // A small menu button: its bevel, the label cut to fit, and a chevron on the right.
+        QStyleOptionButton button;
+        button.rect = mountButtonRect(option.rect);
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        button.palette = option.palette;
+        QApplication::style()->drawControl(QStyle::CE_PushButtonBevel, &button, painter, base.widget);
+        const QRect inside = button.rect.adjusted(8, 0, -22, 0);
+        const QFont font = Fonts::system(12.5);
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(Color::textPrimary());
+        painter->drawText(inside, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inside.width()));
+        const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.down"), Color::textSecondary(), 10);
+        painter->drawPixmap(QPoint(button.rect.right() - 16, button.rect.center().y() - 5), chevron);
+        painter->restore();
+        return;
+    }
     if (PatchColumn(index.column()) != PatchColumn::invert) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -142,6 +169,14 @@ void PatchCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 bool PatchCellDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) {
+    if (PatchColumn(index.column()) == PatchColumn::mount && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect button = mountButtonRect(option.rect);
+        if (mouse->button() != Qt::LeftButton || !button.contains(mouse->position().toPoint()) || !openMountMenu)
+            return false;
+        openMountMenu(index, button);
+        return true;
+    }
     if (PatchColumn(index.column()) == PatchColumn::invert && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         QVariantList flags = index.data(PatchTableModel::InvertRole).toList();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QStyledItemDelegate>
 
 namespace lumora {
@@ -10,6 +12,10 @@ namespace lumora {
 class PatchCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The mount cell is a menu button: a click asks for its menu, to be shown under this rectangle
+    // (in the table's viewport).
+    std::function<void(const QModelIndex&, const QRect&)> openMountMenu;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

@@ -24,6 +24,7 @@
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/PatchCellDelegate.h"
 #include "ui/patch/RdmTab.h"
+#include "ui/stage/PracticalMenu.h"
 #include "ui/patch/logic/PatchEdits.h"
 #include "ui/patch/logic/PatchTableModel.h"
 
@@ -97,7 +98,13 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
     model_ = new PatchTableModel(store, *edits, this);
     model_->renumber = [this](const std::vector<QUuid>& ids, int index) { edits->renumber(ids, index); };
     table_->setModel(model_);
-    table_->setItemDelegate(new PatchCellDelegate(table_));
+    auto* cells = new PatchCellDelegate(table_);
+    cells->openMountMenu = [this](const QModelIndex& index, const QRect& under) {
+        QMenu menu(table_);
+        fillMountItems(menu, {index.data(PatchTableModel::IdRole).toUuid()});
+        popMenu(menu, table_->viewport()->mapToGlobal(under.bottomLeft()));
+    };
+    table_->setItemDelegate(cells);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
@@ -377,20 +384,49 @@ void PatchWindow::fillFixtureMenu(QMenu& menu, const std::set<QUuid>& ids) {
     menu.addAction(QStringLiteral("Select on Stage"), this, [this, ids] { store.setSelection(ids); });
     for (const DisableChoice& choice : store.disableChoices(ids))
         menu.addAction(choice.title, this, [this, choice] { edits->setDisabled(choice.disables, choice.ids); });
-    QMenu* mountOn = menu.addMenu(QStringLiteral("Mount On"));
-    for (const Truss& t : store.show().trusses) {
-        QMenu* sides = mountOn->addMenu(t.displayName());
-        for (MountSide side : allowedSides(t))
-            sides->addAction(label(side), this, [this, ids, id = t.id, side] {
-                edits->change(ids, QStringLiteral("Mount On"), [&] { store.mount(ids, FixtureMount::onTruss(id, side)); });
-            });
+    fillMountItems(*menu.addMenu(QStringLiteral("Mount On")), ids);
+    // "Show As" is the stage's own menu; what it changes is taken back here as one undo step.
+    const std::vector<PatchedFixture> before = edits->snapshot(ids);
+    PracticalMenu::makeMenu(&menu, &store, ids);
+    if (QMenu* showAs = menu.actions().constLast()->menu())
+        for (QAction* choice : showAs->actions())  // connected after the menu's own, so they run after it
+            connect(choice, &QAction::triggered, this, [this, before] { edits->registerSince(before, QStringLiteral("Show As")); });
+    if (count == 1 && offersLineUp(store.fixture(*ids.begin()) ? store.profile(*store.fixture(*ids.begin())) : nullptr)) {
+        QAction* line = menu.addAction(QStringLiteral("Line Up with the Room\u2026"), this, [this, id = *ids.begin()] {
+            if (lineUp) lineUp(id);
+        });
+        line->setEnabled(bool(lineUp));
     }
-    mountOn->addAction(QStringLiteral("The ground"), this, [this, ids] {
-        edits->change(ids, QStringLiteral("Mount On"), [&] { store.mount(ids, FixtureMount::onGround()); });
-    });
-    mountOn->addAction(QStringLiteral("Nothing"), this, [this, ids] {
-        edits->change(ids, QStringLiteral("Mount On"), [&] { store.mount(ids, FixtureMount::freeInSpace()); });
-    });
+}
+
+void PatchWindow::fillMountItems(QMenu& menu, const std::set<QUuid>& ids) {
+    // The mount every one of them shares is ticked.
+    std::optional<FixtureMount> shared;
+    bool same = true;
+    for (const PatchedFixture& f : store.show().fixtures) {
+        if (!ids.contains(f.id)) continue;
+        const FixtureMount m = store.effectiveMount(f, store.show().trusses);
+        if (!shared) shared = m;
+        else if (!(*shared == m)) same = false;
+    }
+    const auto mark = [&](QAction* a, const FixtureMount& m) {
+        a->setCheckable(true);
+        a->setChecked(same && shared && *shared == m);
+    };
+    const auto mountTo = [this, ids](const FixtureMount& m) {
+        edits->change(ids, QStringLiteral("Mount On"), [&] { store.mount(ids, m); });
+    };
+    for (const Truss& t : store.show().trusses) {
+        QMenu* sides = menu.addMenu(t.displayName());
+        for (MountSide side : allowedSides(t)) {
+            const FixtureMount m = FixtureMount::onTruss(t.id, side);
+            mark(sides->addAction(label(side), this, [mountTo, m] { mountTo(m); }), m);
+        }
+    }
+    mark(menu.addAction(QStringLiteral("The ground"), this, [mountTo] { mountTo(FixtureMount::onGround()); }),
+         FixtureMount::onGround());
+    mark(menu.addAction(QStringLiteral("Nothing"), this, [mountTo] { mountTo(FixtureMount::freeInSpace()); }),
+         FixtureMount::freeInSpace());
 }
 
 }  // namespace lumora

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include <QMenu>
 #include <QUuid>
 #include <QWidget>
 
@@ -64,7 +66,14 @@ public:
     void remove(const std::set<QUuid>& ids, bool fromFooter);
     void openAddSheet(std::optional<AddPrefill> prefill);
     // The fixture menu for these fixtures, as a right click on the rows opens it.
-    void fillFixtureMenu(class QMenu& menu, const std::set<QUuid>& ids);
+    void fillFixtureMenu(QMenu& menu, const std::set<QUuid>& ids);
+    // The "Mount On" items for these fixtures: the fixture menu's submenu and the mount cell's menu.
+    void fillMountItems(QMenu& menu, const std::set<QUuid>& ids);
+    // Opens the line-up sheet for one moving fixture; set by whoever opens the window. Without it the
+    // fixture menu's "Line Up with the Room…" is shown disabled.
+    std::function<void(const QUuid&)> lineUp;
+    // Shows a menu of the window's cells at a place on the screen; tests pick from it instead.
+    std::function<void(QMenu&, const QPoint&)> popMenu = [](QMenu& menu, const QPoint& at) { menu.exec(at); };
 
     // Re-reads the store: the counts, the rows and the footer.
     void refresh();

@@ -76,7 +76,7 @@ RdmDeviceCard::RdmDeviceCard(ShowStore& store, RDMManager* rdm, const RDMDevice&
     names->addWidget(rdmText(deviceDetails(device, universe), 12.5, Color::textSecondary(), this, true));
     header->addLayout(names);
     header->addStretch(1);
-    auto* identify = new QCheckBox(QStringLiteral("Identify"), this);
+    auto* identify = identify_ = new QCheckBox(QStringLiteral("Identify"), this);
     identify->setChecked(device.identifying);
     identify->setToolTip(QStringLiteral("Makes the fixture flash or move so you can find it. Not mid-service."));
     connect(identify, &QCheckBox::clicked, this, [this, identify](bool on) {
@@ -108,7 +108,7 @@ RdmDeviceCard::RdmDeviceCard(ShowStore& store, RDMManager* rdm, const RDMDevice&
         address_->setFixedWidth(52);
         addressGroup->addWidget(address_);
         addressGroup->addWidget(rdmText(rangeEnd(device), 13.75, Color::textSecondary(), this, true));
-        auto* set = new QPushButton(QStringLiteral("Set"), this);
+        auto* set = set_ = new QPushButton(QStringLiteral("Set"), this);
         set->setToolTip(QStringLiteral("Sets the fixture's address over RDM. The patched fixture at its old address "
                                        "moves with it."));
         set->setVisible(false);
@@ -120,21 +120,10 @@ RdmDeviceCard::RdmDeviceCard(ShowStore& store, RDMManager* rdm, const RDMDevice&
         if (info->personalityCount < 2) {
             fields->addWidget(rdmText(QStringLiteral("%1 channels").arg(info->footprint), 13.75, Color::textSecondary(), this));
         } else {
-            auto* mode = new QComboBox(this);
+            auto* mode = mode_ = new QComboBox(this);
             for (int n = 1; n <= info->personalityCount; ++n) mode->addItem(personalityEntry(device, n), n);
             mode->setCurrentIndex(mode->findData(info->personality));
-            connect(mode, &QComboBox::activated, this, [this, mode](int i) {
-                const int picked = mode->itemData(i).toInt();
-                mode->setCurrentIndex(mode->findData(this->device.info->personality));
-                QMessageBox ask(QMessageBox::Question, QStringLiteral("Change the fixture's mode?"),
-                                QStringLiteral("It changes how many channels the fixture listens to and what each does. "
-                                               "Its patch entry needs the matching mode, and fixtures after it may need "
-                                               "new addresses."),
-                                QMessageBox::Cancel, this);
-                QPushButton* change = ask.addButton(QStringLiteral("Change Mode"), QMessageBox::AcceptRole);
-                ask.exec();
-                if (ask.clickedButton() == change && this->rdm) this->rdm->setPersonality(this->device.uid, picked);
-            });
+            connect(mode, &QComboBox::activated, this, [this, mode](int i) { pickPersonality(mode->itemData(i).toInt()); });
             auto* modeRow = new QHBoxLayout;
             modeRow->addWidget(rdmText(QStringLiteral("Mode"), 13.75, Color::textSecondary(), this));
             modeRow->addWidget(mode);
@@ -230,6 +219,33 @@ void RdmDeviceCard::applyAddress(const QString& typed) {
                        out.count = follow.count;
                        return out;
                    });
+}
+
+void RdmDeviceCard::pickPersonality(int picked) {
+    // The picker keeps showing the device's personality until the device has taken the new one.
+    if (mode_ && device.info) mode_->setCurrentIndex(mode_->findData(device.info->personality));
+    if (!device.info || picked == device.info->personality) return;
+    bool sure = false;
+    if (confirmModeChange) {
+        sure = confirmModeChange();
+    } else {
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Change the fixture's mode?"),
+                        QStringLiteral("It changes how many channels the fixture listens to and what each does. Its "
+                                       "patch entry needs the matching mode, and fixtures after it may need new "
+                                       "addresses."),
+                        QMessageBox::Cancel, this);
+        QPushButton* change = ask.addButton(QStringLiteral("Change Mode"), QMessageBox::AcceptRole);
+        ask.exec();
+        sure = ask.clickedButton() == change;
+    }
+    if (sure && rdm) rdm->setPersonality(device.uid, picked);
+}
+
+QStringList RdmDeviceCard::lines() const {
+    QStringList out;
+    for (const QLabel* l : findChildren<QLabel*>())
+        if (!l->isHidden() && !l->text().isEmpty()) out << l->text();
+    return out;
 }
 
 void RdmDeviceCard::applyLabel(const QString& typed) {

@@ -8,6 +8,8 @@
 #include "dmx/RDMDevice.h"
 #include "ui/patch/AddPrefill.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,7 +31,20 @@ public:
     // The address field's Return: refused texts put the device's values back; a warning stays shown.
     void applyAddress(const QString& typed);
     void applyLabel(const QString& typed);
+    // A personality picked in the Mode picker: sent only once the operator confirms the change.
+    void pickPersonality(int personality);
+    // Stands in for the confirmation dialog ("Change the fixture's mode?"); true sends the change.
+    std::function<bool()> confirmModeChange;
     QString warning() const;
+
+    const RDMDevice& shownDevice() const { return device; }
+    QCheckBox* identifyBox() const { return identify_; }
+    QLineEdit* addressField() const { return address_; }
+    QPushButton* setButton() const { return set_; }
+    QComboBox* modeField() const { return mode_; }
+    QLineEdit* labelField() const { return label_; }
+    // Every text the card shows, top to bottom.
+    QStringList lines() const;
 
 private:
     ShowStore& store;
@@ -39,6 +54,9 @@ private:
     QLabel* warning_ = nullptr;
     QLineEdit* address_ = nullptr;
     QLineEdit* label_ = nullptr;
+    QCheckBox* identify_ = nullptr;
+    QPushButton* set_ = nullptr;
+    QComboBox* mode_ = nullptr;
 };
 
 // The RDM tab: discovery buttons and status, the nodes heard with their ports, one card per device.

@@ -2,6 +2,8 @@
 // (LUMORA_UI_SNAPSHOTS keeps the pictures to look at).
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -51,6 +53,14 @@ TEST(PatchSnapshots, TheAddSheetAndTheRdmTabDraw) {
     sheet->pane()->countField()->setValue(4);
     writeSnapshot(std::move(sheet), "patch-add-sheet.png", folder, 900, 760);
     EXPECT_FALSE(QImage(QDir(folder).filePath("patch-add-sheet.png")).isNull());
+
+    // A generic fixture built as a donut: the picker, the shape's drawing and its fields.
+    auto donut = std::make_unique<AddFixtureSheet>(store, std::nullopt);
+    donut->searchField()->setText("rgb donut");
+    ASSERT_TRUE(donut->pick("generic"));
+    donut->pane()->builtAsButton("Donut")->click();
+    writeSnapshot(std::move(donut), "patch-add-donut.png", folder, 900, 760);
+    EXPECT_FALSE(QImage(QDir(folder).filePath("patch-add-donut.png")).isNull());
 
     // Three devices behind one node on the show's universe 1: one patched, one not, one unread.
     ManualClock clock{100};

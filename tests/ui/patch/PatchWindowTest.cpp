@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -194,4 +195,137 @@ TEST(PatchAddSheet, DeletingALibraryProfileAsksFirst) {
     EXPECT_EQ(rig.store().library().imported().size(), 1u);
     sheet.deleteFromLibrary(mine, [] { return true; });
     EXPECT_TRUE(rig.store().library().imported().empty());
+}
+
+namespace {
+
+QAction* patchMenuAction(QMenu& menu, const QString& text) {
+    for (QAction* a : menu.actions()) {
+        if (a->text() == text) return a;
+        if (a->menu())
+            if (QAction* inside = patchMenuAction(*a->menu(), text)) return inside;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(PatchFixtureMenu, TitlesShowAsAndLineUpFollowTheFixtures) {
+    PatchRig rig;
+    rig.store().addFixtures(builtInMovingSpot(), builtInMovingSpot().modes.front().name, 1, 2);
+    const auto& fixtures = rig.store().show().fixtures;
+    const QUuid par = fixtures[0].id, spot = fixtures[4].id;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+
+    struct Case {
+        std::set<QUuid> ids;
+        const char* duplicate;
+        const char* remove;
+        bool lineUp;
+    } cases[] = {
+        {{par}, "Duplicate Fixture", "Remove Fixture", false},
+        {{spot}, "Duplicate Fixture", "Remove Fixture", true},
+        {{par, spot, fixtures[1].id}, "Duplicate 3 Fixtures", "Remove 3 Fixtures", false},
+    };
+    for (const Case& c : cases) {
+        QMenu menu;
+        window.fillFixtureMenu(menu, c.ids);
+        EXPECT_TRUE(patchMenuAction(menu, c.duplicate)) << c.duplicate;
+        EXPECT_TRUE(patchMenuAction(menu, c.remove)) << c.remove;
+        EXPECT_TRUE(patchMenuAction(menu, "Show As"));
+        EXPECT_EQ(bool(patchMenuAction(menu, "Line Up with the Room…")), c.lineUp) << c.duplicate;
+    }
+
+    // Without anyone to open the line-up sheet the entry is there but off; with one it opens it.
+    QMenu off;
+    window.fillFixtureMenu(off, {spot});
+    EXPECT_FALSE(patchMenuAction(off, "Line Up with the Room…")->isEnabled());
+    std::optional<QUuid> linedUp;
+    window.lineUp = [&](const QUuid& id) { linedUp = id; };
+    QMenu on;
+    window.fillFixtureMenu(on, {spot});
+    patchMenuAction(on, "Line Up with the Room…")->trigger();
+    EXPECT_EQ(linedUp, spot);
+
+    // "Show As" changes the fixtures as the stage's menu does, and the window takes it back.
+    QMenu showAs;
+    window.fillFixtureMenu(showAs, {par});
+    QAction* tree = patchMenuAction(showAs, label(Practical::tree));
+    ASSERT_TRUE(tree);
+    tree->trigger();
+    EXPECT_EQ(rig.store().fixture(par)->practical, Practical::tree);
+}
+
+TEST(PatchFixtureMenu, ShowAsIsOneUndoStep) {
+    PatchRig rig;
+    const QUuid par = rig.store().show().fixtures[0].id;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    QMenu menu;
+    window.fillFixtureMenu(menu, {par});
+    QAction* tree = patchMenuAction(menu, label(Practical::tree));
+    ASSERT_TRUE(tree);
+    tree->trigger();
+    EXPECT_EQ(rig.store().fixture(par)->practical, Practical::tree);
+    ASSERT_TRUE(window.undo()->canUndo());
+    window.undo()->undo();
+    EXPECT_FALSE(rig.store().fixture(par)->practical.has_value());
+}
+
+TEST(PatchMountCell, ItsMenuButtonMountsTheFixtureAsOneUndoStep) {
+    PatchRig rig;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    window.show();
+    const QUuid first = window.model()->fixtures()[0].id;
+    QStringList offered;
+    window.popMenu = [&](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions()) offered << a->text() + (a->isChecked() ? "*" : "");
+        patchMenuAction(menu, "The ground")->trigger();
+    };
+    const QRect cell = window.table()->visualRect(rig.cell(window, 0, PatchColumn::mount));
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(window.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(offered, (QStringList{"The ground", "Nothing*"}));
+    EXPECT_EQ(rig.store().fixture(first)->mount, FixtureMount::onGround());
+    EXPECT_EQ(window.model()->data(rig.cell(window, 0, PatchColumn::mount), Qt::DisplayRole).toString(), "The ground");
+    window.undo()->undo();
+    EXPECT_NE(rig.store().fixture(first)->mount, FixtureMount::onGround());
+    EXPECT_FALSE(window.undo()->canUndo());
+}
+
+TEST(PatchAddSheet, BuiltAsLaysAGenericFixtureOutAsABarMatrixOrShape) {
+    PatchRig rig;
+    AddFixtureSheet sheet(rig.store(), std::nullopt);
+    sheet.searchField()->setText("rgbw bar 30");
+    ASSERT_TRUE(sheet.pick("generic"));
+    PlacingPane* pane = sheet.pane();
+    EXPECT_EQ(pane->builtAsText(), "Bar | Cells: 30 (120 channels)");
+    pane->builtAsButton("Matrix")->click();
+    EXPECT_EQ(pane->builtAsText(), "Matrix | Columns: 5 | Rows: 5 (100 channels)");
+    // The steppers stop at two columns and one row; each keeps the other dimension.
+    pane->columnsField()->setValue(1);
+    pane->rowsField()->setValue(0);
+    EXPECT_EQ(pane->builtAsText(), "Matrix | Columns: 2 | Rows: 1 (8 channels)");
+    EXPECT_EQ(pane->roomLine(), "Uses 13–20");  // after the four pars' twelve slots
+    pane->columnsField()->setValue(4);
+    EXPECT_EQ(pane->builtAsText(), "Matrix | Columns: 4 | Rows: 1 (16 channels)");
+    pane->builtAsButton("Donut")->click();
+    const auto* donut = std::get_if<CellShape>(&pane->cellLayout().value);
+    ASSERT_TRUE(donut);
+    EXPECT_EQ(donut->kind, CellShape::Kind::donut);
+    EXPECT_EQ(pane->builtAsText(), "Donut");
+    EXPECT_EQ(pane->roomLine(), "Uses 13–108");  // 24 cells of four channels
+    // Runs typed in change the cells; text that does not read goes back.
+    pane->runsField()->setText("10, 6");
+    emit pane->runsField()->editingFinished();
+    EXPECT_EQ(pane->roomLine(), "Uses 13–76");
+    pane->runsField()->setText("ten");
+    emit pane->runsField()->editingFinished();
+    EXPECT_EQ(pane->runsField()->text(), "10, 6");
+    pane->builtAsButton("Bar")->click();
+    EXPECT_EQ(pane->builtAsText(), "Bar | Cells: 16 (64 channels)");
+    pane->builtAsButton("Cone")->click();
+    pane->builtAsButton("Bar")->click();
+    EXPECT_EQ(pane->builtAsText(), "Bar | Cells: 12 (48 channels)");
+    pane->addButton()->click();
+    EXPECT_EQ(rig.store().show().fixtures.size(), 5u);
 }

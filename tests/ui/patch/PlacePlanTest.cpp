@@ -86,3 +86,36 @@ TEST(PlacingNote, SaysWhereTheNewFixturesGo) {
     EXPECT_TRUE(placementNote(std::nullopt, FixtureMount::onGround(), nullptr).endsWith("(Pixels card)."));
     EXPECT_TRUE(placementNote(std::nullopt, FixtureMount::freeInSpace(), nullptr).startsWith("They’re placed in a row overhead."));
 }
+
+TEST(PlaceLayouts, BuiltAsPicksFromTheCurrentLayout) {
+    using L = GenericFixtures::Layout;
+    const auto kind = [](LayoutKind::Case c) { return LayoutKind::of(c); };
+    struct Case {
+        L from;
+        LayoutKind picked;
+        int cells;
+    } cases[] = {
+        {L::bar(30), kind(LayoutKind::Case::matrix), 25},
+        {L::matrix(5, 5), kind(LayoutKind::Case::bar), 25},
+        {L::single(), kind(LayoutKind::Case::bar), 12},
+        {L::matrix(10, 10), kind(LayoutKind::Case::bar), 12},
+        {L::shape(CellShape::standard(CellShape::Kind::cone, 100)), kind(LayoutKind::Case::bar), 12},
+        {L::shape(CellShape{}), kind(LayoutKind::Case::bar), 12},  // a shape without runs
+        {L::bar(8), LayoutKind::ofShape(CellShape::Kind::circle), 19},
+        {L::bar(8), LayoutKind::ofShape(CellShape::Kind::donut), 24},
+        {L::bar(8), LayoutKind::ofShape(CellShape::Kind::cone), 100},
+        {L::bar(8), kind(LayoutKind::Case::one), 1},
+    };
+    for (const Case& c : cases) {
+        const L to = layoutForKind(c.picked, c.from);
+        EXPECT_EQ(layoutKindOf(to), c.picked) << layoutKindLabel(c.picked).toStdString();
+        EXPECT_EQ(layoutCellCount(to), c.cells) << layoutKindLabel(c.picked).toStdString();
+    }
+    QStringList labels;
+    for (const LayoutKind& k : layoutKinds()) labels << layoutKindLabel(k);
+    EXPECT_EQ(labels, (QStringList{"One", "Bar", "Matrix", "Circle", "Donut", "Cone"}));
+    EXPECT_NE(LayoutKind::ofShape(CellShape::Kind::circle), LayoutKind::ofShape(CellShape::Kind::donut));
+    EXPECT_EQ(cellsStepperText(12, 4), "Cells: 12 (48 channels)");
+    EXPECT_EQ(columnsStepperText(5), "Columns: 5");
+    EXPECT_EQ(rowsStepperText(5, 3, 3), "Rows: 3 (45 channels)");
+}

@@ -62,6 +62,14 @@ void PatchEdits::change(const std::set<QUuid>& ids, const QString& action, const
         if (refused) refused(QString::fromUtf8(refusal.what()));
         return;
     }
+    registerSince(before, action);
+}
+
+std::vector<PatchedFixture> PatchEdits::snapshot(const std::set<QUuid>& ids) const {
+    return patchEditSnapshot(store_, ids);
+}
+
+void PatchEdits::registerSince(const std::vector<PatchedFixture>& before, const QString& action) {
     if (!undo_ || !patchEditChangedAny(store_, before)) return;
     const std::weak_ptr<UndoRegistrar> weak = undo_;
     QPointer<ShowStore> alive(&store_);

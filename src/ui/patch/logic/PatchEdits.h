@@ -32,6 +32,10 @@ public:
     void update(const PatchedFixture& edited, const QString& action);
     // Any other store operation over these fixtures, undone by putting them back as they were.
     void change(const std::set<QUuid>& ids, const QString& action, const std::function<void()>& operation);
+    // For operations that run elsewhere (a shared menu's own actions): the fixtures as they are now,
+    // and the undo step back to them once the operation has run, when it changed any.
+    std::vector<PatchedFixture> snapshot(const std::set<QUuid>& ids) const;
+    void registerSince(const std::vector<PatchedFixture>& before, const QString& action);
 
     void setDisabled(bool disable, const std::set<QUuid>& ids);
     void remove(const std::set<QUuid>& ids);

@@ -211,4 +211,8 @@ std::set<QUuid> chosenFollowers(const std::set<QUuid>& ids, const std::vector<Pa
     return out;
 }
 
+bool offersLineUp(const FixtureProfile* profile) {
+    return profile && (profile->physical.panRange > 0 || profile->physical.tiltRange > 0);
+}
+
 }  // namespace lumora::patch

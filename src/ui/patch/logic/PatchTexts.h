@@ -49,6 +49,8 @@ QString duplicateTooltip(int count);
 QString duplicateTitle(int count);
 QString removeTitle(int count);
 QString enabledTooltip(bool held);
+// "Line Up with the Room…" is for one fixture whose profile the show holds and that can move.
+bool offersLineUp(const FixtureProfile* profile);
 
 // "Standard · 12ch", or the name alone when it already holds the slot count.
 QString modeLabel(const FixtureProfile::ModeDef& mode);

@@ -139,6 +139,74 @@ QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount
     return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (\u2318E).");
 }
 
+const std::vector<LayoutKind>& layoutKinds() {
+    static const std::vector<LayoutKind> kinds{
+        LayoutKind::of(LayoutKind::Case::one),         LayoutKind::of(LayoutKind::Case::bar),
+        LayoutKind::of(LayoutKind::Case::matrix),      LayoutKind::ofShape(CellShape::Kind::circle),
+        LayoutKind::ofShape(CellShape::Kind::donut), LayoutKind::ofShape(CellShape::Kind::cone)};
+    return kinds;
+}
+
+QString layoutKindLabel(const LayoutKind& kind) {
+    switch (kind.value) {
+    case LayoutKind::Case::one: return QStringLiteral("One");
+    case LayoutKind::Case::bar: return QStringLiteral("Bar");
+    case LayoutKind::Case::matrix: return QStringLiteral("Matrix");
+    case LayoutKind::Case::shape: break;
+    }
+    switch (kind.shape) {
+    case CellShape::Kind::circle: return QStringLiteral("Circle");
+    case CellShape::Kind::donut: return QStringLiteral("Donut");
+    case CellShape::Kind::cone: return QStringLiteral("Cone");
+    }
+    return {};
+}
+
+LayoutKind layoutKindOf(const GenericFixtures::Layout& layout) {
+    using L = GenericFixtures::Layout;
+    if (std::holds_alternative<L::Bar>(layout.value)) return LayoutKind::of(LayoutKind::Case::bar);
+    if (std::holds_alternative<L::Matrix>(layout.value)) return LayoutKind::of(LayoutKind::Case::matrix);
+    if (const auto* shape = std::get_if<CellShape>(&layout.value)) return LayoutKind::ofShape(shape->kind);
+    return LayoutKind::of(LayoutKind::Case::one);
+}
+
+int layoutCellCount(const GenericFixtures::Layout& layout) {
+    using L = GenericFixtures::Layout;
+    if (const auto* bar = std::get_if<L::Bar>(&layout.value)) return bar->cells;
+    if (const auto* m = std::get_if<L::Matrix>(&layout.value)) return m->columns * m->rows;
+    if (const auto* shape = std::get_if<CellShape>(&layout.value)) {
+        int sum = 0;
+        for (int run : shape->runs) sum += run;
+        return sum;
+    }
+    return 1;
+}
+
+GenericFixtures::Layout layoutForKind(const LayoutKind& kind, const GenericFixtures::Layout& current) {
+    using L = GenericFixtures::Layout;
+    switch (kind.value) {
+    case LayoutKind::Case::one: return L::single();
+    case LayoutKind::Case::matrix: return L::matrix(5, 5);
+    case LayoutKind::Case::bar: {
+        const int cells = layoutCellCount(current);
+        return L::bar(cells >= 2 && cells <= 64 ? cells : 12);
+    }
+    case LayoutKind::Case::shape: break;
+    }
+    const int cells = kind.shape == CellShape::Kind::circle ? 19 : kind.shape == CellShape::Kind::donut ? 24 : 100;
+    return L::shape(CellShape::standard(kind.shape, cells));
+}
+
+QString cellsStepperText(int cells, int parts) {
+    return QStringLiteral("Cells: %1 (%2 channels)").arg(cells).arg(cells * parts);
+}
+
+QString columnsStepperText(int columns) { return QStringLiteral("Columns: %1").arg(columns); }
+
+QString rowsStepperText(int columns, int rows, int parts) {
+    return QStringLiteral("Rows: %1 (%2 channels)").arg(rows).arg(columns * rows * parts);
+}
+
 }  // namespace lumora::patch
 
 namespace lumora::patch {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "fixtures/GenericFixtures.h"
 #include "model/rig/FixtureKind.h"
 #include "model/rig/FixtureMount.h"
 #include "model/rig/HouseStyle.h"
@@ -39,6 +40,30 @@ MountSide firstAllowedSide(const Truss& member);
 MountSide sideForPick(const Truss& member, const FixtureMount& current);
 // The footer's note on where new fixtures end up (Markdown, with **bold**).
 QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member);
+
+// The "Built as" picker's value: one light, a bar, a matrix, or a shape of a kind.
+struct LayoutKind {
+    enum class Case { one, bar, matrix, shape };
+    Case value = Case::one;
+    CellShape::Kind shape = CellShape::Kind::circle;  // read only for `shape`
+
+    static LayoutKind of(Case c) { return {c, CellShape::Kind::circle}; }
+    static LayoutKind ofShape(CellShape::Kind kind) { return {Case::shape, kind}; }
+    bool operator==(const LayoutKind& o) const { return value == o.value && (value != Case::shape || shape == o.shape); }
+};
+// The picker's options in order: One, Bar, Matrix, Circle, Donut, Cone.
+const std::vector<LayoutKind>& layoutKinds();
+QString layoutKindLabel(const LayoutKind& kind);
+LayoutKind layoutKindOf(const GenericFixtures::Layout& layout);
+// The cells of a layout: a bar's, columns × rows, a shape's runs added up, 1 for one light.
+int layoutCellCount(const GenericFixtures::Layout& layout);
+// The layout a pick in "Built as" gives from the current one: a bar keeps the count when it is 2 to
+// 64 (else 12), a matrix is 5 × 5, the shapes are their standard 19, 24 or 100 cells.
+GenericFixtures::Layout layoutForKind(const LayoutKind& kind, const GenericFixtures::Layout& current);
+// The steppers under the picker, with `parts` channels per cell.
+QString cellsStepperText(int cells, int parts);
+QString columnsStepperText(int columns);
+QString rowsStepperText(int columns, int rows, int parts);
 
 }  // namespace lumora::patch
 
