@@ -9,7 +9,11 @@
 #include <QVBoxLayout>
 
 #include "model/show/SettingsStore.h"
+#include "fixtures/CellPlaces.h"
+#include "fixtures/CellShapePreview.h"
 #include "store/ShowStore.h"
+#include "ui/inspector/CellLayoutButton.h"
+#include "ui/inspector/CommitFields.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
@@ -24,6 +28,17 @@ namespace lumora {
 namespace {
 
 const QString kAlikeKey = QStringLiteral("pixelsAlike");
+
+// Fill of one cell, as the strip and the shape draw it: its own colour or the fixture's, at the
+// fixture's intensity times its own.
+QColor pixelFill(const FixtureState& state, int n) {
+    const auto cell = state.cells.find(n);
+    const RGB c = cell != state.cells.end() && cell->second.color ? *cell->second.color : state.color;
+    const double own = cell != state.cells.end() && cell->second.intensity ? *cell->second.intensity : 1;
+    QColor fill = QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
+    fill.setAlphaF(float(std::clamp(state.intensity * own, 0.0, 1.0) * 0.88 + 0.12));
+    return fill;
+}
 
 // One fixture's cells as a grid; a click grabs a cell, a drag a run, Shift adds or takes away.
 class PixelStripView : public QWidget {
@@ -45,13 +60,8 @@ protected:
         for (int n = 1; n <= grid.count; ++n) {
             const int row = (n - 1) / grid.perRow, column = (n - 1) % grid.perRow;
             const QRectF r(column * (cellWidth + 2), row * 20.0, cellWidth, 18);
-            const auto cell = state.cells.find(n);
-            const RGB c = cell != state.cells.end() && cell->second.color ? *cell->second.color : state.color;
-            const double own = cell != state.cells.end() && cell->second.intensity ? *cell->second.intensity : 1;
-            QColor fill = QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
-            fill.setAlphaF(float(state.intensity * own * 0.88 + 0.12));
             const bool picked = store.cellSelection().contains(CellRef{fixture.id, n});
-            p.setBrush(fill);
+            p.setBrush(pixelFill(state, n));
             p.setPen(picked ? QPen(Color::accent(), 2) : QPen(Color::hairline(), 1));
             p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
@@ -97,6 +107,104 @@ private:
     bool removing = false;
 };
 
+
+// A round or cone fixture's cells as dots on its flat drawing: a click grabs the nearest dot, a
+// drag a box of them, a double click the whole ring, string or turn; Shift adds or takes away.
+class PixelShapeView : public QWidget {
+public:
+    PixelShapeView(ShowStore& store, PatchedFixture fixture, CellShape shape, int height, bool alike,
+                   std::vector<std::pair<QUuid, int>> counts, QWidget* parent)
+        : QWidget(parent), store(store), fixture(std::move(fixture)), shape(std::move(shape)), alike(alike),
+          counts(std::move(counts)) {
+        setObjectName(QStringLiteral("pixelShape:%1").arg(this->fixture.number));
+        setFixedHeight(height);
+        int cells = 0;
+        for (int run : this->shape.runs) cells += run;
+        setToolTip(inspector::pixelShapeHelp(this->fixture.name, cells, groupWord(this->shape)));
+    }
+
+    FittedCells fitted() const { return flatPoints(shape, QRectF(rect())); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const FixtureState state = store.state(fixture.id);
+        const FittedCells cells = fitted();
+        for (size_t i = 0; i < cells.points.size(); ++i) {
+            const int n = int(i) + 1;
+            const bool picked = store.cellSelection().contains(CellRef{fixture.id, n});
+            p.setBrush(pixelFill(state, n));
+            p.setPen(picked ? QPen(Color::accent(), 2) : QPen(Color::hairline(), 0.8));
+            p.drawEllipse(cells.points[i], cells.radius, cells.radius);
+        }
+        if (box) {
+            p.setBrush(Color::withOpacity(Color::accent(), 0.1));
+            p.setPen(QPen(Color::withOpacity(Color::accent(), 0.7), 1));
+            p.drawRect(*box);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { begin(e, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { begin(e, true); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (start) dragTo(e->position(), false);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        start.reset();
+        box.reset();
+        update();
+    }
+
+private:
+    void begin(QMouseEvent* e, bool doubleClick) {
+        const std::optional<int> hit = nearestCell(e->position(), fitted().points);
+        if (!hit) return;
+        const CellRef under{fixture.id, hit.value()};
+        start = e->position();
+        if (e->modifiers() & Qt::ShiftModifier) {
+            base = store.cellSelection();
+            removing = base.contains(under);
+        } else {
+            base.clear();
+            removing = false;
+        }
+        dragTo(e->position(), doubleClick);
+    }
+    void dragTo(QPointF at, bool doubleClick) {
+        const FittedCells cells = fitted();
+        const std::optional<int> hit = nearestCell(*start, cells.points);
+        if (!hit) return;
+        std::set<int> numbers{*hit};
+        const QPointF moved = at - *start;
+        if (std::hypot(moved.x(), moved.y()) > PixelGrid::boxAfter) {
+            box = QRectF(QPointF(std::min(start->x(), at.x()), std::min(start->y(), at.y())),
+                         QSizeF(std::abs(moved.x()), std::abs(moved.y())));
+            numbers = cellsInside(*box, cells.points);
+        } else {
+            box.reset();
+            if (doubleClick) numbers = group(shape, *hit);
+        }
+        std::set<CellRef> picked = base;
+        for (const CellRef& r : PixelGrid::refs(numbers, fixture.id, alike, counts)) {
+            if (removing)
+                picked.erase(r);
+            else
+                picked.insert(r);
+        }
+        store.setCellSelection(std::move(picked));
+        update();
+    }
+    ShowStore& store;
+    PatchedFixture fixture;
+    CellShape shape;
+    bool alike;
+    std::vector<std::pair<QUuid, int>> counts;
+    std::optional<QPointF> start;
+    std::optional<QRectF> box;
+    std::set<CellRef> base;
+    bool removing = false;
+};
+
 }  // namespace
 
 QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred, QWidget* parent) {
@@ -113,7 +221,17 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
         std::vector<std::pair<QUuid, int>> counts;
         for (const PatchedFixture* f : barred) counts.emplace_back(f->id, store->cellCount(*f));
         const int picked = int(store->cellSelection().size());
-        auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(false), Fonts::system(12.5),
+        // Each fixture's shape fitted to its cells; none for bars and matrices.
+        std::vector<std::optional<CellShape>> shapes;
+        for (size_t i = 0; i < barred.size(); ++i) {
+            const FixtureProfile* profile = store->profile(*barred[i]);
+            shapes.push_back(profile && profile->physical.shape && counts[i].second > 0
+                                 ? std::optional(profile->physical.shape->fitted(counts[i].second))
+                                 : std::nullopt);
+        }
+        const long shaped = std::count_if(shapes.begin(), shapes.end(), [](const auto& s) { return s.has_value(); });
+        const int shapeHeight = shaped >= 3 ? 92 : 150;
+        auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(shaped > 0), Fonts::system(12.5),
                                picked ? Color::accent() : Color::textSecondary(), nullptr);
         hint->setObjectName(QStringLiteral("pixelsHint"));
         hint->setWordWrap(true);
@@ -128,7 +246,10 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
             number->setFixedWidth(22);
             number->setAlignment(Qt::AlignRight | Qt::AlignTop);
             row->addWidget(number, 0, Qt::AlignTop);
-            row->addWidget(new PixelStripView(*store, f, grid, alike, counts, nullptr), 1);
+            if (shapes[i])
+                row->addWidget(new PixelShapeView(*store, f, *shapes[i], shapeHeight, alike, counts, nullptr), 1);
+            else
+                row->addWidget(new PixelStripView(*store, f, grid, alike, counts, nullptr), 1);
             body->addLayout(row);
         }
         if (barred.size() > 12)
@@ -175,13 +296,8 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
         auto* bar = new QHBoxLayout;
         bar->setSpacing(6);
         bar->addWidget(Kit::text(QStringLiteral("Roll"), Fonts::system(12.5), Color::textSecondary(), nullptr));
-        auto* roll = new QLineEdit(QString::number(barred.front()->roll, 'f', 0));
-        roll->setObjectName(QStringLiteral("roll"));
-        roll->setFixedWidth(56);
-        QObject::connect(roll, &QLineEdit::editingFinished, roll, [store, ids, roll] {
-            bool ok = false;
-            const double typed = roll->text().remove(QStringLiteral("°")).trimmed().toDouble(&ok);
-            const std::optional<double> r = ok ? inspector::foldedRoll(typed) : std::nullopt;
+        auto* roll = new NumberField(barred.front()->roll, QStringLiteral("°"), 0, [store, ids](double typed) {
+            const std::optional<double> r = inspector::foldedRoll(typed);
             if (!r) return;
             std::vector<PatchedFixture> changed;
             for (const QUuid& id : ids)
@@ -192,12 +308,14 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
                 }
             store->updateFixtures(changed);
         });
+        roll->setObjectName(QStringLiteral("roll"));
+        roll->setFixedWidth(56);
         bar->addWidget(roll);
         std::set<double> rolls;
         for (const PatchedFixture* f : barred) rolls.insert(f->roll);
-        auto* note = Kit::text(rolls.size() > 1 ? QStringLiteral("Not all the same.")
-                                                : QStringLiteral("90 stands a bar upright, cell 1 at the top."),
-                               Fonts::system(12.5), Color::textSecondary(), nullptr);
+        auto* note = Kit::text(inspector::rollNote(rolls.size() > 1, shaped > 0), Fonts::system(12.5),
+                               Color::textSecondary(), nullptr);
+        note->setObjectName(QStringLiteral("rollNote"));
         note->setWordWrap(true);
         bar->addWidget(note, 1);
         // Round and matrix fixtures can lie flat; bars and cones cannot.
@@ -229,6 +347,9 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
             });
             bar->addWidget(flat);
         }
+        std::set<QString> types;
+        for (const PatchedFixture* f : barred) types.insert(f->profileID);
+        if (types.size() == 1) bar->addWidget(new CellLayoutButton(*store, *types.begin(), counts.front().second, nullptr));
         body->addLayout(bar);
     }, parent);
 }

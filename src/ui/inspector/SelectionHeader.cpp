@@ -17,6 +17,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/main/NameSheet.h"
+#include "ui/paste/LookMenus.h"
 
 namespace lumora {
 
@@ -93,6 +94,8 @@ void fillSelectionMenu(QMenu* menu, InspectorContext& context, QWidget* header) 
     if (std::any_of(selected.begin(), selected.end(), [](const PatchedFixture& f) { return f.home.has_value(); }))
         menu->addAction(QStringLiteral("Forget Defaults"), [store] { store->forgetDefault(std::nullopt); });
     menu->addSeparator();
+    LookMenus::addLookMenuItems(menu, *store, idsIn(selected));
+    menu->addSeparator();
     addDisableItems(menu, store, idsIn(selected));
     menu->addSeparator();
     QMenu* house = menu->addMenu(QStringLiteral("House Light"));
@@ -158,6 +161,8 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
             QObject::connect(chip, &QWidget::customContextMenuRequested, chip, [store, group, chip](QPoint at) {
                 QMenu m;
                 const std::set<QUuid> ids(group.fixtureIDs.begin(), group.fixtureIDs.end());
+                LookMenus::addLookMenuItems(&m, *store, ids);
+                m.addSeparator();
                 addDisableItems(&m, store, ids);
                 m.addSeparator();
                 m.addAction(QStringLiteral("Delete Group"), [store, group] { store->deleteGroup(group.id); });
