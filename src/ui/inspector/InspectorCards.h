@@ -16,7 +16,9 @@ struct CardPlan;
 namespace InspectorCards {
 QWidget* selectionHeader(InspectorContext& context, const std::vector<PatchedFixture>& selected, QWidget* parent);
 QWidget* haze(InspectorContext& context, const std::vector<const PatchedFixture*>& hazers, QWidget* parent);
-QWidget* pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& fixtures, QWidget* parent);
+// `counts`: each fixture's cells, worked out once a mode by the plan.
+QWidget* pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& fixtures, const std::vector<int>& counts,
+                QWidget* parent);
 QWidget* intensity(InspectorContext& context, const CardPlan& plan, QWidget* parent);
 QWidget* color(InspectorContext& context, const CardPlan& plan, QWidget* parent);
 QWidget* position(InspectorContext& context, const CardPlan& plan, QWidget* parent);

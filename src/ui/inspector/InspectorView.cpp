@@ -126,7 +126,7 @@ void InspectorView::rebuild() {
     }
     add(InspectorCards::haze(*context_, plan.hazers, next));
     if (plan.lightCards) {
-        add(InspectorCards::pixels(*context_, plan.pixels, next));
+        add(InspectorCards::pixels(*context_, plan.pixels, plan.pixelCounts, next));
         add(InspectorCards::intensity(*context_, plan, next));
         add(InspectorCards::color(*context_, plan, next));
         add(InspectorCards::position(*context_, plan, next));

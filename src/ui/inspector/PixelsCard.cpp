@@ -207,29 +207,30 @@ private:
 
 }  // namespace
 
-QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred, QWidget* parent) {
+QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred,
+                                const std::vector<int>& cellCounts, QWidget* parent) {
     if (barred.empty()) return nullptr;
     std::vector<QUuid> ids;
     for (const PatchedFixture* f : barred) ids.push_back(f->id);
     InspectorCard::Spec spec{QStringLiteral("Pixels"), QStringLiteral("rectangle.split.3x1"), std::nullopt,
                              QStringLiteral("pixels")};
-    return new InspectorCard(context, spec, [&context, &barred, ids](QVBoxLayout* body) {
+    return new InspectorCard(context, spec, [&context, &barred, &cellCounts, ids](QVBoxLayout* body) {
         ShowStore* store = &context.store;
         InspectorContext* ctx = &context;
         const QVariant alikeSetting = store->settings().value(kAlikeKey);
         const bool alike = alikeSetting.isValid() ? alikeSetting.toBool() : true;
         std::vector<std::pair<QUuid, int>> counts;
-        for (const PatchedFixture* f : barred) counts.emplace_back(f->id, store->cellCount(*f));
+        for (size_t i = 0; i < barred.size(); ++i) counts.emplace_back(barred[i]->id, cellCounts[i]);
         const int picked = int(store->cellSelection().size());
-        // Each fixture's shape fitted to its cells; none for bars and matrices.
+        // The drawn rows' shapes fitted to their cells; the rest only count as shaped or not.
         std::vector<std::optional<CellShape>> shapes;
+        long shaped = 0;
         for (size_t i = 0; i < barred.size(); ++i) {
             const FixtureProfile* profile = store->profile(*barred[i]);
-            shapes.push_back(profile && profile->physical.shape && counts[i].second > 0
-                                 ? std::optional(profile->physical.shape->fitted(counts[i].second))
-                                 : std::nullopt);
+            const bool hasShape = profile && profile->physical.shape && counts[i].second > 0;
+            shaped += hasShape ? 1 : 0;
+            if (i < 12) shapes.push_back(hasShape ? std::optional(profile->physical.shape->fitted(counts[i].second)) : std::nullopt);
         }
-        const long shaped = std::count_if(shapes.begin(), shapes.end(), [](const auto& s) { return s.has_value(); });
         const int shapeHeight = shaped >= 3 ? 92 : 150;
         auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(shaped > 0), Fonts::system(12.5),
                                picked ? Color::accent() : Color::textSecondary(), nullptr);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
+#include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/rules/FlowLayout.h"
@@ -127,12 +128,10 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
     more->setObjectName(QStringLiteral("selectionMenu"));
     more->setIcon(QIcon(Icons::pixmap(QStringLiteral("ellipsis.circle"), Color::textSecondary(), 36)));
     more->setIconSize(QSize(18, 18));
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     more->setAutoRaise(true);
-    more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &context, header] { fillSelectionMenu(menu, context, header); });
-    more->setMenu(menu);
+    popUpOnClick(more, menu);
     titleRow->addWidget(more);
     column->addLayout(titleRow);
     if (!selected.empty()) {
