@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/rig/CellShape.h"
-#include "ui/inspector/rules/InspectorTexts.h"
 
 namespace lumora::trusscard {
 
@@ -35,8 +34,13 @@ QString stockLengthTitle(const Truss::StockLength& stock, LengthUnit unit) {
     return title;
 }
 
+QString degreesText(double degrees) {
+    const double whole = roundHalfAway(degrees);
+    return (whole == degrees ? QString::number(qint64(whole)) : QString::asprintf("%.1f", degrees)) + QStringLiteral("°");
+}
+
 QString turnTip(double step, bool clockwise, bool mirror) {
-    return QStringLiteral("Turn it ") + inspector::degreesLabel(step) +
+    return QStringLiteral("Turn it ") + degreesText(step) +
            (clockwise ? QStringLiteral(" clockwise, seen from above") : QStringLiteral(" counterclockwise, seen from above")) +
            (mirror ? QStringLiteral("; its mirror twin turns the other way") : QString());
 }

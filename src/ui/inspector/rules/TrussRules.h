@@ -16,6 +16,8 @@ QString cardTitle(Truss::Kind kind);
 QString ridersText(int riders);
 // "6 ft", "10 ft (3.05 m), a full stick".
 QString stockLengthTitle(const Truss::StockLength& stock, LengthUnit unit);
+// "90°", "−15°", "7.5°": whole angles as whole numbers, others with one decimal.
+QString degreesText(double degrees);
 // "Turn it 15° clockwise, seen from above" and the mirror note; the keys are added by the caller.
 QString turnTip(double step, bool clockwise, bool mirror);
 // The drawing aids' step, or 15° when they have none.
