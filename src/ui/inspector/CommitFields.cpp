@@ -51,8 +51,14 @@ LengthField::LengthField(double meters, int decimals, LengthUnit unit, std::func
     connect(this, &QLineEdit::editingFinished, this, &LengthField::commit);
 }
 
-QString LengthField::text(double meters, int decimals, LengthUnit unit) {
-    return unit == LengthUnit::imperial ? feetAndInches(meters) : lengthNumber(meters, decimals) + QStringLiteral(" m");
+QString LengthField::text(double meters, int decimals, LengthUnit unit, bool withUnit) {
+    if (unit == LengthUnit::imperial) return feetAndInches(meters);
+    return lengthNumber(meters, decimals) + (withUnit ? QStringLiteral(" m") : QString());
+}
+
+void LengthField::setShowsUnit(bool on) {
+    showsUnit = on;
+    setText(text(meters, decimals, unit, showsUnit));
 }
 
 void LengthField::commit() {
@@ -61,7 +67,7 @@ void LengthField::commit() {
         meters = *typed;
         set(*typed);
     }
-    setText(text(meters, decimals, unit));
+    setText(text(meters, decimals, unit, showsUnit));
 }
 
 }  // namespace lumora

@@ -30,7 +30,9 @@ private:
 class LengthField : public QLineEdit {
 public:
     LengthField(double meters, int decimals, LengthUnit unit, std::function<void(double)> set, QWidget* parent = nullptr);
-    static QString text(double meters, int decimals, LengthUnit unit);
+    // Metric without "m" where the row already says what the numbers are.
+    void setShowsUnit(bool on);
+    static QString text(double meters, int decimals, LengthUnit unit, bool withUnit = true);
     void commit();
 
 private:
@@ -38,6 +40,7 @@ private:
     int decimals;
     LengthUnit unit;
     std::function<void(double)> set;
+    bool showsUnit = true;
 };
 
 }  // namespace lumora

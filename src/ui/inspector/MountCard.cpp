@@ -1,3 +1,4 @@
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,13 +11,13 @@
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
+#include "ui/inspector/rules/FlowLayout.h"
 #include "ui/inspector/rules/MountRules.h"
 #include "ui/inspector/rules/SelectionTexts.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
-#include "ui/stage/StageToolbar.h"
 
 namespace lumora {
 
@@ -24,21 +25,34 @@ namespace {
 
 QLabel* mountCaption(const QString& text) { return Kit::text(text, Fonts::system(12.5), Color::textSecondary(), nullptr); }
 
-// A labelled row of segments: one choice, or none when the fixtures differ.
+// A labelled row of choices, one picked or none when the fixtures differ; the choices wrap rather
+// than squeeze their titles ("Stage right" beside four others).
 QWidget* mountChoiceRow(const QString& name, const std::vector<QString>& titles, int chosen, const QString& tip,
                         std::function<void(int)> choose) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("choice:") + name);
     row->setToolTip(tip);
+    const QColor a = Color::accent();
+    row->setStyleSheet(QStringLiteral("QPushButton:checked { background: rgba(%1, %2, %3, 70); color: %4; }")
+                           .arg(a.red()).arg(a.green()).arg(a.blue()).arg(Color::textPrimary().name()));
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(mountCaption(name));
-    auto* segments = new SegmentedPicker(titles, 300, row);
-    for (size_t i = 0; i < titles.size(); ++i) segments->segment(int(i))->setFont(Fonts::system(11.5));
-    if (chosen >= 0) segments->setCurrent(chosen);
-    QObject::connect(segments, &SegmentedPicker::chosen, row, std::move(choose));
-    column->addWidget(segments);
+    auto* choices = new QWidget(row);
+    auto* flow = new FlowLayout(4, choices);
+    auto* group = new QButtonGroup(row);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto* b = new QPushButton(titles[i], choices);
+        b->setObjectName(QStringLiteral("choose:") + titles[i]);
+        b->setCheckable(true);
+        b->setChecked(int(i) == chosen);
+        b->setFont(Fonts::system(12.5));
+        group->addButton(b, int(i));
+        flow->addWidget(b);
+    }
+    QObject::connect(group, &QButtonGroup::idClicked, row, std::move(choose));
+    column->addWidget(choices);
     return row;
 }
 
@@ -55,6 +69,7 @@ QWidget* mountNumberRow(const QString& label, double value, const QString& unit,
     field->setObjectName(QStringLiteral("number:") + label);
     field->setFixedWidth(60);
     line->addWidget(field);
+    line->addStretch(1);
     return row;
 }
 

@@ -129,6 +129,7 @@ void addTrussTurn(QVBoxLayout* body, InspectorContext& context, const Truss& tru
     quarter->setObjectName(QStringLiteral("quarterTurn"));
     quarter->setFont(Fonts::system(12.5));
     quarter->setToolTip(QStringLiteral("A quarter turn: across the stage becomes up and down it, and back"));
+    quarter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QObject::connect(quarter, &QPushButton::clicked, quarter, [store, id, mirror] { store->turnTruss(id, 90, mirror); });
     row->addWidget(quarter);
     row->addStretch(1);
@@ -144,7 +145,7 @@ void addTrussEnd(QVBoxLayout* body, ShowStore* store, const Truss& truss, bool s
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* label = trussCaption(start ? QStringLiteral("From") : QStringLiteral("To"));
-    label->setFixedWidth(32);
+    label->setFixedWidth(38);
     row->addWidget(label);
     const Vec3 point = start ? truss.start : truss.end;
     const QUuid id = truss.id;
@@ -160,6 +161,7 @@ void addTrussEnd(QVBoxLayout* body, ShowStore* store, const Truss& truss, bool s
             store->storeTruss(edited);
         }, box);
         field->setObjectName(QStringLiteral("xyz").mid(axis, 1));
+        field->setShowsUnit(false);
         field->setFixedWidth(unit == LengthUnit::imperial ? 62 : 56);
         row->addWidget(field);
     }
