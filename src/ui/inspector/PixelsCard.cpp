@@ -43,9 +43,14 @@ QColor pixelFill(const FixtureState& state, int n) {
 // One fixture's cells as a grid; a click grabs a cell, a drag a run, Shift adds or takes away.
 class PixelStripView : public QWidget {
 public:
-    PixelStripView(ShowStore& store, PatchedFixture fixture, PixelGrid grid, bool alike,
+    PixelStripView(InspectorContext& context, PatchedFixture fixture, PixelGrid grid, bool alike,
                    std::vector<std::pair<QUuid, int>> counts, QWidget* parent)
-        : QWidget(parent), store(store), fixture(std::move(fixture)), grid(grid), alike(alike), counts(std::move(counts)) {
+        : QWidget(parent), context(context), store(context.store), fixture(std::move(fixture)), grid(grid), alike(alike),
+          counts(std::move(counts)) {
+        // The alike twins on other rows light up as the drag goes.
+        connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::cellSelection) update();
+        });
         setObjectName(QStringLiteral("pixelStrip:%1").arg(this->fixture.number));
         setFixedHeight(int(grid.height()));
         setToolTip(this->fixture.name + QStringLiteral(": %1 pixels").arg(grid.count));
@@ -67,6 +72,8 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
+        // A drag is one gesture: the column is not built afresh under the pointer until it ends.
+        context.beginGesture();
         start = e->position();
         const int cell = grid.cellAt(*start, QSizeF(size()));
         if (e->modifiers() & Qt::ShiftModifier) {
@@ -81,7 +88,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         if (start) dragTo(e->position());
     }
-    void mouseReleaseEvent(QMouseEvent*) override { start.reset(); }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        start.reset();
+        context.endGesture(QStringLiteral("Grab Pixels"));
+    }
 
 private:
     void dragTo(QPointF at) {
@@ -97,6 +107,7 @@ private:
         store.setCellSelection(std::move(picked));
         update();
     }
+    InspectorContext& context;
     ShowStore& store;
     PatchedFixture fixture;
     PixelGrid grid;
@@ -112,10 +123,13 @@ private:
 // drag a box of them, a double click the whole ring, string or turn; Shift adds or takes away.
 class PixelShapeView : public QWidget {
 public:
-    PixelShapeView(ShowStore& store, PatchedFixture fixture, CellShape shape, int height, bool alike,
+    PixelShapeView(InspectorContext& context, PatchedFixture fixture, CellShape shape, int height, bool alike,
                    std::vector<std::pair<QUuid, int>> counts, QWidget* parent)
-        : QWidget(parent), store(store), fixture(std::move(fixture)), shape(std::move(shape)), alike(alike),
-          counts(std::move(counts)) {
+        : QWidget(parent), context(context), store(context.store), fixture(std::move(fixture)), shape(std::move(shape)),
+          alike(alike), counts(std::move(counts)) {
+        connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::cellSelection) update();
+        });
         setObjectName(QStringLiteral("pixelShape:%1").arg(this->fixture.number));
         setFixedHeight(height);
         int cells = 0;
@@ -149,10 +163,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         if (start) dragTo(e->position(), false);
     }
-    void mouseReleaseEvent(QMouseEvent*) override {
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        // Where the button comes up counts as the drag's last place.
+        if (start && e->position() != *start) dragTo(e->position(), false);
         start.reset();
         box.reset();
         update();
+        context.endGesture(QStringLiteral("Grab Pixels"));
     }
 
 private:
@@ -160,6 +177,7 @@ private:
         const std::optional<int> hit = nearestCell(e->position(), fitted().points);
         if (!hit) return;
         const CellRef under{fixture.id, hit.value()};
+        context.beginGesture();
         start = e->position();
         if (e->modifiers() & Qt::ShiftModifier) {
             base = store.cellSelection();
@@ -194,6 +212,7 @@ private:
         store.setCellSelection(std::move(picked));
         update();
     }
+    InspectorContext& context;
     ShowStore& store;
     PatchedFixture fixture;
     CellShape shape;
@@ -248,9 +267,9 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
             number->setAlignment(Qt::AlignRight | Qt::AlignTop);
             row->addWidget(number, 0, Qt::AlignTop);
             if (shapes[i])
-                row->addWidget(new PixelShapeView(*store, f, *shapes[i], shapeHeight, alike, counts, nullptr), 1);
+                row->addWidget(new PixelShapeView(context, f, *shapes[i], shapeHeight, alike, counts, nullptr), 1);
             else
-                row->addWidget(new PixelStripView(*store, f, grid, alike, counts, nullptr), 1);
+                row->addWidget(new PixelStripView(context, f, grid, alike, counts, nullptr), 1);
             body->addLayout(row);
         }
         if (barred.size() > 12)

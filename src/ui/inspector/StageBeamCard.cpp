@@ -49,14 +49,12 @@ QWidget* InspectorCards::stageBeam(InspectorContext& context, const std::vector<
                                                f.beamAngle = stagebeam::spreadOverride(v, store->profile(f));
                                            });
                                        });
-        spread->setObjectName(QStringLiteral("stageSpread"));
         spread->setToolTip(QStringLiteral("How wide its beam is drawn, edge to edge: a bar’s LEDs are often 15–25°, a par 25–40°"));
         body->addWidget(spread);
         auto* falloff = new LevelSlider(context, QStringLiteral("Falloff"), first.beamFalloff.value_or(0), 0, 1,
                                         stagebeam::falloffText, [store, ids](double v) {
                                             editBeamFixtures(*store, ids, [&](PatchedFixture& f) { f.beamFalloff = stagebeam::falloffValue(v); });
                                         });
-        falloff->setObjectName(QStringLiteral("stageFalloff"));
         falloff->setToolTip(QStringLiteral("How quickly its light dies away with distance: none runs the shaft to the floor; "
                                            "more fades it within a few meters, and dims where it lands"));
         body->addWidget(falloff);
