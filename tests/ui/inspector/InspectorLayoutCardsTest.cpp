@@ -167,6 +167,33 @@ TEST(InspectorLayoutCards, TheMountingCardMovesAndTurnsTheSelection) {
     EXPECT_FALSE(rig.has("distribute:Horizontally"));
 }
 
+TEST(InspectorLayoutCards, FixturesOnOneSideTypeTheirPlaceAndSpreadAlongIt) {
+    LayoutRig rig;
+    rig.store().setSelection({test::idOf(1), test::idOf(2)});
+    rig.view->setEditingLayout(true);
+    rig.settle();
+    // Along a member several fixtures differ on purpose: no along field, and Spread Evenly.
+    EXPECT_FALSE(rig.has("place:along"));
+    rig.find<QWidget>("place:out");
+    QTest::mouseClick(rig.find<QPushButton>("spreadEvenly"), Qt::LeftButton);
+    const MountFrame frame = rig.store().mountFrame(rig.fixture(1));
+    ASSERT_TRUE(frame.range);
+    const double span = frame.range->upper - frame.range->lower;
+    std::vector<double> along{frame.place(rig.fixture(1).position).along, frame.place(rig.fixture(2).position).along};
+    std::sort(along.begin(), along.end());
+    EXPECT_NEAR(along[0], frame.range->lower + 0.1 * span, 1e-6);
+    EXPECT_NEAR(along[1], frame.range->lower + 0.9 * span, 1e-6);
+
+    // Typing one coordinate sets it for both; the note says when they differ.
+    rig.settle();
+    auto* out = rig.find<QWidget>("place:out")->findChild<QLineEdit*>();
+    out->setText("0.5");
+    emit out->editingFinished();
+    rig.settle();
+    for (int n : {1, 2}) EXPECT_NEAR(frame.place(rig.fixture(n).position).out, 0.5, 1e-6);
+    EXPECT_EQ(rig.find<QLabel>("placesNote")->text(), "");
+}
+
 TEST(InspectorLayoutCards, TheStageBeamCardDrawsFixedBeamsOnly) {
     LayoutRig rig;
     rig.store().setSelection({test::idOf(3), test::idOf(4)});
