@@ -258,7 +258,7 @@ void shootClipping(const Shooter& shoot) {
     }
 }
 
-void shootPracticals(const Shooter& shoot, const std::function<void(const QString&)>& print) {
+void shootPracticals(const Shooter& shoot) {
     SnapshotStore own;
     ShowStore& store = *own.store;
     own.startFrames();
@@ -331,7 +331,14 @@ void shootPracticals(const Shooter& shoot, const std::function<void(const QStrin
         }
     runLoopFor(300);
     shoot.stage(store, "practicals-sized-front.png", StageCamera::Mode::front, StageDrawTool::move);
-    print(QStringLiteral("skipped practicals-sized-inspector.png: the inspector is not built yet"));
+    {
+        // The wreath selected while the layout is edited: its mounting card with the Size row.
+        KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
+        auto inspector = std::make_unique<InspectorView>(store, &keys, nullptr);
+        inspector->setEditingLayout(true);
+        inspector->rebuild();
+        writeSnapshot(std::move(inspector), QStringLiteral("practicals-sized-inspector.png"), shoot.folder, 340, 900);
+    }
 }
 
 // A view on the panel colour, at the size given, for sheets and popovers shot on their own.
@@ -567,6 +574,53 @@ void shootInspector(const Shooter& shoot) {
         store.setDisabled(true, {*washes.begin()});
         store.setSelection({*washes.begin()});
         picture("inspector-disabled.png");
+        // The main window while the layout is edited: the pill at the stage's corner counts them.
+        ControlPairing pairing;
+        WindowEnvironment env;
+        env.store = &store;
+        env.keys = &keys;
+        env.pairing = &pairing;
+        writeSnapshot(std::make_unique<MainView>(env, true), QStringLiteral("inspector-disabled-pill.png"), shoot.folder, 1440, 900);
+        store.setDisabled(false, {*washes.begin()});
+    }
+    // While the layout is edited: the mounting and stage-beam cards, and a picked truss.
+    const auto layoutPicture = [&](const QString& name) {
+        runLoopFor(60);
+        auto view = std::make_unique<InspectorView>(store, &keys, nullptr);
+        view->setEditingLayout(true);
+        view->rebuild();
+        writeSnapshot(std::move(view), name, shoot.folder, 340, 1100);
+    };
+    const std::set<QUuid> pars = ofKind(store, FixtureKind::par);
+    store.setSelection(pars);
+    layoutPicture("inspector-layout-pars.png");
+    if (!store.show().trusses.empty()) {
+        store.setSelection({});
+        store.setPickedTruss(store.show().trusses.front().id);
+        layoutPicture("inspector-layout-truss.png");
+        store.setPickedTruss(std::nullopt);
+    }
+    // Round and cone pixels, one of them grabbed as a whole ring.
+    addShapedFixtures(store);
+    std::set<QUuid> shaped;
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (const FixtureProfile* p = store.profile(f); p && p->physical.shape) shaped.insert(f.id);
+    if (!shaped.empty()) {
+        store.setSelection(shaped);
+        std::set<CellRef> ring;
+        for (int cell = 1; cell <= 24; ++cell)
+            for (const PatchedFixture& f : store.selectedFixtures())
+                if (f.name == QLatin1String("Donut")) ring.insert(CellRef{f.id, cell});
+        store.setCellSelection(ring);
+        picture("inspector-shaped-pixels.png");
+        const PatchedFixture* donut = nullptr;
+        for (const PatchedFixture& f : store.selectedFixtures())
+            if (f.name == QLatin1String("Donut")) donut = store.fixture(f.id);
+        if (donut) {
+            store.setSelection({donut->id});
+            picture("inspector-donut.png");
+        }
+        store.setCellSelection({});
     }
 }
 
@@ -589,7 +643,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         if (*only == "views") shootViews(shoot);
         else if (*only == "haze-beams") shootHazeBeams(shoot);
         else if (*only == "clipping") shootClipping(shoot);
-        else if (*only == "practicals") shootPracticals(shoot, print);
+        else if (*only == "practicals") shootPracticals(shoot);
         else if (*only == "paste") shootShapesAndPaste(shoot, print);
         else if (*only == "haze") {
             SnapshotStore run;

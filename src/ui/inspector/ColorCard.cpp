@@ -33,8 +33,9 @@ std::set<QUuid> idsOf(const std::vector<PatchedFixture>& fixtures) {
 QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, QWidget* parent) {
     ShowStore* store = &context.store;
     const std::vector<PatchedFixture>& selected = context.selected;
+    const std::set<QUuid> selectedIDs = idsOf(selected);
     const std::map<QUuid, std::vector<int>> picked = store->pickedCells();
-    const std::optional<GradientLink> whole = picked.empty() ? store->wholeGradient(idsOf(selected)) : std::nullopt;
+    const std::optional<GradientLink> whole = picked.empty() ? store->wholeGradient(selectedIDs) : std::nullopt;
     // The editor starts from the whole gradient's own fill.
     if (whole) store->setGradient(whole->fill);
     const int shown = context.colorMode ? *context.colorMode
@@ -43,7 +44,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                                         : modeColor;
     InspectorCard::Spec spec{QStringLiteral("Color") + store->pickedCellsLabel(), QStringLiteral("paintpalette"),
                              std::vector{FixtureAttribute::color}, QStringLiteral("color")};
-    return new InspectorCard(context, spec, [&context, &plan, store, shown, picked, &selected](QVBoxLayout* body) {
+    return new InspectorCard(context, spec, [&context, &plan, store, shown, picked, &selected, &selectedIDs](QVBoxLayout* body) {
         InspectorContext* ctx = &context;
         auto* modes = new QHBoxLayout;
         modes->setSpacing(0);
@@ -124,7 +125,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                                                     store->setSelectionUV(std::nullopt, inspector::emitterLevel(v));
                                                 }));
         }
-        if (const std::optional<GradientLink> shared = store->sharedGradient(idsOf(selected))) {
+        if (const std::optional<GradientLink> shared = store->sharedGradient(selectedIDs)) {
             const std::vector<PatchedFixture> members = store->fixtures(shared->id);
             if (selected.size() < members.size()) {
                 auto* row = new QHBoxLayout;

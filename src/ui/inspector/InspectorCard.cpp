@@ -65,11 +65,9 @@ InspectorCard::InspectorCard(InspectorContext& context, Spec spec, const std::fu
         pin = new QToolButton(this);
         pin->setObjectName(QStringLiteral("defaultsPin"));
         pin->setAutoRaise(true);
-        pin->setPopupMode(QToolButton::InstantPopup);
         pin->setIcon(QIcon(Icons::pixmap(own ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
                                          own ? Color::accent() : Color::textSecondary(), 28)));
         pin->setIconSize(QSize(13, 13));
-        pin->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         pin->setToolTip(own ? QStringLiteral("These fixtures have their own default here — where they sit when no scene says otherwise")
                             : QStringLiteral("Make what's set here these fixtures' default — where they sit when no scene says otherwise"));
         auto* menu = new QMenu(pin);
@@ -80,7 +78,7 @@ InspectorCard::InspectorCard(InspectorContext& context, Spec spec, const std::fu
             ctx->gesture(QStringLiteral("Back to Default"), [&] { store->backToDefault(std::nullopt, groups); });
         });
         if (own) menu->addAction(QStringLiteral("Forget This Default"), [store, groups] { store->forgetDefault(groups); });
-        pin->setMenu(menu);
+        popUpOnClick(pin, menu);
         header->addWidget(pin);
     }
     column->addLayout(header);
@@ -90,6 +88,12 @@ InspectorCard::InspectorCard(InspectorContext& context, Spec spec, const std::fu
         content(body);
         column->addLayout(body);
     }
+}
+
+void popUpOnClick(QToolButton* button, QMenu* menu) {
+    QObject::connect(button, &QToolButton::clicked, menu, [button, menu] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
 }
 
 void InspectorCard::paintEvent(QPaintEvent*) {

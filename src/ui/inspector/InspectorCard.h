@@ -9,6 +9,7 @@
 #include "model/rig/FixtureAttribute.h"
 
 class QVBoxLayout;
+class QMenu;
 class QToolButton;
 
 namespace lumora {
@@ -40,6 +41,10 @@ private:
     QToolButton* fold = nullptr;
     QToolButton* pin = nullptr;
 };
+
+// Opens the menu under the button when it is clicked: a menu button without the drawn indicator
+// (and without a style sheet to hide one, which every rebuild would parse again).
+void popUpOnClick(QToolButton* button, QMenu* menu);
 
 // The defaults pin: filled when a selected fixture has its own default for these groups.
 bool hasOwnDefault(const std::vector<PatchedFixture>& selected, const std::vector<FixtureAttribute>& groups);

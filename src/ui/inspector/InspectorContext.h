@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "store/ShowStore.h"
+#include "ui/stage/StageModes.h"
 
 namespace lumora {
 
@@ -23,12 +24,17 @@ public:
     KeyShortcutStore* keys;
     std::shared_ptr<UndoRegistrar> undo;
     bool editingLayout = false;
+    // The stage's camera: which way "vertical" aligns and distributes in the mounting card.
+    CameraMode cameraMode = CameraMode::front;
     // The selected fixtures by number, taken once each time the column is built.
     std::vector<PatchedFixture> selected;
     // The colour card's own choices, kept while the column is built afresh: the mode the operator
     // picked (none: automatic) and the gradient stop the pad edits.
     std::optional<int> colorMode;
     int activeStop = 0;
+    // Opens the line-up sheet for one fixture; the main window gives it. Without it the Position
+    // card's "Line Up with the Room…" stays disabled.
+    std::function<void(const QUuid& fixture)> lineUp;
 
     // One gesture on the look being edited: one undo step, whatever the edit wrote.
     void gesture(const QString& name, const std::function<void()>& edit);

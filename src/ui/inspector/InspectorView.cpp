@@ -1,6 +1,7 @@
 #include "ui/inspector/InspectorView.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,6 +60,17 @@ void InspectorView::setEditingLayout(bool on) {
     scheduleRebuild();
 }
 
+void InspectorView::setCameraMode(CameraMode mode) {
+    if (context_->cameraMode == mode) return;
+    context_->cameraMode = mode;
+    if (context_->editingLayout) scheduleRebuild();
+}
+
+void InspectorView::setLineUp(std::function<void(const QUuid& fixture)> open) {
+    context_->lineUp = std::move(open);
+    scheduleRebuild();
+}
+
 void InspectorView::scheduleRebuild() {
     if (pending) return;
     pending = true;
@@ -77,6 +89,9 @@ void InspectorView::rebuild() {
     ShowStore& store = context_->store;
     QWidget* focused = focusWidget();
     const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+    // A name being typed (each key renames) keeps its caret across the rebuild.
+    const auto* typing = qobject_cast<QLineEdit*>(focused);
+    const int caret = typing ? typing->cursorPosition() : -1;
     const int scrolled = verticalScrollBar()->value();
 
     auto* next = new QWidget;
@@ -94,7 +109,13 @@ void InspectorView::rebuild() {
     const auto add = [&](QWidget* w) {
         if (w) cards->addWidget(w);
     };
+    const Truss* truss = context_->editingLayout ? store.truss(store.pickedTruss()) : nullptr;
     if (plan.header) add(InspectorCards::selectionHeader(*context_, selected, next));
+    if (truss) add(InspectorCards::truss(*context_, *truss, next));
+    if (context_->editingLayout && !selected.empty()) {
+        add(InspectorCards::mounting(*context_, selected, next));
+        add(InspectorCards::stageBeam(*context_, selected, next));
+    }
     if (plan.hint) {
         auto* hint = Kit::text(inspector::nothingSelectedHint(Kit::keyLabel(context_->keys, QStringLiteral("vazari.selectAll"))),
                                Fonts::system(13.75), Color::textSecondary(), next);
@@ -105,7 +126,7 @@ void InspectorView::rebuild() {
     }
     add(InspectorCards::haze(*context_, plan.hazers, next));
     if (plan.lightCards) {
-        add(InspectorCards::pixels(*context_, plan.pixels, next));
+        add(InspectorCards::pixels(*context_, plan.pixels, plan.pixelCounts, next));
         add(InspectorCards::intensity(*context_, plan, next));
         add(InspectorCards::color(*context_, plan, next));
         add(InspectorCards::position(*context_, plan, next));
@@ -119,7 +140,10 @@ void InspectorView::rebuild() {
     column = next;
     verticalScrollBar()->setValue(scrolled);
     if (!focusName.isEmpty())
-        if (QWidget* again = next->findChild<QWidget*>(focusName)) again->setFocus(Qt::OtherFocusReason);
+        if (QWidget* again = next->findChild<QWidget*>(focusName)) {
+            again->setFocus(Qt::OtherFocusReason);
+            if (auto* line = qobject_cast<QLineEdit*>(again); line && caret >= 0) line->setCursorPosition(caret);
+        }
 }
 
 }  // namespace lumora

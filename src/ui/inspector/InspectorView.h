@@ -1,8 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include <QUuid>
+
 #include <QScrollArea>
+
+#include "ui/stage/StageModes.h"
 
 namespace lumora {
 
@@ -19,6 +24,9 @@ public:
     ~InspectorView() override;
 
     void setEditingLayout(bool on);
+    void setCameraMode(CameraMode mode);
+    // What "Line Up with the Room…" opens for the one selected mover (the stage's line-up sheet).
+    void setLineUp(std::function<void(const QUuid& fixture)> open);
     InspectorContext& context() { return *context_; }
     // Builds the column now, as the next turn of the event loop would.
     void rebuild();

@@ -38,26 +38,55 @@ std::optional<GoboArt> goboArtOf(const Capability& c) {
     return std::nullopt;
 }
 
-// One slot as a chip: its swatch when it has a colour, and its label.
-QPushButton* slotChip(const Capability& c, bool picked, QWidget* parent) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QStringLiteral("slot:") + c.label);
-    b->setText(c.label);
-    b->setFont(Fonts::system(12.5));
-    b->setToolTip(slotHelp(c));
-    b->setFlat(true);
-    const QColor fill = picked ? Color::withOpacity(Color::accent(), 0.35) : Color::panel();
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 5px; padding: 3px 6px; }")
-                         .arg(fill.name(QColor::HexArgb), Color::textPrimary().name()));
-    if (!c.colors.isEmpty())
-        if (const std::optional<RGB> rgb = RGB::fromHex(c.colors.front())) {
-            QPixmap swatch(9, 9);
-            swatch.fill(QColor::fromRgbF(float(rgb->r), float(rgb->g), float(rgb->b)));
-            b->setIcon(QIcon(swatch));
-            b->setIconSize(QSize(9, 9));
+// One slot as a chip: its swatch when it has a colour, and its label. Painted here rather than
+// styled by a style sheet: a wheel card holds dozens, and each sheet is parsed and polished anew.
+class SlotChip : public QAbstractButton {
+public:
+    SlotChip(const Capability& c, bool picked, QWidget* parent) : QAbstractButton(parent), picked(picked) {
+        setObjectName(QStringLiteral("slot:") + c.label);
+        setText(c.label);
+        setFont(Fonts::system(12.5));
+        setToolTip(slotHelp(c));
+        setCursor(Qt::PointingHandCursor);
+        if (!c.colors.isEmpty())
+            if (const std::optional<RGB> rgb = RGB::fromHex(c.colors.front()))
+                swatch = QColor::fromRgbF(float(rgb->r), float(rgb->g), float(rgb->b));
+    }
+    QSize sizeHint() const override {
+        if (!measured.isValid()) {
+            const int textWidth = fontMetrics().horizontalAdvance(text());
+            measured = QSize(6 + (swatch ? 9 + 4 : 0) + textWidth + 6, fontMetrics().height() + 6);
         }
-    return b;
-}
+        return measured;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool isPicked() const { return picked; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(isDown() ? 0.75 : 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(picked ? Color::withOpacity(Color::accent(), 0.35) : Color::panel());
+        p.drawRoundedRect(QRectF(rect()), 5, 5);
+        double x = 6;
+        if (swatch) {
+            p.setBrush(*swatch);
+            p.drawRect(QRectF(x, (height() - 9) / 2.0, 9, 9));
+            x += 13;
+        }
+        p.setPen(Color::textPrimary());
+        p.drawText(QRectF(x, 0, width() - x - 4, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    bool picked;
+    std::optional<QColor> swatch;
+    mutable QSize measured;
+};
+
+QAbstractButton* slotChip(const Capability& c, bool picked, QWidget* parent) { return new SlotChip(c, picked, parent); }
 
 // A gobo slot drawn as its glyph, ringed when picked.
 class GoboTile : public QAbstractButton {
@@ -196,9 +225,9 @@ std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std
                 } else {
                     std::vector<QWidget*> chips;
                     for (const Capability& c : choices) {
-                        QPushButton* b = slotChip(c, pickedValue == c.min, nullptr);
+                        QAbstractButton* b = slotChip(c, pickedValue == c.min, nullptr);
                         const int value = c.min;
-                        QObject::connect(b, &QPushButton::clicked, b, [pick, value] { pick(value); });
+                        QObject::connect(b, &QAbstractButton::clicked, b, [pick, value] { pick(value); });
                         chips.push_back(b);
                     }
                     body->addWidget(flowOf(chips, 4));

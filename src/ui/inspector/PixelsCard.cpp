@@ -9,7 +9,11 @@
 #include <QVBoxLayout>
 
 #include "model/show/SettingsStore.h"
+#include "fixtures/CellPlaces.h"
+#include "fixtures/CellShapePreview.h"
 #include "store/ShowStore.h"
+#include "ui/inspector/CellLayoutButton.h"
+#include "ui/inspector/CommitFields.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
@@ -25,12 +29,28 @@ namespace {
 
 const QString kAlikeKey = QStringLiteral("pixelsAlike");
 
+// Fill of one cell, as the strip and the shape draw it: its own colour or the fixture's, at the
+// fixture's intensity times its own.
+QColor pixelFill(const FixtureState& state, int n) {
+    const auto cell = state.cells.find(n);
+    const RGB c = cell != state.cells.end() && cell->second.color ? *cell->second.color : state.color;
+    const double own = cell != state.cells.end() && cell->second.intensity ? *cell->second.intensity : 1;
+    QColor fill = QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
+    fill.setAlphaF(float(std::clamp(state.intensity * own, 0.0, 1.0) * 0.88 + 0.12));
+    return fill;
+}
+
 // One fixture's cells as a grid; a click grabs a cell, a drag a run, Shift adds or takes away.
 class PixelStripView : public QWidget {
 public:
-    PixelStripView(ShowStore& store, PatchedFixture fixture, PixelGrid grid, bool alike,
+    PixelStripView(InspectorContext& context, PatchedFixture fixture, PixelGrid grid, bool alike,
                    std::vector<std::pair<QUuid, int>> counts, QWidget* parent)
-        : QWidget(parent), store(store), fixture(std::move(fixture)), grid(grid), alike(alike), counts(std::move(counts)) {
+        : QWidget(parent), context(context), store(context.store), fixture(std::move(fixture)), grid(grid), alike(alike),
+          counts(std::move(counts)) {
+        // The alike twins on other rows light up as the drag goes.
+        connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::cellSelection) update();
+        });
         setObjectName(QStringLiteral("pixelStrip:%1").arg(this->fixture.number));
         setFixedHeight(int(grid.height()));
         setToolTip(this->fixture.name + QStringLiteral(": %1 pixels").arg(grid.count));
@@ -45,18 +65,15 @@ protected:
         for (int n = 1; n <= grid.count; ++n) {
             const int row = (n - 1) / grid.perRow, column = (n - 1) % grid.perRow;
             const QRectF r(column * (cellWidth + 2), row * 20.0, cellWidth, 18);
-            const auto cell = state.cells.find(n);
-            const RGB c = cell != state.cells.end() && cell->second.color ? *cell->second.color : state.color;
-            const double own = cell != state.cells.end() && cell->second.intensity ? *cell->second.intensity : 1;
-            QColor fill = QColor::fromRgbF(float(c.r), float(c.g), float(c.b));
-            fill.setAlphaF(float(state.intensity * own * 0.88 + 0.12));
             const bool picked = store.cellSelection().contains(CellRef{fixture.id, n});
-            p.setBrush(fill);
+            p.setBrush(pixelFill(state, n));
             p.setPen(picked ? QPen(Color::accent(), 2) : QPen(Color::hairline(), 1));
             p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
+        // A drag is one gesture: the column is not built afresh under the pointer until it ends.
+        context.beginGesture();
         start = e->position();
         const int cell = grid.cellAt(*start, QSizeF(size()));
         if (e->modifiers() & Qt::ShiftModifier) {
@@ -71,7 +88,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override {
         if (start) dragTo(e->position());
     }
-    void mouseReleaseEvent(QMouseEvent*) override { start.reset(); }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        start.reset();
+        context.endGesture(QStringLiteral("Grab Pixels"));
+    }
 
 private:
     void dragTo(QPointF at) {
@@ -87,6 +107,7 @@ private:
         store.setCellSelection(std::move(picked));
         update();
     }
+    InspectorContext& context;
     ShowStore& store;
     PatchedFixture fixture;
     PixelGrid grid;
@@ -97,23 +118,140 @@ private:
     bool removing = false;
 };
 
+
+// A round or cone fixture's cells as dots on its flat drawing: a click grabs the nearest dot, a
+// drag a box of them, a double click the whole ring, string or turn; Shift adds or takes away.
+class PixelShapeView : public QWidget {
+public:
+    PixelShapeView(InspectorContext& context, PatchedFixture fixture, CellShape shape, int height, bool alike,
+                   std::vector<std::pair<QUuid, int>> counts, QWidget* parent)
+        : QWidget(parent), context(context), store(context.store), fixture(std::move(fixture)), shape(std::move(shape)),
+          alike(alike), counts(std::move(counts)) {
+        connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::cellSelection) update();
+        });
+        setObjectName(QStringLiteral("pixelShape:%1").arg(this->fixture.number));
+        setFixedHeight(height);
+        int cells = 0;
+        for (int run : this->shape.runs) cells += run;
+        setToolTip(inspector::pixelShapeHelp(this->fixture.name, cells, groupWord(this->shape)));
+    }
+
+    FittedCells fitted() const { return flatPoints(shape, QRectF(rect())); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const FixtureState state = store.state(fixture.id);
+        const FittedCells cells = fitted();
+        for (size_t i = 0; i < cells.points.size(); ++i) {
+            const int n = int(i) + 1;
+            const bool picked = store.cellSelection().contains(CellRef{fixture.id, n});
+            p.setBrush(pixelFill(state, n));
+            p.setPen(picked ? QPen(Color::accent(), 2) : QPen(Color::hairline(), 0.8));
+            p.drawEllipse(cells.points[i], cells.radius, cells.radius);
+        }
+        if (box) {
+            p.setBrush(Color::withOpacity(Color::accent(), 0.1));
+            p.setPen(QPen(Color::withOpacity(Color::accent(), 0.7), 1));
+            p.drawRect(*box);
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { begin(e, false); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { begin(e, true); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (start) dragTo(e->position(), false);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        // Where the button comes up counts as the drag's last place.
+        if (start && e->position() != *start) dragTo(e->position(), false);
+        start.reset();
+        box.reset();
+        update();
+        context.endGesture(QStringLiteral("Grab Pixels"));
+    }
+
+private:
+    void begin(QMouseEvent* e, bool doubleClick) {
+        const std::optional<int> hit = nearestCell(e->position(), fitted().points);
+        if (!hit) return;
+        const CellRef under{fixture.id, hit.value()};
+        context.beginGesture();
+        start = e->position();
+        if (e->modifiers() & Qt::ShiftModifier) {
+            base = store.cellSelection();
+            removing = base.contains(under);
+        } else {
+            base.clear();
+            removing = false;
+        }
+        dragTo(e->position(), doubleClick);
+    }
+    void dragTo(QPointF at, bool doubleClick) {
+        const FittedCells cells = fitted();
+        const std::optional<int> hit = nearestCell(*start, cells.points);
+        if (!hit) return;
+        std::set<int> numbers{*hit};
+        const QPointF moved = at - *start;
+        if (std::hypot(moved.x(), moved.y()) > PixelGrid::boxAfter) {
+            box = QRectF(QPointF(std::min(start->x(), at.x()), std::min(start->y(), at.y())),
+                         QSizeF(std::abs(moved.x()), std::abs(moved.y())));
+            numbers = cellsInside(*box, cells.points);
+        } else {
+            box.reset();
+            if (doubleClick) numbers = group(shape, *hit);
+        }
+        std::set<CellRef> picked = base;
+        for (const CellRef& r : PixelGrid::refs(numbers, fixture.id, alike, counts)) {
+            if (removing)
+                picked.erase(r);
+            else
+                picked.insert(r);
+        }
+        store.setCellSelection(std::move(picked));
+        update();
+    }
+    InspectorContext& context;
+    ShowStore& store;
+    PatchedFixture fixture;
+    CellShape shape;
+    bool alike;
+    std::vector<std::pair<QUuid, int>> counts;
+    std::optional<QPointF> start;
+    std::optional<QRectF> box;
+    std::set<CellRef> base;
+    bool removing = false;
+};
+
 }  // namespace
 
-QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred, QWidget* parent) {
+QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<const PatchedFixture*>& barred,
+                                const std::vector<int>& cellCounts, QWidget* parent) {
     if (barred.empty()) return nullptr;
     std::vector<QUuid> ids;
     for (const PatchedFixture* f : barred) ids.push_back(f->id);
     InspectorCard::Spec spec{QStringLiteral("Pixels"), QStringLiteral("rectangle.split.3x1"), std::nullopt,
                              QStringLiteral("pixels")};
-    return new InspectorCard(context, spec, [&context, &barred, ids](QVBoxLayout* body) {
+    return new InspectorCard(context, spec, [&context, &barred, &cellCounts, ids](QVBoxLayout* body) {
         ShowStore* store = &context.store;
         InspectorContext* ctx = &context;
         const QVariant alikeSetting = store->settings().value(kAlikeKey);
         const bool alike = alikeSetting.isValid() ? alikeSetting.toBool() : true;
         std::vector<std::pair<QUuid, int>> counts;
-        for (const PatchedFixture* f : barred) counts.emplace_back(f->id, store->cellCount(*f));
+        for (size_t i = 0; i < barred.size(); ++i) counts.emplace_back(barred[i]->id, cellCounts[i]);
         const int picked = int(store->cellSelection().size());
-        auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(false), Fonts::system(12.5),
+        // The drawn rows' shapes fitted to their cells; the rest only count as shaped or not.
+        std::vector<std::optional<CellShape>> shapes;
+        long shaped = 0;
+        for (size_t i = 0; i < barred.size(); ++i) {
+            const FixtureProfile* profile = store->profile(*barred[i]);
+            const bool hasShape = profile && profile->physical.shape && counts[i].second > 0;
+            shaped += hasShape ? 1 : 0;
+            if (i < 12) shapes.push_back(hasShape ? std::optional(profile->physical.shape->fitted(counts[i].second)) : std::nullopt);
+        }
+        const int shapeHeight = shaped >= 3 ? 92 : 150;
+        auto* hint = Kit::text(picked ? inspector::pixelsGrabbed(picked) : inspector::pixelsHint(shaped > 0), Fonts::system(12.5),
                                picked ? Color::accent() : Color::textSecondary(), nullptr);
         hint->setObjectName(QStringLiteral("pixelsHint"));
         hint->setWordWrap(true);
@@ -128,7 +266,10 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
             number->setFixedWidth(22);
             number->setAlignment(Qt::AlignRight | Qt::AlignTop);
             row->addWidget(number, 0, Qt::AlignTop);
-            row->addWidget(new PixelStripView(*store, f, grid, alike, counts, nullptr), 1);
+            if (shapes[i])
+                row->addWidget(new PixelShapeView(context, f, *shapes[i], shapeHeight, alike, counts, nullptr), 1);
+            else
+                row->addWidget(new PixelStripView(context, f, grid, alike, counts, nullptr), 1);
             body->addLayout(row);
         }
         if (barred.size() > 12)
@@ -175,13 +316,8 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
         auto* bar = new QHBoxLayout;
         bar->setSpacing(6);
         bar->addWidget(Kit::text(QStringLiteral("Roll"), Fonts::system(12.5), Color::textSecondary(), nullptr));
-        auto* roll = new QLineEdit(QString::number(barred.front()->roll, 'f', 0));
-        roll->setObjectName(QStringLiteral("roll"));
-        roll->setFixedWidth(56);
-        QObject::connect(roll, &QLineEdit::editingFinished, roll, [store, ids, roll] {
-            bool ok = false;
-            const double typed = roll->text().remove(QStringLiteral("°")).trimmed().toDouble(&ok);
-            const std::optional<double> r = ok ? inspector::foldedRoll(typed) : std::nullopt;
+        auto* roll = new NumberField(barred.front()->roll, QStringLiteral("°"), 0, [store, ids](double typed) {
+            const std::optional<double> r = inspector::foldedRoll(typed);
             if (!r) return;
             std::vector<PatchedFixture> changed;
             for (const QUuid& id : ids)
@@ -192,12 +328,14 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
                 }
             store->updateFixtures(changed);
         });
+        roll->setObjectName(QStringLiteral("roll"));
+        roll->setFixedWidth(56);
         bar->addWidget(roll);
         std::set<double> rolls;
         for (const PatchedFixture* f : barred) rolls.insert(f->roll);
-        auto* note = Kit::text(rolls.size() > 1 ? QStringLiteral("Not all the same.")
-                                                : QStringLiteral("90 stands a bar upright, cell 1 at the top."),
-                               Fonts::system(12.5), Color::textSecondary(), nullptr);
+        auto* note = Kit::text(inspector::rollNote(rolls.size() > 1, shaped > 0), Fonts::system(12.5),
+                               Color::textSecondary(), nullptr);
+        note->setObjectName(QStringLiteral("rollNote"));
         note->setWordWrap(true);
         bar->addWidget(note, 1);
         // Round and matrix fixtures can lie flat; bars and cones cannot.
@@ -229,6 +367,9 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
             });
             bar->addWidget(flat);
         }
+        std::set<QString> types;
+        for (const PatchedFixture* f : barred) types.insert(f->profileID);
+        if (types.size() == 1) bar->addWidget(new CellLayoutButton(*store, *types.begin(), counts.front().second, nullptr));
         body->addLayout(bar);
     }, parent);
 }

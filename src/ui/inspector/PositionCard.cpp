@@ -92,6 +92,14 @@ private:
     std::optional<QPointF> last;
 };
 
+// The one selected mover that the line-up sheet can match to the real one; none for several.
+std::optional<QUuid> lineUpFixture(const InspectorContext& context) {
+    if (context.selected.size() != 1) return std::nullopt;
+    const FixtureProfile* profile = context.store.profile(context.selected.front());
+    if (!profile || (profile->physical.panRange <= 0 && profile->physical.tiltRange <= 0)) return std::nullopt;
+    return context.selected.front().id;
+}
+
 }  // namespace
 
 QWidget* InspectorCards::position(InspectorContext& context, const CardPlan& plan, QWidget* parent) {
@@ -123,6 +131,18 @@ QWidget* InspectorCards::position(InspectorContext& context, const CardPlan& pla
             ctx->gesture(QStringLiteral("Center"), [&] { store->setSelectionPanTilt(std::nullopt, 0.0, 0.0); });
         });
         side->addWidget(center, 0, Qt::AlignLeft);
+        if (const std::optional<QUuid> one = lineUpFixture(context)) {
+            auto* lineUp = new QPushButton(QStringLiteral("Line Up with the Room…"));
+            lineUp->setObjectName(QStringLiteral("lineUp"));
+            lineUp->setEnabled(bool(context.lineUp));
+            lineUp->setToolTip(context.lineUp ? QStringLiteral("Match this fixture's rotation, pan/tilt direction and position to the real one")
+                                              : QStringLiteral("The line-up sheet is not available in this window"));
+            const QUuid id = *one;
+            QObject::connect(lineUp, &QPushButton::clicked, lineUp, [ctx, id] {
+                if (ctx->lineUp) ctx->lineUp(id);
+            });
+            side->addWidget(lineUp, 0, Qt::AlignLeft);
+        }
         side->addStretch(1);
         row->addLayout(side, 1);
         body->addLayout(row);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
+#include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/rules/FlowLayout.h"
@@ -17,6 +18,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/main/NameSheet.h"
+#include "ui/paste/LookMenus.h"
 
 namespace lumora {
 
@@ -93,6 +95,8 @@ void fillSelectionMenu(QMenu* menu, InspectorContext& context, QWidget* header) 
     if (std::any_of(selected.begin(), selected.end(), [](const PatchedFixture& f) { return f.home.has_value(); }))
         menu->addAction(QStringLiteral("Forget Defaults"), [store] { store->forgetDefault(std::nullopt); });
     menu->addSeparator();
+    LookMenus::addLookMenuItems(menu, *store, idsIn(selected));
+    menu->addSeparator();
     addDisableItems(menu, store, idsIn(selected));
     menu->addSeparator();
     QMenu* house = menu->addMenu(QStringLiteral("House Light"));
@@ -124,12 +128,10 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
     more->setObjectName(QStringLiteral("selectionMenu"));
     more->setIcon(QIcon(Icons::pixmap(QStringLiteral("ellipsis.circle"), Color::textSecondary(), 36)));
     more->setIconSize(QSize(18, 18));
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     more->setAutoRaise(true);
-    more->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(more);
     QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, &context, header] { fillSelectionMenu(menu, context, header); });
-    more->setMenu(menu);
+    popUpOnClick(more, menu);
     titleRow->addWidget(more);
     column->addLayout(titleRow);
     if (!selected.empty()) {
@@ -158,6 +160,8 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
             QObject::connect(chip, &QWidget::customContextMenuRequested, chip, [store, group, chip](QPoint at) {
                 QMenu m;
                 const std::set<QUuid> ids(group.fixtureIDs.begin(), group.fixtureIDs.end());
+                LookMenus::addLookMenuItems(&m, *store, ids);
+                m.addSeparator();
                 addDisableItems(&m, store, ids);
                 m.addSeparator();
                 m.addAction(QStringLiteral("Delete Group"), [store, group] { store->deleteGroup(group.id); });

@@ -104,6 +104,18 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("light.beacon.max"), QStringLiteral("beacon")},
         {QStringLiteral("rectangle.split.3x1"), QStringLiteral("rect-split")},
         {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("exclamation-triangle-fill")},
+        {QStringLiteral("align.horizontal.left"), QStringLiteral("align-left")},
+        {QStringLiteral("align.horizontal.center"), QStringLiteral("align-center-h")},
+        {QStringLiteral("align.horizontal.right"), QStringLiteral("align-right")},
+        {QStringLiteral("align.vertical.top"), QStringLiteral("align-top")},
+        {QStringLiteral("align.vertical.center"), QStringLiteral("align-middle-v")},
+        {QStringLiteral("align.vertical.bottom"), QStringLiteral("align-bottom")},
+        {QStringLiteral("distribute.horizontal.center"), QStringLiteral("distribute-h")},
+        {QStringLiteral("distribute.vertical.center"), QStringLiteral("distribute-v")},
+        {QStringLiteral("rotate.left"), QStringLiteral("rotate-left")},
+        {QStringLiteral("rotate.right"), QStringLiteral("rotate-right")},
+        {QStringLiteral("square.split.diagonal.2x2"), QStringLiteral("truss")},
+        {QStringLiteral("light.cylindrical.ceiling"), QStringLiteral("light-cylinder")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

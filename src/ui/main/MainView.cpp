@@ -22,6 +22,7 @@
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
+#include "ui/inspector/DisabledPill.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/stage/AimKey.h"
 #include "ui/main/Banners.h"
@@ -103,6 +104,8 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         inspector->setFixedWidth(kInspectorWidth);
         inspector->setEditingLayout(editingLayout);
         connect(state_, &MainViewState::editingLayoutChanged, inspector, [inspector](bool on) { inspector->setEditingLayout(on); });
+        inspector->setCameraMode(state_->cameraMode());
+        connect(state_, &MainViewState::changed, inspector, [this, inspector] { inspector->setCameraMode(state_->cameraMode()); });
         inspector_ = inspector;
     } else {
         inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
@@ -130,6 +133,13 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         topBar_->setHostedView(TopBarTexts::Item::haze, new HazeButton(*env.store, topBar_));
     }
     banners_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (env.store) {
+        disabledPill_ = new DisabledPill(*env.store, this);
+        connect(env.store, &ShowStore::fieldChanged, disabledPill_, [this](ShowStore::Field f) {
+            if (f == ShowStore::Field::show) placeDisabledPill();
+        });
+        connect(state_, &MainViewState::editingLayoutChanged, disabledPill_, [this] { placeDisabledPill(); });
+    }
 
     connect(topBar_, &TopBar::monitorToggled, state_, &MainViewState::setShowMonitor);
     connect(topBar_, &TopBar::patchRequested, this, [this] { state_->setShowPatch(true); });
@@ -201,6 +211,19 @@ void MainView::placeBanners() {
         notice_->move(stage.center().x() - notice_->width() / 2, stage.top() + 60);
         notice_->raise();
     }
+    placeDisabledPill();
+}
+
+void MainView::placeDisabledPill() {
+    if (!disabledPill_) return;
+    // Only while the layout is edited, and only with something disabled (the pill hides itself then).
+    const bool shown = state_->editingLayout() && !env.store->disabledFixtures().empty();
+    disabledPill_->setVisible(shown);
+    if (!shown) return;
+    disabledPill_->adjustSize();
+    const QPoint corner = stage_->stack()->mapTo(this, QPoint(0, 0));
+    disabledPill_->move(corner + QPoint(10 - QuietButton::kRingRoom, 10 - QuietButton::kRingRoom));
+    disabledPill_->raise();
 }
 
 void MainView::resizeEvent(QResizeEvent* e) {

@@ -16,6 +16,7 @@
 namespace lumora {
 
 class AimKey;
+class DisabledPill;
 class KeyMonitor;
 class MidiLearnBanner;
 class PairingBanner;
@@ -55,6 +56,8 @@ public:
     MidiLearnBanner* learnBanner() const { return learn_; }
     AimKey* aimKey() const { return aimKey_; }
     LookNoticeBanner* lookNotice() const { return notice_; }
+    // The count of disabled fixtures at the stage's top-left corner while the layout is edited.
+    DisabledPill* disabledPill() const { return disabledPill_; }
     // The paste sheet up for the store's request, if any.
     PasteLookSheet* pasteSheet() const { return pasteSheet_; }
     // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
@@ -85,6 +88,7 @@ private:
     void openPatchWhenAsked();
     void refresh();
     void placeBanners();
+    void placeDisabledPill();
     void reportProblem(const QString& path, const QString& reason);
 
     WindowEnvironment env;
@@ -103,6 +107,7 @@ private:
     std::shared_ptr<UndoRegistrar> lookUndo;
     AimKey* aimKey_;
     LookNoticeBanner* notice_ = nullptr;
+    DisabledPill* disabledPill_ = nullptr;
     PasteLookSheet* pasteSheet_ = nullptr;
     void presentPasteSheet();
     DropImporters importers_ = DropImporters::standard();

@@ -130,36 +130,41 @@ TEST(CardPlan, CardsFollowWhatTheSelectionCanDo) {
     };
     const PatchedFixture hazer = fixtureOf(1, "hazer"), rgbHazer = fixtureOf(2, "rgbhazer"),
                          par = fixtureOf(3, "par"), mover = fixtureOf(4, "mover"), unknown = fixtureOf(5, "gone");
-    const std::set<QUuid> hazers{hazer.id, rgbHazer.id};
 
-    const CardPlan none = CardPlan::of({}, profiles, hazers, false, false);
+    const CardPlan none = CardPlan::of({}, profiles, false, false);
     EXPECT_TRUE(none.header && none.hint);
-    EXPECT_FALSE(CardPlan::of({}, profiles, hazers, true, false).header);
-    EXPECT_FALSE(CardPlan::of({}, profiles, hazers, false, true).hint);
+    EXPECT_FALSE(CardPlan::of({}, profiles, true, false).header);
+    EXPECT_FALSE(CardPlan::of({}, profiles, false, true).hint);
 
-    const CardPlan onlyHazer = CardPlan::of({hazer}, profiles, hazers, false, false);
+    const CardPlan onlyHazer = CardPlan::of({hazer}, profiles, false, false);
     EXPECT_EQ(onlyHazer.hazers.size(), 1u);
     EXPECT_FALSE(onlyHazer.lightCards);
 
-    const CardPlan colouredHazer = CardPlan::of({rgbHazer}, profiles, hazers, false, false);
+    const CardPlan colouredHazer = CardPlan::of({rgbHazer}, profiles, false, false);
     EXPECT_EQ(colouredHazer.hazers.size(), 1u);
     EXPECT_TRUE(colouredHazer.lightCards);
+    // A fan channel makes a hazer of any kind, as the store counts hazers.
+    profiles["fanpar"] = profileWith("fanpar", FixtureKind::par, {F::fan, F::red});
+    const CardPlan fanPar = CardPlan::of({par, fixtureOf(6, "fanpar")}, profiles, false, false);
+    ASSERT_EQ(fanPar.hazers.size(), 1u);
+    EXPECT_EQ(fanPar.hazers.front()->number, 6);
+    EXPECT_EQ(fanPar.lights.size(), 2u);
 
     // Mixed kinds: channel cards offer what any light has; a lost profile is a plain light.
-    const CardPlan mixed = CardPlan::of({par, mover, unknown}, profiles, hazers, false, false);
+    const CardPlan mixed = CardPlan::of({par, mover, unknown}, profiles, false, false);
     EXPECT_EQ(mixed.lights.size(), 3u);
     EXPECT_TRUE(mixed.canStrobe);
     EXPECT_TRUE(mixed.position);
     EXPECT_TRUE(mixed.beam);
     EXPECT_EQ(mixed.positionProfiles.size(), 1u);
-    const CardPlan plain = CardPlan::of({par, unknown}, profiles, hazers, false, false);
+    const CardPlan plain = CardPlan::of({par, unknown}, profiles, false, false);
     EXPECT_FALSE(plain.position || plain.beam);
     EXPECT_TRUE(plain.lightCards);
 
     // A disabled fixture keeps its cards: its changes wait in the look.
     PatchedFixture held = par;
     held.held = FixtureState{};
-    EXPECT_TRUE(CardPlan::of({held}, profiles, hazers, false, false).lightCards);
+    EXPECT_TRUE(CardPlan::of({held}, profiles, false, false).lightCards);
 
     EXPECT_TRUE(nothingSelectedHint(std::nullopt).endsWith("drag across empty stage to select several."));
     EXPECT_TRUE(nothingSelectedHint(QStringLiteral("Ctrl+A")).endsWith("select several; Ctrl+A selects all."));

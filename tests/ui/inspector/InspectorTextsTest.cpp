@@ -158,7 +158,7 @@ TEST(SelectionTexts, TitlesLinesAndRealPlurals) {
         const char* title;
     };
     for (const Case c : {Case{FixtureKind::par, "All Pars"}, Case{FixtureKind::wash, "All Moving washes"},
-                         Case{FixtureKind::spot, "All Moving spots"}, Case{FixtureKind::bar, "All Bar / battens"},
+                         Case{FixtureKind::spot, "All Moving spots"}, Case{FixtureKind::bar, "All Bars / battens"},
                          Case{FixtureKind::haze, "All Hazers"}, Case{FixtureKind::other, "All Others"}}) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(kindItemTitle(c.kind), c.title);

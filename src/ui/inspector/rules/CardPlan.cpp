@@ -44,6 +44,7 @@ struct ModeFacts {
     std::set<ChannelFunction> functions;
     int cells = 0;
     bool light = true;
+    bool hazer = false;
 };
 
 }  // namespace
@@ -54,7 +55,7 @@ bool CardPlan::isLight(const PatchedFixture& fixture, const std::map<QString, Fi
 }
 
 CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::map<QString, FixtureProfile>& profiles,
-                      const std::set<QUuid>& hazerIDs, bool trussInQuestion, bool screenPicked) {
+                      bool trussInQuestion, bool screenPicked) {
     CardPlan plan;
     plan.header = !(trussInQuestion && selected.empty());
     if (selected.empty()) {
@@ -72,11 +73,14 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::ma
                 m.cells = m.profile->highestCell(f.mode);
             }
             m.light = isLightOf(m.profile, m.functions);
+            // Worked out here once a mode rather than asking the store for every hazer of the show.
+            m.hazer = m.profile && (m.profile->kind == FixtureKind::haze || m.functions.contains(ChannelFunction::haze) ||
+                                    m.functions.contains(ChannelFunction::fan));
         }
         return it->second;
     };
     for (const PatchedFixture& f : selected) {
-        if (hazerIDs.contains(f.id)) plan.hazers.push_back(&f);
+        if (factsOf(f).hazer) plan.hazers.push_back(&f);
         if (factsOf(f).light) plan.lights.push_back(&f);
     }
     if (plan.lights.empty()) return plan;
@@ -87,7 +91,10 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::ma
         const ModeFacts& m = factsOf(f);
         if (!m.profile) continue;
         plan.functions.insert(m.functions.begin(), m.functions.end());
-        if (m.cells > 1) plan.pixels.push_back(&f);
+        if (m.cells > 1) {
+            plan.pixels.push_back(&f);
+            plan.pixelCounts.push_back(m.cells);
+        }
         if (seenProfiles.insert(f.profileID).second &&
             (m.profile->physical.panRange > 0 || m.profile->physical.tiltRange > 0)) {
             plan.position = true;
@@ -104,10 +111,8 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const ShowSto
     const bool truss = editingLayout && store.pickedTruss() &&
                        std::any_of(store.show().trusses.begin(), store.show().trusses.end(),
                                    [&](const Truss& t) { return t.id == *store.pickedTruss(); });
-    std::set<QUuid> hazerIDs;
-    for (const PatchedFixture& f : store.hazers()) hazerIDs.insert(f.id);
     const bool screen = store.screenSelected() && store.pickedScreen().has_value();
-    CardPlan plan = of(selected, store.show().profiles, hazerIDs, truss, screen);
+    CardPlan plan = of(selected, store.show().profiles, truss, screen);
     if (!plan.lights.empty()) plan.state = store.inspectedState(plan.lights.front()->id);
     return plan;
 }

@@ -24,6 +24,7 @@ struct CardPlan {
     std::vector<const PatchedFixture*> hazers;  // the Haze card, when not empty
     std::vector<const PatchedFixture*> lights;  // the selected fixtures that are not pure hazers
     std::vector<const PatchedFixture*> pixels;  // the Pixels card, when not empty
+    std::vector<int> pixelCounts;               // each of those fixtures' cells
     bool lightCards = false;             // Intensity, Colour, Beam (when it has a slider), wheels, Effects
     FixtureState state;                  // the first light's, as the inspector shows it
     std::set<ChannelFunction> functions;
@@ -32,9 +33,10 @@ struct CardPlan {
     std::vector<FixtureProfile> positionProfiles;
     bool beam = false;
 
-    // Pure: the selected fixtures (by number), the show's profiles and the hazers' ids.
+    // Pure: the selected fixtures (by number) and the show's profiles. A selected hazer is one whose
+    // profile is of the haze kind or whose mode has a haze or fan channel, as the store counts them.
     static CardPlan of(const std::vector<PatchedFixture>& selected, const std::map<QString, FixtureProfile>& profiles,
-                       const std::set<QUuid>& hazerIDs, bool trussInQuestion, bool screenPicked);
+                       bool trussInQuestion, bool screenPicked);
     static CardPlan of(const std::vector<PatchedFixture>& selected, const ShowStore& store, bool editingLayout);
     // A selected fixture that is not a pure hazer: its profile lacks, or has something beyond haze.
     static bool isLight(const PatchedFixture& fixture, const std::map<QString, FixtureProfile>& profiles);

@@ -32,7 +32,15 @@ FlowLayout::Placed FlowLayout::place(const std::vector<QSize>& sizes, int width,
     return placed;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items.push_back(item); }
+void FlowLayout::addItem(QLayoutItem* item) {
+    items.push_back(item);
+    measured.reset();
+}
+
+void FlowLayout::invalidate() {
+    measured.reset();
+    QLayout::invalidate();
+}
 int FlowLayout::count() const { return int(items.size()); }
 QLayoutItem* FlowLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? items[size_t(index)] : nullptr;
@@ -41,13 +49,16 @@ QLayoutItem* FlowLayout::takeAt(int index) {
     if (index < 0 || index >= count()) return nullptr;
     QLayoutItem* item = items[size_t(index)];
     items.erase(items.begin() + index);
+    measured.reset();
     return item;
 }
 
-std::vector<QSize> FlowLayout::itemSizes() const {
-    std::vector<QSize> sizes;
-    for (QLayoutItem* item : items) sizes.push_back(item->sizeHint());
-    return sizes;
+const std::vector<QSize>& FlowLayout::itemSizes() const {
+    if (!measured) {
+        measured.emplace();
+        for (QLayoutItem* item : items) measured->push_back(item->sizeHint());
+    }
+    return *measured;
 }
 
 QSize FlowLayout::sizeHint() const { return place(itemSizes(), 0, gap).size; }
@@ -62,7 +73,7 @@ int FlowLayout::heightForWidth(int width) const { return place(itemSizes(), widt
 
 void FlowLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
-    const std::vector<QSize> sizes = itemSizes();
+    const std::vector<QSize> sizes = itemSizes();  // a copy: placing the items may invalidate the layout
     const Placed placed = place(sizes, rect.width(), gap);
     for (size_t i = 0; i < items.size(); ++i)
         items[i]->setGeometry(QRect(rect.topLeft() + placed.origins[i], sizes[i]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QLayout>
@@ -7,8 +8,9 @@
 
 namespace lumora {
 
-// Chips left to right, wrapping into further rows when the width runs out. Keeps no cache: each
-// pass measures every item once.
+// Chips left to right, wrapping into further rows when the width runs out. The items' sizes are
+// measured once and kept until the layout is invalidated (an item added, taken or changed): a
+// layout pass asks for the size hint, the height for a width and the geometry in turn.
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(int spacing, QWidget* parent = nullptr);
@@ -31,10 +33,12 @@ public:
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
     Qt::Orientations expandingDirections() const override { return {}; }
+    void invalidate() override;
 
 private:
-    std::vector<QSize> itemSizes() const;
+    const std::vector<QSize>& itemSizes() const;
     std::vector<QLayoutItem*> items;
+    mutable std::optional<std::vector<QSize>> measured;
     int gap;
 };
 

@@ -33,6 +33,17 @@ std::set<CellRef> PixelGrid::run(int from, int through, const QUuid& fixture, bo
     return refs;
 }
 
+std::set<CellRef> PixelGrid::refs(const std::set<int>& cells, const QUuid& fixture, bool alike,
+                                  const std::vector<std::pair<QUuid, int>>& counts) {
+    std::set<CellRef> refs;
+    for (const auto& [id, own] : counts) {
+        if (!alike && id != fixture) continue;
+        for (int c : cells)
+            if (c >= 1 && c <= own) refs.insert(CellRef{id, c});
+    }
+    return refs;
+}
+
 std::set<CellRef> PixelGrid::pick(Pick which, const std::vector<std::pair<QUuid, int>>& counts) {
     std::set<CellRef> refs;
     for (const auto& [id, cells] : counts)

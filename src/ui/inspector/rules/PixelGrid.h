@@ -27,6 +27,13 @@ struct PixelGrid {
     // Cells from..through on one fixture, or on every fixture when alike, each up to its own count.
     static std::set<CellRef> run(int from, int through, const QUuid& fixture, bool alike,
                                  const std::vector<std::pair<QUuid, int>>& counts);
+    // These cell numbers on one fixture, or on every fixture when alike, each up to its own count
+    // (the cells a shape's click, box or double-click grabs).
+    static std::set<CellRef> refs(const std::set<int>& cells, const QUuid& fixture, bool alike,
+                                  const std::vector<std::pair<QUuid, int>>& counts);
+    // Grabbing on a shape: the nearest cell alone, the cells inside the dragged box once the drag is
+    // longer than 4 points, or the whole ring, string or turn on a double click.
+    static constexpr double boxAfter = 4;
     // "All", "Odd", "Even": cells 1…m of every fixture (m at least 1).
     enum class Pick { all, odd, even };
     static std::set<CellRef> pick(Pick which, const std::vector<std::pair<QUuid, int>>& counts);

@@ -47,6 +47,12 @@ std::optional<QString> ownDefaultsLine(const std::vector<PatchedFixture>& select
 }
 
 QString plural(const QString& noun) {
+    // "Bar / batten" names one thing two ways: each way takes its plural.
+    if (noun.contains(QStringLiteral(" / "))) {
+        QStringList ways = noun.split(QStringLiteral(" / "));
+        for (QString& way : ways) way = plural(way);
+        return ways.join(QStringLiteral(" / "));
+    }
     for (const char* ending : {"s", "x", "z", "ch", "sh"})
         if (noun.endsWith(QLatin1String(ending))) return noun + QStringLiteral("es");
     return noun + u's';
@@ -77,6 +83,17 @@ QString disabledPillHelp(const std::vector<PatchedFixture>& disabled) {
 }
 
 QString disabledPillLabel(int count) { return QStringLiteral("%1 disabled").arg(count); }
+
+QString pixelShapeHelp(const QString& name, int cells, const std::optional<QString>& wholeName) {
+    QString help = name + QStringLiteral(": %1 pixels").arg(cells);
+    if (wholeName) help += QStringLiteral(". Double-click for a whole ") + *wholeName + u'.';
+    return help;
+}
+
+QString rollNote(bool rollsDiffer, bool anyShape) {
+    if (rollsDiffer) return QStringLiteral("Not all the same.");
+    return anyShape ? QString() : QStringLiteral("90 stands a bar upright, cell 1 at the top.");
+}
 
 QString pixelsHint(bool anyShape) {
     return QStringLiteral("Color and intensity go to the whole fixture. Click a pixel to grab it, drag for ") +

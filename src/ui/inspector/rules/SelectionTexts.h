@@ -33,6 +33,10 @@ QString disabledPillLabel(int count);
 // The Pixels card's hint, and the grabbed line while cells are picked.
 QString pixelsHint(bool anyShape);
 QString pixelsGrabbed(int picked);
+// The help of a round or cone fixture's drawing; the whole group's word when a double click takes one.
+QString pixelShapeHelp(const QString& name, int cells, const std::optional<QString>& wholeName);
+// The note beside Roll: differing rolls, the bar hint when no fixture has a shape, else nothing.
+QString rollNote(bool rollsDiffer, bool anyShape);
 // A roll entered by the operator, folded into (−180, 180]; none when it is not a number.
 std::optional<double> foldedRoll(double degrees);
 
