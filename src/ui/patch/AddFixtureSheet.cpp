@@ -1,5 +1,6 @@
 #include "ui/patch/AddFixtureSheet.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -264,6 +265,12 @@ void PlacingPane::buildBuiltAs() {
     });
     shapeColumn->addLayout(fields);
     column->addWidget(shapeBox_);
+}
+
+QAbstractButton* PlacingPane::builtAsButton(const QString& label) const {
+    for (QAbstractButton* b : kindButtons_)
+        if (b->text() == label) return b;
+    return nullptr;
 }
 
 void PlacingPane::changeLayout(GenericFixtures::Layout changed) {

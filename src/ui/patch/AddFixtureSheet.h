@@ -52,11 +52,7 @@ public:
 
     // "Built as": the layout of a generic fixture's cells.
     const GenericFixtures::Layout& cellLayout() const { return layout; }
-    QAbstractButton* builtAsButton(const QString& label) const {
-        for (QAbstractButton* b : kindButtons_)
-            if (b->text() == label) return b;
-        return nullptr;
-    }
+    QAbstractButton* builtAsButton(const QString& label) const;
     QSpinBox* cellsField() const { return cells_; }
     QSpinBox* columnsField() const { return columns_; }
     QSpinBox* rowsField() const { return rows_; }
