@@ -150,6 +150,7 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
         auto* view = new StageView(env.store);
         stack_->setStageView(view);
         interaction_ = new StageInteraction(view, this);
+        interaction_->setKeys(env.keys);
         interaction_->setAskName([this](const NameRequest& request) {
             auto* sheet = new NameSheet(request, this);
             sheet->setAttribute(Qt::WA_DeleteOnClose);

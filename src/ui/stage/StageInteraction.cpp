@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -12,7 +15,12 @@
 #include "model/geometry/LengthUnit.h"
 #include "model/geometry/StageGeometry.h"
 #include "model/show/SettingsStore.h"
+#include "dmx/UptimeClock.h"
+#include "keys/KeyCombo.h"
+#include "keys/KeyShortcutStore.h"
+#include "keys/StoreShortcuts.h"
 #include "store/UndoRegistrar.h"
+#include "ui/stage/view/MediaDrop.h"
 #include "ui/stage/StageMenus.h"
 #include "ui/stage/view/StageDrag.h"
 #include "ui/stage/view/StageHits.h"
@@ -44,6 +52,9 @@ StageInteraction::StageInteraction(StageView* view, QObject* parent) : QObject(p
     scrollSave.setInterval(400);
     connect(&scrollSave, &QTimer::timeout, view_, &StageView::saveCameras);
     showMenu = [](QMenu& menu, QPoint global) { menu.exec(global); };
+    view_->setAcceptDrops(true);
+    walkTimer.setInterval(1000 / 60);
+    connect(&walkTimer, &QTimer::timeout, this, &StageInteraction::walkTick);
     if (view_->showStore())
         connect(view_->showStore(), &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             using F = ShowStore::Field;
@@ -131,6 +142,7 @@ bool StageInteraction::eventFilter(QObject* watched, QEvent* event) {
         } else if (e->buttons().testFlag(Qt::LeftButton)) {
             move(e->position());
         } else {
+            hovering_ = true;
             hoverAt(e->position());
         }
         return true;
@@ -142,7 +154,28 @@ bool StageInteraction::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::Wheel: wheel(static_cast<QWheelEvent*>(event)); return true;
-    case QEvent::Leave: hoverAt(std::nullopt); return false;
+    case QEvent::Leave:
+        hovering_ = false;
+        hoverAt(std::nullopt);
+        return false;
+    case QEvent::Enter: hovering_ = true; return false;
+    case QEvent::KeyPress: return keyPressed(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease: return keyReleased(static_cast<QKeyEvent*>(event));
+    case QEvent::FocusOut: stopWalking(); return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (e->mimeData()->hasText()) e->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (!e->mimeData()->hasText()) return true;
+        e->acceptProposedAction();
+        if (const auto hash = MediaDrop::hash(e->mimeData()->text()))
+            if (view_->isInteractive() && onMediaDropped) onMediaDropped(*hash, e->position());
+        return true;
+    }
     case QEvent::Resize: QMetaObject::invokeMethod(this, [this] { showKnobs(); }, Qt::QueuedConnection); return false;
     default: return false;
     }
@@ -702,6 +735,60 @@ void StageInteraction::cameraButton(QMouseEvent* e) {
     }
     default: return;
     }
+}
+
+bool StageInteraction::keyPressed(QKeyEvent* e) {
+    if (!keys_) return false;
+    const std::optional<KeyCombo> combo = KeyCombo::fromEvent(e);
+    if (!combo) return false;
+    if (const auto walk = store_shortcuts::walkAction(combo->key, combo->modifiers, *keys_)) {
+        // Walking acts while the pointer is over the stage, as the hint says.
+        if (!hovering_) return false;
+        static const std::map<LumoraShortcut, StageCameras::Walk> steps{
+            {LumoraShortcut::walkForward, StageCameras::Walk::forward}, {LumoraShortcut::walkBack, StageCameras::Walk::back},
+            {LumoraShortcut::walkLeft, StageCameras::Walk::left},       {LumoraShortcut::walkRight, StageCameras::Walk::right},
+            {LumoraShortcut::walkDown, StageCameras::Walk::down},       {LumoraShortcut::walkUp, StageCameras::Walk::up}};
+        walkHeld[e->key()] = steps.at(*walk);
+        walkFast = e->modifiers().testFlag(Qt::MetaModifier);
+        if (!walkTimer.isActive()) {
+            lastTick = store().uptime().uptime();
+            walkTimer.start();
+        }
+        return true;
+    }
+    if (!view_->isInteractive() || store().locked()) return false;
+    const auto action = store_shortcuts::stageAction(combo->key, combo->modifiers, *keys_);
+    return action && store_shortcuts::perform(store(), *action);
+}
+
+bool StageInteraction::keyReleased(QKeyEvent* e) {
+    if (e->isAutoRepeat() || !walkHeld.erase(e->key())) return false;
+    if (walkHeld.empty()) stopWalking();
+    return true;
+}
+
+void StageInteraction::walkTick() {
+    if (walkHeld.empty()) {
+        stopWalking();
+        return;
+    }
+    const double now = store().uptime().uptime();
+    const double dt = std::clamp(now - lastTick, 0.0, 0.1);
+    lastTick = now;
+    std::set<StageCameras::Walk> held;
+    for (const auto& [key, walk] : walkHeld) held.insert(walk);
+    StageCameras c = view_->cameras();
+    const bool rightHeld = QGuiApplication::mouseButtons().testFlag(Qt::RightButton) || cameraButton_ == Qt::RightButton;
+    c.walkStep(camera(), dt, held, walkFast, rightHeld);
+    setCameras(c);
+}
+
+void StageInteraction::stopWalking() {
+    walkHeld.clear();
+    walkFast = false;
+    if (!walkTimer.isActive()) return;
+    walkTimer.stop();
+    view_->saveCameras();
 }
 
 std::unique_ptr<QMenu> StageInteraction::menuAt(QPointF at) {

@@ -26,6 +26,7 @@ class QWheelEvent;
 
 namespace lumora {
 
+class KeyShortcutStore;
 class UndoRegistrar;
 
 // The operator's hands on the stage view: clicks and marquees that select, drags that move, turn and
@@ -41,6 +42,14 @@ public:
     void setUndo(std::shared_ptr<UndoRegistrar> undo) { undo_ = std::move(undo); }
     void setAxes(std::set<StageAxis> axes) { axes_ = std::move(axes); }
     void setAskName(std::function<void(const NameRequest&)> ask) { askName_ = std::move(ask); }
+    // The keys of the stage's actions and of walking.
+    void setKeys(const KeyShortcutStore* keys) { keys_ = keys; }
+    // A media item dropped on the stage: its hash and the drop point. Nothing takes it until the
+    // screens' backdrops can show it.
+    std::function<void(const QString& sha256, QPointF at)> onMediaDropped;
+    // One step of the walking keys, as the 60 Hz timer makes it.
+    void walkTick();
+    bool walking() const { return walkTimer.isActive(); }
     // Shows a built menu at a global point; the default runs it. Tests take it over.
     std::function<void(QMenu& menu, QPoint global)> showMenu;
 
@@ -140,6 +149,15 @@ private:
     bool cameraDragged = false;
     View3D middleOrbitStart;
     QTimer scrollSave;
+    const KeyShortcutStore* keys_ = nullptr;
+    bool hovering_ = false;
+    std::map<int, StageCameras::Walk> walkHeld;
+    bool walkFast = false;
+    double lastTick = 0;
+    QTimer walkTimer;
+    bool keyPressed(class QKeyEvent* e);
+    bool keyReleased(class QKeyEvent* e);
+    void stopWalking();
 };
 
 }  // namespace lumora

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QDragEnterEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -14,6 +17,7 @@
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
 #include "ui/stage/StageInteraction.h"
+#include "ui/stage/view/MediaDrop.h"
 #include "ui/stage/view/StageView.h"
 #include "WindowTestSupport.h"
 
@@ -287,4 +291,58 @@ TEST_F(StageGestures, APreviewOrbitsButNeverSavesTheMainStagesCamera) {
     view->setInteractive(true);
     drag({500, 300}, {520, 300}, Qt::AltModifier);
     EXPECT_TRUE(store().settings().contains("camera3D.walker"));
+}
+
+TEST_F(StageGestures, WalkingKeysStepTheWalkerWhileThePointerIsOverTheStage) {
+    view->setMode(StageCamera::Mode::perspective);
+    touch->setKeys(&w.keys);
+    const View3D start = view->cameras().walker(store().show().stage);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+    QApplication::sendEvent(view.get(), &down);
+    EXPECT_FALSE(touch->walking()) << "the pointer is elsewhere: the key goes on";
+    send(QEvent::MouseMove, {500, 300}, Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(view.get(), &down);
+    ASSERT_TRUE(touch->walking());
+    w.quiet.clock.advance(0.05);
+    touch->walkTick();
+    const View3D walked = *view->cameras().view3D;
+    EXPECT_NEAR((walked.target - start.target).length(), 3 * 0.05, 1e-9);
+    // A late tick moves at most a tenth of a second's worth.
+    w.quiet.clock.advance(2);
+    touch->walkTick();
+    EXPECT_NEAR((view->cameras().view3D->target - walked.target).length(), 3 * 0.1, 1e-9);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+    QApplication::sendEvent(view.get(), &up);
+    EXPECT_FALSE(touch->walking());
+    EXPECT_TRUE(store().settings().contains("camera3D.walker")) << "saved when the walk stops";
+}
+
+TEST(MediaDrop, OnlySixtyFourHexCharactersAfterThePrefix) {
+    const QString h64 = QString(64, QChar('a'));
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {"lumora-media:" + h64, h64},
+        {"lumora-media:" + QString(64, QChar('F')), QString(64, QChar('f'))},
+        {"lumora-media:" + h64 + "b", std::nullopt},
+        {"lumora-media:" + h64.left(63), std::nullopt},
+        {"lumora-media:" + h64.left(60) + "../x", std::nullopt},
+        {"lumora-media:" + h64.left(63) + "g", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(MediaDrop::hash(text), expected) << text.toStdString();
+}
+
+TEST_F(StageGestures, ADroppedMediaItemReachesTheStageOnlyWhenItsHashReads) {
+    std::vector<QString> taken;
+    touch->onMediaDropped = [&](const QString& hash, QPointF) { taken.push_back(hash); };
+    for (const QString& text : {QStringLiteral("lumora-media:") + QString(64, QChar('0')),
+                                QStringLiteral("lumora-media:") + QString(65, QChar('0'))}) {
+        QMimeData data;
+        data.setText(text);
+        // A drop arrives after the drag has entered, as the window system delivers them.
+        QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &enter);
+        QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &drop);
+    }
+    EXPECT_EQ(taken, std::vector<QString>{QString(64, QChar('0'))});
 }
