@@ -21,6 +21,7 @@
 #include "keys/StoreShortcuts.h"
 #include "store/UndoRegistrar.h"
 #include "ui/stage/view/MediaDrop.h"
+#include "ui/stage/StageHintBar.h"
 #include "ui/stage/StageMenus.h"
 #include "ui/stage/view/StageDrag.h"
 #include "ui/stage/view/StageHits.h"
@@ -55,6 +56,25 @@ StageInteraction::StageInteraction(StageView* view, QObject* parent) : QObject(p
     view_->setAcceptDrops(true);
     walkTimer.setInterval(1000 / 60);
     connect(&walkTimer, &QTimer::timeout, this, &StageInteraction::walkTick);
+    hintBar_ = new StageHintBar(view_);
+    connect(hintBar_, &StageHintBar::labelsToggled, this, [this] {
+        SettingsStore& settings = store().settings();
+        const QString key = QStringLiteral("stageLabelsByName");
+        settings.setValue(key, !settings.value(key).toBool());
+        showHintBar();
+    });
+    connect(hintBar_, &StageHintBar::zoomed, this, [this](double factor) {
+        StageCameras c = view_->cameras();
+        c.zoom(camera(), factor, std::nullopt);
+        setCameras(c);
+        view_->saveCameras();
+    });
+    connect(hintBar_, &StageHintBar::resetAsked, this, [this] {
+        StageCameras c = view_->cameras();
+        c.reset(view_->mode());
+        setCameras(c);
+        view_->saveCameras();
+    });
     if (view_->showStore())
         connect(view_->showStore(), &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             using F = ShowStore::Field;
@@ -63,7 +83,24 @@ StageInteraction::StageInteraction(StageView* view, QObject* parent) : QObject(p
     showKnobs();
 }
 
-void StageInteraction::refresh() { showKnobs(); }
+void StageInteraction::refresh() {
+    showKnobs();
+    showHintBar();
+}
+
+void StageInteraction::setCameras(const StageCameras& c) {
+    view_->setCameras(c);
+    showHintBar();
+}
+
+void StageInteraction::showHintBar() {
+    if (!view_->showStore()) return;
+    const std::optional<QString> keys = keys_ ? store_shortcuts::stageHintKeys(*keys_) : std::nullopt;
+    hintBar_->show(view_->mode(), keys, store().settings().value(QStringLiteral("stageLabelsByName")).toBool(),
+                   view_->cameras().isStandard(view_->mode()));
+    hintBar_->move(10, view_->height() - hintBar_->height() - 10);
+    hintBar_->raise();
+}
 
 StageInteraction::RigMemo StageInteraction::rigMemo() const {
     const ShowFile& s = store().show();
@@ -176,7 +213,10 @@ bool StageInteraction::eventFilter(QObject* watched, QEvent* event) {
             if (view_->isInteractive() && onMediaDropped) onMediaDropped(*hash, e->position());
         return true;
     }
-    case QEvent::Resize: QMetaObject::invokeMethod(this, [this] { showKnobs(); }, Qt::QueuedConnection); return false;
+    case QEvent::Resize:
+        showHintBar();
+        QMetaObject::invokeMethod(this, [this] { showKnobs(); }, Qt::QueuedConnection);
+        return false;
     default: return false;
     }
 }

@@ -27,6 +27,7 @@ class QWheelEvent;
 namespace lumora {
 
 class KeyShortcutStore;
+class StageHintBar;
 class UndoRegistrar;
 
 // The operator's hands on the stage view: clicks and marquees that select, drags that move, turn and
@@ -43,13 +44,17 @@ public:
     void setAxes(std::set<StageAxis> axes) { axes_ = std::move(axes); }
     void setAskName(std::function<void(const NameRequest&)> ask) { askName_ = std::move(ask); }
     // The keys of the stage's actions and of walking.
-    void setKeys(const KeyShortcutStore* keys) { keys_ = keys; }
+    void setKeys(const KeyShortcutStore* keys) {
+        keys_ = keys;
+        showHintBar();
+    }
     // A media item dropped on the stage: its hash and the drop point. Nothing takes it until the
     // screens' backdrops can show it.
     std::function<void(const QString& sha256, QPointF at)> onMediaDropped;
     // One step of the walking keys, as the 60 Hz timer makes it.
     void walkTick();
     bool walking() const { return walkTimer.isActive(); }
+    StageHintBar* hintBar() const { return hintBar_; }
     // Shows a built menu at a global point; the default runs it. Tests take it over.
     std::function<void(QMenu& menu, QPoint global)> showMenu;
 
@@ -125,7 +130,8 @@ private:
     std::optional<QUuid> groupAt(QPointF at);
     void wheel(QWheelEvent* e);
     void cameraButton(QMouseEvent* e);
-    void setCameras(const StageCameras& c) { view_->setCameras(c); }
+    void setCameras(const StageCameras& c);
+    void showHintBar();
     void openMenu(QPointF at, QPoint global);
     void showKnobs();
     std::set<StageAxis> moveAxes() const;
@@ -155,6 +161,7 @@ private:
     bool walkFast = false;
     double lastTick = 0;
     QTimer walkTimer;
+    StageHintBar* hintBar_ = nullptr;
     bool keyPressed(class QKeyEvent* e);
     bool keyReleased(class QKeyEvent* e);
     void stopWalking();

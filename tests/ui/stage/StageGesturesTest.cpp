@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -16,6 +17,7 @@
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
+#include "ui/stage/StageHintBar.h"
 #include "ui/stage/StageInteraction.h"
 #include "ui/stage/view/MediaDrop.h"
 #include "ui/stage/view/StageView.h"
@@ -345,4 +347,28 @@ TEST_F(StageGestures, ADroppedMediaItemReachesTheStageOnlyWhenItsHashReads) {
         QApplication::sendEvent(view.get(), &drop);
     }
     EXPECT_EQ(taken, std::vector<QString>{QString(64, QChar('0'))});
+}
+
+TEST_F(StageGestures, TheHintBarNamesTheMovesAndItsButtonsZoomResetAndRelabel) {
+    EXPECT_EQ(StageHintBar::hintText(StageCamera::Mode::perspective, std::nullopt),
+              "right-drag look \u00B7 scroll lens \u00B7 right button + A/D steps aside");
+    EXPECT_EQ(StageHintBar::hintText(StageCamera::Mode::front, std::nullopt), "right-drag move \u00B7 scroll zoom");
+    EXPECT_EQ(StageHintBar::hintText(StageCamera::Mode::top, QStringLiteral("WASD move")),
+              "right-drag move \u00B7 scroll zoom \u00B7 WASD move");
+    view->setMode(StageCamera::Mode::front);
+    touch->refresh();
+    StageHintBar* bar = touch->hintBar();
+    EXPECT_FALSE(bar->resetButton()->isEnabled()) << "already the standard view";
+    bar->zoomInButton()->click();
+    EXPECT_NEAR(view->cameras().front->zoom, 1.2, 1e-12);
+    EXPECT_TRUE(store().settings().contains("cameraFront")) << "a button saves at once";
+    EXPECT_TRUE(bar->resetButton()->isEnabled());
+    bar->resetButton()->click();
+    EXPECT_FALSE(view->cameras().front);
+    EXPECT_FALSE(store().settings().contains("cameraFront"));
+    EXPECT_FALSE(bar->resetButton()->isEnabled());
+    EXPECT_EQ(bar->labelsButton()->toolTip(), "Fixtures are labelled by number: click to show their names");
+    bar->labelsButton()->click();
+    EXPECT_TRUE(store().settings().value("stageLabelsByName").toBool());
+    EXPECT_EQ(bar->labelsButton()->toolTip(), "Fixtures are labelled by name: click to show their numbers");
 }
