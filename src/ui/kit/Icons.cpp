@@ -47,6 +47,7 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("play.fill"), QStringLiteral("play-fill")},
         {QStringLiteral("pause.fill"), QStringLiteral("pause-fill")},
         {QStringLiteral("scope"), QStringLiteral("scope")},
+        {QStringLiteral("circle"), QStringLiteral("circle")},
         {QStringLiteral("cursorarrow"), QStringLiteral("cursor")},
         {QStringLiteral("square.grid.2x2"), QStringLiteral("grid")},
         {QStringLiteral("square.and.pencil"), QStringLiteral("pencil-square")},

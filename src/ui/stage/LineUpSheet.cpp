@@ -101,15 +101,10 @@ LineUpSheet::LineUpSheet(ShowStore& showStore, const QUuid& id, QWidget* parent)
     resize(640, 640);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
+    scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
-    content = new QWidget;
-    scroll->setWidget(content);
-    column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
     confirm = [this](const QString& title, const QString& message) {
         QMessageBox box(QMessageBox::Question, title, message, QMessageBox::Cancel, this);
         QPushButton* send = box.addButton(OutputPillTexts::confirmButton(), QMessageBox::AcceptRole);
@@ -319,17 +314,16 @@ void LineUpSheet::apply() {
 }
 
 void LineUpSheet::rebuild() {
-    if (!column) return;
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
-        else if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
+    if (!scroll) return;
+    // A fresh page each time; the old one may hold the button being clicked, so it goes later.
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
     }
+    content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
     const PatchedFixture* f = store.fixture(fixtureID);
     const QColor text = palette().color(QPalette::WindowText);
     const auto row = [&](std::initializer_list<QWidget*> widgets, int spacing = 8) {
@@ -337,7 +331,7 @@ void LineUpSheet::rebuild() {
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(spacing);
-        for (QWidget* x : widgets) h->addWidget(x);
+        for (QWidget* x : widgets) h->addWidget(x, qobject_cast<QLabel*>(x) && !qobject_cast<QLabel*>(x)->pixmap().isNull() ? 0 : (qobject_cast<QLabel*>(x) ? 1 : 0));
         h->addStretch(1);
         column->addWidget(w);
         return h;
@@ -494,6 +488,7 @@ void LineUpSheet::rebuild() {
     connect(doneButton, &QPushButton::clicked, this, &QDialog::accept);
     fh->addWidget(doneButton);
     column->addWidget(footer);
+    scroll->setWidget(content);
 }
 
 LineUpSheet* openLineUpSheet(QWidget* parent, ShowStore& store, const QUuid& fixtureID) {

@@ -12,6 +12,7 @@
 #include "model/look/LookState.h"
 #include "ui/stage/view/Calibration.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace lumora {
@@ -92,6 +93,7 @@ private:
     bool solving_ = false;
     std::atomic<bool> cancel{false};
     std::thread worker;
+    QScrollArea* scroll = nullptr;
     QWidget* content = nullptr;
     QVBoxLayout* column = nullptr;
 };

@@ -1,5 +1,9 @@
 #include <memory>
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -177,4 +181,35 @@ TEST_F(LineUp, MarksAreSolvedOffTheMainThreadAndApplied) {
     EXPECT_FALSE(sheet->solving());
     QCoreApplication::sendPostedEvents();
     EXPECT_FALSE(sheet->solved());
+}
+
+// The sheet as it opens and with three marks worked out (LUMORA_UI_SNAPSHOTS keeps the pictures).
+TEST_F(LineUp, PicturesOfTheSheet) {
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    QTemporaryDir temp;
+    const QString folder = kept.isEmpty() ? temp.path() : kept;
+    QDir().mkpath(folder);
+    auto sheet = open();
+    sheet->resize(640, 640);
+    sheet->show();
+    // Widgets put into a shown layout appear on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    QImage opened = sheet->grab().toImage();
+    EXPECT_TRUE(opened.save(QDir(folder).filePath("lineup-open.png")));
+    PatchedFixture truth = *store().fixture(head);
+    truth.yaw = 60;
+    truth.position = {0.3, 6, 0};
+    for (int i : {0, 1, 2}) {
+        sheet->chooseMark(i);
+        const auto pt = panTiltToward(truth, sheet->marks()[size_t(i)].point, store().profile(truth)->physical, 0, 0);
+        store().setPanTiltFromPad(std::set<QUuid>{head}, pt->pan, pt->tilt);
+        sheet->recordMark(i);
+    }
+    sheet->chooseMark(3);
+    sheet->workItOut();
+    sheet->finishSolving();
+    QCoreApplication::processEvents();
+    const QImage solved = sheet->grab().toImage();
+    EXPECT_EQ(solved.size(), QSize(640, 640));
+    EXPECT_TRUE(solved.save(QDir(folder).filePath("lineup-solved.png")));
 }

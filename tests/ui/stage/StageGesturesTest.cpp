@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QTemporaryDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
@@ -371,4 +373,32 @@ TEST_F(StageGestures, TheHintBarNamesTheMovesAndItsButtonsZoomResetAndRelabel) {
     bar->labelsButton()->click();
     EXPECT_TRUE(store().settings().value("stageLabelsByName").toBool());
     EXPECT_EQ(bar->labelsButton()->toolTip(), "Fixtures are labelled by name: click to show their numbers");
+}
+
+// The stage mid-marquee and mid-turn, as the operator sees it (LUMORA_UI_SNAPSHOTS keeps the pictures).
+TEST_F(StageGestures, PicturesMidDrag) {
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    QTemporaryDir temp;
+    const QString folder = kept.isEmpty() ? temp.path() : kept;
+    QDir().mkpath(folder);
+    view->setMode(StageCamera::Mode::perspective);
+    const QPointF from = at(dimmers[0]) - QPointF(60, 60), to = at(dimmers[1]) + QPointF(40, 50);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, {});
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, {});
+    EXPECT_TRUE(view->grab().toImage().save(QDir(folder).filePath("stage-mid-marquee.png")));
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, {});
+    EXPECT_EQ(store().selection(), ids({0, 1}));
+
+    store().setSelection(ids({1}));
+    view->setTool(StageDrawTool::move);
+    touch->refresh();
+    const auto knob = std::find_if(touch->knobs().begin(), touch->knobs().end(),
+                                   [](const TurnHandle& k) { return k.kind == TurnHandle::Kind::turn; });
+    ASSERT_NE(knob, touch->knobs().end());
+    const Vec3 pivot = knob->pivot, start = knob->knob;
+    send(QEvent::MouseButtonPress, at(start), Qt::LeftButton, Qt::LeftButton, {});
+    send(QEvent::MouseMove, at(pivot + (start - pivot).rotated({0, 1, 0}, 0.6)), Qt::NoButton, Qt::LeftButton, {});
+    EXPECT_NE(store().fixture(dimmers[1])->yaw, 0);
+    EXPECT_TRUE(view->grab().toImage().save(QDir(folder).filePath("stage-mid-turn.png")));
+    send(QEvent::MouseButtonRelease, at(pivot + (start - pivot).rotated({0, 1, 0}, 0.6)), Qt::LeftButton, Qt::NoButton, {});
 }
