@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 

@@ -36,6 +36,7 @@
 #include "ui/scenes/SceneEditor.h"
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/stage/view/StageView.h"
+#include "app/ArrangeShots.h"
 
 namespace lumora {
 
@@ -630,7 +631,7 @@ const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
                                    "clipping", "practicals", "patch", "drawer", "paste", "haze",
                                    "settings", "busking",
-                                   "inspector"};
+                                   "inspector", "beams"};
     return words;
 }
 
@@ -663,6 +664,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             shootBusking(*own.store, shoot, print);
         }
         else if (*only == "inspector") shootInspector(shoot);
+        else if (*only == "arrange") shootArrange(path, print);
+        else if (*only == "beams") shootBeams(path, print);
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -677,8 +680,9 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootScenesPanel(shoot, print);
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
+    shootBeams(path, print);
     print(QStringLiteral("skipped the chart, presets, copies, drawn room, "
-                         "screens, beam and mount and drawing-aid pictures: their views are not built yet"));
+                         "screens and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.
     shootKeyboardSettings(path);
 }

@@ -98,6 +98,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         scenes_ = emptyArea(this, kScenesWidth, Color::panel());
     }
     stage_ = new StageArea(env, state_, this);
+    stage_->setUndo(lookUndo);
     inspectorLine_ = divider(this, true);
     if (env.store) {
         auto* inspector = new InspectorView(*env.store, env.keys, lookUndo, this);

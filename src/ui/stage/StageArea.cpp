@@ -13,6 +13,8 @@
 #include "ui/kit/Palette.h"
 #include "ui/stage/StageToolbar.h"
 #include "ui/stage/view/StageView.h"
+#include "ui/stage/StageInteraction.h"
+#include "ui/main/NameSheet.h"
 
 namespace lumora {
 
@@ -147,10 +149,19 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
     if (env.store) {
         auto* view = new StageView(env.store);
         stack_->setStageView(view);
+        interaction_ = new StageInteraction(view, this);
+        interaction_->setKeys(env.keys);
+        interaction_->setAskName([this](const NameRequest& request) {
+            auto* sheet = new NameSheet(request, this);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->open();
+        });
         const auto follow = [this, view] {
             view->setMode(stageCameraMode(state->cameraMode()));
             view->setTool(stageDrawTool(state->activeTool()));
             view->setInteractive(!env.store->locked());
+            interaction_->setAxes(state->axes());
+            interaction_->refresh();
         };
         connect(state, &MainViewState::changed, view, follow);
         connect(env.store, &ShowStore::fieldChanged, view, [follow](ShowStore::Field f) {
@@ -191,6 +202,10 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
     connect(state, &MainViewState::changed, this, &StageArea::refresh);
     connect(toolbar_->libraryToggle(), &QAbstractButton::clicked, this, &StageArea::refresh);
     refresh();
+}
+
+void StageArea::setUndo(std::shared_ptr<UndoRegistrar> undo) {
+    if (interaction_) interaction_->setUndo(std::move(undo));
 }
 
 void StageArea::refresh() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 #include "ui/main/MainViewState.h"
@@ -11,7 +13,9 @@ class BlindBanner;
 class DMXMonitorView;
 class EmptyRig;
 class SegmentedPicker;
+class StageInteraction;
 class StageToolbar;
+class UndoRegistrar;
 
 // The stage's stack: the stage picture (an empty area until the stage view is given), the empty-rig
 // card, the banner stack, the Blind frame and, while locked, the view picker in the top-right corner.
@@ -53,6 +57,10 @@ public:
 
     StageToolbar* toolbar() const { return toolbar_; }
     StageStack* stack() const { return stack_; }
+    // The stage's pointer handling; none without a store.
+    StageInteraction* interaction() const { return interaction_; }
+    // The window's undo history, which the stage's drags join.
+    void setUndo(std::shared_ptr<UndoRegistrar> undo);
     QWidget* monitorStrip() const { return monitorStrip_; }
     DMXMonitorView* monitor() const { return monitor_; }
     // The media drawer's place, empty until the drawer's own part is given.
@@ -68,6 +76,7 @@ private:
     MainViewState* state;
     StageToolbar* toolbar_;
     StageStack* stack_;
+    StageInteraction* interaction_ = nullptr;
     QWidget* monitorStrip_;
     DMXMonitorView* monitor_;
     QWidget* drawer_;

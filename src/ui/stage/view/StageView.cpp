@@ -10,26 +10,10 @@
 
 namespace lumora {
 
-namespace {
-
-QJsonValue storedJson(SettingsStore& settings, const char* key) {
-    const QVariant v = settings.value(QLatin1String(key));
-    if (!v.isValid()) return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(v.toByteArray());
-    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
-}
-
-}  // namespace
-
 StageView::StageView(ShowStore* showStore, bool snapshotMode, QWidget* parent)
     : QWidget(parent), store(showStore), snapshot(snapshotMode) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (store && !snapshot) {
-        SettingsStore& settings = store->settings();
-        view3D_ = view3DFromJson(storedJson(settings, "camera3D.walker"));
-        frontView_ = viewAdjustFromJson(storedJson(settings, "cameraFront"));
-        topView_ = viewAdjustFromJson(storedJson(settings, "cameraTop"));
-    }
+    if (store && !snapshot) cameras_ = StageCameras::load(store->settings());
     ticks.setInterval(33);
     connect(&ticks, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     if (store) {
@@ -62,8 +46,54 @@ void StageView::setInteractive(bool interactive) {
 }
 
 void StageView::setWalker(std::optional<View3D> walker) {
-    view3D_ = walker;
+    cameras_.view3D = walker;
     rebuildCamera();
+}
+
+void StageView::setCameras(const StageCameras& cameras) {
+    if (cameras == cameras_) return;
+    cameras_ = cameras;
+    rebuildCamera();
+}
+
+void StageView::saveCameras() {
+    if (!store || snapshot || !interactive_) return;
+    cameras_.save(store->settings());
+}
+
+void StageView::setFrozenRig(std::optional<std::optional<RigBox>> rig) {
+    frozenRig_ = rig;
+    rebuildCamera();
+}
+
+void StageView::setMarquee(std::optional<QRectF> rect) {
+    if (rect == marquee_) return;
+    marquee_ = rect;
+    update();
+}
+
+void StageView::setHover(std::optional<QUuid> fixture, std::optional<QUuid> group) {
+    if (fixture == hover_ && group == hoverGroup_) return;
+    hover_ = fixture;
+    hoverGroup_ = group;
+    rebuildOptions();
+}
+
+void StageView::setKnobs(std::vector<TurnHandle> knobs, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag) {
+    renderer_.setKnobs(std::move(knobs), hoverKnob, drag);
+    update();
+}
+
+std::vector<std::pair<QUuid, QRectF>> StageView::groupPills() {
+    std::vector<std::pair<QUuid, QRectF>> out;
+    if (!store) return out;
+    const StageMarks& m = renderer_.marks(copyStageFrame(store->engine()));
+    size_t i = 0;
+    for (const FixtureGroup& g : store->show().groups) {
+        if (!renderer_.camera().project(store->groupCenter(g))) continue;
+        if (i < m.groupPills.size()) out.emplace_back(g.id, m.groupPills[i++]);
+    }
+    return out;
 }
 
 void StageView::showChanged() {
@@ -75,16 +105,19 @@ void StageView::showChanged() {
 void StageView::rebuildCamera() {
     const ShowFile empty;
     const ShowFile& show = store ? store->show() : empty;
-    const std::optional<ViewAdjust> adjust =
-        mode_ == StageCamera::Mode::front ? frontView_ : mode_ == StageCamera::Mode::top ? topView_ : std::nullopt;
-    renderer_.setCamera(StageCamera(mode_, show.stage, QSizeF(size()), view3D_,
-                                    RigBox::of(StageCamera::rigPoints(show)), adjust));
+    const std::optional<ViewAdjust> adjust = mode_ == StageCamera::Mode::front ? cameras_.front
+                                             : mode_ == StageCamera::Mode::top ? cameras_.top
+                                                                               : std::nullopt;
+    const std::optional<RigBox> rig = frozenRig_ ? *frozenRig_ : RigBox::of(StageCamera::rigPoints(show));
+    renderer_.setCamera(StageCamera(mode_, show.stage, QSizeF(size()), cameras_.view3D, rig, adjust));
     update();
 }
 
 void StageView::rebuildOptions() {
     StagePassOptions o;
     o.tool = tool_;
+    o.hover = hover_;
+    o.hoverGroup = hoverGroup_;
     if (store) {
         SettingsStore& settings = store->settings();
         o.unit = currentLengthUnit(settings);
@@ -120,7 +153,7 @@ void StageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(5, 9, 13));
     const StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
-    renderer_.render(p, frame, clock_());
+    renderer_.render(p, frame, clock_(), marquee_);
     if (interactive_ && hasFocus()) {
         QPen ring(QColor(0x22, 0xD3, 0xEE, int(0.55 * 255)), 1.2);
         p.setPen(ring);

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/stage/view/CameraMoves.h"
 #include "ui/stage/view/StageRenderer.h"
 
 namespace lumora {
@@ -33,6 +34,24 @@ public:
     // The stage point under a view point, for the stage's pointer handling.
     std::optional<Vec3> stagePointAt(QPointF at) const { return renderer_.camera().stagePoint(at); }
 
+    // What the stage's pointer handling reads and sets.
+    ShowStore* showStore() const { return store; }
+    StageDrawTool tool() const { return tool_; }
+    bool isInteractive() const { return interactive_; }
+    bool isSnapshot() const { return snapshot; }
+    const StageCameras& cameras() const { return cameras_; }
+    void setCameras(const StageCameras& cameras);
+    // Writes the cameras to the settings: only the interactive stage outside the snapshot mode does,
+    // so a preview never overwrites the main stage's views.
+    void saveCameras();
+    // The rig box the views are framed on while a move drag lasts; none: the live rig.
+    void setFrozenRig(std::optional<std::optional<RigBox>> rig);
+    void setMarquee(std::optional<QRectF> rect);
+    void setHover(std::optional<QUuid> fixture, std::optional<QUuid> group);
+    void setKnobs(std::vector<TurnHandle> knobs, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
+    // Each drawn group pill with its group, for hit tests.
+    std::vector<std::pair<QUuid, QRectF>> groupPills();
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -49,9 +68,11 @@ private:
     StageCamera::Mode mode_ = StageCamera::Mode::front;
     StageDrawTool tool_ = StageDrawTool::select;
     bool interactive_ = true;
-    std::optional<View3D> view3D_;
-    std::optional<ViewAdjust> frontView_;
-    std::optional<ViewAdjust> topView_;
+    StageCameras cameras_;
+    std::optional<std::optional<RigBox>> frozenRig_;
+    std::optional<QRectF> marquee_;
+    std::optional<QUuid> hover_;
+    std::optional<QUuid> hoverGroup_;
     StageRenderer renderer_;
     QTimer ticks;
     std::function<double()> clock_ = stageRedrawTime;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QPointF>
+#include <QUuid>
+
+#include "model/rig/MountSide.h"
+#include "model/rig/Truss.h"
+#include "ui/main/NameSheet.h"
+#include "ui/stage/view/StagePassOptions.h"
+
+class QMenu;
+
+namespace lumora {
+
+class ShowStore;
+struct FixtureGroup;
+
+// The stage's right-click menus: a group's pill, fixtures and members. Built afresh on each click
+// from the store as it stands; every item keeps the values it was built with.
+namespace StageMenus {
+
+struct Context {
+    ShowStore* store = nullptr;
+    StageDrawTool tool = StageDrawTool::select;
+    // Brings up the name sheet for a rename.
+    std::function<void(const NameRequest&)> askName;
+};
+
+// The selection when it holds the fixture, else the fixture alone.
+std::set<QUuid> menuTargets(const ShowStore& store, const QUuid& fixture);
+void groupMenu(QMenu* menu, const Context& context, const FixtureGroup& group);
+void trussMenu(QMenu* menu, const Context& context, const Truss& truss);
+// The look items, then the disable and enable choices.
+void fixtureItems(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids);
+// Mounting, orientation, arranging and Show As with the move tool, then the fixture items.
+void fixtureMenu(QMenu* menu, const Context& context, const std::set<QUuid>& targets);
+
+// The sides a member offers by its direction.
+std::vector<MountSide> trussSides(const Truss& truss);
+QString sideTitle(MountSide side);
+QString kindWord(Truss::Kind kind);
+// "15°", "7.5°".
+QString stepText(double step);
+
+}  // namespace StageMenus
+}  // namespace lumora
