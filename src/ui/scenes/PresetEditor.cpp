@@ -180,17 +180,23 @@ void PresetEditor::loadPicks() {
 }
 
 void PresetEditor::redrawScenes() {
-    for (QCheckBox* b : sceneBoxes_) delete b;
+    for (QWidget* line : sceneLines_) delete line;
+    sceneLines_.clear();
     sceneBoxes_.clear();
     while (QLayoutItem* item = scenesColumn_->takeAt(0)) delete item;
     const std::vector<const VazarIcene*> listed = PresetRules::listedScenes(*store_);
     scenesBlock_->setVisible(!listed.empty());
     for (const VazarIcene* s : listed) {
         const PresetRules::ScenePick pick = PresetRules::scenePick(*store_, preset_, picked_, *s);
-        QString text = s->name;
-        if (pick.note) text += QStringLiteral("  ") + *pick.note;
-        auto* box = new QCheckBox(text, scenesColumn_->parentWidget());
+        auto* line = new QWidget(scenesColumn_->parentWidget());
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto* box = new QCheckBox(s->name, line);
         box->setFont(Fonts::system(13.75));
+        row->addWidget(box);
+        if (pick.note) row->addWidget(Kit::text(*pick.note, Fonts::system(13.75), ScenesColor::secondary(), line));
+        row->addStretch(1);
         box->setChecked(pick.ticked);
         box->setEnabled(pick.enabled);
         const QUuid id = s->id;
@@ -200,7 +206,8 @@ void PresetEditor::redrawScenes() {
             // Redrawn once the box has finished its own toggle.
             QMetaObject::invokeMethod(this, [this] { redrawScenes(); }, Qt::QueuedConnection);
         });
-        scenesColumn_->addWidget(box);
+        scenesColumn_->addWidget(line);
+        sceneLines_.push_back(line);
         sceneBoxes_.push_back(box);
     }
     scenesColumn_->addStretch(1);

@@ -65,6 +65,7 @@ private:
     QScrollArea* scenesScroll_;
     QVBoxLayout* scenesColumn_;
     std::vector<QCheckBox*> sceneBoxes_;
+    std::vector<QWidget*> sceneLines_;
     QWidget* buildOnBlock_;
     QCheckBox* buildOn_;
     QLabel* buildOnNote_;

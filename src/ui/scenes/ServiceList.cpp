@@ -239,6 +239,12 @@ void ServiceList::rebuildFooter(const ControllerTexts::Next& next) {
     footerSlot_->addWidget(footer_);
 }
 
+void ServiceList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown at its real size only now: put the active row in the middle again.
+    if (seenActive_) scrollToActive(false);
+}
+
 void ServiceList::scrollToActive(bool animated) {
     for (ServiceRowView* v : views_) {
         if (v->model().id != seenActive_) continue;

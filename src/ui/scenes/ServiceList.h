@@ -48,6 +48,9 @@ public:
     void clickRow(const QString& id);
     void openRowMenu(const QString& id, const QPoint& global);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuildRows(const std::vector<ServiceRowModel>& models);
     void rebuildFooter(const ControllerTexts::Next& next);
