@@ -1,5 +1,6 @@
 #include "ui/scenes/ServiceList.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -90,6 +91,7 @@ ServiceList::ServiceList(ScenesPanel* panel, Clock now, QWidget* parent)
     outer->addWidget(header_);
     column_->addStretch(1);
     scroll_->setWidget(content_);
+    content_->installEventFilter(this);
     outer->addWidget(scroll_, 1);
 
     auto* footerBox = new QWidget(this);
@@ -245,10 +247,18 @@ void ServiceList::showEvent(QShowEvent* event) {
     if (seenActive_) scrollToActive(false);
 }
 
+bool ServiceList::eventFilter(QObject* watched, QEvent* event) {
+    // The rows get their size only once laid out: the first placing waits for it.
+    if (watched == content_ && event->type() == QEvent::Resize && !placedOnce_ && seenActive_)
+        QTimer::singleShot(0, this, [this] { scrollToActive(false); });
+    return QWidget::eventFilter(watched, event);
+}
+
 void ServiceList::scrollToActive(bool animated) {
     for (ServiceRowView* v : views_) {
         if (v->model().id != seenActive_) continue;
         content_->layout()->activate();
+        if (!animated && v->height() > 0 && scroll_->viewport()->height() > 0) placedOnce_ = true;
         const int centre = v->geometry().center().y();
         const int target = std::clamp(centre - scroll_->viewport()->height() / 2, 0, scroll_->verticalScrollBar()->maximum());
         if (animated) {
