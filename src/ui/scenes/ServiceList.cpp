@@ -91,7 +91,11 @@ ServiceList::ServiceList(ScenesPanel* panel, Clock now, QWidget* parent)
     outer->addWidget(header_);
     column_->addStretch(1);
     scroll_->setWidget(content_);
-    content_->installEventFilter(this);
+    // Until the operator scrolls, the active row stays in the middle as the rows settle and grow.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (!userScrolled_ && seenActive_ && scrollAnimation_->state() != QAbstractAnimation::Running) scrollToActive(false);
+    });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { userScrolled_ = true; });
     outer->addWidget(scroll_, 1);
 
     auto* footerBox = new QWidget(this);
@@ -154,6 +158,7 @@ void ServiceList::rebuild(bool locked) {
         if (active) QTimer::singleShot(0, this, [this] { scrollToActive(false); });
     } else if (active != seenActive_) {
         seenActive_ = active;
+        userScrolled_ = false;
         if (active) scrollToActive(true);
     }
 }
@@ -247,18 +252,10 @@ void ServiceList::showEvent(QShowEvent* event) {
     if (seenActive_) scrollToActive(false);
 }
 
-bool ServiceList::eventFilter(QObject* watched, QEvent* event) {
-    // The rows get their size only once laid out: the first placing waits for it.
-    if (watched == content_ && event->type() == QEvent::Resize && !placedOnce_ && seenActive_)
-        QTimer::singleShot(0, this, [this] { scrollToActive(false); });
-    return QWidget::eventFilter(watched, event);
-}
-
 void ServiceList::scrollToActive(bool animated) {
     for (ServiceRowView* v : views_) {
         if (v->model().id != seenActive_) continue;
         content_->layout()->activate();
-        if (!animated && v->height() > 0 && scroll_->viewport()->height() > 0) placedOnce_ = true;
         const int centre = v->geometry().center().y();
         const int target = std::clamp(centre - scroll_->viewport()->height() / 2, 0, scroll_->verticalScrollBar()->maximum());
         if (animated) {

@@ -50,7 +50,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuildRows(const std::vector<ServiceRowModel>& models);
@@ -81,7 +80,7 @@ private:
     bool locked_ = false;
     bool storeChanged_ = true;
     bool builtOnce_ = false;
-    bool placedOnce_ = false;  // the active row has been put in the middle at the list's real size
+    bool userScrolled_ = false;  // the operator scrolled since the active row last changed
     std::optional<bool> groupsOpen_;
     std::optional<QString> seenActive_;
 };
