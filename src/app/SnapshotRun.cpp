@@ -33,6 +33,8 @@
 #include "ui/paste/HazePanel.h"
 #include "ui/paste/HousePanel.h"
 #include "ui/paste/PasteLookSheet.h"
+#include "ui/scenes/PresetEditor.h"
+#include "ui/scenes/PresetsList.h"
 #include "ui/scenes/SceneEditor.h"
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/stage/view/StageView.h"
@@ -343,7 +345,7 @@ void shootPracticals(const Shooter& shoot) {
 }
 
 // A view on the panel colour, at the size given, for sheets and popovers shot on their own.
-std::unique_ptr<QWidget> onPanelBackground(QWidget* view) {
+std::unique_ptr<QWidget> onPanelBackground(QWidget* view, bool fill = false) {
     auto back = std::make_unique<QWidget>();
     back->setAutoFillBackground(true);
     QPalette pal = back->palette();
@@ -352,7 +354,8 @@ std::unique_ptr<QWidget> onPanelBackground(QWidget* view) {
     auto* layout = new QVBoxLayout(back.get());
     layout->setContentsMargins(0, 0, 0, 0);
     view->setParent(back.get());
-    layout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
+    if (fill) layout->addWidget(view);
+    else layout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
     return back;
 }
 
@@ -493,17 +496,111 @@ void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QS
     shoot.window(store, "paste-window.png");
 }
 
+// The scenes panel while it mirrors the controller's service: mirrored, with its timeline while a
+// song runs, the stage ahead of the service, a scene held by hand, and the controller gone quiet.
+void shootServicePanel(const Shooter& shoot) {
+    constexpr double kServiceWidth = 300;
+    constexpr double kServiceHeight = 760;
+    const auto panel = [](ShowStore& store) { return std::make_unique<ScenesPanel>(&store); };
+    const auto service = makeDemoServiceStore(Date::now());
+    ShowStore& store = *service->store;
+    runLoopFor(100);
+    writeSnapshot(panel(store), QStringLiteral("scenes-mirrored.png"), shoot.folder, kServiceWidth, kServiceHeight);
+    if (const std::optional<SharedSceneList> mirrored = store.orvaneList(); mirrored && mirrored->scenes.size() >= 5) {
+        static const std::map<QString, int> lengths{{"c", 300}, {"w", 180}, {"s", 270}, {"g", 300}, {"m", 1800}, {"r", 240}};
+        SharedSceneList next = *mirrored;
+        for (size_t i = 0; i < next.scenes.size(); ++i) {
+            SharedScene& item = next.scenes[i];
+            const auto length = lengths.find(item.id);
+            item.lengthSeconds = length == lengths.end() ? std::nullopt : std::optional(length->second);
+            item.planItemID = QStringLiteral("item-%1").arg(i);
+        }
+        next.revision = mirrored->revision + 1;
+        const Date t2 = Date::now();
+        store.receiveOrvaneList(next, t2);
+        SharedShowTiming timing;
+        timing.showID = next.show ? std::optional(next.show->id) : std::nullopt;
+        timing.serviceStart = t2.unixSeconds() - 618;
+        timing.serviceStartedAt = timing.serviceStart;
+        for (const auto& [id, seconds] : lengths) timing.lengths[id] = SharedSceneLength{double(seconds), false};
+        store.setOrvaneTiming(timing);
+        const SharedScene& song = next.scenes[2];
+        SharedSceneLive live;
+        live.showID = timing.showID;
+        live.revision = next.revision;
+        live.sceneID = song.id;
+        live.sceneName = song.name;
+        live.lineage = song.lineage;
+        live.type = song.type;
+        live.nextID = next.scenes[3].id;
+        live.startedAt = t2.unixSeconds() - 138;
+        live.sceneStartedAt = live.startedAt;
+        ShowStore::CueRequest cue;
+        cue.name = song.name;
+        cue.id = song.id;
+        cue.type = song.type;
+        cue.bpm = song.bpm;
+        cue.live = live;
+        cue.at = t2;
+        store.followCue(cue);
+        store.setOrvaneHeardAt(Date::now());
+        runLoopFor(100);
+        writeSnapshot(panel(store), QStringLiteral("scenes-timeline.png"), shoot.folder, kServiceWidth, kServiceHeight);
+        const OrvaneLook ahead = store.orvaneLook(next.scenes[3]);
+        if (ahead.scene) {
+            store.takeScene(ahead.scene->id, 0);
+            runLoopFor(100);
+            writeSnapshot(panel(store), QStringLiteral("scenes-timeline-stage-ahead.png"), shoot.folder, kServiceWidth,
+                          kServiceHeight);
+        }
+        store.setFollowsOrvane(false);
+        store.bringUp(next.scenes[4], 0);
+        runLoopFor(100);
+        writeSnapshot(panel(store), QStringLiteral("scenes-timeline-held.png"), shoot.folder, kServiceWidth, kServiceHeight);
+        store.setFollowsOrvane(true);
+    }
+    store.setOrvaneHeardAt(std::nullopt);
+    runLoopFor(100);
+    writeSnapshot(panel(store), QStringLiteral("scenes-orvane-away.png"), shoot.folder, kServiceWidth, kServiceHeight);
+}
+
+// The presets list, the panel beside them and the preset editor, on the demo scene set.
+void shootPresets(const Shooter& shoot) {
+    DemoStore own;
+    ShowStore& store = *own.store;
+    makeDemoShow(store);
+    addDemoSceneSet(store);
+    runLoopFor(100);
+    auto* list = new PresetsList(&store, [](const QString&, const std::optional<QUuid>&) {});
+    list->rebuild(store.locked());
+    writeSnapshot(onPanelBackground(list, true), QStringLiteral("presets.png"), shoot.folder, 300, 260);
+    writeSnapshot(std::make_unique<ScenesPanel>(&store), QStringLiteral("scenes-with-presets.png"), shoot.folder, 300, 640);
+    if (!store.show().presets.empty()) {
+        auto* editor = new PresetEditor(&store, store.show().presets.front());
+        editor->setWindowFlags(Qt::Widget);
+        writeSnapshot(onPanelBackground(editor, true), QStringLiteral("preset-editor.png"), shoot.folder, 480, 620);
+    }
+}
+
+// The offer to clear the own scenes copied into presets on the first mirror, and the clear.
+void shootCopies(const Shooter& shoot) {
+    const auto copies = makeCopiesStore();
+    ShowStore& store = *copies->store;
+    runLoopFor(100);
+    writeSnapshot(std::make_unique<ScenesPanel>(&store), QStringLiteral("scenes-copies-offer.png"), shoot.folder, 300, 1000);
+    store.clearMirrorCopies(Date::fromUnix(store.unixNow()));
+    runLoopFor(100);
+    writeSnapshot(std::make_unique<ScenesPanel>(&store), QStringLiteral("scenes-copies-cleared.png"), shoot.folder, 300, 820);
+}
+
 // The scenes panel: the own scenes of the demo scene set, and the controller's service once its
 // views are there.
 void shootScenesPanel(const Shooter& shoot, const std::function<void(const QString&)>& print) {
     constexpr double kPanelWidth = 300;
     constexpr double kPanelHeight = 760;
     const auto panel = [](ShowStore& store) { return std::make_unique<ScenesPanel>(&store); };
-    {
-        const auto service = makeDemoServiceStore(Date::now());
-        print(QStringLiteral("skipped scenes-mirrored.png, scenes-timeline.png, scenes-timeline-stage-ahead.png, "
-                             "scenes-timeline-held.png and scenes-orvane-away.png: the service list is not built yet"));
-    }
+    (void)print;
+    shootServicePanel(shoot);
     DemoStore own;
     ShowStore& store = *own.store;
     makeDemoShow(store);
@@ -677,11 +774,13 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootHaze(*run.store, shoot);
     shootShapesAndPaste(shoot, print);
     shootSettingsTabs(path);
+    shootPresets(shoot);
     shootScenesPanel(shoot, print);
+    shootCopies(shoot);
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
     shootBeams(path, print);
-    print(QStringLiteral("skipped the chart, presets, copies, drawn room, "
+    print(QStringLiteral("skipped the chart, drawn room, "
                          "screens and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.
     shootKeyboardSettings(path);

@@ -22,6 +22,11 @@
 #include "ui/kit/WidgetKit.h"
 #include "ui/main/TempoPanel.h"
 #include "ui/scenes/ChangesBar.h"
+#include "ui/scenes/CopiesBar.h"
+#include "ui/scenes/FollowHold.h"
+#include "ui/scenes/OrvaneCard.h"
+#include "ui/scenes/PresetsList.h"
+#include "ui/scenes/ServiceList.h"
 #include "ui/scenes/OwnScenesList.h"
 #include "ui/scenes/SceneEditor.h"
 #include "ui/scenes/SceneMenuBuilder.h"
@@ -87,6 +92,7 @@ QWidget* scenesDivider(QWidget* parent) {
 
 ScenesPanel::ScenesPanel(ShowStore* store, QWidget* parent)
     : QWidget(parent), store_(store), undo_(std::make_shared<UndoRegistrar>()) {
+    now_ = [store] { return Date::fromUnix(store->unixNow()); };
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ScenesColor::background());
@@ -136,18 +142,19 @@ ScenesPanel::ScenesPanel(ShowStore* store, QWidget* parent)
     };
     hooks.menu = [this](const QUuid& id, const QPoint& at) { showSceneMenu(id, at); };
     hooks.toggleFold = [this](const QString& id) { toggleFold(id); };
-    own_ = new OwnScenesList(store_, std::move(hooks), lists_);
-    lists_->addWidget(own_);
-    auto* presets = new QWidget(lists_);
-    auto* presetsColumn = new QVBoxLayout(presets);
-    presetsColumn->setContentsMargins(12, 8, 12, 8);
-    auto* presetsNote = Kit::text(QStringLiteral("Presets are starting looks that scenes build on. + saves what's on "
-                                                 "stage as one."),
-                                  Fonts::system(13.75), ScenesColor::secondary(), presets);
-    presetsNote->setWordWrap(true);
-    presetsColumn->addWidget(presetsNote);
-    presetsColumn->addStretch(1);
-    presetsList_ = presets;
+    ownPage_ = new QWidget(lists_);
+    auto* ownColumn = new QVBoxLayout(ownPage_);
+    ownColumn->setContentsMargins(0, 0, 0, 0);
+    ownColumn->setSpacing(0);
+    own_ = new OwnScenesList(store_, std::move(hooks), ownPage_);
+    ownColumn->addWidget(own_, 1);
+    const Clock clock = [this] { return now_(); };
+    ownFooter_ = new OwnScenesFooter(store_, clock, ownPage_);
+    ownColumn->addWidget(ownFooter_);
+    lists_->addWidget(ownPage_);
+    presets_ = new PresetsList(
+        store_, [this](const QString& n, const std::optional<QUuid>& p) { savePresetAs(n, p); }, lists_);
+    presetsList_ = presets_;
     lists_->addWidget(presetsList_);
     column_->addWidget(lists_, 1);
 
@@ -166,6 +173,16 @@ ScenesPanel::ScenesPanel(ShowStore* store, QWidget* parent)
     tempoSlot_->setContentsMargins(12, 12, 12, 12);
     column_->addLayout(tempoSlot_);
     tempoSlot_->addWidget(scenesTempoPanel(store_, this));
+
+    service_ = new ServiceList(this, clock, lists_);
+    serviceList_ = service_;
+    lists_->addWidget(serviceList_);
+    card_ = new OrvaneCard(store_, cardFrame_);
+    cardSlot_->addWidget(card_);
+    copies_ = new CopiesBar(store_, clock, this);
+    copies_->setUndo(undo_);
+    copiesSlot_ = copies_;
+    column_->insertWidget(column_->indexOf(changesFrame_) + 1, copies_);
 
     connect(store_, &ShowStore::fieldChanged, this, [this](ShowStore::Field) { scheduleRefresh(); });
     refresh();
@@ -197,12 +214,38 @@ void ScenesPanel::refresh() {
     if (copiesSlot_)
         copiesSlot_->setVisible(!locked && !showingPresets_ && store_->hasOrvaneList() &&
                                 (store_->show().mirrorCopies || store_->copiesCleared()));
-    QWidget* list = own_;
-    if (showingPresets_) list = presetsList_;
-    else if (serviceList_ && store_->hasOrvaneList()) list = serviceList_;
+    if (copiesSlot_ && copiesSlot_ == copies_ && copies_->isVisibleTo(this)) copies_->rebuild();
+    QWidget* list = currentList();
     lists_->setCurrentWidget(list);
-    if (list == own_) own_->rebuild(folded_, locked);
-    cardFrame_->setVisible(cardSlot_->count() > 0 && (store_->lastCue() || store_->orvaneList()));
+    if (list == ownPage_) {
+        own_->rebuild(folded_, locked);
+        ownFooter_->rebuild(locked);
+    } else if (list == service_) {
+        service_->rebuild(locked);
+    } else if (list == presets_) {
+        presets_->rebuild(locked);
+    }
+    const bool card = cardSlot_->count() > 0 && (store_->lastCue() || store_->orvaneList());
+    cardFrame_->setVisible(card);
+    if (card && card_ && cardSlot_->indexOf(card_) >= 0) card_->rebuild(locked);
+}
+
+QWidget* ScenesPanel::currentList() const {
+    if (showingPresets_) return presetsList_;
+    if (serviceList_ && store_->hasOrvaneList()) return serviceList_;
+    return ownPage_;
+}
+
+void ScenesPanel::setClock(Clock now) {
+    if (now) now_ = std::move(now);
+    scheduleRefresh();
+}
+
+void ScenesPanel::showMenu(const std::vector<MenuEntry>& entries, const QPoint& global) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillSceneMenu(menu, entries);
+    menu->popup(global);
 }
 
 void ScenesPanel::setShowingPresets(bool on) {
@@ -300,6 +343,7 @@ void ScenesPanel::cancelDelete() {
 
 void ScenesPanel::setUndo(std::shared_ptr<UndoRegistrar> undo) {
     if (undo) undo_ = std::move(undo);
+    if (copies_) copies_->setUndo(undo_);
 }
 
 ScenePanelActions ScenesPanel::actions() {
@@ -396,6 +440,7 @@ void ScenesPanel::presentEditor() {
 }
 
 void ScenesPanel::setCopiesBar(QWidget* bar) {
+    if (copiesSlot_ == copies_) copies_ = nullptr;
     delete copiesSlot_;
     copiesSlot_ = bar;
     if (bar) column_->insertWidget(column_->indexOf(changesFrame_) + 1, bar);
@@ -404,6 +449,7 @@ void ScenesPanel::setCopiesBar(QWidget* bar) {
 
 void ScenesPanel::setServiceList(QWidget* list) {
     if (serviceList_) {
+        if (serviceList_ == service_) service_ = nullptr;
         lists_->removeWidget(serviceList_);
         delete serviceList_;
     }
@@ -414,6 +460,7 @@ void ScenesPanel::setServiceList(QWidget* list) {
 
 void ScenesPanel::setControllerCard(QWidget* card) {
     while (QLayoutItem* item = cardSlot_->takeAt(0)) {
+        if (item->widget() == card_) card_ = nullptr;
         delete item->widget();
         delete item;
     }
@@ -423,6 +470,7 @@ void ScenesPanel::setControllerCard(QWidget* card) {
 
 void ScenesPanel::setPresetsList(QWidget* list) {
     if (!list) return;
+    if (presetsList_ == presets_) presets_ = nullptr;
     lists_->removeWidget(presetsList_);
     delete presetsList_;
     presetsList_ = list;

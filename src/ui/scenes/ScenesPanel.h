@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include "model/core/Date.h"
 #include "model/scenes/VazarIcene.h"
 #include "ui/main/NameSheet.h"
 #include "ui/scenes/model/SceneMenus.h"
@@ -22,7 +23,12 @@ class QVBoxLayout;
 namespace lumora {
 
 class ChangesBar;
+class CopiesBar;
+class OrvaneCard;
+class OwnScenesFooter;
 class OwnScenesList;
+class PresetsList;
+class ServiceList;
 class SceneEditor;
 class ShowStore;
 class UndoRegistrar;
@@ -31,9 +37,9 @@ class UndoRegistrar;
 // and Presets tabs, the changes bar, the list, and the tempo panel at its foot. It keeps no show
 // data: everything is read from the store, and every action is one store call.
 //
-// Slots for the controller's half of the panel: the copies bar under the changes bar, the
-// service list in place of the own scenes while a list with scenes is mirrored, the controller
-// card above the tempo panel, and the presets list on the Presets tab.
+// The controller's half: the copies bar under the changes bar, the service list in place of the
+// own scenes while a list with scenes is mirrored, the controller card above the tempo panel, and
+// the presets list on the Presets tab. The panel makes them; the slots below can replace them.
 class ScenesPanel : public QWidget {
 public:
     static constexpr const char* kShowsPresetsKey = "scenesPanelShowsPresets";
@@ -69,6 +75,13 @@ public:
     // or carries the lock tooltip while locked.
     QWidget* sceneRow(const VazarIcene& scene, bool locked, const std::optional<QString>& part, QWidget* parent);
     ScenePanelActions actions();
+    // Pops up a menu of these entries.
+    void showMenu(const std::vector<MenuEntry>& entries, const QPoint& global);
+
+    // The panel's clock (the store's wall clock unless a test gives one).
+    using Clock = std::function<Date()>;
+    Date now() const { return now_(); }
+    void setClock(Clock now);
 
     // The sheets' answers (their buttons call these; so may tests).
     void confirmNaming(const QString& name);
@@ -95,6 +108,13 @@ public:
     QAbstractButton* plusButton() const { return plus_; }
     ChangesBar* changesBar() const { return changes_; }
     OwnScenesList* ownScenes() const { return own_; }
+    OwnScenesFooter* ownFooter() const { return ownFooter_; }
+    ServiceList* serviceList() const { return service_; }
+    OrvaneCard* controllerCard() const { return card_; }
+    PresetsList* presetsList() const { return presets_; }
+    CopiesBar* copiesBar() const { return copies_; }
+    // Which list is shown now.
+    QWidget* currentList() const;
     QWidget* openSheet() const { return sheet_; }
 
 private:
@@ -114,6 +134,7 @@ private:
     bool showingOtherServices_ = false;
     std::set<QString> folded_;
     bool refreshPending_ = false;
+    Clock now_;
 
     QAbstractButton* scenesTab_;
     QAbstractButton* presetsTab_;
@@ -123,6 +144,12 @@ private:
     QWidget* copiesSlot_ = nullptr;
     QStackedWidget* lists_;
     OwnScenesList* own_;
+    QWidget* ownPage_;
+    OwnScenesFooter* ownFooter_;
+    ServiceList* service_ = nullptr;
+    OrvaneCard* card_ = nullptr;
+    PresetsList* presets_ = nullptr;
+    CopiesBar* copies_ = nullptr;
     QWidget* serviceList_ = nullptr;
     QWidget* presetsList_;
     QWidget* cardFrame_;

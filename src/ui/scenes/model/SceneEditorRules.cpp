@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "store/ShowStore.h"
+#include "ui/scenes/model/PresetIndent.h"
 
 namespace lumora::SceneEditorRules {
 
@@ -75,7 +76,7 @@ std::vector<PresetPick> presetPicks(const ShowStore& store, const std::optional<
     const LightPreset* byType = type ? store.presetForType(*type) : nullptr;
     picks.push_back({QStringLiteral("By type (") + (byType ? byType->name : QStringLiteral("none")) + ")", std::nullopt});
     for (const auto& [preset, depth] : store.presetsInOrder())
-        picks.push_back({QString(2 * depth, QLatin1Char(' ')) + preset.name, preset.id});
+        picks.push_back({indentedPresetName(preset.name, depth, PresetIndentPlace::scenePicker), preset.id});
     return picks;
 }
 

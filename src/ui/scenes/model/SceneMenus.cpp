@@ -1,6 +1,7 @@
 #include "ui/scenes/model/SceneMenus.h"
 
 #include "store/ShowStore.h"
+#include "ui/scenes/model/PresetIndent.h"
 
 namespace lumora {
 
@@ -108,7 +109,7 @@ std::vector<MenuEntry> presetSubmenu(ShowStore& store, const VazarIcene& scene) 
     items.push_back(MenuEntry::divider());
     for (const auto& [preset, depth] : store.presetsInOrder()) {
         QString title = scene.presetID == preset.id ? QStringLiteral("✓ ") : QString();
-        title += QString(4 * depth, QLatin1Char(' ')) + preset.name;
+        title += indentedPresetName(preset.name, depth, PresetIndentPlace::menu);
         const QUuid presetID = preset.id;
         items.push_back(storeAction(store, title, [copy, presetID](ShowStore& s) {
             VazarIcene edited = copy;
