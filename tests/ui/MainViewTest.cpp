@@ -12,6 +12,8 @@
 #include "ui/main/Banners.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/main/MainView.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"
 #include "ui/stage/StageToolbar.h"
 #include "ui/main/TopBar.h"
@@ -288,4 +290,26 @@ TEST_F(MainViewFixture, DroppedDefinitionsGoThroughTheImportersIntoTheLibrary) {
     }
     for (const FixtureProfile& p : std::vector<FixtureProfile>(library.imported()))
         if (p.id == "ofl/acme/spot-300" || p.id == "qlc/Acme/Wash") library.deleteProfile(p);
+}
+
+// The inspector's and the patch window's "Line Up with the Room…" both reach the one sheet.
+TEST_F(MainViewFixture, LineUpFromTheInspectorOpensTheSheetForThatMover) {
+    ShowFile show = w.store().show();
+    const FixtureProfile& wash = builtInMovingWash();
+    show.profiles[wash.id] = wash;
+    PatchedFixture head = uitest::patched(1, "Wash", 1, 1);
+    head.profileID = wash.id;
+    head.mode = wash.modes.front().name;
+    show.fixtures = {head};
+    w.store().setShow(std::move(show));
+    w.store().pushRig();
+    w.store().setSelection({head.id});
+    view = std::make_unique<MainView>(w.env, false);
+    QCoreApplication::processEvents();
+    auto* lineUp = view->findChild<QPushButton*>(QStringLiteral("lineUp"));
+    ASSERT_TRUE(lineUp);
+    ASSERT_TRUE(lineUp->isEnabled());
+    lineUp->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->findChildren<LineUpSheet*>().size(), 1);
 }

@@ -27,6 +27,7 @@
 #include "ui/stage/AimKey.h"
 #include "ui/main/Banners.h"
 #include "ui/kit/Palette.h"
+#include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"
 #include "ui/main/TopBar.h"
 #include "ui/paste/HazePanel.h"
@@ -107,6 +108,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         connect(state_, &MainViewState::editingLayoutChanged, inspector, [inspector](bool on) { inspector->setEditingLayout(on); });
         inspector->setCameraMode(state_->cameraMode());
         connect(state_, &MainViewState::changed, inspector, [this, inspector] { inspector->setCameraMode(state_->cameraMode()); });
+        inspector->setLineUp([this](const QUuid& id) { openLineUpSheet(this, *env.store, id); });
         inspector_ = inspector;
     } else {
         inspector_ = emptyArea(this, kInspectorWidth, Color::panel());
@@ -374,6 +376,8 @@ void MainView::openPatchWhenAsked() {
         window->setAttribute(Qt::WA_DeleteOnClose);
         // Not through `this`: the window also goes while the main view is being destroyed.
         connect(window, &QObject::destroyed, state_, [state = state_] { state->setShowPatch(false); });
+        // The sheet sits over the patch window that asked for it.
+        window->lineUp = [window, store = env.store](const QUuid& id) { openLineUpSheet(window, *store, id); };
         patchWindow_ = window;
     }
     patchWindow_->show();

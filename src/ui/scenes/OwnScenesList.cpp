@@ -1,5 +1,6 @@
 #include "ui/scenes/OwnScenesList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
