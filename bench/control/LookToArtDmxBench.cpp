@@ -2,16 +2,20 @@
 // the first ArtDmx packet that carries the change (the engine runs at 44 frames a second, so a
 // change waits up to one frame), and GET /status exchanges a second. Nothing leaves the machine:
 // the output sees only loopback and sends its ArtDmx by unicast to a port this program reads.
+// The main thread runs the real event loop, asleep between events, so each request pays for
+// waking it as it does in the program; the client and the packet reader are another thread.
 #include <algorithm>
 #include <atomic>
 #include <random>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QTcpSocket>
 
@@ -70,6 +75,17 @@ public:
     }
     ~ArtDmxReader() { ::close(fd_); }
     uint16_t port() const { return port_; }
+    // The next ArtDmx to arrive within `timeoutMs`, if any.
+    std::optional<Packet> wait(int timeoutMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (auto packet = next()) return packet;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, int(left.count()) + 1);
+        }
+    }
     // The next ArtDmx waiting, if any.
     std::optional<Packet> next() {
         unsigned char packet[600];
@@ -143,15 +159,17 @@ struct LiveConsole {
         server->start();
     }
 
-    // Sends the request on a thread of its own while this (the main) thread serves the store.
-    // `until` polls for something besides the reply (none: the main thread sleeps between events).
-    // The request counts from when the client starts to connect (`began`): starting the client's
-    // thread is this program's cost, not the console's.
-    template <class Until>
-    QByteArray exchange(const QByteArray& request, Until until, bool polls = true) {
-        std::atomic<bool> answered{false};
+    // Sends the request on a thread of its own while this (the main) thread runs the real event
+    // loop, asleep until the server's socket wakes it, as the program's main thread is: `before`
+    // runs on the client's thread first, `after` once the reply is in (there the client may wait
+    // for the packet it expects). The request counts from when the client starts to connect
+    // (`began`): starting the client's thread is this program's cost, not the console's.
+    QByteArray exchange(const QByteArray& request, const std::function<void()>& before = {},
+                        const std::function<void()>& after = {}) {
         QByteArray reply;
+        QEventLoop loop;
         std::thread client([&] {
+            if (before) before();
             QTcpSocket socket;
             began = std::chrono::steady_clock::now();
             socket.connectToHost(QHostAddress::LocalHost, server->port());
@@ -163,15 +181,10 @@ struct LiveConsole {
                 reply += socket.readAll();
             }
             lastReplySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            answered = true;
-            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);  // wakes the main thread
+            if (after) after();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
-        QDeadlineTimer deadline(5000);
-        bool met = false;
-        while (!(answered && met) && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(polls ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
-            met = met || until();
-        }
+        loop.exec();
         client.join();
         return reply;
     }
@@ -203,22 +216,21 @@ void LookToFirstChangedArtDmx(benchmark::State& state) {
     std::uniform_real_distribution<double> phase(0, 1.0 / 44);
     for (auto _ : state) {
         level = level == 255 ? 0 : 255;
-        const auto start = std::chrono::steady_clock::now() + std::chrono::duration<double>(phase(random));
-        while (std::chrono::steady_clock::now() < start) QCoreApplication::processEvents();
-        // Whatever was sent before the request is the old look.
-        while (console.reader.next()) {
-        }
         const QByteArray request = post("/look", level ? R"({"all": true, "intensity": 1})" : R"({"all": true, "intensity": 0})");
         std::optional<std::chrono::steady_clock::time_point> seen;
-        const QByteArray reply = console.exchange(request, [&] {
-            if (seen) return true;
-            while (const auto packet = console.reader.next())
-                if (packet->firstSlot == level) {
-                    seen = packet->arrived;
-                    return true;
+        const QByteArray reply = console.exchange(
+            request,
+            [&] {
+                std::this_thread::sleep_for(std::chrono::duration<double>(phase(random)));
+                // Whatever was sent before the request is the old look.
+                while (console.reader.next()) {
                 }
-            return false;
-        });
+            },
+            [&] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while (!seen && std::chrono::steady_clock::now() < until)
+                    if (const auto packet = console.reader.wait(100); packet && packet->firstSlot == level) seen = packet->arrived;
+            });
         if (!reply.startsWith("HTTP/1.1 200") || !seen) {
             state.SkipWithError(("no change on the wire: " + reply.left(160)).constData());
             break;
@@ -249,7 +261,7 @@ void StatusFromTheStore(benchmark::State& state) {
     LiveConsole console;
     const QByteArray request = "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lumora-Control: 1\r\n\r\n";
     for (auto _ : state) {
-        const QByteArray reply = console.exchange(request, [] { return true; }, false);
+        const QByteArray reply = console.exchange(request);
         if (!reply.startsWith("HTTP/1.1 200")) {
             state.SkipWithError(("no reply: " + reply.left(160)).constData());
             break;

@@ -3,7 +3,18 @@
 // system's sockets. Traffic stays on this machine: the only interface the output sees is loopback
 // (broadcast 127.255.255.255), so broadcasts come back to the console's own Art-Net socket as they
 // do on a lighting network. CPU time is read from the threads' own clocks, kernel time included.
+//
+// The system's loopback takes a send that the kernel would cut into datagrams whole, where a
+// network card without segmentation offload gets the datagrams, and the sender pays for cutting
+// them (0.06–0.12 ms a frame here). So the program runs in a network namespace of its own whose
+// loopback takes one segment at most, as scripts/wire-capture does: as root, or as an ordinary
+// user where the system allows user namespaces. `--host-loopback` measures on the system's own
+// loopback instead, which flatters the figure; the context line "loopback" says which ran.
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -13,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -146,4 +160,58 @@ void EngineThreadAt44Hz(benchmark::State& run) {
 
 BENCHMARK(EngineThreadAt44Hz)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-BENCHMARK_MAIN();
+namespace {
+
+bool writeProcFile(const char* path, const std::string& text) {
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// Moves this (still single-threaded) process into a network namespace of its own with loopback up
+// and cutting every send into datagrams; the reason when it cannot.
+std::string enterCuttingLoopback() {
+    if (::unshare(CLONE_NEWNET) != 0) {
+        if (errno != EPERM) return std::strerror(errno);
+        // An ordinary user: a user namespace of its own, in which it is root, holds the network one.
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+            return std::string("no network namespace for an ordinary user here (") + std::strerror(errno) + ")";
+        if (!writeProcFile("/proc/self/setgroups", "deny") || !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return "the user namespace could not be mapped";
+    }
+    if (std::system("ip link set dev lo up && ip link set dev lo gso_max_segs 1") != 0)
+        return "ip could not set up the namespace's loopback";
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool hostLoopback = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--host-loopback") == 0) {
+            hostLoopback = true;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    if (hostLoopback) {
+        benchmark::AddCustomContext("loopback", "the system's own: segmented sends pass whole (flatters the figure)");
+    } else if (const std::string why = enterCuttingLoopback(); !why.empty()) {
+        std::fprintf(stderr, "bench_EngineWireBench: %s; run it as root, or with --host-loopback for the flattering figure\n",
+                     why.c_str());
+        return 1;
+    } else {
+        benchmark::AddCustomContext("loopback", "a namespace's own, gso_max_segs 1: the kernel cuts every send into datagrams");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

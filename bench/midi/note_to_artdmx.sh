@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="${1:-build}"
 notes="${2:-150}"
-cmake --build "$build" --target midi_store_peer_console >/dev/null
+# A measure builds nothing: it says what is missing.
+[ -x "$build/tests/midi/peer/midi_store_peer_console" ] ||
+  { echo "bench/midi/note_to_artdmx.sh: build it first: cmake --build $build --target midi_store_peer_console" >&2; exit 1; }
 JACK_PERIOD=64 tests/midi/peer/jack_store_peer_test.sh "$build/tests/midi/peer/midi_store_peer_console" \
     tests/midi/peer/store_peer.py "$notes"

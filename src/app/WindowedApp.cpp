@@ -59,6 +59,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     window.show();
     const int status = app.exec();
     controller.quit();
+    controller.store().keepShowUntilExit();
     return status;
 }
 

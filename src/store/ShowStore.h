@@ -191,6 +191,9 @@ public:
     std::optional<QString> saveAndWait();
     // Waits for the writes handed over so far and takes in their outcome.
     void waitForSaves();
+    // At the end of a run, once it is saved: the show is never freed, record by record, when the
+    // store goes; the system takes its memory back at exit in one go.
+    void keepShowUntilExit();
     bool savingEnabled() const { return savingEnabled_; }
     int savesWritten() const { return savesWritten_; }
 
@@ -1050,6 +1053,8 @@ private:
 
     ShowFile& mutableShow();
     void setSaveTask(StoreTaskHandle task);
+    // Hands the show to the writer; `spareWanted`: whether it should copy the show for the next edit.
+    void submitSave(bool spareWanted);
     void setTempoTask(StoreTaskHandle task);
     void setFileProblem(std::optional<QString> sentence);
 

@@ -1,5 +1,6 @@
 #include "store/ShowStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "model/core/LargeBuffer.h"
+#include "model/show/ShowReadInPlace.h"
 #include "store/ShowWriter.h"
 #include "store/StoreLog.h"
 
@@ -37,14 +40,23 @@ ShowFileBytes readShowFileBytes(const QString& path) {
         if (error == ENOENT) return {std::nullopt, true, {}};
         return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
     }
+    // Read straight into a buffer of the file's size, backed by huge pages where the system can:
+    // a large show read through a small chunk was copied twice and faulted in 4 KiB at a time.
     QByteArray bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(qsizetype(info.st_size));
-    char chunk[1 << 16];
+    qsizetype expected = 0;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = qsizetype(info.st_size);
+    // Room past the end: the end of the file is seen without growing, and the reader that parses
+    // the text where it lies adds its zeros without moving it.
+    bytes.reserve(expected + 64);
+    bytes.resize(expected + 1);
+    adviseLargeBuffer(bytes.data(), size_t(bytes.size()));
+    qsizetype used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (used == bytes.size()) bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 1 << 16));
+        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
         if (n > 0) {
-            bytes.append(chunk, n);
+            used += n;
             continue;
         }
         if (n == 0) break;
@@ -53,8 +65,20 @@ ShowFileBytes readShowFileBytes(const QString& path) {
         ::close(fd);
         return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
     }
+    bytes.resize(used);
     ::close(fd);
     return {std::move(bytes), false, {}};
+}
+
+// The show in the file's bytes, parsed where they lie. A text only Qt's reader takes as Qt does
+// (rare: the fast reader left it altered) is read from the file again for that reader.
+ShowRead readShowFileText(const QString& path, QByteArray bytes) {
+    if (std::optional<ShowRead> read = readShowInPlace(std::move(bytes))) return std::move(*read);
+    ShowFileBytes again = readShowFileBytes(path);
+    if (!again.bytes)
+        throw JsonError({}, QStringLiteral("The show file could not be read a second time (%1).")
+                                .arg(again.missing ? QStringLiteral("it is gone") : again.error));
+    return readShow(*again.bytes);
 }
 
 // show.json -> show.<word>-<seconds>.json beside it; a name already taken gets "-2", "-3", ...
@@ -94,7 +118,8 @@ void ShowStore::load() {
         return;
     }
     try {
-        ShowRead shown = readShow(*read.bytes);
+        ShowRead shown = readShowFileText(path, std::move(*read.bytes));
+        read.bytes.reset();
         *show_ = std::move(shown.show);
         if (!shown.dropped.empty()) {
             for (const json::Dropped& d : shown.dropped) lossReport_.append(lossSentence(d));

@@ -20,7 +20,9 @@ void ShowStore::scheduleSave() {
 
 void ShowStore::setSaveTask(StoreTaskHandle task) { write(Field::saveTask, saveTask_, std::move(task)); }
 
-void ShowStore::save() {
+void ShowStore::save() { submitSave(true); }
+
+void ShowStore::submitSave(bool spareWanted) {
     if (!fileURL_ || !writer) return;
     if (!savingEnabled_) {
         qCWarning(lcStoreShow) << "not saving the show: saving is off for this run";
@@ -32,11 +34,13 @@ void ShowStore::save() {
     job.show = show_;
     job.generation = ++saveGeneration;
     job.keepOriginalAs = keepOriginalAs;
+    job.spare = spareWanted;
     writer->submit(std::move(job));
 }
 
 std::optional<QString> ShowStore::saveAndWait() {
-    save();
+    // This thread waits for the write, so no edit can want a copy of the show meanwhile.
+    submitSave(false);
     waitForSaves();
     if (!fileURL_) return std::nullopt;
     return fileProblem_;
@@ -46,6 +50,13 @@ void ShowStore::waitForSaves() {
     if (!writer) return;
     writer->waitIdle();
     takeSaveOutcomes();
+}
+
+void ShowStore::keepShowUntilExit() {
+    // Reachable to the end, so no leak checker counts it; a large show's half a million records
+    // took longer to free than to save.
+    static auto* const kept = new std::vector<std::shared_ptr<const ShowFile>>;
+    kept->push_back(show_);
 }
 
 void ShowStore::takeSaveOutcomes() {

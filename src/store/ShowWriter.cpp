@@ -57,6 +57,38 @@ void writeFileDurably(const QString& path, const QByteArray& bytes) {
     syncFolderOf(path);
 }
 
+void writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce) {
+    // Unbuffered: each piece goes straight to the file, where the disk can start on it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fileFailure(file.errorString());
+    const int fd = file.handle();
+    // Every few megabytes the written part is handed to the disk without waiting for it, so that
+    // writing overlaps making the text rather than all of it waiting for the final sync.
+    constexpr off_t startEvery = off_t(8) << 20;
+    off_t written = 0, started = 0;
+    const FilePieces sink = [&](const char* data, size_t size) {
+        if (file.write(data, qint64(size)) != qint64(size)) throw fileFailure(file.errorString());
+        written += off_t(size);
+        if (written - started >= startEvery) {
+            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+            started = written;
+        }
+    };
+    try {
+        produce(sink);
+    } catch (...) {
+        file.cancelWriting();
+        throw;
+    }
+    if (::fsync(fd) != 0) {
+        const QString why = errnoText(errno);
+        file.cancelWriting();
+        throw fileFailure(why);
+    }
+    if (!file.commit()) throw fileFailure(file.errorString());
+    syncFolderOf(path);
+}
+
 void copyFileVerified(const QString& from, const QString& to) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly)) throw fileFailure(source.errorString());
@@ -125,8 +157,8 @@ void ShowWriter::run() {
             busy = true;
         }
         // Both this copy and the encoding only read the show, as the main thread does while we hold it.
-        auto copy = std::make_shared<ShowFile>(*job.show);
-        {
+        if (job.spare) {
+            auto copy = std::make_shared<ShowFile>(*job.show);
             std::lock_guard guard(mutex);
             spare = std::move(copy);
             spareOf = job.show.get();
@@ -146,7 +178,8 @@ void ShowWriter::run() {
                     throw;
                 }
             }
-            writeFileDurably(job.path, writeShow(*job.show));
+            // Streamed: the text goes to the file as it is made, never whole in memory.
+            writeFileDurably(job.path, [&](const FilePieces& sink) { writeShow(*job.show, sink); });
             if (job.keepOriginalAs) outcome.keptOriginal = true;
         } catch (const std::runtime_error& e) {
             // JsonError (a number JSON cannot hold) is a runtime_error too: the file stays as it was.

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,9 @@ public:
         // Before writing, copy the file as it is to this path and check the copy; a failed copy
         // writes nothing.
         std::optional<QString> keepOriginalAs;
+        // Whether to copy the show while writing it for the next edit (takeSpare): not when the
+        // caller waits for the write, as no edit can come meanwhile.
+        bool spare = true;
     };
     struct Outcome {
         uint64_t generation = 0;
@@ -73,6 +77,14 @@ private:
 // leaves the old file or the new one: a temporary file, flushed and synced, renamed over it, and
 // the folder synced. Throws std::runtime_error with the reason.
 void writeFileDurably(const QString& path, const QByteArray& bytes);
+
+// Where a streamed write takes its text, a piece at a time; throws std::runtime_error when the
+// file cannot take it.
+using FilePieces = std::function<void(const char* data, size_t size)>;
+// The same for text made as it is written: `produce` hands every piece to the sink it is given,
+// in order. The disk starts writing the pieces as they come, so the closing sync waits only for the
+// last of them. Whatever `produce` throws leaves the file as it was and goes on to the caller.
+void writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce);
 
 // Copies `from` to `to` (replacing nothing) and checks size and bytes. Throws std::runtime_error
 // with the reason.

@@ -253,9 +253,57 @@ TEST(ShowFileCoding, GeneratedShowsAreWrittenAndReadAsBefore) {
         EXPECT_TRUE(fast.dropped.empty());
         EXPECT_EQ(*fast.show, show);
         for (const ShowReadSplit& split : smallChunkSplits) EXPECT_EQ(fastRead(bytes, split), fast);
+        // Parsed where it lies, as the store reads its file (or read again where Qt must answer).
+        for (const ShowReadSplit& split : smallChunkSplits) EXPECT_EQ(inPlaceRead(bytes, split), fast);
     }
     const ShowFile sample = test::sampleShow(30, 4);
     EXPECT_EQ(writeShow(sample), referenceWrite(sample));
+    // A show of the console's own, read ahead on threads or not, is read where it lies, once.
+    const QByteArray sampleBytes = writeShow(sample);
+    for (const ShowReadSplit& split : {ShowReadSplit{}, smallChunkSplits[0], smallChunkSplits[1]}) {
+        bool inPlace = false;
+        const Outcome read = inPlaceRead(sampleBytes, split, &inPlace);
+        EXPECT_TRUE(inPlace);
+        ASSERT_TRUE(read.show);
+        EXPECT_EQ(*read.show, sample);
+    }
+}
+
+// A show written a piece at a time is the same text, however the pieces fall, and no piece
+// outgrows the writer's piece (but for a single value larger than it).
+TEST(ShowFileCoding, AStreamedShowIsTheWrittenTextInPieces) {
+    struct Case {
+        const char* name;
+        ShowFile show;
+        size_t pieceBytes;
+    };
+    ShowFile longText = test::sampleShow(2, 1);
+    longText.fixtures[0].name = QString(9000, QChar(u'é'));  // one value of 18,000 bytes
+    const Case cases[] = {
+        {"generated", RandomShows(7).show(), 4096},
+        {"sample, small pieces", test::sampleShow(40, 6), 4096},
+        {"a value larger than a piece", longText, 4096},
+        {"several megabytes, as saved", test::sampleShow(300, 10), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray joined;
+        size_t pieces = 0, largest = 0;
+        const auto sink = [&](const char* data, size_t size) {
+            joined.append(data, qsizetype(size));
+            ++pieces;
+            largest = std::max(largest, size);
+        };
+        if (c.pieceBytes) writeShow(c.show, sink, c.pieceBytes);
+        else writeShow(c.show, sink);
+        const QByteArray whole = writeShow(c.show);
+        EXPECT_EQ(joined, whole);
+        EXPECT_GT(pieces, 1u);
+        // A piece grows past its size only to take one value whole (the long name, at most two
+        // bytes of room for each of its own).
+        const size_t piece = c.pieceBytes ? c.pieceBytes : size_t(1) << 20;
+        EXPECT_LE(largest, piece + 2 * 18000);
+    }
 }
 
 namespace {
@@ -543,12 +591,18 @@ TEST(ShowFileCoding, NumbersJsonCannotHoldAreRefusedWhereTheyAre) {
         for (const Case& c : cases) {
             ShowFile show = base;
             c.spoil(show);
-            QString fastPath, referencePath;
+            QString fastPath, referencePath, streamedPath;
             try {
                 writeShow(show);
             } catch (const JsonError& e) {
                 fastPath = e.path;
             }
+            try {
+                writeShow(show, [](const char*, size_t) {});
+            } catch (const JsonError& e) {
+                streamedPath = e.path;
+            }
+            EXPECT_EQ(streamedPath, c.path) << value;
             try {
                 referenceWrite(show);
             } catch (const JsonError& e) {
@@ -639,6 +693,7 @@ TEST(ShowFileCoding, HostileTextsAreReadAsQtReadsThem) {
         SCOPED_TRACE(text.left(200).toStdString());
         const Outcome fast = withoutFreshIds(fastRead(text));
         EXPECT_EQ(fast, withoutFreshIds(referenceRead(text)));
+        EXPECT_EQ(withoutFreshIds(inPlaceRead(text)), fast);
     }
 }
 

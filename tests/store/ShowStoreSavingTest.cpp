@@ -243,3 +243,57 @@ TEST(ShowWriter, WhileItWritesAShowItHasACopyOfItReadyOnceForTheNextEdit) {
     EXPECT_TRUE(*spare == *show);
     EXPECT_EQ(writer.takeSpare(show.get()), nullptr) << "given out once";
 }
+
+TEST(ShowWriter, AStreamedWriteReplacesTheFileWholeOrLeavesItAsItWas) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/show.json";
+    writeFileDurably(file, QByteArray("old"));
+    const QByteArray piece(300'000, 'x');
+    struct Case {
+        const char* name;
+        int piecesBeforeStop;  // -1: all of them
+        bool jsonError;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"stopped by a failing sink before anything", 0, false, "old"},
+        {"stopped halfway by a show it cannot encode", 20, true, "old"},
+        {"written whole, in pieces past the disk's start points", -1, false, piece.repeated(40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            writeFileDurably(file, [&](const FilePieces& sink) {
+                for (int i = 0; i < 40; ++i) {
+                    if (i == c.piecesBeforeStop) {
+                        if (c.jsonError) throw JsonError("scenes[3].bpm", "is not a finite number");
+                        throw std::runtime_error("the disk is full");
+                    }
+                    sink(piece.constData(), size_t(piece.size()));
+                }
+            });
+            EXPECT_EQ(c.piecesBeforeStop, -1) << "no error reached the caller";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(c.piecesBeforeStop, -1) << e.what();
+        }
+        EXPECT_EQ(fileBytes(file), c.expected);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.json"});
+    }
+}
+
+TEST(ShowWriter, ASaveTheCallerWaitsForMakesNoCopyOfTheShow) {
+    QTemporaryDir dir;
+    auto show = std::make_shared<ShowFile>(test::sampleShow(300, 10));
+    ShowWriter writer;
+    ShowWriter::Job job{dir.path() + "/show.json", show, 1, std::nullopt};
+    job.spare = false;
+    writer.submit(std::move(job));
+    // Asked for throughout the write, no copy is ever there.
+    bool written = false;
+    for (int tries = 0; !written && tries < 1'000'000; ++tries) {
+        ASSERT_EQ(writer.takeSpare(show.get()), nullptr);
+        written = !writer.takeOutcomes().empty();
+    }
+    writer.waitIdle();
+    EXPECT_EQ(readShow(fileBytes(dir.path() + "/show.json")).show, *show);
+}

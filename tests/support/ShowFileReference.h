@@ -13,6 +13,7 @@
 #include <QJsonParseError>
 
 #include "model/show/ShowFile.h"
+#include "model/show/ShowReadInPlace.h"
 
 namespace lumora::test {
 
@@ -72,6 +73,23 @@ inline Outcome referenceRead(const QByteArray& bytes) {
 
 inline Outcome fastRead(const QByteArray& bytes, const ShowReadSplit& split = {}) {
     try {
+        ShowRead read = readShow(bytes, split);
+        return {std::move(read.show), std::move(read.dropped), {}};
+    } catch (const JsonError& e) {
+        return {std::nullopt, {}, QString::fromUtf8(e.what())};
+    }
+}
+
+// As the store reads its file: parsed where the bytes lie (a copy of them of its own, as a file's
+// are), and a text the in-place reader refuses read again by readShow. `inPlace` says which ran.
+inline Outcome inPlaceRead(const QByteArray& bytes, const ShowReadSplit& split = {}, bool* inPlace = nullptr) {
+    try {
+        QByteArray own(bytes.constData(), bytes.size());
+        if (std::optional<ShowRead> read = readShowInPlace(std::move(own), split)) {
+            if (inPlace) *inPlace = true;
+            return {std::move(read->show), std::move(read->dropped), {}};
+        }
+        if (inPlace) *inPlace = false;
         ShowRead read = readShow(bytes, split);
         return {std::move(read.show), std::move(read.dropped), {}};
     } catch (const JsonError& e) {

@@ -470,18 +470,14 @@ FastDocument::~FastDocument() {
     if (walkedDocument == this) walkedDocument = nullptr;
 }
 
+namespace {
+// RapidJSON's vector scans read whole aligned blocks, up to 15 bytes past the end: zeros.
+constexpr qsizetype fastScanSlack = 16;
+}  // namespace
+
 bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t aheadChunk, int aheadThreads) {
-    // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
-    // where they lie in a copy of the bytes, which the document keeps.
-    constexpr unsigned flags =
-        rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
-    // Chunks in proportion to the text: a large show gets a few large ones.
-    const size_t chunk = std::clamp(size_t(bytes.size()) / 4, size_t(64) << 10, size_t(64) << 20);
-    pool = std::make_unique<FastPool>(chunk);
-    document = std::make_unique<FastDom>(pool.get());
-    // RapidJSON's vector scans read whole aligned blocks, up to 15 bytes past the end: zeros.
-    constexpr qsizetype scanSlack = 16;
-    text = QByteArray(bytes.size() + scanSlack, Qt::Uninitialized);
+    // In place, in a copy of the bytes, which the document keeps.
+    text = QByteArray(bytes.size() + fastScanSlack, Qt::Uninitialized);
     adviseLargeBuffer(text.data(), size_t(text.size()));
     if (streamStates && aheadThreads > 1) {
         // A large text's pages are fresh: faulting them in and copying is shared out too.
@@ -493,11 +489,32 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t ahea
     } else {
         std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
     }
-    std::memset(text.data() + bytes.size(), 0, scanSlack);
+    std::memset(text.data() + bytes.size(), 0, fastScanSlack);
+    return parseText(bytes.size(), streamStates, aheadChunk, aheadThreads);
+}
+
+bool FastDocument::parse(QByteArray&& bytes, bool streamStates, size_t aheadChunk, int aheadThreads) {
+    const qsizetype size = bytes.size();
+    text = std::move(bytes);
+    // Within the bytes' own room (a reader that leaves some) this neither moves nor copies them.
+    text.resize(size + fastScanSlack);
+    std::memset(text.data() + size, 0, fastScanSlack);
+    return parseText(size, streamStates, aheadChunk, aheadThreads);
+}
+
+bool FastDocument::parseText(qsizetype size, bool streamStates, size_t aheadChunk, int aheadThreads) {
+    // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
+    // where they lie in the text, which the document keeps.
+    constexpr unsigned flags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
+    // Chunks in proportion to the text: a large show gets a few large ones.
+    const size_t chunk = std::clamp(size_t(size) / 4, size_t(64) << 10, size_t(64) << 20);
+    pool = std::make_unique<FastPool>(chunk);
+    document = std::make_unique<FastDom>(pool.get());
     streamed = std::make_unique<Streamed>();
     if (streamStates && aheadThreads > 0) {
         streamed->ahead.emplace();
-        streamed->ahead->read(text.data(), text.data() + bytes.size(), aheadChunk, aheadThreads);
+        streamed->ahead->read(text.data(), text.data() + size, aheadChunk, aheadThreads);
     }
     // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
     // check of what follows refuses.
@@ -514,9 +531,10 @@ bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t ahea
     streamed->ahead.reset();  // what the parse did not take
     if (!parsed) return false;
     walkedDocument = this;
-    // Only white space may follow; RapidJSON would also stop at a NUL byte.
-    for (size_t i = stream.Tell(); i < size_t(bytes.size()); ++i)
-        if (!std::strchr(" \t\n\r", bytes[qsizetype(i)]) || bytes[qsizetype(i)] == '\0') return false;
+    // Only white space may follow (the parse leaves what follows it as it was); RapidJSON would
+    // also stop at a NUL byte.
+    for (size_t i = stream.Tell(); i < size_t(size); ++i)
+        if (!std::strchr(" \t\n\r", text[qsizetype(i)]) || text[qsizetype(i)] == '\0') return false;
     return true;
 }
 

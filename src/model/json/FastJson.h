@@ -169,6 +169,10 @@ public:
     // `aheadThreads` too, the states are read before the parse on that many threads, in chunks of
     // `aheadChunk` bytes of the text (StatesAhead.h).
     bool parse(const QByteArray& bytes, bool streamStates = false, size_t aheadChunk = 0, int aheadThreads = 0);
+    // The same, taking the bytes and parsing them where they lie rather than in a copy: a large
+    // show's text is then in memory once. Refused bytes are left altered: read them again to hand
+    // them to Qt.
+    bool parse(QByteArray&& bytes, bool streamStates = false, size_t aheadChunk = 0, int aheadThreads = 0);
     FastValue root() const;
 
     // The state a tag names, or null when `v` is no tag of the document being walked.
@@ -180,6 +184,8 @@ public:
 private:
     struct Streamed;
     static Streamed* streamedOf(const FastValue& v, size_t& index);
+    // Parses `text`, its first `size` bytes being the document's, followed by zeros.
+    bool parseText(qsizetype size, bool streamStates, size_t aheadChunk, int aheadThreads);
 
     QByteArray text;
     std::unique_ptr<FastPool> pool;

@@ -49,7 +49,22 @@ int decimalWidth(int v) {
 
 Writer::Writer() : formatted(size_t(1) << 10) { levels.reserve(32); }
 
+Writer::Writer(Sink out, size_t pieceBytes) : Writer() {
+    sink = std::move(out);
+    capacity = std::max(pieceBytes, size_t(4096));
+    buffer = QByteArray(qsizetype(capacity), Qt::Uninitialized);
+}
+
 void Writer::grow(size_t n) {
+    if (sink) {
+        // The text so far goes out; the same piece of memory takes what follows.
+        if (used) sink(buffer.constData(), used);
+        used = 0;
+        if (capacity >= n) return;
+        capacity = n;
+        buffer = QByteArray(qsizetype(capacity), Qt::Uninitialized);
+        return;
+    }
     capacity = std::max({capacity * 2, used + n, size_t(4096)});
     // A fresh block, advised before anything touches it, rather than a reallocation whose copy
     // would fault in every page of the old text one by one.
@@ -329,6 +344,12 @@ void Writer::notFinite() {
         }
     }
     throw JsonError(path, QStringLiteral("is not a finite number"));
+}
+
+void Writer::finish() {
+    put('\n');
+    if (sink && used) sink(buffer.constData(), used);
+    used = 0;
 }
 
 QByteArray Writer::take() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,13 @@ namespace lumora::json {
 // (sorted). A number JSON cannot hold (NaN, infinite) throws JsonError naming its key path.
 class Writer {
 public:
+    // Where a streaming writer hands its text, a piece at a time; it may throw to stop the writing.
+    using Sink = std::function<void(const char* data, size_t size)>;
+
     Writer();
+    // Hands the text to `sink` whenever about `pieceBytes` are ready, rather than holding the
+    // whole document: a large show is then never in memory twice.
+    explicit Writer(Sink sink, size_t pieceBytes = size_t(1) << 20);
 
     void beginObject();
     void endObject();
@@ -40,6 +47,8 @@ public:
 
     // The document, once its root is closed.
     QByteArray take();
+    // For a streaming writer: the end of the document, once its root is closed, handed to the sink.
+    void finish();
 
 private:
     struct Level {
@@ -76,6 +85,7 @@ private:
     [[noreturn]] void notFinite();
 
     QByteArray buffer;
+    Sink sink;
     size_t used = 0;
     size_t capacity = 0;
     std::vector<Level> levels;

@@ -1,4 +1,5 @@
 #include "model/show/ShowFile.h"
+#include "model/show/ShowReadInPlace.h"
 
 #include <algorithm>
 
@@ -191,7 +192,8 @@ ShowRead readShowFast(const QByteArray& bytes, bool streamStates, size_t aheadCh
 
 }  // namespace
 
-ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split) {
+// The threads to read a text of `size` bytes ahead on, as `split` says.
+static int showReadThreads(qsizetype size, const ShowReadSplit& split) {
     int threads = split.threads;
     if (threads <= 0) {
         // More than four gain little once the parse, which reads alone, is most of what is left,
@@ -199,8 +201,24 @@ ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split) {
         threads = std::clamp(QThread::idealThreadCount(), 1, 4);
         if (threads == 1) threads = 0;  // reading ahead alone is only more work
     }
-    if (bytes.size() < split.smallest) threads = 0;
-    return readShowFast(bytes, true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), threads);
+    if (size < split.smallest) threads = 0;
+    return threads;
+}
+
+ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split) {
+    return readShowFast(bytes, true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), showReadThreads(bytes.size(), split));
+}
+
+std::optional<ShowRead> readShowInPlace(QByteArray&& bytes, const ShowReadSplit& split) {
+    const int threads = showReadThreads(bytes.size(), split);
+    json::FastDocument doc;
+    // Whatever the fast parse refuses, or a root that is no object, Qt's reader answers for.
+    if (!doc.parse(std::move(bytes), true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), threads) || !doc.root().isObject())
+        return std::nullopt;
+    json::ReadReport report;
+    ShowRead read{readShowFile(doc.root()), {}};
+    read.dropped = report.take();
+    return read;
 }
 
 ShowRead readShowThroughDocument(const QByteArray& bytes) { return readShowFast(bytes, false); }
@@ -209,6 +227,12 @@ QByteArray writeShow(const ShowFile& show) {
     json::Writer w;
     writeShowFile(w, show);
     return w.take();
+}
+
+void writeShow(const ShowFile& show, const std::function<void(const char* data, size_t size)>& sink, size_t pieceBytes) {
+    json::Writer w(sink, pieceBytes);
+    writeShowFile(w, show);
+    w.finish();
 }
 
 }  // namespace lumora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <map>
 #include <optional>
 #include <vector>
@@ -94,5 +96,10 @@ ShowRead readShowThroughDocument(const QByteArray& bytes);
 // Pretty-printed with sorted keys. Throws JsonError naming the key of a number that JSON
 // cannot hold (NaN or infinite), rather than writing a file that would not read back.
 QByteArray writeShow(const ShowFile& show);
+// The same text handed to `sink` a piece of about `pieceBytes` at a time as it is made (the pieces
+// joined are the bytes writeShow returns); what the sink throws stops the writing and goes on to
+// the caller.
+void writeShow(const ShowFile& show, const std::function<void(const char* data, size_t size)>& sink,
+               size_t pieceBytes = size_t(1) << 20);
 
 }  // namespace lumora
