@@ -1,6 +1,8 @@
 // Twenty pastes of a spot's whole look onto 500 washes, each inside pasteOnce() for callgrind's
 // --toggle-collect: the rules, the mapping per fixture, the look stored, the engine's hand-over
-// and the undo record.
+// and the undo record. Counted with
+//   valgrind --tool=callgrind --toggle-collect='pasteOnce*' build/bench/profile_PasteOnce
+// (the total over twenty pastes).
 #include <QCoreApplication>
 
 #include "PasteBenchRig.h"
