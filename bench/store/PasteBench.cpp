@@ -16,7 +16,11 @@ static void BM_PasteEverythingOntoAnotherType(benchmark::State& state) {
         state.PauseTiming();
         rig.copyNext(++step);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(rig.store->paste(PastePart::everything, rig.targets));
+        // A paste that changed nothing would time the refusal, not the paste.
+        if (!rig.store->paste(PastePart::everything, rig.targets)) {
+            state.SkipWithError("a paste changed nothing");
+            break;
+        }
     }
     state.counters["fixtures"] = PasteBenchRig::kTargets;
 }
