@@ -27,7 +27,7 @@ void select(ShowStore& store, std::initializer_list<const Fixtures*> rows) { sto
 
 // One row of the patch: the exact start given, so each fixture follows the one before by the
 // mode's channel count.
-Fixtures patch(ShowStore& store, const FixtureProfile& profile, const QString& mode, int count, int universe,
+Fixtures patchDemoRow(ShowStore& store, const FixtureProfile& profile, const QString& mode, int count, int universe,
                int start, const QString& name) {
     return store.addFixtures(profile, mode, count, universe, start, name).fixtures;
 }
@@ -109,13 +109,13 @@ void makeDemoShow(ShowStore& store) {
     store.addTruss(TrussPlace::overhead, Truss::Kind::truss);
     store.addTruss(TrussPlace::upstage, Truss::Kind::truss);
 
-    const Fixtures pars = patch(store, builtInRGBWPar(), QStringLiteral("7ch D RGBW S M"), 6, 1, 1, QStringLiteral("Front par"));
-    const Fixtures washes = patch(store, builtInMovingWash(), QStringLiteral("12ch"), 4, 1, 101, QStringLiteral("Wash"));
-    const Fixtures spots = patch(store, builtInMovingSpot(), QStringLiteral("13ch"), 2, 1, 201, QStringLiteral("Spot"));
+    const Fixtures pars = patchDemoRow(store, builtInRGBWPar(), QStringLiteral("7ch D RGBW S M"), 6, 1, 1, QStringLiteral("Front par"));
+    const Fixtures washes = patchDemoRow(store, builtInMovingWash(), QStringLiteral("12ch"), 4, 1, 101, QStringLiteral("Wash"));
+    const Fixtures spots = patchDemoRow(store, builtInMovingSpot(), QStringLiteral("13ch"), 2, 1, 201, QStringLiteral("Spot"));
     const Fixtures uplights =
-        patch(store, builtInRGBAWUVPar(), QStringLiteral("8ch D RGBWA+UV S"), 4, 1, 301, QStringLiteral("Uplight"));
+        patchDemoRow(store, builtInRGBAWUVPar(), QStringLiteral("8ch D RGBWA+UV S"), 4, 1, 301, QStringLiteral("Uplight"));
     const Fixtures bars =
-        patch(store, builtInPixelBar12(), QStringLiteral("36ch · Red Green Blue"), 2, 1, 401, QStringLiteral("Pixel bar"));
+        patchDemoRow(store, builtInPixelBar12(), QStringLiteral("36ch · Red Green Blue"), 2, 1, 401, QStringLiteral("Pixel bar"));
 
     // Hung fixtures go onto the truss nearest their point; floor fixtures stand where they are put.
     std::map<QUuid, Vec3> positions;
@@ -184,8 +184,8 @@ void makeDemoShow(ShowStore& store) {
     addHouseLights(store, 6, 9, QStringLiteral("Wall sconce"), HouseStyle::sconce);
     store.setAllHouseZones(0.6, 0);
 
-    const Fixtures hazer4D = patch(store, builtInHazer4D(), QStringLiteral("2ch"), 1, 1, 481, QStringLiteral("Hazer 4D"));
-    const Fixtures hazer1DX = patch(store, builtInHazer1DX(), QStringLiteral("1ch"), 1, 1, 483, QStringLiteral("Hazer 1DX"));
+    const Fixtures hazer4D = patchDemoRow(store, builtInHazer4D(), QStringLiteral("2ch"), 1, 1, 481, QStringLiteral("Hazer 4D"));
+    const Fixtures hazer1DX = patchDemoRow(store, builtInHazer1DX(), QStringLiteral("1ch"), 1, 1, 483, QStringLiteral("Hazer 1DX"));
     std::map<QUuid, Vec3> hazerPlaces;
     for (const PatchedFixture& f : hazer4D) hazerPlaces[f.id] = {0.6 - W / 2, 0.15, 0.5 - D / 2};
     for (const PatchedFixture& f : hazer1DX) hazerPlaces[f.id] = {W / 2 - 0.6, 0.15, 0.5 - D / 2};
