@@ -25,6 +25,7 @@
 #include "ui/busking/MappingEditor.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/kit/WindowEnvironment.h"
 #include "ui/inspector/InspectorView.h"
@@ -473,8 +474,19 @@ void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QS
     runLoopFor(300);
     shoot.window(store, "shapes-window.png");
     shoot.stageModes(store, "shapes-");
-    print(QStringLiteral("skipped shape-add-circle.png, shape-add-donut.png, shape-add-tree.png and shape-layout.png: "
-                         "the placing pane and the cell layout popover are not built yet"));
+    // The add sheet's placing pane for three generic shaped fixtures, as typed in its search.
+    for (const auto& [shortName, description] : std::vector<std::pair<const char*, const char*>>{
+             {"circle", "rgbw circle 19"}, {"donut", "rgb donut 24"}, {"tree", "rgb tree 150"}}) {
+        const std::optional<GenericFixtures::Order> order = GenericFixtures::order(QString::fromUtf8(description));
+        if (!order) continue;
+        const GenericFixtures::Layout layout = GenericFixtures::parse(QString::fromUtf8(description));
+        auto* pane = new PlacingPane(store, GenericFixtures::profile(*order, layout), std::nullopt, *order, layout);
+        pane->done = [] {};
+        pane->setFixedWidth(480);  // the sheet's pane width, the same in all three pictures
+        writeSnapshot(onPanelBackground(pane), QStringLiteral("shape-add-%1.png").arg(QString::fromUtf8(shortName)),
+                      shoot.folder, 480, 760);
+    }
+    print(QStringLiteral("skipped shape-layout.png: the cell layout popover is not built yet"));
     const std::vector<PatchedFixture> washes = fixturesOfKind(store, FixtureKind::wash);
     if (washes.empty()) return;
     store.setSelection({washes.front().id});

@@ -23,11 +23,9 @@ bool sameCellLayout(const FixtureProfile::Physical& a, const FixtureProfile::Phy
 
 template <class V>
 std::map<int, V> mapCells(const std::map<int, V>& values, const CopiedLook::Source& source,
-                          const FixtureProfile& targetProfile, const QString& targetMode) {
+                          const FixtureProfile& targetProfile, int o, int t) {
     std::map<int, V> out;
     if (values.empty()) return out;
-    const int o = source.profile.highestCell(source.fixture.mode);
-    const int t = targetProfile.highestCell(targetMode);
     if (t <= 1 || o <= 1) return out;
     if (o == t && sameCellLayout(source.profile.physical, targetProfile.physical)) {
         for (const auto& [cell, v] : values)
@@ -68,9 +66,24 @@ std::optional<GoboShape> drawnShape(const Capability& c) {
     return art->shape;
 }
 
+std::map<int, RGB> pasteCellColors(const CopiedLook::Source& source, const FixtureProfile& targetProfile, int o, int t) {
+    std::map<int, RGB> values;
+    for (const auto& [cell, c] : source.state.cells)
+        if (c.color) values.emplace(cell, *c.color);
+    return mapCells(values, source, targetProfile, o, t);
+}
+
+std::map<int, double> pasteCellIntensities(const CopiedLook::Source& source, const FixtureProfile& targetProfile, int o, int t) {
+    std::map<int, double> values;
+    for (const auto& [cell, c] : source.state.cells)
+        if (c.intensity) values.emplace(cell, *c.intensity);
+    return mapCells(values, source, targetProfile, o, t);
+}
+
 void pasteColor(FixtureState& target, const CopiedLook::Source& source, const FixtureProfile& targetProfile,
-                const QString& targetMode, const std::set<ChannelFunction>& sourceFunctions,
-                const std::set<ChannelFunction>& targetFunctions) {
+                const PairFunctions& pair) {
+    const std::set<ChannelFunction>& sourceFunctions = pair.from;
+    const std::set<ChannelFunction>& targetFunctions = pair.to;
     const FixtureState& s = source.state;
     edits::setColor(target, shownColor(source, sourceFunctions, targetFunctions), s.cct);
     target.white = targetFunctions.contains(CF::white) ? s.white : std::nullopt;
@@ -83,14 +96,14 @@ void pasteColor(FixtureState& target, const CopiedLook::Source& source, const Fi
             if (channel != targetProfile.channels.end() && wheelColorFunctions().contains(channel->second.function))
                 target.picks[name] = value;
         }
-    const std::map<int, RGB> cells = cellColors(source, targetProfile, targetMode);
+    const std::map<int, RGB> cells = pasteCellColors(source, targetProfile, pair.sourceCells, pair.targetCells);
     if (!cells.empty()) {
         for (const auto& [cell, color] : cells) target.cells[cell].color = color;
         return;
     }
     const bool ownColors = std::any_of(s.cells.begin(), s.cells.end(), [](const auto& c) { return c.second.color.has_value(); });
     if (!ownColors) return;
-    const int count = source.profile.highestCell(source.fixture.mode);
+    const int count = pair.sourceCells;
     if (count <= 1) return;
     // A pixel fixture onto one without cells: the mean of the cells that show.
     std::vector<int> lit;
@@ -113,9 +126,9 @@ void pasteColor(FixtureState& target, const CopiedLook::Source& source, const Fi
 }
 
 void pasteIntensity(FixtureState& target, const CopiedLook::Source& source, const FixtureProfile& targetProfile,
-                    const QString& targetMode) {
+                    const PairFunctions& pair) {
     target.intensity = source.state.intensity;
-    const std::map<int, double> map = cellIntensities(source, targetProfile, targetMode);
+    const std::map<int, double> map = pasteCellIntensities(source, targetProfile, pair.sourceCells, pair.targetCells);
     std::set<int> cells;
     for (const auto& [cell, c] : target.cells) cells.insert(cell);
     for (const auto& [cell, v] : map) cells.insert(cell);
@@ -226,18 +239,13 @@ RGB shownColor(const CopiedLook::Source& source, const std::set<ChannelFunction>
 }
 
 std::map<int, RGB> cellColors(const CopiedLook::Source& source, const FixtureProfile& targetProfile, const QString& targetMode) {
-    std::map<int, RGB> values;
-    for (const auto& [cell, c] : source.state.cells)
-        if (c.color) values.emplace(cell, *c.color);
-    return mapCells(values, source, targetProfile, targetMode);
+    return pasteCellColors(source, targetProfile, source.profile.highestCell(source.fixture.mode), targetProfile.highestCell(targetMode));
 }
 
 std::map<int, double> cellIntensities(const CopiedLook::Source& source, const FixtureProfile& targetProfile,
                                       const QString& targetMode) {
-    std::map<int, double> values;
-    for (const auto& [cell, c] : source.state.cells)
-        if (c.intensity) values.emplace(cell, *c.intensity);
-    return mapCells(values, source, targetProfile, targetMode);
+    return pasteCellIntensities(source, targetProfile, source.profile.highestCell(source.fixture.mode),
+                                targetProfile.highestCell(targetMode));
 }
 
 std::vector<ChannelDef> pickChannels(const FixtureProfile& profile, const QString& mode, ChannelFunction function) {
@@ -281,18 +289,39 @@ std::vector<QString> pastePart(FixtureState& target, PastePart part, const Copie
                                const FixtureProfile& targetProfile, const QString& targetMode,
                                const std::set<ChannelFunction>& from, const std::set<ChannelFunction>& to) {
     if (!takes(source.profile, part, from) || !takes(targetProfile, part, to)) return {};
+    PairFunctions pair;
+    pair.from = from;
+    pair.to = to;
     // Only the beam, the wheels and the spins are matched function by function.
-    std::set<ChannelFunction> common;
     if (!matchedFunctions(part).empty())
-        std::set_intersection(from.begin(), from.end(), to.begin(), to.end(), std::inserter(common, common.end()));
+        std::set_intersection(from.begin(), from.end(), to.begin(), to.end(), std::inserter(pair.common, pair.common.end()));
+    pair.sourceCells = source.profile.highestCell(source.fixture.mode);
+    pair.targetCells = targetProfile.highestCell(targetMode);
+    return writePart(target, part, source, targetProfile, targetMode, pair);
+}
+
+PairFunctions pairFunctions(const CopiedLook::Source& source, const FixtureProfile& targetProfile, const QString& targetMode) {
+    PairFunctions pair;
+    pair.from = source.profile.functions(source.fixture.mode);
+    pair.to = targetProfile.functions(targetMode);
+    std::set_intersection(pair.from.begin(), pair.from.end(), pair.to.begin(), pair.to.end(),
+                          std::inserter(pair.common, pair.common.end()));
+    pair.sourceCells = source.profile.highestCell(source.fixture.mode);
+    pair.targetCells = targetProfile.highestCell(targetMode);
+    return pair;
+}
+
+std::vector<QString> writePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,
+                               const FixtureProfile& targetProfile, const QString& targetMode, const PairFunctions& pair) {
+    const std::set<ChannelFunction>& common = pair.common;
     const bool sameProfile = source.profile.id == targetProfile.id;
     const auto commonHolds = [&](const std::set<ChannelFunction>& of) {
         return std::any_of(of.begin(), of.end(), [&](ChannelFunction f) { return common.contains(f); });
     };
     const FixtureState& s = source.state;
     switch (part) {
-    case PastePart::intensity: pasteIntensity(target, source, targetProfile, targetMode); break;
-    case PastePart::color: pasteColor(target, source, targetProfile, targetMode, from, to); break;
+    case PastePart::intensity: pasteIntensity(target, source, targetProfile, pair); break;
+    case PastePart::color: pasteColor(target, source, targetProfile, pair); break;
     case PastePart::position:
         target.pan = fitPan(s.pan, targetProfile.physical.panRange / 2);
         target.tilt = std::clamp(s.tilt, -targetProfile.physical.tiltRange / 2, targetProfile.physical.tiltRange / 2);

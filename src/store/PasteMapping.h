@@ -18,6 +18,21 @@
 // the two fixture types. Pure functions.
 namespace lumora::paste {
 
+// What a pair of fixture types has, worked out once for every target of one type: a paste onto
+// hundreds of fixtures asks the profiles nothing per target.
+struct PairFunctions {
+    std::set<ChannelFunction> from;    // the source's, in its mode
+    std::set<ChannelFunction> to;      // the target's, in its mode
+    std::set<ChannelFunction> common;  // both sides'
+    int sourceCells = 0;               // highest cell number of each side
+    int targetCells = 0;
+};
+PairFunctions pairFunctions(const CopiedLook::Source& source, const FixtureProfile& targetProfile, const QString& targetMode);
+// Writes a part that the caller has found the pair to carry (both sides take it, and share a
+// function where the part is matched by them); the notes as pastePart gives them.
+std::vector<QString> writePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,
+                               const FixtureProfile& targetProfile, const QString& targetMode, const PairFunctions& pair);
+
 // Writes the part into the target state; the notes name wheel slots that found no match ("the
 // gobo “Star”"). Nothing changes when the pair cannot carry the part.
 std::vector<QString> pastePart(FixtureState& target, PastePart part, const CopiedLook::Source& source,

@@ -778,22 +778,31 @@ public:
     // autosave, one undo step. Refusals are posted as a notice, never thrown.
     // The fixtures with these ids that take a look (a profile in the show, not a hazer), by number.
     std::vector<PatchedFixture> lookFixtures(const std::set<QUuid>& ids) const;
+    // The same as indices into the patch: a paste finds its targets once and copies none.
+    std::vector<size_t> lookFixtureIndices(const std::set<QUuid>& ids) const;
     // Copies the fixtures' looks (none: the picked cells, else the selection); whether any was copied.
     bool copyLook(const std::optional<std::set<QUuid>>& ids = std::nullopt);
     std::optional<CopiedLook::Source> copiedSource(const PatchedFixture& fixture,
                                                    const std::map<QUuid, std::vector<int>>& cells) const;
     // Target i with copied source i modulo the sources; empty with nothing copied.
-    using PastePair = std::pair<const CopiedLook::Source*, PatchedFixture>;
+    using PastePair = std::pair<const CopiedLook::Source*, const PatchedFixture*>;
     std::vector<PastePair> pastePairs(const std::vector<PatchedFixture>& targets) const;
     // Why the part cannot be pasted onto the targets, or none; changes nothing.
     std::optional<QString> pasteProblem(PastePart part, const std::set<QUuid>& targets) const;
     // Pastes onto the targets (none: the selection, or its picked cells); the recorded change, or
     // none when it was refused or changed nothing.
     std::optional<LookChange> paste(PastePart part, const std::optional<std::set<QUuid>>& targets = std::nullopt);
-    // The paste onto whole fixtures: edits, stores and announces the look; the sentence.
-    QString pasteCore(PastePart part, const std::vector<PatchedFixture>& targets);
+    // The paste onto whole fixtures (patch indices, by number): edits, stores and announces the
+    // look; the sentence.
+    QString pasteCore(PastePart part, const std::vector<size_t>& targets);
     // Targets leave the effects their sources are not in and join theirs.
     void pasteEffects(const std::vector<PastePair>& pairs, LookState& look) const;
+    // Why the part cannot be pasted onto these fixtures (patch indices, by number); `none` says
+    // that no ids were given at all.
+    std::optional<QString> pasteProblemAt(PastePart part, const std::vector<size_t>& fixtures, bool none) const;
+    struct PasteOutcome;
+    // The paste core's edit of one look, the show's patch and profiles read from `show`.
+    PasteOutcome pasteInto(LookState& look, const ShowFile& show, PastePart part, const std::vector<size_t>& targets) const;
     // Colour and intensity onto picked cells; the sentence.
     QString pastePixels(PastePart part, const std::map<QUuid, std::vector<int>>& cells);
     // Opens the paste sheet (a new request) or posts why not.

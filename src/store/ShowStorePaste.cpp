@@ -71,28 +71,30 @@ QString ShowStore::pastePixels(PastePart part, const std::map<QUuid, std::vector
 }
 
 std::optional<LookChange> ShowStore::paste(PastePart part, const std::optional<std::set<QUuid>>& targets) {
-    const std::set<QUuid> onto = targets ? *targets : selection();
-    if (const std::optional<QString> problem = pasteProblem(part, onto)) {
+    const std::set<QUuid>& onto = targets ? *targets : selection();
+    // The targets are found once, for the rules and the paste alike.
+    const std::vector<size_t> fixtures = lookFixtureIndices(onto);
+    if (const std::optional<QString> problem = pasteProblemAt(part, fixtures, onto.empty())) {
         postLookNotice(*problem);
         return std::nullopt;
     }
-    const LookState before = currentLook();
+    LookState before = currentLook();
     const bool inBlind = blind_.has_value();
     std::map<QUuid, std::vector<int>> cells;
     if (!targets || *targets == selection()) cells = pickedCells();
     const bool pixels = !cells.empty() && (part == PastePart::color || part == PastePart::intensity || part == PastePart::everything);
-    const QString text = pixels ? pastePixels(part, cells) : pasteCore(part, lookFixtures(onto));
+    const QString text = pixels ? pastePixels(part, cells) : pasteCore(part, fixtures);
     const LookState& after = currentLook();
     if (after == before) {
         postLookNotice(QStringLiteral("Nothing to change: that’s how it is already."));
         return std::nullopt;
     }
     LookChange change = newChange(inBlind ? LookChange::Place{LookChange::Blind{}} : LookChange::Place{LookChange::Live{}}, text);
-    change.undo = LookChange::UndoLook{before, after, inBlind};
+    change.undo = LookChange::UndoLook{std::move(before), after, inBlind};
     change.lasts = 8;
     setLookNotice(std::nullopt);
-    setLastPaste(change);
-    return change;
+    setLastPaste(std::move(change));
+    return lastPaste();
 }
 
 }  // namespace lumora

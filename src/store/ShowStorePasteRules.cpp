@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/StateWalk.h"
 #include "store/PasteParts.h"
 #include "store/ShowStore.h"
 
@@ -26,16 +27,45 @@ QString noneOfThem(PastePart part) {
 
 void ShowStore::postLookNotice(const QString& text) { setLookNotice(LookNotice{text, Date::fromUnix(unixNow())}); }
 
+std::vector<size_t> ShowStore::lookFixtureIndices(const std::set<QUuid>& ids) const {
+    const std::vector<PatchedFixture>& patch = show().fixtures;
+    std::vector<size_t> out;
+    if (ids.empty()) return out;
+    // The patch sorted by id and walked beside the ids (both ascend): a comparison or two per
+    // fixture, where a search of the ids per fixture costs a dozen out-of-line ones.
+    std::vector<size_t> byID(patch.size());
+    for (size_t i = 0; i < patch.size(); ++i) byID[i] = i;
+    std::sort(byID.begin(), byID.end(), [&](size_t a, size_t b) { return idBefore(patch[a].id, patch[b].id); });
+    out.reserve(std::min(ids.size(), patch.size()));
+    auto wanted = ids.begin();
+    for (const size_t i : byID) {
+        while (wanted != ids.end() && idBefore(*wanted, patch[i].id)) ++wanted;
+        if (wanted == ids.end()) break;
+        if (sameId(*wanted, patch[i].id)) out.push_back(i);
+    }
+    // Hundreds of targets share a few types: the profile found last is asked first.
+    const FixtureProfile* last = nullptr;
+    const QString* lastID = nullptr;
+    std::erase_if(out, [&](size_t i) {
+        const PatchedFixture& f = patch[i];
+        if (!lastID || f.profileID != *lastID) {
+            last = profile(f);
+            lastID = &f.profileID;
+        }
+        return !last || last->kind == FixtureKind::haze;
+    });
+    // By number, and in patch order between equal numbers.
+    std::sort(out.begin(), out.end(), [&](size_t a, size_t b) {
+        return patch[a].number != patch[b].number ? patch[a].number < patch[b].number : a < b;
+    });
+    return out;
+}
+
 std::vector<PatchedFixture> ShowStore::lookFixtures(const std::set<QUuid>& ids) const {
     std::vector<PatchedFixture> out;
-    for (const PatchedFixture& f : show().fixtures) {
-        if (!ids.contains(f.id)) continue;
-        const FixtureProfile* p = profile(f);
-        if (p && p->kind != FixtureKind::haze) out.push_back(f);
-    }
-    // The patch is nearly always in number order already: no moving of whole fixtures then.
-    const auto byNumber = [](const PatchedFixture& a, const PatchedFixture& b) { return a.number < b.number; };
-    if (!std::is_sorted(out.begin(), out.end(), byNumber)) std::stable_sort(out.begin(), out.end(), byNumber);
+    const std::vector<size_t> at = lookFixtureIndices(ids);
+    out.reserve(at.size());
+    for (const size_t i : at) out.push_back(show().fixtures[i]);
     return out;
 }
 
@@ -111,32 +141,38 @@ std::vector<ShowStore::PastePair> ShowStore::pastePairs(const std::vector<Patche
     if (!copied_ || copied_->sources.empty()) return pairs;
     const auto& sources = copied_->sources;
     pairs.reserve(targets.size());
-    for (size_t i = 0; i < targets.size(); ++i) pairs.emplace_back(&sources[i % sources.size()], targets[i]);
+    for (size_t i = 0; i < targets.size(); ++i) pairs.emplace_back(&sources[i % sources.size()], &targets[i]);
     return pairs;
 }
 
 std::optional<QString> ShowStore::pasteProblem(PastePart part, const std::set<QUuid>& targets) const {
+    return pasteProblemAt(part, lookFixtureIndices(targets), targets.empty());
+}
+
+std::optional<QString> ShowStore::pasteProblemAt(PastePart part, const std::vector<size_t>& fixtures, bool none) const {
     if (locked_) return QStringLiteral("Lumora is locked.");
     if (!copied_) return QStringLiteral("Nothing copied yet: select a fixture and press Ctrl+C.");
-    const std::vector<PatchedFixture> fixtures = lookFixtures(targets);
     if (fixtures.empty())
-        return targets.empty() ? QStringLiteral("Select what to paste onto.") : QStringLiteral("There’s nothing there that takes a look.");
+        return none ? QStringLiteral("Select what to paste onto.") : QStringLiteral("There’s nothing there that takes a look.");
     if (part == PastePart::effects) return std::nullopt;
 
     const auto& sources = copied_->sources;
     if (std::none_of(sources.begin(), sources.end(), [&](const CopiedLook::Source& s) { return sourceHas(s, part); }))
         return copied_->name() + u' ' + lackPhrase(part, int(sources.size())) + u'.';
 
-    for (const auto& [source, target] : pastePairs(fixtures)) {
+    const std::vector<PatchedFixture>& patch = show().fixtures;
+    for (size_t i = 0; i < fixtures.size(); ++i) {
+        const CopiedLook::Source& source = sources[i % sources.size()];
+        const PatchedFixture& target = patch[fixtures[i]];
         const FixtureProfile* p = profile(target);
-        if (!p || !sourceHas(*source, part)) continue;
+        if (!p || !sourceHas(source, part)) continue;
         const std::set<ChannelFunction> to = p->functions(target.mode);
         if (!paste::takes(*p, part, to)) continue;
         const std::set<ChannelFunction>& matched = paste::matchedFunctions(part);
-        if (matched.empty() || (part == PastePart::picks && source->profile.id == p->id)) return std::nullopt;
-        if (paste::sharesAny(source->profile.functions(source->fixture.mode), to, matched)) return std::nullopt;
+        if (matched.empty() || (part == PastePart::picks && source.profile.id == p->id)) return std::nullopt;
+        if (paste::sharesAny(source.profile.functions(source.fixture.mode), to, matched)) return std::nullopt;
     }
-    if (fixtures.size() == 1) return fixtures.front().name + u' ' + lackPhrase(part, 1) + u'.';
+    if (fixtures.size() == 1) return patch[fixtures.front()].name + u' ' + lackPhrase(part, 1) + u'.';
     return noneOfThem(part);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,14 +33,58 @@ bool stageHasKeyboard(const QWidget* mainWindow) {
     return !editor;
 }
 
+namespace {
+
+// The line edit that edits for a spin box or an editable combo box.
+QWidget* lookEditFieldOf(QWidget* focus) {
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus))
+        if (QLineEdit* line = spin->findChild<QLineEdit*>()) return line;
+    if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->lineEdit()) return combo->lineEdit();
+    return focus;
+}
+
+}  // namespace
+
 bool sendEditAction(const char* slot) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return false;
-    // A spin box edits through its line edit.
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) {
-        if (QLineEdit* line = spin->findChild<QLineEdit*>()) focus = line;
+    return QMetaObject::invokeMethod(lookEditFieldOf(focus), slot);
+}
+
+bool deleteInFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    QWidget* editor = lookEditFieldOf(focus);
+    // Delete takes the selection only: with none, the text stays as it is.
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (!line->isReadOnly() && line->hasSelectedText()) line->del();
+        return true;
     }
-    return QMetaObject::invokeMethod(focus, slot);
+    if (auto* text = qobject_cast<QTextEdit*>(editor)) {
+        if (!text->isReadOnly()) text->textCursor().removeSelectedText();
+        return true;
+    }
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor)) {
+        if (!plain->isReadOnly()) plain->textCursor().removeSelectedText();
+        return true;
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &press);
+    QCoreApplication::sendEvent(focus, &release);
+    return true;
+}
+
+bool pastePlainText() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    if (auto* text = qobject_cast<QTextEdit*>(lookEditFieldOf(focus)); text && text->acceptRichText()) {
+        if (text->isReadOnly()) return true;
+        const QString plain = QGuiApplication::clipboard()->text();
+        if (!plain.isEmpty()) text->insertPlainText(plain);
+        return true;
+    }
+    return sendEditAction("paste");
 }
 
 bool pasteFromKeyboard(ShowStore& store, const QString& action, bool stageHasKeyboard, bool isPlainTextPasteKey) {
@@ -51,8 +97,7 @@ bool pasteFromKeyboard(ShowStore& store, const QString& action, bool stageHasKey
             return true;
         }
         if (isPlainTextPasteKey) {
-            // Paste and Match Style for a field: plain text is all Qt's fields paste anyway.
-            sendEditAction("paste");
+            pastePlainText();
             return true;
         }
         return false;
@@ -117,15 +162,14 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
     pasteAgain_ = edit->addAction(QStringLiteral("Paste Attribute Again"), this, [this, onStage] {
         if (store) LookEdit::pasteFromKeyboard(*store, QStringLiteral("edit.pasteAgain"), onStage(), false);
     });
-    plainPaste_ = edit->addAction(QStringLiteral("Paste and Match Style"), this, [] { LookEdit::sendEditAction("paste"); });
+    plainPaste_ = edit->addAction(QStringLiteral("Paste and Match Style"), this, [] { LookEdit::pastePlainText(); });
     plainPaste_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_V));
     pasteOnly_ = new QMenu(QStringLiteral("Paste Only"), edit);
     edit->addMenu(pasteOnly_);
     connect(pasteOnly_, &QMenu::aboutToShow, this, [this] {
         if (store) LookMenus::fillPasteOnly(pasteOnly_, *store, store->selection());
     });
-    QAction* del = edit->addAction(QStringLiteral("Delete"), this, [] { LookEdit::sendEditAction("del"); });
-    (void)del;
+    delete_ = edit->addAction(QStringLiteral("Delete"), this, [] { LookEdit::deleteInFocus(); });
     QAction* all = edit->addAction(QStringLiteral("Select All"), this, [] { LookEdit::sendEditAction("selectAll"); });
     all->setShortcut(QKeySequence::SelectAll);
     // Everything below the pasteboard group (Find Media…) follows.

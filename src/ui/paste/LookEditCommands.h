@@ -24,6 +24,12 @@ bool stageHasKeyboard(const QWidget* mainWindow);
 // Hands the standard edit action ("copy", "paste", "undo", ...) to the focus widget, when it has
 // that slot; whether one took it.
 bool sendEditAction(const char* slot);
+// Delete for the focus widget: a text field loses its selection, any other widget gets the Delete
+// key. Whether there was a focus widget.
+bool deleteInFocus();
+// Paste and Match Style: the clipboard's plain text into the focused field (a rich text field
+// takes no formatting from it); a plain field pastes as ever. Whether a field took it.
+bool pastePlainText();
 // The key actions "edit.pasteAttribute" and "edit.pasteAgain"; whether the key was used.
 bool pasteFromKeyboard(ShowStore& store, const QString& action, bool stageHasKeyboard, bool isPlainTextPasteKey);
 
@@ -46,6 +52,7 @@ public:
     QAction* pasteAgainAction() const { return pasteAgain_; }
     QAction* plainPasteAction() const { return plainPaste_; }
     QMenu* pasteOnlyMenu() const { return pasteOnly_; }
+    QAction* deleteAction() const { return delete_; }
 
     // Which window counts as the stage's; tests may point it at another check.
     std::function<bool()> stageHasKeyboard;
@@ -61,6 +68,7 @@ private:
     QAction* pasteAgain_;
     QAction* plainPaste_;
     QMenu* pasteOnly_;
+    QAction* delete_;
 };
 
 }  // namespace lumora

@@ -18,13 +18,21 @@ void fillPasteOnly(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids) {
 }
 
 void addLookMenuItems(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids) {
+    addLookMenuItems(menu, store, [ids] { return ids; });
+}
+
+void addLookMenuItems(QMenu* menu, ShowStore& store, std::function<std::set<QUuid>()> ids) {
     ShowStore* s = &store;
-    menu->addAction(QStringLiteral("Copy Look"), menu, [s, ids] { s->copyLook(ids); });
-    QAction* pasteLook = menu->addAction(QStringLiteral("Paste Look"), menu, [s, ids] { s->paste(PastePart::everything, ids); });
-    pasteLook->setEnabled(store.copied().has_value());
+    menu->addAction(QStringLiteral("Copy Look"), menu, [s, ids] { s->copyLook(ids()); });
+    QAction* pasteLook = menu->addAction(QStringLiteral("Paste Look"), menu, [s, ids] { s->paste(PastePart::everything, ids()); });
     auto* only = new QMenu(menu);
-    fillPasteOnly(only, store, ids);
     menu->addMenu(only);
+    const auto follow = [s, ids, pasteLook, only] {
+        pasteLook->setEnabled(s->copied().has_value());
+        fillPasteOnly(only, *s, ids());
+    };
+    follow();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, follow);
 }
 
 void addStageLookMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids) {

@@ -109,7 +109,8 @@ TEST(PasteRules, EachRefusalHasItsSentence) {
 TEST(PasteRules, PairsCycleOverTheSources) {
     PasteRig h;
     h.store().copyLook(PasteRig::ids({PasteRig::spot, PasteRig::spot2}));
-    const auto pairs = h.store().pastePairs(h.store().lookFixtures(PasteRig::ids({PasteRig::wash1, PasteRig::wash2, PasteRig::dimmer})));
+    const std::vector<PatchedFixture> targets = h.store().lookFixtures(PasteRig::ids({PasteRig::wash1, PasteRig::wash2, PasteRig::dimmer}));
+    const auto pairs = h.store().pastePairs(targets);
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[0].first->fixture.number, PasteRig::spot);
     EXPECT_EQ(pairs[1].first->fixture.number, PasteRig::spot2);
@@ -174,6 +175,12 @@ TEST(Paste, HundredsOfTargetsAreOnePushAndOneUndo) {
     EXPECT_EQ(h.media->sentFades.size(), pushes + 1);
     EXPECT_EQ(h.pasted(), "Pasted everything from Wash 1 onto 300 fixtures.");
     EXPECT_EQ(h.live(250).color, (RGB{0, 1, 0}));
+    // The engine was handed every target's state as the look holds it now.
+    const auto& handed = h.store().engine().target().states;
+    int differing = 0;
+    for (const QUuid& id : targets)
+        if (!handed.contains(id) || !(handed.at(id) == h.store().show().live.states.at(id))) ++differing;
+    EXPECT_EQ(differing, 0);
     h.store().undoLookChange(*change);
     EXPECT_EQ(h.store().currentLook(), before);
     EXPECT_EQ(h.media->sentFades.size(), pushes + 2);
@@ -248,6 +255,16 @@ TEST(PasteMapping, BetweenTypes) {
     }
 }
 
+TEST(PasteMapping, ASlotNoTargetMatchesIsNamedOnce) {
+    PasteRig h;
+    FixtureState dotted = litState({1, 1, 1});
+    dotted.picks["gobo"] = 22;
+    h.putLive(PasteRig::spot, dotted);
+    h.store().copyLook(PasteRig::ids({PasteRig::spot}));
+    ASSERT_TRUE(h.store().paste(PastePart::picks, PasteRig::ids({PasteRig::wash1, PasteRig::wash2})));
+    EXPECT_EQ(h.pasted(), "Pasted gobos & wheels from Spot 1 onto 2 fixtures. Nothing like the gobo “Dots” there.");
+}
+
 TEST(PasteMapping, MissedPartsSayOnWhom) {
     PasteRig h;
     h.putLive(PasteRig::spot, litState({1, 0, 0}));
@@ -311,6 +328,7 @@ TEST(PasteEffects, TargetsLeaveOtherEffectsAndJoinTheSources) {
     EXPECT_EQ(effects[1].fixtureIDs, (std::vector<QUuid>{idOf(PasteRig::spot), idOf(PasteRig::wash1), idOf(PasteRig::dimmer),
                                                          idOf(PasteRig::bar10)}));
     EXPECT_EQ(h.pasted(), "Pasted effects from Spot 1 onto 2 fixtures.");
+    EXPECT_EQ(h.store().engine().target().effects, effects);  // a look whose effects changed goes whole
 
     // An effect not in the look any more comes back for the target alone, under its id.
     LookState bare = h.store().currentLook();

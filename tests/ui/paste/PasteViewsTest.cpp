@@ -2,7 +2,12 @@
 // the operator would on the offscreen platform.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMenu>
@@ -149,6 +154,140 @@ TEST(PasteEditMenu, PasteAgainKeyPastesThePickOnTheStageAndPlainTextInAField) {
     EXPECT_FALSE(LookEdit::pasteFromKeyboard(w.store(), QStringLiteral("edit.pasteAttribute"), true, false));
 }
 
+namespace pasteviews {
+
+// A widget that takes the keyboard and counts the Delete keys it is sent.
+struct DeleteCatcher : QWidget {
+    DeleteCatcher() { setFocusPolicy(Qt::StrongFocus); }
+    int deletes = 0;
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Delete) ++deletes;
+    }
+};
+
+// A window with the Edit menu's commands over it, its widgets added by each test.
+struct EditWindow {
+    explicit EditWindow(PasteUiRig& w) : column(new QVBoxLayout(&window)), commands(&edit, &w.store(), &w.keys, &window) {}
+    void show() {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+    QVBoxLayout* column;
+    QMenu edit;
+    LookEditCommands commands;
+};
+
+}  // namespace pasteviews
+
+TEST(PasteEditMenu, DeleteTakesAFieldsSelectionOnlyAndOtherWidgetsGetTheKey) {
+    PasteUiRig w;
+    pasteviews::EditWindow e(w);
+    auto* line = new QLineEdit(&e.window);
+    auto* rich = new QTextEdit(&e.window);
+    auto* plain = new QPlainTextEdit(&e.window);
+    auto* spin = new QSpinBox(&e.window);
+    auto* other = new pasteviews::DeleteCatcher;
+    for (QWidget* each : std::initializer_list<QWidget*>{line, rich, plain, spin, other}) e.column->addWidget(each);
+    spin->setRange(0, 9999);
+    e.show();
+
+    struct Case {
+        const char* name;
+        QWidget* field;
+        std::function<void(int from, int to)> select;  // nothing selected when from == to
+        std::function<QString()> text;
+        int from, to;
+        const char* after;
+    };
+    const auto setAll = [&](const QString& t) {
+        line->setText(t);
+        rich->setPlainText(t);
+        plain->setPlainText(t);
+    };
+    const auto selectIn = [](auto* edit) {
+        return [edit](int from, int to) {
+            QTextCursor c = edit->textCursor();
+            c.setPosition(from);
+            c.setPosition(to, QTextCursor::KeepAnchor);
+            edit->setTextCursor(c);
+        };
+    };
+    const std::vector<Case> cases{
+        {"line edit", line, [&](int from, int to) { line->setSelection(from, to - from); }, [&] { return line->text(); }, 8, 12,
+         "Opening "},
+        {"line edit without a selection", line, [&](int from, int) { line->setCursorPosition(from); }, [&] { return line->text(); },
+         3, 3, "Opening song"},
+        {"rich text", rich, selectIn(rich), [&] { return rich->toPlainText(); }, 0, 8, "song"},
+        {"rich text without a selection", rich, selectIn(rich), [&] { return rich->toPlainText(); }, 2, 2, "Opening song"},
+        {"plain text", plain, selectIn(plain), [&] { return plain->toPlainText(); }, 7, 12, "Opening"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAll(QStringLiteral("Opening song"));
+        c.field->setFocus();
+        c.select(c.from, c.to);
+        e.commands.deleteAction()->trigger();
+        EXPECT_EQ(c.text(), c.after);
+    }
+    // A spin box edits through its line edit.
+    spin->setValue(1234);
+    spin->setFocus();
+    spin->selectAll();
+    e.commands.deleteAction()->trigger();
+    EXPECT_EQ(spin->findChild<QLineEdit*>()->text(), "");
+    // Anything else is sent the Delete key, as the stage would be.
+    other->setFocus();
+    e.commands.deleteAction()->trigger();
+    EXPECT_EQ(other->deletes, 1);
+}
+
+TEST(PasteEditMenu, PasteAndMatchStyleTakesTheClipboardsPlainText) {
+    PasteUiRig w;
+    pasteviews::EditWindow e(w);
+    auto* styled = new QTextEdit(&e.window);
+    auto* rich = new QTextEdit(&e.window);
+    auto* line = new QLineEdit(&e.window);
+    for (QWidget* each : std::initializer_list<QWidget*>{styled, rich, line}) e.column->addWidget(each);
+    e.show();
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>Amazing Grace</b>"));
+    data->setText(QStringLiteral("Amazing Grace"));
+    QApplication::clipboard()->setMimeData(data);
+    const auto boldAt = [](QTextEdit* edit, int position) {
+        QTextCursor c(edit->document());
+        c.setPosition(position);
+        return c.charFormat().fontWeight() == QFont::Bold;
+    };
+    const auto typedHymn = [&] {
+        rich->setPlainText(QStringLiteral("Hymn: "));
+        rich->moveCursor(QTextCursor::End);
+        rich->setFocus();
+    };
+    // These keys give the plain-text paste key to Paste Attribute Again: the item makes way.
+    EXPECT_FALSE(e.commands.plainPasteAction()->isVisible());
+
+    // The ordinary paste brings the bold along; Paste and Match Style only the words.
+    styled->setFocus();
+    e.commands.pasteAction()->trigger();
+    ASSERT_EQ(styled->toPlainText(), "Amazing Grace");
+    EXPECT_TRUE(boldAt(styled, 3));
+    typedHymn();
+    EXPECT_TRUE(LookEdit::pastePlainText());
+    EXPECT_EQ(rich->toPlainText(), "Hymn: Amazing Grace");
+    EXPECT_FALSE(boldAt(rich, 9));
+    // A plain field pastes as ever.
+    line->setFocus();
+    EXPECT_TRUE(LookEdit::pastePlainText());
+    EXPECT_EQ(line->text(), "Amazing Grace");
+    // The key, bound to that action, still pastes and matches style in a field.
+    typedHymn();
+    EXPECT_TRUE(LookEdit::pasteFromKeyboard(w.store(), QStringLiteral("edit.pasteAgain"), false, true));
+    EXPECT_EQ(rich->toPlainText(), "Hymn: Amazing Grace");
+    EXPECT_FALSE(boldAt(rich, 9));
+}
+
 TEST(PasteSheet, PartsPreviewsAndKeys) {
     PasteUiRig w;
     w.store().copyLook(std::set<QUuid>{w.wash});
@@ -222,6 +361,35 @@ TEST(LookMenus, StageMenuLeavesOutRefusedPartsAndPasteOnlyDisablesThem) {
     EXPECT_DOUBLE_EQ(w.store().show().live.states.at(w.dimmer).intensity, 0.555);
     LookMenus::fillPasteOnly(&only, w.store(), {});
     EXPECT_FALSE(only.isEnabled());
+}
+
+TEST(LookMenus, AKeptMenuFollowsTheClipboardAndActsOnTheIdsOfTheMoment) {
+    PasteUiRig w;
+    QMenu header;
+    std::set<QUuid> ids{w.par1};
+    LookMenus::addLookMenuItems(&header, w.store(), [&] { return ids; });
+    ASSERT_EQ(header.actions().size(), 3);
+    QAction* pasteLook = header.actions()[1];
+    QMenu* only = header.actions()[2]->menu();
+    EXPECT_FALSE(pasteLook->isEnabled());
+    EXPECT_FALSE(only->isEnabled());
+
+    w.store().copyLook(std::set<QUuid>{w.wash});
+    emit header.aboutToShow();
+    EXPECT_TRUE(pasteLook->isEnabled());
+    EXPECT_TRUE(only->isEnabled());
+    ids = {w.par2};
+    pasteLook->trigger();
+    EXPECT_EQ(w.store().show().live.states.at(w.par2).color, (RGB{0, 0.5, 1}));
+    EXPECT_NE(w.store().show().live.states.at(w.par1).color, (RGB{0, 0.5, 1}));
+
+    // Locked: Paste Only is disabled, Copy Look still copies.
+    w.store().setLocked(true);
+    emit header.aboutToShow();
+    EXPECT_FALSE(only->isEnabled());
+    ids = {w.dimmer};
+    header.actions()[0]->trigger();
+    EXPECT_EQ(w.store().copied()->sources.front().fixture.id, w.dimmer);
 }
 
 TEST(LookNotice, ShowsForFourSecondsAndNotWhileLocked) {
