@@ -408,3 +408,138 @@ TEST(StageFixturesPass, HazerCloudWhileBurstingAndPendantCord) {
     EXPECT_NEAR(cord.path.boundingRect().top(), top->y(), 1e-6);
     EXPECT_NEAR(cord.path.boundingRect().bottom(), at->y(), 1e-6);
 }
+
+TEST(StageMembers, UnistrutEndShowsItsCProfileWhereItFacesTheCamera) {
+    // A 2 in channel: walls 0.065 w thick, lips 0.23 w wide, returns down to 0.2 h.
+    const double w = 0.0508, h = 0.0508;
+    const StrutProfile p = strutProfile(w, h);
+    const double t = 0.065 * w;
+    EXPECT_DOUBLE_EQ(p.outline.width(), w);
+    EXPECT_DOUBLE_EQ(p.cavity.left(), t - w / 2);
+    EXPECT_DOUBLE_EQ(p.cavity.top(), t - h / 2);
+    EXPECT_DOUBLE_EQ(p.cavity.bottom(), h / 2);  // open on the +q side
+    EXPECT_DOUBLE_EQ(p.firstLip.right(), 0.23 * w - w / 2);
+    EXPECT_DOUBLE_EQ(p.firstReturn.top(), 0.2 * h);
+    EXPECT_DOUBLE_EQ(p.secondReturn.width(), t);
+    EXPECT_DOUBLE_EQ(p.secondLip.left(), -p.firstLip.right());
+
+    const QColor cavity = stageColor(20, 23, 26), lip = stageColor(157, 166, 172);
+    const auto count = [](const StageScene& s, const QColor& c) {
+        return std::count_if(s.items().begin(), s.items().end(), [&](const StagePrimitive& i) {
+            return i.kind == StagePrimitive::Kind::fill && i.brush.color() == c;
+        });
+    };
+    struct Case {
+        const char* name;
+        StageCamera::Mode mode;
+        Vec3 start, end;
+        long cavities, lips;
+    };
+    const Case cases[] = {
+        // From above a level channel shows only its slotted back.
+        {"level, from above", StageCamera::Mode::top, {-3, 5, 0}, {3, 5, 0}, 0, 0},
+        // Across the stage from the front: the open face seen from below (its dark inside and two lips).
+        {"across, from the front", StageCamera::Mode::front, {-2, 4, 0}, {2, 4, 0}, 1, 2},
+        // Running toward the house: the same, and the near end's C (cavity, two lips and their returns).
+        {"toward the house, from the front", StageCamera::Mode::front, {1, 4, -2}, {1, 4, 0}, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Truss strut = memberOf(Truss::Kind::unistrut, c.start, c.end, 0.3);
+        const StageScene s = buildMember(strut, passCamera(c.mode), false);
+        EXPECT_EQ(count(s, cavity), c.cavities);
+        EXPECT_EQ(count(s, lip), c.lips);
+    }
+}
+
+TEST(StageBeams, PoolLooksAndWallGlowPatches) {
+    struct LookCase {
+        std::optional<GoboShape> gobo;
+        std::optional<int> slot;
+        PoolLook look;
+    };
+    const LookCase looks[] = {
+        {std::nullopt, std::nullopt, PoolLook::soft},
+        {std::nullopt, 2, PoolLook::spots},  // a slot whose art draws nothing
+        {GoboShape::open(), 3, PoolLook::soft},
+        {GoboShape::ring(), std::nullopt, PoolLook::shape},
+        {GoboShape::cross(), 1, PoolLook::shape},
+    };
+    for (const LookCase& c : looks) EXPECT_EQ(poolLook(c.gobo, c.slot), c.look);
+    const std::pair<int, int> spots[] = {{0, 3}, {1, 4}, {4, 7}, {5, 3}, {-1, 7}};
+    for (const auto& [slot, count] : spots) EXPECT_EQ(poolSpots(slot), count) << slot;
+
+    PatchedFixture sconce;
+    sconce.position = {2, 1.5, -3};
+    sconce.houseStyle = HouseStyle::sconce;
+    const auto patches = houseGlowPatches(sconce);
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0].points.size(), 28u);
+    EXPECT_DOUBLE_EQ(patches[0].strength, 0.75);
+    EXPECT_DOUBLE_EQ(patches[1].strength, 0.45);
+    // Point 7 is a quarter turn round: the top of the upper patch, 0.55 + 0.8 above the fixture.
+    EXPECT_NEAR(patches[0].points[7].y, 1.5 + 0.55 + 0.8, 1e-9);
+    PatchedFixture cove = sconce;
+    cove.houseStyle = HouseStyle::cove;
+    cove.yaw = 90;  // along the wall is −z
+    const auto wide = houseGlowPatches(cove);
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_NEAR(wide[0].points[0].z, -3 - 1.7, 1e-9);
+    EXPECT_NEAR(wide[0].points[0].y, 1.5 + 0.12, 1e-9);
+    cove.houseStyle = HouseStyle::can;
+    EXPECT_TRUE(houseGlowPatches(cove).empty());
+
+    // The glow stands edge-on in the plan and shows nothing there; the front view shows both patches.
+    ShowFile show;
+    const FixtureProfile par = builtInRGBPar();
+    show.profiles[par.id] = par;
+    sconce.id = QUuid::createUuid();
+    sconce.profileID = par.id;
+    sconce.position = {2, 1.5, -4};
+    show.fixtures.push_back(sconce);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    const StageRoom room = StageRoom::of(show.stage);
+    EXPECT_EQ(buildBeams(show, room, passCamera(StageCamera::Mode::front, show.stage), {{sconce.id, e}}, 0).size(), 2u);
+    const StageScene plan = buildBeams(show, room, passCamera(StageCamera::Mode::top, show.stage), {{sconce.id, e}}, 0);
+    for (const StagePrimitive& p : plan.items())
+        EXPECT_LT(p.path.boundingRect().width() * p.path.boundingRect().height(), 1.0);
+}
+
+TEST(StageBeams, SoftPoolIsBrightestInTheMiddleAndAGoboDrawsItsFigure) {
+    ShowFile show;
+    const FixtureProfile spot = builtInMovingSpot();
+    show.profiles[spot.id] = spot;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.profileID = spot.id;
+    f.position = {0, 5, 0};
+    show.fixtures.push_back(f);
+    const StageRoom room = StageRoom::of(show.stage);
+    const StageCamera top = passCamera(StageCamera::Mode::top, show.stage);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.beamAngle = 20;
+    e.color = RGB{1, 1, 1};
+    const StageScene soft = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(soft.size(), 2u);
+    const QGradient* pool = soft.items()[1].brush.gradient();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->type(), QGradient::RadialGradient);
+    const QGradientStops stops = pool->stops();
+    ASSERT_EQ(stops.size(), 3);
+    EXPECT_NEAR(stops[0].second.alphaF(), 0.85, 0.01);
+    EXPECT_NEAR(stops[1].first, 0.5, 1e-9);
+    EXPECT_NEAR(stops[2].second.alphaF(), 0.05, 0.01);
+
+    e.goboArt = QStringLiteral("shape:ring");
+    const StageScene ring = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(ring.size(), 3u);  // shaft, faint wash, the figure clipped to the pool
+    EXPECT_TRUE(ring.items()[2].clip.has_value());
+    EXPECT_EQ(ring.items()[2].path.fillRule(), Qt::OddEvenFill);
+    e.goboArt.reset();
+    e.gobo = 4;
+    const StageScene spots = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(spots.size(), 3u);
+    EXPECT_EQ(spots.items()[2].path.toSubpathPolygons().size(), 7);
+}
