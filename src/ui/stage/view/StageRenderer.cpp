@@ -106,11 +106,13 @@ const StageMarks& StageRenderer::marksFor(const StageEmissions& shown) {
     LabelLayout layout;
     const std::vector<FixtureMark> fixtures = fixtureMarks(show_, camera_, shown, options_);
     for (const FixtureMark& f : fixtures) layout.block(f.body);
+    // The walker stands in front of everything in the 3-D view: labels behind it would be hidden.
+    m.walker = buildWalker(camera_);
+    if (const auto figure = walkerFigure(m.walker)) layout.block(*figure);
     m.tags = buildMemberLabels(show_.trusses, camera_, options_, &layout);
     m.labels = buildFixtureLabels(fixtures, layout);
     m.pills = buildGroupMarkers(show_.fixtures, camera_, options_, &layout, &m.groupPills);
     m.labels.append(buildMemberNames(show_.trusses, camera_, options_, layout));
-    m.walker = buildWalker(camera_);
     m.labelBoxes = layout.taken();
     marks_ = std::move(m);
     return *marks_;
