@@ -9,6 +9,7 @@
 #include "model/show/ShowFile.h"
 #include "ui/stage/view/BeamPass.h"
 #include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/MediaThumbnail.h"
 #include "ui/stage/view/MemberPass.h"
 #include "ui/stage/view/RoomPass.h"
@@ -542,4 +543,109 @@ TEST(StageBeams, SoftPoolIsBrightestInTheMiddleAndAGoboDrawsItsFigure) {
     const StageScene spots = buildBeams(show, room, top, {{f.id, e}}, 0);
     ASSERT_EQ(spots.size(), 3u);
     EXPECT_EQ(spots.items()[2].path.toSubpathPolygons().size(), 7);
+}
+
+TEST(StageFixturesPass, BarsTurnAlongTheirAxisUnlessSeenEndOn) {
+    PatchedFixture bar;
+    bar.position = {0, 3, 0};
+    struct Case {
+        const char* name;
+        StageCamera::Mode mode;
+        double yaw;
+        std::optional<double> degrees;
+    };
+    const Case cases[] = {
+        {"across the plan", StageCamera::Mode::top, 0, 0.0},
+        {"up and down the plan", StageCamera::Mode::top, 90, -90.0},  // pointing upstage, up the screen
+        {"across, from the front", StageCamera::Mode::front, 0, 0.0},
+        {"pointing at the house, from the front", StageCamera::Mode::front, 90, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.yaw = c.yaw;
+        const StageCamera camera = passCamera(c.mode);
+        const auto turn = barTurn(bar, camera, *camera.project(bar.position));
+        ASSERT_EQ(turn.has_value(), c.degrees.has_value());
+        if (turn) EXPECT_NEAR(*turn * 180 / M_PI, *c.degrees, 1);
+    }
+    const StageCamera top = passCamera(StageCamera::Mode::top);
+    const QPointF at = *top.project(bar.position);
+    EXPECT_NEAR(halfMetreSpan(top, bar.position, at), std::hypot(top.project({0.5, 3, 0})->x() - at.x(), 0), 1e-6);
+
+    // A bar turned a quarter in the plan has its body upright on screen.
+    ShowFile show;
+    const FixtureProfile& pixel = builtInPixelBar12();
+    show.profiles[pixel.id] = pixel;
+    bar.id = QUuid::createUuid();
+    bar.profileID = pixel.id;
+    show.fixtures.push_back(bar);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.cells.resize(12);
+    const QRectF body = buildFixtures(show, top, {{bar.id, e}}, {}).items().front().path.boundingRect();
+    EXPECT_GT(body.height(), 3 * body.width());
+}
+
+TEST(StageFixturesPass, LedDotsPlatesAndFollowerLinks) {
+    const std::vector<LedDot> dots = ledDots({10, 0, 20, 8}, 4);
+    ASSERT_EQ(dots.size(), 4u);
+    EXPECT_EQ(dots[0].centre, QPointF(12.5, 4));
+    EXPECT_EQ(dots[3].centre, QPointF(27.5, 4));
+    EXPECT_NEAR(dots[0].radius, (5 - 0.8) / 2, 1e-12);
+    EXPECT_NEAR(ledDots({0, 0, 4, 8}, 8)[0].radius, 0.5, 1e-12);  // never under 1 across
+    EXPECT_TRUE(ledDots({0, 0, 20, 8}, 1).empty());
+
+    ShowFile show;
+    FixtureProfile strip = builtInPixelBar12();
+    strip.physical.ledsPerCell = 3;
+    show.profiles[strip.id] = strip;
+    const FixtureProfile par = builtInRGBPar();
+    show.profiles[par.id] = par;
+    PatchedFixture lead;
+    lead.id = QUuid::createUuid();
+    lead.profileID = par.id;
+    lead.position = {-2, 0.3, 1};
+    lead.mount = FixtureMount{};
+    lead.mount->on = FixtureMount::On::ground;
+    PatchedFixture follower = lead;
+    follower.id = QUuid::createUuid();
+    follower.position = {2, 0.3, 1};
+    follower.follows = lead.id;
+    follower.mount.reset();
+    PatchedFixture bar;
+    bar.id = QUuid::createUuid();
+    bar.profileID = strip.id;
+    bar.position = {0, 4, 0};
+    show.fixtures = {lead, follower, bar};
+    const StageCamera front = passCamera(StageCamera::Mode::front, show.stage);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.cells.resize(12);
+    const QColor ground = stageColor(36, 48, 60);
+    const StageScene drawn = buildFixtures(show, front, {{bar.id, e}}, {});
+    EXPECT_EQ(std::count_if(drawn.items().begin(), drawn.items().end(),
+                            [&](const StagePrimitive& p) { return p.brush.color() == ground; }),
+              12);
+
+    // Links show in the move tool, or when one end is selected.
+    const auto links = [&](StagePassOptions o) { return buildFollowLinks(show, front, o).size(); };
+    EXPECT_EQ(links({}), 0u);
+    StagePassOptions selected;
+    selected.selection = {lead.id};
+    EXPECT_EQ(links(selected), 1u);
+    StagePassOptions move;
+    move.tool = StageDrawTool::move;
+    EXPECT_EQ(links(move), 1u);
+    EXPECT_EQ(buildFollowLinks(show, front, move).items()[0].dash, (QList<qreal>{3, 3}));
+
+    // The fixture on the floor gets a plate under its number; the one without a mount none.
+    const std::vector<FixtureMark> marks = fixtureMarks(show, front, {}, {});
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_TRUE(marks[0].plate);
+    EXPECT_FALSE(marks[1].plate);
+    LabelLayout layout;
+    const StageScene labels = buildFixtureLabels(marks, layout);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.items()[0].kind, StagePrimitive::Kind::fill);
+    EXPECT_EQ(labels.items()[1].kind, StagePrimitive::Kind::text);
 }
