@@ -566,7 +566,9 @@ TEST(StageFixturesPass, BarsTurnAlongTheirAxisUnlessSeenEndOn) {
         const StageCamera camera = passCamera(c.mode);
         const auto turn = barTurn(bar, camera, *camera.project(bar.position));
         ASSERT_EQ(turn.has_value(), c.degrees.has_value());
-        if (turn) EXPECT_NEAR(*turn * 180 / M_PI, *c.degrees, 1);
+        if (turn) {
+            EXPECT_NEAR(*turn * 180 / M_PI, *c.degrees, 1);
+        }
     }
     const StageCamera top = passCamera(StageCamera::Mode::top);
     const QPointF at = *top.project(bar.position);
@@ -648,4 +650,77 @@ TEST(StageFixturesPass, LedDotsPlatesAndFollowerLinks) {
     ASSERT_GE(labels.size(), 2u);
     EXPECT_EQ(labels.items()[0].kind, StagePrimitive::Kind::fill);
     EXPECT_EQ(labels.items()[1].kind, StagePrimitive::Kind::text);
+}
+
+TEST(StageFixturesPass, ShapedPixelFixturesShowTheirCellsWhereTheySit) {
+    EXPECT_DOUBLE_EQ(cellDotRadius({{{0, 0}, true}, {{2, 0}, true}}), 1.4);
+    EXPECT_DOUBLE_EQ(cellDotRadius({{{0, 0}, true}, {{10, 0}, true}, {{30, 0}, true}}), 4);
+    EXPECT_DOUBLE_EQ(cellDotRadius({{{0, 0}, true}, {{0, 20}, true}}), 6);
+
+    FixtureProfile ring = builtInPixelBar12();
+    ring.physical.panRange = 0;
+    ring.physical.tiltRange = 0;
+    ring.physical.shape = CellShape::standard(CellShape::Kind::circle, 12);
+    ring.physical.shape->diameter = 1.2;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.profileID = ring.id;
+    f.mode = ring.modes.back().name;
+    f.position = {0, 3, 1};
+    ASSERT_GE(ring.highestCell(f.mode), 2);
+    const StageCamera front = passCamera(StageCamera::Mode::front);
+    const auto layout = placedCells(f, &ring, front);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->places.size(), 12u);
+    for (const auto& [at, facing] : layout->places) EXPECT_TRUE(facing);  // a ring faces every way
+
+    struct Case {
+        const char* name;
+        std::function<void(FixtureProfile&, PatchedFixture&)> change;
+    };
+    const Case none[] = {
+        {"small on screen", [](FixtureProfile& p, PatchedFixture&) { p.physical.shape->diameter = 0.1; }},
+        {"it pans", [](FixtureProfile& p, PatchedFixture&) { p.physical.panRange = 540; }},
+        {"a house light", [](FixtureProfile&, PatchedFixture& x) { x.houseStyle = HouseStyle::can; }},
+        {"no shape", [](FixtureProfile& p, PatchedFixture&) { p.physical.shape.reset(); }},
+        {"behind the eye", [](FixtureProfile&, PatchedFixture& x) { x.position = {0, 3, 40}; }},
+    };
+    for (const Case& c : none) {
+        SCOPED_TRACE(c.name);
+        FixtureProfile p = ring;
+        PatchedFixture x = f;
+        c.change(p, x);
+        EXPECT_FALSE(placedCells(x, &p, front).has_value());
+    }
+
+    // A standing pixel tree seen from the house: the far cells faint and without glow.
+    FixtureProfile tree = ring;
+    tree.physical.shape = CellShape::standard(CellShape::Kind::cone, 12);
+    PatchedFixture standing = f;
+    standing.mounting = PatchedFixture::Mounting::standing;
+    standing.position = {0, 0, 1};
+    const auto cone = placedCells(standing, &tree, front);
+    ASSERT_TRUE(cone.has_value());
+    const long near = std::count_if(cone->places.begin(), cone->places.end(), [](const auto& p) { return p.second; });
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, 12);
+    PatchedFixture hanging = standing;
+    hanging.mounting = PatchedFixture::Mounting::hanging;
+    hanging.position = {0, 4, 1};
+    // Hanging, the cone lies below its mount: every cell is lower on screen than the mount point.
+    const auto below = placedCells(hanging, &tree, front);
+    ASSERT_TRUE(below.has_value());
+    const double mount = front.project(hanging.position)->y();
+    for (const auto& [at, facing] : below->places) EXPECT_GT(at.y(), mount - 1);
+
+    ShowFile show;
+    show.profiles[tree.id] = tree;
+    show.fixtures = {standing};
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.color = RGB{1, 0, 0};
+    const StageScene drawn = buildFixtures(show, front, {{standing.id, e}}, {});
+    const long glows = std::count_if(drawn.items().begin(), drawn.items().end(),
+                                     [](const StagePrimitive& p) { return p.brush.gradient() != nullptr; });
+    EXPECT_EQ(glows, near);
 }

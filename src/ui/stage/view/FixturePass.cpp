@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QPainterPathStroker>
 #include <QRadialGradient>
 #include <QTransform>
 
 #include "fixtures/CellOffsets.h"
+#include "fixtures/CellPlace.h"
+#include "fixtures/CellPlaces.h"
 #include "fixtures/CellShapePreview.h"
+#include "fixtures/PlaceCache.h"
 #include "model/rig/FixtureKind.h"
 #include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/PracticalDrawing.h"
@@ -113,6 +117,107 @@ StageScene buildFollowLinks(const ShowFile& show, const StageCamera& camera, con
     return scene;
 }
 
+std::optional<PlacedCells> placedCells(const PatchedFixture& f, const FixtureProfile* profile, const StageCamera& camera) {
+    if (!profile || profile->physical.panRange > 0 || profile->physical.tiltRange > 0 || f.houseStyle) return std::nullopt;
+    const int n = profile->highestCell(f.mode);
+    if (n < 2) return std::nullopt;
+    const std::optional<CellShape> shape = cellShape(profile->physical, n);
+    if (!shape) return std::nullopt;
+    const PlaceCache::Places places = cachedPlaces(*shape);
+    const double drop = shape->kind == CellShape::Kind::cone && f.mounting == PatchedFixture::Mounting::hanging ? shape->height : 0;
+    const PatchedFixture::Basis axes = f.basis();
+    const auto onStage = [&](const Vec3& local) {
+        return f.position + axes.x * local.x + axes.y * (local.y - drop) + axes.z * local.z;
+    };
+    PlacedCells layout;
+    layout.places.reserve(places->size());
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (const CellShape::Place& place : *places) {
+        const Vec3 point = onStage(place.position);
+        const auto at = camera.project(point);
+        if (!at) return std::nullopt;
+        const Vec3 out = axes.x * place.out.x + axes.y * place.out.y + axes.z * place.out.z;
+        const bool front = shape->kind != CellShape::Kind::cone || camera.faces(point, out);
+        if (layout.places.empty()) {
+            left = right = at->x();
+            top = bottom = at->y();
+        }
+        left = std::min(left, at->x());
+        right = std::max(right, at->x());
+        top = std::min(top, at->y());
+        bottom = std::max(bottom, at->y());
+        layout.places.emplace_back(*at, front);
+    }
+    // Small on screen it is drawn as an ordinary body.
+    if (!(std::max(right - left, bottom - top) > 26)) return std::nullopt;
+    std::vector<QPointF> hull;
+    for (const std::vector<Vec3>& ring : outline(*shape)) {
+        std::vector<QPointF> seen;
+        for (const Vec3& p : ring)
+            if (const auto at = camera.project(onStage(p))) seen.push_back(*at);
+        if (shape->kind == CellShape::Kind::cone) hull.insert(hull.end(), seen.begin(), seen.end());
+        else if (seen.size() >= 3) layout.outline.addPath(closedPath(seen));
+    }
+    if (shape->kind == CellShape::Kind::cone) layout.outline = closedPath(convexHull(hull));
+    layout.outline.setFillRule(Qt::OddEvenFill);
+    return layout;
+}
+
+double cellDotRadius(const std::vector<std::pair<QPointF, bool>>& places) {
+    double closest = std::numeric_limits<double>::infinity();
+    for (size_t i = 1; i < places.size(); ++i)
+        closest = std::min(closest, std::hypot(places[i].first.x() - places[i - 1].first.x(),
+                                               places[i].first.y() - places[i - 1].first.y()));
+    return std::isfinite(closest) ? std::clamp(0.4 * closest, 1.4, 6.0) : 1.4;
+}
+
+namespace {
+
+void addPlacedCells(StageScene& scene, const PatchedFixture& f, const PlacedCells& layout, const DMXRenderer::Emission* e,
+                    bool selected, bool hovered, double fade) {
+    const auto faded = [fade](QColor c) { return withOpacity(c, fade); };
+    if (selected) scene.stroke(layout.outline, faded(withOpacity(kCyan, 0.25)), 7);
+    scene.fill(layout.outline, faded(stageColor(20, 29, 39, 0.85)));
+    const double d = cellDotRadius(layout.places);
+    // Far cells first and faint, then the near ones with their glow.
+    for (const bool front : {false, true}) {
+        QPainterPath glowless;
+        for (size_t i = 0; i < layout.places.size(); ++i) {
+            const auto& [at, facing] = layout.places[i];
+            if (facing != front) continue;
+            RGB colour{1, 1, 1};
+            double level = 0;
+            if (e && i < e->cells.size()) {
+                colour = e->cells[i].color;
+                level = e->cells[i].level;
+            } else if (e) {
+                colour = e->color;
+                level = e->level;
+            }
+            QPainterPath dot;
+            dot.addEllipse(at, d, d);
+            scene.fill(dot, faded(lightColor(colour, (level * 0.88 + 0.12) * (front ? 1 : 0.22))));
+            if (front && level > 0.02) {
+                QRadialGradient glow(at, 3 * d);
+                glow.setColorAt(0, faded(lightColor(colour, level * 0.4)));
+                glow.setColorAt(1, lightColor(colour, 0));
+                QPainterPath halo;
+                halo.addEllipse(at, 3 * d, 3 * d);
+                scene.fill(halo, glow);
+            }
+        }
+    }
+    if (f.isHeld()) {
+        auto& dashed = selected ? scene.stroke(layout.outline, faded(kCyan), 2)
+                                : scene.stroke(layout.outline, faded(withOpacity(kAmber, hovered ? 1 : 0.7)), 1);
+        dashed.dash = selected ? QList<qreal>{1.5, 1} : QList<qreal>{3, 2};
+    } else {
+        scene.stroke(layout.outline, faded(selected ? kCyan : hovered ? kSnow : kOutline), selected ? 1.8 : 1);
+    }
+}
+
+}  // namespace
+
 CellGrid cellGrid(int cells, std::optional<int> columns) {
     const int n = std::max(cells, 0);
     if (n == 0) return {1, 1};
@@ -193,6 +298,10 @@ void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& c
                     continue;
                 }
             }
+        }
+        if (const auto cells = placedCells(f, profile, camera)) {
+            addPlacedCells(scene, f, *cells, e, selected, hovered, held && options.tool != StageDrawTool::move ? 0.35 : 1);
+            continue;
         }
         QColor body = e ? lightColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
         if (options.hazers.count(f.id) && (!e || e->level < 0.01)) {
@@ -347,7 +456,15 @@ std::vector<FixtureMark> fixtureMarks(const ShowFile& show, const StageCamera& c
             StageScene scratch;
             if (drawing.isLegible()) piece = drawing.draw(scratch, false, false);
         }
-        if (piece) {
+        const std::optional<PlacedCells> cells = piece ? std::nullopt : placedCells(f, profile, camera);
+        if (cells) {
+            // Labelled under its shape, never on a plate.
+            const QRectF box = cells->outline.boundingRect();
+            mark.body = box;
+            mark.labelAt = {box.center().x(), box.bottom() + 9};
+            const QColor colour = selected ? kCyan : held && options.tool == StageDrawTool::move ? kAmber : kSlate;
+            mark.labelColour = withOpacity(colour, fade);
+        } else if (piece) {
             mark.body = *piece;
             mark.labelAt = {piece->center().x(), piece->bottom() + 9};
             mark.labelColour = withOpacity(selected ? kCyan : kSlate, fade);

@@ -44,6 +44,18 @@ std::vector<LedDot> ledDots(const QRectF& cell, int leds);
 // those whose follower or leader is selected.
 StageScene buildFollowLinks(const ShowFile& show, const StageCamera& camera, const StagePassOptions& options);
 
+// A multi-cell fixture drawn as its cells where they sit in the room: each cell's view point and
+// whether it faces the camera, and the outline of its shape.
+struct PlacedCells {
+    std::vector<std::pair<QPointF, bool>> places;
+    QPainterPath outline;
+};
+// None unless the fixture is fixed (no pan or tilt), not a house light, has 2 cells or more with a
+// shape, every cell projects and the cells spread over more than 26 points on screen.
+std::optional<PlacedCells> placedCells(const PatchedFixture& fixture, const FixtureProfile* profile, const StageCamera& camera);
+// The radius of the cells' dots: 0.4 of the closest neighbours' distance, 1.4 … 6 points.
+double cellDotRadius(const std::vector<std::pair<QPointF, bool>>& places);
+
 // The label under a fixture: its trimmed name (17 characters and "…" past 18) or its number.
 QString fixtureLabel(const PatchedFixture& fixture, bool byName);
 
