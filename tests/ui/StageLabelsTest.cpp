@@ -94,7 +94,33 @@ TEST(StageLabels, PlanNamesOfMembersMakeWayOrAreLeftOut) {
     EXPECT_EQ(textsOf(names), (std::vector<QString>{"Upstage truss", "Overhead truss"}));
     ASSERT_EQ(layout.taken().size(), 2u);
     EXPECT_FALSE(layout.taken()[0].intersects(layout.taken()[1]));
+    // A member crowded along its length and with a fixture hanging at each end still shows its
+    // name, further out past an end.
+    LabelLayout crowded;
+    const QPointF ea = *top.project(a.start), eb = *top.project(a.end);
+    crowded.block(QRectF(QPointF(std::min(ea.x(), eb.x()) - 12, ea.y() - 30), QPointF(std::max(ea.x(), eb.x()) + 12, ea.y() + 30)));
+    EXPECT_EQ(textsOf(buildMemberNames({a}, top, options, crowded)), std::vector<QString>{"Upstage truss"});
     options.tool = StageDrawTool::move;  // the tags take over
     EXPECT_TRUE(buildMemberNames({a, b}, top, options, layout).empty());
     EXPECT_TRUE(buildMemberNames({a}, labelCamera(StageCamera::Mode::front), {}, layout).empty());
+}
+
+TEST(StageLabels, NoLabelHidesBehindTheWalker) {
+    // Pars standing round the walker's body, as the deck pars of the demo rig stand behind it.
+    const StageCamera camera = labelCamera(StageCamera::Mode::perspective);
+    const Vec3 t = camera.walker().target;
+    ShowFile show;
+    show.profiles.emplace(builtInRGBPar().id, builtInRGBPar());
+    int number = 1;
+    for (double dx : {-0.3, 0.0, 0.3})
+        for (double dy : {-1.2, -0.8, -0.4}) show.fixtures.push_back(parAt(number++, {t.x + dx, t.y + dy, t.z - 0.5}));
+    StageRenderer renderer;
+    renderer.setShow(show);
+    renderer.setCamera(camera);
+    const StageMarks& marks = renderer.marks({});
+    const auto figure = walkerFigure(marks.walker);
+    ASSERT_TRUE(figure.has_value());
+    EXPECT_GT(figure->width(), 10);
+    for (const QRectF& box : marks.labelBoxes) EXPECT_FALSE(box.intersects(*figure)) << box.x() << "," << box.y();
+    EXPECT_FALSE(walkerFigure(buildWalker(labelCamera(StageCamera::Mode::top))).has_value());
 }

@@ -9,6 +9,7 @@
 #include "model/show/ShowFile.h"
 #include "ui/stage/view/BeamPass.h"
 #include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/MediaThumbnail.h"
 #include "ui/stage/view/MemberPass.h"
 #include "ui/stage/view/RoomPass.h"
@@ -407,4 +408,319 @@ TEST(StageFixturesPass, HazerCloudWhileBurstingAndPendantCord) {
     const auto top = front.project({0, 6, 0}), at = front.project({0, 3, 0});
     EXPECT_NEAR(cord.path.boundingRect().top(), top->y(), 1e-6);
     EXPECT_NEAR(cord.path.boundingRect().bottom(), at->y(), 1e-6);
+}
+
+TEST(StageMembers, UnistrutEndShowsItsCProfileWhereItFacesTheCamera) {
+    // A 2 in channel: walls 0.065 w thick, lips 0.23 w wide, returns down to 0.2 h.
+    const double w = 0.0508, h = 0.0508;
+    const StrutProfile p = strutProfile(w, h);
+    const double t = 0.065 * w;
+    EXPECT_DOUBLE_EQ(p.outline.width(), w);
+    EXPECT_DOUBLE_EQ(p.cavity.left(), t - w / 2);
+    EXPECT_DOUBLE_EQ(p.cavity.top(), t - h / 2);
+    EXPECT_DOUBLE_EQ(p.cavity.bottom(), h / 2);  // open on the +q side
+    EXPECT_DOUBLE_EQ(p.firstLip.right(), 0.23 * w - w / 2);
+    EXPECT_DOUBLE_EQ(p.firstReturn.top(), 0.2 * h);
+    EXPECT_DOUBLE_EQ(p.secondReturn.width(), t);
+    EXPECT_DOUBLE_EQ(p.secondLip.left(), -p.firstLip.right());
+
+    const QColor cavity = stageColor(20, 23, 26), lip = stageColor(157, 166, 172);
+    const auto count = [](const StageScene& s, const QColor& c) {
+        return std::count_if(s.items().begin(), s.items().end(), [&](const StagePrimitive& i) {
+            return i.kind == StagePrimitive::Kind::fill && i.brush.color() == c;
+        });
+    };
+    struct Case {
+        const char* name;
+        StageCamera::Mode mode;
+        Vec3 start, end;
+        long cavities, lips;
+    };
+    const Case cases[] = {
+        // From above a level channel shows only its slotted back.
+        {"level, from above", StageCamera::Mode::top, {-3, 5, 0}, {3, 5, 0}, 0, 0},
+        // Across the stage from the front: the open face seen from below (its dark inside and two lips).
+        {"across, from the front", StageCamera::Mode::front, {-2, 4, 0}, {2, 4, 0}, 1, 2},
+        // Running toward the house: the same, and the near end's C (cavity, two lips and their returns).
+        {"toward the house, from the front", StageCamera::Mode::front, {1, 4, -2}, {1, 4, 0}, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Truss strut = memberOf(Truss::Kind::unistrut, c.start, c.end, 0.3);
+        const StageScene s = buildMember(strut, passCamera(c.mode), false);
+        EXPECT_EQ(count(s, cavity), c.cavities);
+        EXPECT_EQ(count(s, lip), c.lips);
+    }
+}
+
+TEST(StageBeams, PoolLooksAndWallGlowPatches) {
+    struct LookCase {
+        std::optional<GoboShape> gobo;
+        std::optional<int> slot;
+        PoolLook look;
+    };
+    const LookCase looks[] = {
+        {std::nullopt, std::nullopt, PoolLook::soft},
+        {std::nullopt, 2, PoolLook::spots},  // a slot whose art draws nothing
+        {GoboShape::open(), 3, PoolLook::soft},
+        {GoboShape::ring(), std::nullopt, PoolLook::shape},
+        {GoboShape::cross(), 1, PoolLook::shape},
+    };
+    for (const LookCase& c : looks) EXPECT_EQ(poolLook(c.gobo, c.slot), c.look);
+    const std::pair<int, int> spots[] = {{0, 3}, {1, 4}, {4, 7}, {5, 3}, {-1, 7}};
+    for (const auto& [slot, count] : spots) EXPECT_EQ(poolSpots(slot), count) << slot;
+
+    PatchedFixture sconce;
+    sconce.position = {2, 1.5, -3};
+    sconce.houseStyle = HouseStyle::sconce;
+    const auto patches = houseGlowPatches(sconce);
+    ASSERT_EQ(patches.size(), 2u);
+    EXPECT_EQ(patches[0].points.size(), 28u);
+    EXPECT_DOUBLE_EQ(patches[0].strength, 0.75);
+    EXPECT_DOUBLE_EQ(patches[1].strength, 0.45);
+    // Point 7 is a quarter turn round: the top of the upper patch, 0.55 + 0.8 above the fixture.
+    EXPECT_NEAR(patches[0].points[7].y, 1.5 + 0.55 + 0.8, 1e-9);
+    PatchedFixture cove = sconce;
+    cove.houseStyle = HouseStyle::cove;
+    cove.yaw = 90;  // along the wall is −z
+    const auto wide = houseGlowPatches(cove);
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_NEAR(wide[0].points[0].z, -3 - 1.7, 1e-9);
+    EXPECT_NEAR(wide[0].points[0].y, 1.5 + 0.12, 1e-9);
+    cove.houseStyle = HouseStyle::can;
+    EXPECT_TRUE(houseGlowPatches(cove).empty());
+
+    // The glow stands edge-on in the plan and shows nothing there; the front view shows both patches.
+    ShowFile show;
+    const FixtureProfile par = builtInRGBPar();
+    show.profiles[par.id] = par;
+    sconce.id = QUuid::createUuid();
+    sconce.profileID = par.id;
+    sconce.position = {2, 1.5, -4};
+    show.fixtures.push_back(sconce);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    const StageRoom room = StageRoom::of(show.stage);
+    EXPECT_EQ(buildBeams(show, room, passCamera(StageCamera::Mode::front, show.stage), {{sconce.id, e}}, 0).size(), 2u);
+    const StageScene plan = buildBeams(show, room, passCamera(StageCamera::Mode::top, show.stage), {{sconce.id, e}}, 0);
+    for (const StagePrimitive& p : plan.items())
+        EXPECT_LT(p.path.boundingRect().width() * p.path.boundingRect().height(), 1.0);
+}
+
+TEST(StageBeams, SoftPoolIsBrightestInTheMiddleAndAGoboDrawsItsFigure) {
+    ShowFile show;
+    const FixtureProfile spot = builtInMovingSpot();
+    show.profiles[spot.id] = spot;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.profileID = spot.id;
+    f.position = {0, 5, 0};
+    show.fixtures.push_back(f);
+    const StageRoom room = StageRoom::of(show.stage);
+    const StageCamera top = passCamera(StageCamera::Mode::top, show.stage);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.beamAngle = 20;
+    e.color = RGB{1, 1, 1};
+    const StageScene soft = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(soft.size(), 2u);
+    const QGradient* pool = soft.items()[1].brush.gradient();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->type(), QGradient::RadialGradient);
+    const QGradientStops stops = pool->stops();
+    ASSERT_EQ(stops.size(), 3);
+    EXPECT_NEAR(stops[0].second.alphaF(), 0.85, 0.01);
+    EXPECT_NEAR(stops[1].first, 0.5, 1e-9);
+    EXPECT_NEAR(stops[2].second.alphaF(), 0.05, 0.01);
+
+    e.goboArt = QStringLiteral("shape:ring");
+    const StageScene ring = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(ring.size(), 3u);  // shaft, faint wash, the figure clipped to the pool
+    EXPECT_TRUE(ring.items()[2].clip.has_value());
+    EXPECT_EQ(ring.items()[2].path.fillRule(), Qt::OddEvenFill);
+    e.goboArt.reset();
+    e.gobo = 4;
+    const StageScene spots = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(spots.size(), 3u);
+    EXPECT_EQ(spots.items()[2].path.toSubpathPolygons().size(), 7);
+}
+
+TEST(StageFixturesPass, BarsTurnAlongTheirAxisUnlessSeenEndOn) {
+    PatchedFixture bar;
+    bar.position = {0, 3, 0};
+    struct Case {
+        const char* name;
+        StageCamera::Mode mode;
+        double yaw;
+        std::optional<double> degrees;
+    };
+    const Case cases[] = {
+        {"across the plan", StageCamera::Mode::top, 0, 0.0},
+        {"up and down the plan", StageCamera::Mode::top, 90, -90.0},  // pointing upstage, up the screen
+        {"across, from the front", StageCamera::Mode::front, 0, 0.0},
+        {"pointing at the house, from the front", StageCamera::Mode::front, 90, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar.yaw = c.yaw;
+        const StageCamera camera = passCamera(c.mode);
+        const auto turn = barTurn(bar, camera, *camera.project(bar.position));
+        ASSERT_EQ(turn.has_value(), c.degrees.has_value());
+        if (turn) {
+            EXPECT_NEAR(*turn * 180 / M_PI, *c.degrees, 1);
+        }
+    }
+    const StageCamera top = passCamera(StageCamera::Mode::top);
+    const QPointF at = *top.project(bar.position);
+    EXPECT_NEAR(halfMetreSpan(top, bar.position, at), std::hypot(top.project({0.5, 3, 0})->x() - at.x(), 0), 1e-6);
+
+    // A bar turned a quarter in the plan has its body upright on screen.
+    ShowFile show;
+    const FixtureProfile& pixel = builtInPixelBar12();
+    show.profiles[pixel.id] = pixel;
+    bar.id = QUuid::createUuid();
+    bar.profileID = pixel.id;
+    show.fixtures.push_back(bar);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.cells.resize(12);
+    const QRectF body = buildFixtures(show, top, {{bar.id, e}}, {}).items().front().path.boundingRect();
+    EXPECT_GT(body.height(), 3 * body.width());
+}
+
+TEST(StageFixturesPass, LedDotsPlatesAndFollowerLinks) {
+    const std::vector<LedDot> dots = ledDots({10, 0, 20, 8}, 4);
+    ASSERT_EQ(dots.size(), 4u);
+    EXPECT_EQ(dots[0].centre, QPointF(12.5, 4));
+    EXPECT_EQ(dots[3].centre, QPointF(27.5, 4));
+    EXPECT_NEAR(dots[0].radius, (5 - 0.8) / 2, 1e-12);
+    EXPECT_NEAR(ledDots({0, 0, 4, 8}, 8)[0].radius, 0.5, 1e-12);  // never under 1 across
+    EXPECT_TRUE(ledDots({0, 0, 20, 8}, 1).empty());
+
+    ShowFile show;
+    FixtureProfile strip = builtInPixelBar12();
+    strip.physical.ledsPerCell = 3;
+    show.profiles[strip.id] = strip;
+    const FixtureProfile par = builtInRGBPar();
+    show.profiles[par.id] = par;
+    PatchedFixture lead;
+    lead.id = QUuid::createUuid();
+    lead.profileID = par.id;
+    lead.position = {-2, 0.3, 1};
+    lead.mount = FixtureMount{};
+    lead.mount->on = FixtureMount::On::ground;
+    PatchedFixture follower = lead;
+    follower.id = QUuid::createUuid();
+    follower.position = {2, 0.3, 1};
+    follower.follows = lead.id;
+    follower.mount.reset();
+    PatchedFixture bar;
+    bar.id = QUuid::createUuid();
+    bar.profileID = strip.id;
+    bar.position = {0, 4, 0};
+    show.fixtures = {lead, follower, bar};
+    const StageCamera front = passCamera(StageCamera::Mode::front, show.stage);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.cells.resize(12);
+    const QColor ground = stageColor(36, 48, 60);
+    const StageScene drawn = buildFixtures(show, front, {{bar.id, e}}, {});
+    EXPECT_EQ(std::count_if(drawn.items().begin(), drawn.items().end(),
+                            [&](const StagePrimitive& p) { return p.brush.color() == ground; }),
+              12);
+
+    // Links show in the move tool, or when one end is selected.
+    const auto links = [&](StagePassOptions o) { return buildFollowLinks(show, front, o).size(); };
+    EXPECT_EQ(links({}), 0u);
+    StagePassOptions selected;
+    selected.selection = {lead.id};
+    EXPECT_EQ(links(selected), 1u);
+    StagePassOptions move;
+    move.tool = StageDrawTool::move;
+    EXPECT_EQ(links(move), 1u);
+    EXPECT_EQ(buildFollowLinks(show, front, move).items()[0].dash, (QList<qreal>{3, 3}));
+
+    // The fixture on the floor gets a plate under its number; the one without a mount none.
+    const std::vector<FixtureMark> marks = fixtureMarks(show, front, {}, {});
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_TRUE(marks[0].plate);
+    EXPECT_FALSE(marks[1].plate);
+    LabelLayout layout;
+    const StageScene labels = buildFixtureLabels(marks, layout);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.items()[0].kind, StagePrimitive::Kind::fill);
+    EXPECT_EQ(labels.items()[1].kind, StagePrimitive::Kind::text);
+}
+
+TEST(StageFixturesPass, ShapedPixelFixturesShowTheirCellsWhereTheySit) {
+    EXPECT_DOUBLE_EQ(cellDotRadius({{{0, 0}, true}, {{2, 0}, true}}), 1.4);
+    EXPECT_DOUBLE_EQ(cellDotRadius({{{0, 0}, true}, {{10, 0}, true}, {{30, 0}, true}}), 4);
+    EXPECT_DOUBLE_EQ(cellDotRadius({{{0, 0}, true}, {{0, 20}, true}}), 6);
+
+    FixtureProfile ring = builtInPixelBar12();
+    ring.physical.panRange = 0;
+    ring.physical.tiltRange = 0;
+    ring.physical.shape = CellShape::standard(CellShape::Kind::circle, 12);
+    ring.physical.shape->diameter = 1.2;
+    PatchedFixture f;
+    f.id = QUuid::createUuid();
+    f.profileID = ring.id;
+    f.mode = ring.modes.back().name;
+    f.position = {0, 3, 1};
+    ASSERT_GE(ring.highestCell(f.mode), 2);
+    const StageCamera front = passCamera(StageCamera::Mode::front);
+    const auto layout = placedCells(f, &ring, front);
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->places.size(), 12u);
+    for (const auto& [at, facing] : layout->places) EXPECT_TRUE(facing);  // a ring faces every way
+
+    struct Case {
+        const char* name;
+        std::function<void(FixtureProfile&, PatchedFixture&)> change;
+    };
+    const Case none[] = {
+        {"small on screen", [](FixtureProfile& p, PatchedFixture&) { p.physical.shape->diameter = 0.1; }},
+        {"it pans", [](FixtureProfile& p, PatchedFixture&) { p.physical.panRange = 540; }},
+        {"a house light", [](FixtureProfile&, PatchedFixture& x) { x.houseStyle = HouseStyle::can; }},
+        {"no shape", [](FixtureProfile& p, PatchedFixture&) { p.physical.shape.reset(); }},
+        {"behind the eye", [](FixtureProfile&, PatchedFixture& x) { x.position = {0, 3, 40}; }},
+    };
+    for (const Case& c : none) {
+        SCOPED_TRACE(c.name);
+        FixtureProfile p = ring;
+        PatchedFixture x = f;
+        c.change(p, x);
+        EXPECT_FALSE(placedCells(x, &p, front).has_value());
+    }
+
+    // A standing pixel tree seen from the house: the far cells faint and without glow.
+    FixtureProfile tree = ring;
+    tree.physical.shape = CellShape::standard(CellShape::Kind::cone, 12);
+    PatchedFixture standing = f;
+    standing.mounting = PatchedFixture::Mounting::standing;
+    standing.position = {0, 0, 1};
+    const auto cone = placedCells(standing, &tree, front);
+    ASSERT_TRUE(cone.has_value());
+    const long near = std::count_if(cone->places.begin(), cone->places.end(), [](const auto& p) { return p.second; });
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, 12);
+    PatchedFixture hanging = standing;
+    hanging.mounting = PatchedFixture::Mounting::hanging;
+    hanging.position = {0, 4, 1};
+    // Hanging, the cone lies below its mount: every cell is lower on screen than the mount point.
+    const auto below = placedCells(hanging, &tree, front);
+    ASSERT_TRUE(below.has_value());
+    const double mount = front.project(hanging.position)->y();
+    for (const auto& [at, facing] : below->places) EXPECT_GT(at.y(), mount - 1);
+
+    ShowFile show;
+    show.profiles[tree.id] = tree;
+    show.fixtures = {standing};
+    DMXRenderer::Emission e;
+    e.level = 1;
+    e.color = RGB{1, 0, 0};
+    const StageScene drawn = buildFixtures(show, front, {{standing.id, e}}, {});
+    const long glows = std::count_if(drawn.items().begin(), drawn.items().end(),
+                                     [](const StagePrimitive& p) { return p.brush.gradient() != nullptr; });
+    EXPECT_EQ(glows, near);
 }

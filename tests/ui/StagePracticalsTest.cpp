@@ -77,3 +77,71 @@ TEST(StagePracticals, LegibilityAndHitsFollowTheSizeOnScreen) {
     // A bulb hangs centred on its position: its hit box reaches below it.
     EXPECT_TRUE(bulb.hitTest(*bulb.camera.project({0, -0.5, 0})));
 }
+
+TEST(StagePracticals, TreesAndWreathsCarryTheirBulbs) {
+    // Bulbs are the small solid dots: count them by colour, front and back apart by opacity.
+    const auto dots = [](const StageScene& s, const QColor& colour) {
+        return std::count_if(s.items().begin(), s.items().end(), [&](const StagePrimitive& p) {
+            return p.kind == StagePrimitive::Kind::fill && p.brush.gradient() == nullptr && p.brush.color().rgb() == colour.rgb() &&
+                   p.path.boundingRect().width() <= 8.01;
+        });
+    };
+    const auto glows = [](const StageScene& s) {
+        return std::count_if(s.items().begin(), s.items().end(), [](const StagePrimitive& p) {
+            return p.brush.gradient() != nullptr && p.blend == StagePrimitive::Blend::normal;
+        });
+    };
+    const QColor warm = lightColor(RGB::fromKelvin(1800), 1);
+    const QColor red = lightColor({1, 0, 0}, 1);
+
+    StageScene dark;
+    ASSERT_TRUE(pieceOf(Practical::tree).draw(dark, false, false));
+    EXPECT_EQ(dots(dark, warm), 56);  // warm white, unlit: no star, no glow
+    EXPECT_EQ(glows(dark), 0);
+    for (const StagePrimitive& p : dark.items()) {
+        if (p.brush.color().rgb() != warm.rgb() || p.path.boundingRect().width() > 8.01) continue;
+        EXPECT_TRUE(std::abs(p.brush.color().alphaF() - 0.12) < 0.01 || std::abs(p.brush.color().alphaF() - 0.03) < 0.01);
+    }
+
+    StageScene lit;
+    ASSERT_TRUE(pieceOf(Practical::tree, sent({1, 0, 0}, 1)).draw(lit, false, false));
+    EXPECT_EQ(dots(lit, red), 56);
+    EXPECT_GT(glows(lit), 0);
+    EXPECT_LT(glows(lit), 56);  // haloes on the near side only
+    const QColor star = lightColor(RGB::fromKelvin(2700), 1);
+    EXPECT_EQ(std::count_if(lit.items().begin(), lit.items().end(),
+                            [&](const StagePrimitive& p) { return p.path.elementCount() == 11 && p.brush.color().rgb() == star.rgb(); }),
+              1);
+    // The star needs more than 2 %.
+    for (const auto& [level, stars] : {std::pair{0.02, 0L}, std::pair{0.021, 1L}}) {
+        StageScene s;
+        pieceOf(Practical::tree, sent({1, 0, 0}, level)).draw(s, false, false);
+        EXPECT_EQ(std::count_if(s.items().begin(), s.items().end(), [](const StagePrimitive& p) { return p.path.elementCount() == 11; }),
+                  stars)
+            << level;
+    }
+
+    // Three cells and no shape: the bulbs take red, green, blue in turn.
+    DMXRenderer::Emission cells = sent({1, 1, 1}, 1);
+    cells.cells.resize(3);
+    cells.cells[0].color = {1, 0, 0};
+    cells.cells[1].color = {0, 1, 0};
+    cells.cells[2].color = {0, 0, 1};
+    for (auto& c : cells.cells) c.level = 1;
+    StageScene three;
+    pieceOf(Practical::tree, cells).draw(three, false, false);
+    EXPECT_EQ(dots(three, red), 19);
+    EXPECT_EQ(dots(three, lightColor({0, 0, 1}, 1)), 18);
+
+    // A wreath: 24 bulbs and a bow; from straight above none of them faces the viewer.
+    StageScene wreath;
+    ASSERT_TRUE(pieceOf(Practical::wreath, sent({1, 0, 0}, 1)).draw(wreath, false, false));
+    EXPECT_EQ(dots(wreath, red), 24);
+    PracticalDrawing above = pieceOf(Practical::wreath, sent({1, 0, 0}, 1));
+    above.camera = StageCamera(StageCamera::Mode::top, Stage{}, {1100, 650}, std::nullopt, std::nullopt, std::nullopt);
+    above.fixture.practicalSize = 10;
+    StageScene plan;
+    ASSERT_TRUE(above.draw(plan, false, false));
+    EXPECT_EQ(dots(plan, red), 24);
+    EXPECT_EQ(glows(plan), 0);
+}

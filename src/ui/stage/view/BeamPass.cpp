@@ -6,8 +6,10 @@
 
 #include <QLinearGradient>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include "fixtures/FixtureCellPositions.h"
+#include "fixtures/GoboArt.h"
 #include "model/geometry/AimGeometry.h"
 #include "model/rig/FixtureKind.h"
 #include "ui/stage/view/StageCamera.h"
@@ -25,36 +27,100 @@ Vec3 unitOr(const Vec3& v, const Vec3& fallback) {
     return l < 1e-9 ? fallback : v / l;
 }
 
-void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength, QSizeF view) {
+void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength,
+             const std::optional<GoboShape>& gobo, std::optional<int> slot, double rotation, QSizeF view) {
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
-    QPointF centre;
-    for (const QPointF& p : hull) centre += p;
-    centre /= double(hull.size());
-    double reach = 1;
-    for (const QPointF& p : hull) reach = std::max(reach, std::hypot(p.x() - centre.x(), p.y() - centre.y()));
-    QRadialGradient pool(centre, reach);
-    pool.setColorAt(0, lightColor(colour, 0.55 * strength));
-    pool.setColorAt(0.7, lightColor(colour, 0.35 * strength));
-    pool.setColorAt(1, lightColor(colour, 0.05 * strength));
-    scene.fill(closedPath(hull, view), pool, StagePrimitive::Blend::plusLighter);
+    const QPainterPath outline = closedPath(hull, view);
+    if (outline.isEmpty()) return;
+    const QRectF box = closedPath(hull).boundingRect();
+    const QPointF centre = box.center();
+    const PoolLook look = poolLook(gobo, slot);
+    if (look == PoolLook::soft) {
+        QRadialGradient pool(centre, std::max(std::max(box.width(), box.height()) / 2, 4.0));
+        pool.setColorAt(0, lightColor(colour, 0.85 * strength));
+        pool.setColorAt(0.5, lightColor(colour, 0.35 * strength));
+        pool.setColorAt(1, lightColor(colour, 0.05 * strength));
+        scene.fill(outline, pool, StagePrimitive::Blend::plusLighter);
+        return;
+    }
+    if (look == PoolLook::shape) {
+        scene.fill(outline, lightColor(colour, 0.08 * strength), StagePrimitive::Blend::plusLighter);
+        QTransform place;
+        place.translate(centre.x(), centre.y());
+        place.scale(box.width() / 2, box.height() / 2);
+        place.rotateRadians(rotation);
+        QPainterPath figure = place.map(gobo->path(QRectF(-1, -1, 2, 2)));
+        figure.setFillRule(gobo->kind == GoboShape::Kind::ring ? Qt::OddEvenFill : Qt::WindingFill);
+        scene.fill(figure, lightColor(colour, 0.8 * strength), StagePrimitive::Blend::plusLighter);
+        scene.items().back().clip = outline;
+        return;
+    }
+    scene.fill(outline, lightColor(colour, 0.12 * strength), StagePrimitive::Blend::plusLighter);
+    const int m = poolSpots(*slot);
+    QPainterPath spots;
+    for (int j = 0; j < m; ++j) {
+        const double a = rotation + 2 * std::numbers::pi * j / m;
+        const QPointF at(centre.x() + 0.28 * box.width() * std::cos(a), centre.y() + 0.28 * box.height() * std::sin(a));
+        spots.addEllipse(at, 0.13 * box.width(), 0.13 * box.height());
+    }
+    scene.fill(spots, lightColor(colour, 0.75 * strength), StagePrimitive::Blend::plusLighter);
+    scene.items().back().clip = outline;
 }
 
 void addWallGlow(StageScene& scene, const StageCamera& camera, const PatchedFixture& f, const RGB& colour, double level) {
-    const auto p = camera.project(f.position);
-    if (!p) return;
-    const bool cove = f.houseStyle == HouseStyle::cove;
-    const double radius = cove ? 40 : 26;
-    QRadialGradient glow(*p, radius);
-    glow.setColorAt(0, lightColor(colour, 0.5 * level));
-    glow.setColorAt(1, lightColor(colour, 0));
-    QPainterPath area;
-    if (cove) area.addEllipse(*p, radius, radius * 0.45);
-    else area.addEllipse(*p, radius * 0.6, radius);
-    scene.fill(area, glow, StagePrimitive::Blend::plusLighter);
+    for (const GlowPatch& patch : houseGlowPatches(f)) {
+        std::vector<QPointF> points;
+        points.reserve(28);
+        for (const Vec3& p : patch.points) {
+            const auto v = camera.project(p);
+            if (!v) break;
+            points.push_back(*v);
+        }
+        if (points.size() != patch.points.size()) continue;
+        const QPainterPath area = closedPath(points, camera.size());
+        const QRectF box = closedPath(points).boundingRect();
+        QRadialGradient glow(box.center(), std::max(std::max(box.width(), box.height()) / 2, 2.0));
+        glow.setColorAt(0, lightColor(colour, patch.strength * level));
+        glow.setColorAt(1, lightColor(colour, 0));
+        if (!area.isEmpty()) scene.fill(area, glow, StagePrimitive::Blend::plusLighter);
+    }
 }
 
 }  // namespace
+
+PoolLook poolLook(const std::optional<GoboShape>& gobo, std::optional<int> slot) {
+    if (gobo && gobo->kind != GoboShape::Kind::open) return PoolLook::shape;
+    if (!gobo && slot) return PoolLook::spots;
+    return PoolLook::soft;
+}
+
+int poolSpots(int slot) { return ((slot % 5) + 5) % 5 + 3; }
+
+std::vector<GlowPatch> houseGlowPatches(const PatchedFixture& f) {
+    std::vector<GlowPatch> patches;
+    if (f.houseStyle != HouseStyle::sconce && f.houseStyle != HouseStyle::cove) return patches;
+    const double yaw = f.yaw * std::numbers::pi / 180;
+    const Vec3 along{std::cos(yaw), 0, -std::sin(yaw)};
+    struct Size {
+        double up, halfWidth, halfHeight, strength;
+    };
+    const std::vector<Size> sizes = f.houseStyle == HouseStyle::sconce
+                                        ? std::vector<Size>{{0.55, 0.45, 0.8, 0.75}, {-0.35, 0.3, 0.5, 0.45}}
+                                        : std::vector<Size>{{0.12, 1.7, 0.35, 0.6}};
+    for (const Size& size : sizes) {
+        GlowPatch patch;
+        patch.strength = size.strength;
+        const Vec3 centre = f.position + Vec3{0, size.up, 0};
+        for (int i = 0; i < 28; ++i) {
+            const double theta = 2 * std::numbers::pi * i / 28;
+            patch.points.push_back(centre + along * (std::cos(theta) * size.halfWidth) +
+                                   Vec3{0, std::sin(theta) * size.halfHeight, 0});
+        }
+        patches.push_back(std::move(patch));
+    }
+    return patches;
+}
 
 double flashLevel(double level, double strobe, double t) {
     if (!(strobe > 0)) return level;
@@ -153,6 +219,12 @@ void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, 
         const double half = drawn / 2 * std::numbers::pi / 180;
         const double h = house ? 0.3 : 1;
         const double falloff = f.beamFalloff ? std::clamp(*f.beamFalloff, 0.0, 1.0) : 0;
+        // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
+        std::optional<GoboShape> gobo;
+        if (const auto art = GoboArt::fromArt(e.goboArt, e.goboLabel.value_or(QString()));
+            art && art->kind == GoboArt::Kind::shape)
+            gobo = art->shape;
+        const double goboRotation = 1.5 * e.goboSpin * t;
 
         const std::vector<Vec3> positions = cellPositions(f, n, profile.physical);
         for (size_t i = 0; i < positions.size(); ++i) {
@@ -187,8 +259,8 @@ void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, 
                 }
                 scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
                 if (shape.footprint.size() >= 3)
-                    addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)),
-                            camera.size());
+                    addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)), gobo,
+                            e.gobo, goboRotation, camera.size());
             }
         }
     }

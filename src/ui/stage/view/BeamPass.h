@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <vector>
+
+#include "fixtures/GoboShape.h"
 
 #include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/RoomPass.h"
@@ -20,6 +23,20 @@ double flashLevel(double level, double strobe, double redrawTime);
 int beamOrigins(int emissionCells, int profileCells);
 // Henyey–Greenstein brightening of a shaft seen along its axis, over one seen across it (≤ 2.5).
 double shaftPhaseFactor(double cosine);
+
+// How a pool shows its gobo: a drawn figure, a ring of spots for a slot without one, or soft.
+enum class PoolLook { soft, shape, spots };
+PoolLook poolLook(const std::optional<GoboShape>& gobo, std::optional<int> slot);
+// Spots of a gobo slot without a drawn figure: 3 to 7, repeating every five slots.
+int poolSpots(int slot);
+
+// An upright patch of glow on the wall round a sconce or cove: 28 stage points and its strength.
+struct GlowPatch {
+    std::vector<Vec3> points;
+    double strength = 0;
+};
+// Upper and lower patches of a sconce, one wide one of a cove; none for any other fixture.
+std::vector<GlowPatch> houseGlowPatches(const PatchedFixture& fixture);
 
 struct BeamShape {
     QPointF origin;

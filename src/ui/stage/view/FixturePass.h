@@ -28,6 +28,34 @@ CellGrid cellGrid(int cells, std::optional<int> columns);
 // The cell rectangles inside a body's bounds, in cell order.
 std::vector<QRectF> cellRects(const QRectF& body, int cells, std::optional<int> columns);
 
+// The on-screen length of half a metre at a stage point (its largest along x, y or z); 0 when none projects.
+double halfMetreSpan(const StageCamera& camera, const Vec3& point, QPointF at);
+// The screen angle (radians) a bar's body is turned to lie along its axis; none when it is seen
+// almost end-on or its end does not project.
+std::optional<double> barTurn(const PatchedFixture& fixture, const StageCamera& camera, QPointF at);
+// The LEDs of one grid cell of a multi-LED bar: centres along the cell's middle and their radius.
+struct LedDot {
+    QPointF centre;
+    double radius = 0;
+    bool operator==(const LedDot&) const = default;
+};
+std::vector<LedDot> ledDots(const QRectF& cell, int leds);
+// Dashed links from each following fixture to its leader: all of them in the move tool, else only
+// those whose follower or leader is selected.
+StageScene buildFollowLinks(const ShowFile& show, const StageCamera& camera, const StagePassOptions& options);
+
+// A multi-cell fixture drawn as its cells where they sit in the room: each cell's view point and
+// whether it faces the camera, and the outline of its shape.
+struct PlacedCells {
+    std::vector<std::pair<QPointF, bool>> places;
+    QPainterPath outline;
+};
+// None unless the fixture is fixed (no pan or tilt), not a house light, has 2 cells or more with a
+// shape, every cell projects and the cells spread over more than 26 points on screen.
+std::optional<PlacedCells> placedCells(const PatchedFixture& fixture, const FixtureProfile* profile, const StageCamera& camera);
+// The radius of the cells' dots: 0.4 of the closest neighbours' distance, 1.4 … 6 points.
+double cellDotRadius(const std::vector<std::pair<QPointF, bool>>& places);
+
 // The label under a fixture: its trimmed name (17 characters and "…" past 18) or its number.
 QString fixtureLabel(const PatchedFixture& fixture, bool byName);
 
@@ -46,6 +74,7 @@ struct FixtureMark {
     bool labelAbove = false;  // standing on top of a truss in the front and 3-D views
     QColor labelColour;
     bool selected = false;
+    bool plate = false;  // the label stands on a dark plate
     bool operator==(const FixtureMark&) const = default;
 };
 // Every fixture that projects, in patch order.

@@ -92,9 +92,12 @@ StageScene buildMemberNames(const std::vector<Truss>& members, const StageCamera
             const double length = std::hypot(d.x(), d.y());
             if (length > 1) {
                 const QPointF u = d / length;
-                const double reach = std::abs(u.x()) * size.width() / 2 + std::abs(u.y()) * size.height() / 2 + 6;
-                box(*a - u * reach);
-                box(*b + u * reach);
+                const double reach = std::abs(u.x()) * size.width() / 2 + std::abs(u.y()) * size.height() / 2;
+                // Clear of a fixture hanging at the very end, if need be.
+                for (double gap : {6.0, 18.0, 30.0}) {
+                    box(*a - u * (reach + gap));
+                    box(*b + u * (reach + gap));
+                }
             }
         }
         if (const auto box = layout.place(candidates)) scene.text(name, box->center(), stageColor(0x98, 0xA6, 0xB3, 0.8), 9);
@@ -200,6 +203,18 @@ StageScene buildWalker(const StageCamera& camera) {
         scene.fill(circle, body);
     }
     return scene;
+}
+
+std::optional<QRectF> walkerFigure(const StageScene& walker) {
+    std::optional<QRectF> box;
+    for (const StagePrimitive& p : walker.items()) {
+        // The shadow is the one black fill; labels may lie over the floor around the figure's feet.
+        if (p.kind == StagePrimitive::Kind::fill && p.brush.color().rgb() == qRgb(0, 0, 0)) continue;
+        QRectF r = p.path.boundingRect();
+        if (p.kind == StagePrimitive::Kind::stroke) r.adjust(-p.width / 2, -p.width / 2, p.width / 2, p.width / 2);
+        box = box ? box->united(r) : r;
+    }
+    return box;
 }
 
 }  // namespace lumora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <vector>
 
 #include "model/rig/PatchedFixture.h"
@@ -37,5 +39,8 @@ std::optional<double> screenLength(const StageCamera& camera, double metres, con
 double walkerShadowOpacity(double height);
 // The walker figure, in the perspective mode only.
 StageScene buildWalker(const StageCamera& camera);
+// Where the walker's figure stands on screen (its shadow on the floor left out), for the labels to
+// keep clear of; none when no figure is drawn.
+std::optional<QRectF> walkerFigure(const StageScene& walker);
 
 }  // namespace lumora

@@ -214,6 +214,27 @@ void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera,
             scene.stroke(closedPath(*face, camera.size()), edge, edgeWidth);
         }
     }
+    // An end turned toward the camera shows the channel's C: walls round a dark cavity, lips turned in.
+    const StrutProfile profile = strutProfile(t.size, t.height.value_or(t.size));
+    const auto planeRect = [&](const Vec3& c, const QRectF& r) -> std::optional<QPainterPath> {
+        std::vector<QPointF> view;
+        for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}) {
+            const auto v = camera.project(c + s * corner.x() + open * corner.y());
+            if (!v) return std::nullopt;
+            view.push_back(*v);
+        }
+        return closedPath(view, camera.size());
+    };
+    for (const Vec3& c : {t.start, t.end}) {
+        if (!camera.faces(c, c - mid)) continue;
+        const auto outline = planeRect(c, profile.outline), cavity = planeRect(c, profile.cavity);
+        if (!outline || !cavity) continue;
+        scene.fill(*outline, stageColor(140, 149, 155));
+        scene.fill(*cavity, stageColor(20, 23, 26));
+        for (const QRectF& piece : {profile.firstLip, profile.firstReturn, profile.secondLip, profile.secondReturn})
+            if (const auto lip = planeRect(c, piece)) scene.fill(*lip, stageColor(157, 166, 172));
+        scene.stroke(*outline, edge, edgeWidth);
+    }
 }
 
 }  // namespace
@@ -253,6 +274,19 @@ std::vector<double> slotOffsets(double length, double pitch) {
     out.reserve(size_t(n));
     for (int i = 0; i < n; ++i) out.push_back(first + i * pitch);
     return out;
+}
+
+StrutProfile strutProfile(double w, double h) {
+    const double t = 0.065 * w, lip = 0.23 * w;
+    const auto span = [](double p0, double p1, double q0, double q1) { return QRectF(QPointF(p0, q0), QPointF(p1, q1)); };
+    return {
+        span(-w / 2, w / 2, -h / 2, h / 2),
+        span(t - w / 2, w / 2 - t, t - h / 2, h / 2),
+        span(t - w / 2, lip - w / 2, h / 2 - t, h / 2),
+        span(lip - w / 2 - t, lip - w / 2, 0.2 * h, h / 2),
+        span(w / 2 - lip, w / 2 - t, h / 2 - t, h / 2),
+        span(w / 2 - lip, w / 2 - lip + t, 0.2 * h, h / 2),
+    };
 }
 
 std::optional<QRectF> endOnDot(QPointF a, QPointF b, double width) {

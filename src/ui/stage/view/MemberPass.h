@@ -28,6 +28,18 @@ std::optional<QPainterPath> ringPath(const StageCamera& camera, const Vec3& cent
 double slotPitch(double length, double viewLength);
 // Slot centres along the member, one per pitch, centred; at most kMaxStrutSlots.
 std::vector<double> slotOffsets(double length, double pitch);
+// The C-profile of a unistrut end in its own plane: p across the width (along s), q toward the
+// opening, metres. Each piece is a rectangle p0…p1 by q0…q1.
+struct StrutProfile {
+    QRectF outline;
+    QRectF cavity;
+    QRectF firstLip;
+    QRectF firstReturn;
+    QRectF secondLip;
+    QRectF secondReturn;
+    bool operator==(const StrutProfile&) const = default;
+};
+StrutProfile strutProfile(double width, double depth);
 // A member seen nearly end-on: the square its dot fills.
 std::optional<QRectF> endOnDot(QPointF a, QPointF b, double width);
 

@@ -6,6 +6,10 @@
 
 #include <QRadialGradient>
 
+#include "fixtures/CellOffsets.h"
+#include "fixtures/CellPlace.h"
+#include "fixtures/PlaceCache.h"
+
 namespace lumora {
 
 namespace {
@@ -17,6 +21,24 @@ const QColor kShade = stageColor(44, 49, 56);
 double distanceBetween(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
 QPainterPath hullPath(const std::vector<QPointF>& points) { return closedPath(convexHull(points)); }
+
+const QColor kPot = stageColor(74, 52, 38);
+const QColor kBow = stageColor(163, 34, 43);
+
+// A bulb or a pixel cell: its dot, and on the near side a glow round it when lit.
+void addLitDot(StageScene& scene, QPointF at, double radius, const RGB& colour, double level, bool front) {
+    QPainterPath dot;
+    dot.addEllipse(at, radius, radius);
+    scene.fill(dot, lightColor(colour, (0.88 * level + 0.12) * (front ? 1 : 0.25)));
+    if (front && level > 0.05) {
+        QRadialGradient glow(at, 3 * radius);
+        glow.setColorAt(0, lightColor(colour, 0.35 * level));
+        glow.setColorAt(1, lightColor(colour, 0));
+        QPainterPath halo;
+        halo.addEllipse(at, 3 * radius, 3 * radius);
+        scene.fill(halo, glow);
+    }
+}
 
 }  // namespace
 
@@ -119,7 +141,43 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
     const RGB glow = glowColor();
     const Vec3& p = fixture.position;
     QPainterPath outline;
-    std::vector<StagePrimitive> halo;
+    // Bulb i's colour and level: its cell's (cells repeating), else the fixture's; white glows warm.
+    const auto bulbColour = [&](size_t i) -> std::pair<RGB, double> {
+        RGB c{1, 1, 1};
+        double l = 0;
+        if (emission && !emission->cells.empty()) {
+            const auto& cell = emission->cells[i % emission->cells.size()];
+            c = cell.color;
+            l = cell.level;
+        } else if (emission) {
+            c = emission->color;
+            l = emission->level;
+        }
+        if (c.r > 0.85 && c.g > 0.85 && c.b > 0.85) c = RGB::fromKelvin(l >= 0 ? 1800 + 900 * std::min(l, 1.0) : 1800);
+        return {c, l};
+    };
+    // Pixel cells where the profile's shape puts them, in place of the bulbs; false when there are none.
+    const auto addCells = [&](std::optional<double> coneLength, const Vec3& sizeAt, bool cone, double length = 0) {
+        if (!physical || !emission || emission->cells.size() < 2) return false;
+        const auto shape = cellShape(*physical, int(emission->cells.size()));
+        if (!shape) return false;
+        const PlaceCache::Places places = cachedPlaces(*shape);
+        if (cone) length = coneLength ? *coneLength / (places->size() < 24 ? 4.0 : double(places->size() / 6)) : 0.09 * s;
+        const double r = dotRadius(length, sizeAt);
+        const PatchedFixture::Basis axes = fixture.basis();
+        const double drop = shape->kind == CellShape::Kind::cone && fixture.mounting == PatchedFixture::Mounting::hanging ? shape->height : 0;
+        for (size_t i = 0; i < places->size(); ++i) {
+            const CellShape::Place& place = (*places)[i];
+            const Vec3 cell = fixture.position + axes.x * place.position.x + axes.y * (place.position.y - drop) + axes.z * place.position.z;
+            const Vec3 at = p + (cell - p) * s;
+            const auto v = camera.project(at);
+            if (!v) continue;
+            const Vec3 out = axes.x * place.out.x + axes.y * place.out.y + axes.z * place.out.z;
+            const auto [colour, lit] = bulbColour(i);
+            addLitDot(scene, *v, r, colour, lit, camera.faces(at, out));
+        }
+        return true;
+    };
 
     switch (practical) {
     case Practical::tableLamp:
@@ -180,46 +238,96 @@ std::optional<QRectF> PracticalDrawing::draw(StageScene& scene, bool selected, b
         break;
     }
     case Practical::tree: {
-        // A cone of evergreen with its bulbs wound round it.
-        const double height = 2.1 * s, radius = 0.6 * s;
-        std::vector<QPointF> cone = ringPoints(16, p + Vec3{0, 0.25 * s, 0}, radius);
-        if (const auto apex = camera.project(p + Vec3{0, height, 0})) cone.push_back(*apex);
-        if (cone.size() < 3) return std::nullopt;
-        outline = hullPath(cone);
-        scene.fill(outline, kFoliage);
-        QPainterPath bulbs;
-        for (int i = 0; i < 40; ++i) {
-            const double f = (i + 0.5) / 40, a = i * 2.4;
-            const Vec3 at = p + Vec3{radius * (1 - f) * std::cos(a), 0.25 * s + (height - 0.25 * s) * f, radius * (1 - f) * std::sin(a)};
-            if (const auto v = camera.project(at)) {
-                const double r = dotRadius(0.04 * s, at);
-                bulbs.addEllipse(*v, r, r);
+        const std::optional<CellShape> cone =
+            physical && physical->shape && physical->shape->kind == CellShape::Kind::cone ? physical->shape : std::nullopt;
+        const double height = (cone ? cone->height : 2.1) * s, radius = (cone ? cone->diameter / 2 : 0.62) * s;
+        const double pot = cone ? 0 : 0.22 * s;
+        Vec3 base = p;
+        if (cone && fixture.mounting == PatchedFixture::Mounting::hanging) base.y -= height;  // the fixture is its tip
+        const auto tip = camera.project(base + Vec3{0, height, 0});
+        if (!tip) return std::nullopt;
+        std::vector<QPointF> silhouette = ringPoints(20, base + Vec3{0, pot + 0.06 * s, 0}, radius);
+        silhouette.push_back(*tip);
+        if (silhouette.size() < 3) return std::nullopt;
+        outline = hullPath(silhouette);
+        if (pot > 0) {
+            std::vector<QPointF> potPoints = ringPoints(10, base, 0.17 * s);
+            const auto rim = ringPoints(10, base + Vec3{0, pot, 0}, 0.21 * s);
+            potPoints.insert(potPoints.end(), rim.begin(), rim.end());
+            if (potPoints.size() >= 3) scene.fill(hullPath(potPoints), kPot);
+        }
+        scene.fill(outline, withOpacity(kFoliage, 0.95));
+        scene.fill(outline, lightColor(glow, emission ? 0.1 * level : 0));
+        // Cells take the bulbs' place only on a tree whose measures come from its cone.
+        if (!cone || !addCells(cone->diameter * s, Vec3{p.x, p.y + height / 2, p.z}, true)) {
+            const double r = dotRadius(0.09 * s, p + Vec3{0, s, 0});
+            for (int i = 0; i < 56; ++i) {
+                const double t = (i + 0.5) / 56, theta = 2.39996 * i, ring = (1 - t) * radius * 0.96;
+                const Vec3 at{p.x + ring * std::sin(theta), base.y + pot + 0.08 * s + t * (height - pot - 0.2 * s),
+                              p.z + ring * std::cos(theta)};
+                const auto v = camera.project(at);
+                if (!v) continue;
+                const bool front = camera.mode() == StageCamera::Mode::top || camera.faces(at, {std::sin(theta), 0.35, std::cos(theta)});
+                const auto [colour, lit] = bulbColour(i);
+                addLitDot(scene, *v, r, colour, lit, front);
             }
         }
-        scene.fill(bulbs, lightColor(glow, 0.35 + 0.65 * level));
+        if (emission && level > 0.02) {
+            const double outer = 1.4 * dotRadius(0.14 * s, base + Vec3{0, height, 0}), inner = 0.45 * outer;
+            std::vector<QPointF> star;
+            for (int k = 0; k < 10; ++k) {
+                const double a = (-90 + 36 * k) * std::numbers::pi / 180, r = k % 2 == 0 ? outer : inner;
+                star.emplace_back(tip->x() + r * std::cos(a), tip->y() + r * std::sin(a));
+            }
+            scene.fill(closedPath(star), lightColor(RGB::fromKelvin(1800 + 900 * std::min(level, 1.0)), 0.4 + 0.6 * level));
+        }
         break;
     }
     case Practical::wreath: {
-        const double radius = 0.3 * s;
+        const std::optional<CellShape> donut =
+            physical && physical->shape && physical->shape->kind == CellShape::Kind::donut ? physical->shape : std::nullopt;
+        const double outerR = (donut ? donut->diameter / 2 : 0.3) * s, innerR = (donut ? donut->inner / 2 : 0.18) * s;
+        const double m = (outerR + innerR) / 2, w = (outerR - innerR) / 2;
         std::vector<QPointF> ring;
-        for (int i = 0; i < 24; ++i)
-            if (const auto v = camera.project(wreathPoint(radius, 2 * std::numbers::pi * i / 24, p))) ring.push_back(*v);
-        if (ring.size() < 3) return std::nullopt;
-        QPainterPath band;
-        band.moveTo(ring.front());
-        for (const QPointF& v : ring) band.lineTo(v);
-        band.closeSubpath();
-        scene.stroke(band, kFoliage, std::max(dotRadius(0.12 * s, p) * 2.5, 3.0)).cap = Qt::RoundCap;
-        QPainterPath bulbs;
-        for (int i = 0; i < 16; ++i) {
-            const Vec3 at = wreathPoint(radius, 2 * std::numbers::pi * i / 16, p);
-            if (const auto v = camera.project(at)) {
-                const double r = dotRadius(0.03 * s, at);
-                bulbs.addEllipse(*v, r, r);
+        for (int i = 0; i < 32; ++i) {
+            const auto v = camera.project(wreathPoint(m, 2 * std::numbers::pi * i / 32, p));
+            if (!v) return std::nullopt;
+            ring.push_back(*v);
+        }
+        const auto centre = camera.project(p), outerTop = camera.project(wreathPoint(m + w, 0, p)),
+                   innerTop = camera.project(wreathPoint(m - w, 0, p));
+        if (!centre || !outerTop || !innerTop) return std::nullopt;
+        const double width = std::max(distanceBetween(*outerTop, *innerTop), 2.0);
+        const QPainterPath band = closedPath(ring);
+        auto& green = scene.stroke(band, kFoliage, width);
+        green.join = Qt::RoundJoin;
+        auto& wash = scene.stroke(band, lightColor(glow, emission ? 0.12 * level : 0), width);
+        wash.join = Qt::RoundJoin;
+        if (!addCells(std::nullopt, p, false, 0.8 * w)) {
+            const double r = dotRadius(0.06 * s, p);
+            const double yaw = fixture.yaw * std::numbers::pi / 180;
+            const Vec3 facing{std::sin(yaw), 0, std::cos(yaw)};
+            for (int i = 0; i < 24; ++i) {
+                const Vec3 at = wreathPoint(i % 2 == 0 ? m + 0.45 * w : m - 0.45 * w, 2 * std::numbers::pi * i / 24, p);
+                const auto v = camera.project(at);
+                if (!v) continue;
+                const bool front = camera.mode() != StageCamera::Mode::top && camera.faces(at, facing);
+                const auto [colour, lit] = bulbColour(i);
+                addLitDot(scene, *v, r, colour, lit, front);
             }
         }
-        scene.fill(bulbs, lightColor(glow, 0.35 + 0.65 * level));
-        outline = closedPath(ring);
+        if (const auto bow = camera.project(wreathPoint(m + 0.6 * w, std::numbers::pi, p))) {
+            const double b = std::max(0.7 * width, 2.5);
+            const QPointF c = *bow;
+            QPainterPath ribbon = closedPath({c, {c.x() - 1.6 * b, c.y() - b}, {c.x() - 1.6 * b, c.y() + b}});
+            ribbon.addPath(closedPath({c, {c.x() + 1.6 * b, c.y() - b}, {c.x() + 1.6 * b, c.y() + b}}));
+            scene.fill(ribbon, kBow);
+        }
+        // Seen edge-on from above the top point lies on the centre: the side point keeps it a circle.
+        double reach = distanceBetween(*centre, *outerTop);
+        if (const auto side = camera.project(wreathPoint(m + w, std::numbers::pi / 2, p)))
+            reach = std::max(reach, distanceBetween(*centre, *side));
+        outline.addEllipse(*centre, reach, reach);
         break;
     }
     }

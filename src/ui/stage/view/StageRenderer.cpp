@@ -12,6 +12,7 @@
 #include "engine/LightingEngine.h"
 #include "ui/stage/view/BeamPass.h"
 #include "ui/stage/view/LabelLayout.h"
+#include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/MarkPass.h"
 #include "ui/stage/view/MemberPass.h"
 
@@ -106,11 +107,13 @@ const StageMarks& StageRenderer::marksFor(const StageEmissions& shown) {
     LabelLayout layout;
     const std::vector<FixtureMark> fixtures = fixtureMarks(show_, camera_, shown, options_);
     for (const FixtureMark& f : fixtures) layout.block(f.body);
+    // The walker stands in front of everything in the 3-D view: labels behind it would be hidden.
+    m.walker = buildWalker(camera_);
+    if (const auto figure = walkerFigure(m.walker)) layout.block(*figure);
     m.tags = buildMemberLabels(show_.trusses, camera_, options_, &layout);
     m.labels = buildFixtureLabels(fixtures, layout);
     m.pills = buildGroupMarkers(show_.fixtures, camera_, options_, &layout, &m.groupPills);
     m.labels.append(buildMemberNames(show_.trusses, camera_, options_, layout));
-    m.walker = buildWalker(camera_);
     m.labelBoxes = layout.taken();
     marks_ = std::move(m);
     return *marks_;
@@ -134,6 +137,26 @@ const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene&
 }
 
 namespace {
+
+// The light's convex shapes go through LightRaster; anything else (gobo figures, clipped spots)
+// through QPainter.
+void paintLightLayer(QImage& layer, const StageScene& light, double scale) {
+    std::optional<QPainter> painter;
+    for (const StagePrimitive& item : light.items()) {
+        if (item.kind == StagePrimitive::Kind::fill && item.blend == StagePrimitive::Blend::plusLighter && !item.clip &&
+            LightRaster::takes(item.brush))
+            if (const auto corners = convexCorners(item.path); corners && LightRaster::addConvex(layer, *corners, item.brush, scale))
+                continue;
+        if (!painter) {
+            painter.emplace(&layer);
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->scale(scale, scale);
+        }
+        StageScene one;
+        one.items().push_back(item);
+        paintScene(*painter, one);
+    }
+}
 
 StageScene marqueeScene(const QRectF& marquee) {
     QPainterPath box;
@@ -175,12 +198,7 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
         const QSize half((camera_.size() / 2).toSize().expandedTo(QSize(1, 1)));
         if (lightLayer_.size() != half) lightLayer_ = QImage(half, QImage::Format_ARGB32_Premultiplied);
         lightLayer_.fill(Qt::transparent);
-        {
-            QPainter layer(&lightLayer_);
-            layer.setRenderHint(QPainter::Antialiasing, true);
-            layer.scale(double(half.width()) / camera_.size().width(), double(half.height()) / camera_.size().height());
-            paintScene(layer, light);
-        }
+        paintLightLayer(lightLayer_, light, double(half.width()) / camera_.size().width());
         painter.save();
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);

@@ -161,7 +161,7 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             painter.fillPath(p.path, p.brush);
             break;
         case StagePrimitive::Kind::stroke: {
-            QPen pen(p.brush, p.width, Qt::SolidLine, p.cap, Qt::MiterJoin);
+            QPen pen(p.brush, p.width, Qt::SolidLine, p.cap, p.join);
             pen.setMiterLimit(10);
             if (!p.dash.isEmpty()) pen.setDashPattern(p.dash);
             painter.strokePath(p.path, pen);

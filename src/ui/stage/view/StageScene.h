@@ -29,6 +29,7 @@ struct StagePrimitive {
     double width = 1;
     QList<qreal> dash;  // in line widths, as QPen takes it
     Qt::PenCapStyle cap = Qt::FlatCap;
+    Qt::PenJoinStyle join = Qt::MiterJoin;
     Blend blend = Blend::normal;
     std::optional<QPainterPath> clip;
     QString text;

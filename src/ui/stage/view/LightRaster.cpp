@@ -1,0 +1,361 @@
+#include "ui/stage/view/LightRaster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lumora {
+
+namespace {
+
+// Vertical samples per pixel row; across a row each sample line's coverage is exact.
+constexpr int kRowSamples = 8;
+// Entries of a gradient's colour table: the light's stops differ by a few hundred opacity steps at
+// most, and the picture is summed at half size.
+constexpr int kEntries = 256;
+
+uint32_t premultipliedPixel(double r, double g, double b, double a) {
+    const auto channel = [](double v) { return uint32_t(std::clamp(v * 255 + 0.5, 0.0, 255.0)); };
+    return channel(a) << 24 | channel(r * a) << 16 | channel(g * a) << 8 | channel(b * a);
+}
+
+// The stops' colours at t = i/(kEntries − 1), premultiplied and mixed premultiplied as Qt mixes them,
+// padded past the first and last stop.
+std::vector<uint32_t> gradientTable(const QGradientStops& stops) {
+    struct Stop {
+        double at, r, g, b, a;
+    };
+    std::vector<Stop> list;
+    list.reserve(size_t(stops.size()));
+    for (const auto& [at, c] : stops) {
+        const double a = c.alphaF();
+        list.push_back({at, c.redF() * a, c.greenF() * a, c.blueF() * a, a});
+    }
+    const auto channel = [](double v) { return uint32_t(std::clamp(v * 255 + 0.5, 0.0, 255.0)); };
+    const auto pack = [&](const Stop& s) { return channel(s.a) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b); };
+    std::vector<uint32_t> table(kEntries);
+    size_t next = 0;
+    for (int i = 0; i < kEntries; ++i) {
+        const double t = double(i) / (kEntries - 1);
+        while (next < list.size() && list[next].at < t) ++next;
+        if (next == 0) {
+            table[size_t(i)] = pack(list.front());
+        } else if (next == list.size()) {
+            table[size_t(i)] = pack(list.back());
+        } else {
+            const Stop& p = list[next - 1];
+            const Stop& q = list[next];
+            const double f = q.at > p.at ? (t - p.at) / (q.at - p.at) : 1;
+            table[size_t(i)] =
+                pack({t, p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f});
+        }
+    }
+    return table;
+}
+
+inline uint32_t scaledPixel(uint32_t src, uint32_t coverage256) {
+    const uint32_t rb = ((src & 0x00FF00FFu) * coverage256 >> 8) & 0x00FF00FFu;
+    const uint32_t ag = ((src >> 8 & 0x00FF00FFu) * coverage256) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+inline void addPixel(uint32_t& dst, uint32_t src) {
+#if defined(__SSE2__)
+    dst = uint32_t(_mm_cvtsi128_si32(_mm_adds_epu8(_mm_cvtsi32_si128(int(dst)), _mm_cvtsi32_si128(int(src)))));
+#else
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= std::min<uint32_t>(255, (dst >> shift & 0xFF) + (src >> shift & 0xFF)) << shift;
+    dst = out;
+#endif
+}
+
+// What colour a pixel centre takes: a constant, or a table read along a line or by distance.
+struct Shade {
+    enum class Kind { solid, linear, radial } kind = Kind::solid;
+    uint32_t colour = 0;
+    std::vector<uint32_t> table;
+    // linear: t = (x − ax)·dx + (y − ay)·dy; radial: t = |(x, y) − (ax, ay)|·dx
+    double ax = 0, ay = 0, dx = 0, dy = 0;
+
+    uint32_t at(double x, double y) const {
+        const double last = kEntries - 1;
+        switch (kind) {
+        case Kind::solid: return colour;
+        case Kind::linear: return table[size_t(std::clamp(((x - ax) * dx + (y - ay) * dy) * last + 0.5, 0.0, last))];
+        case Kind::radial:
+            return table[size_t(std::clamp(std::sqrt((x - ax) * (x - ax) + (y - ay) * (y - ay)) * dx * last + 0.5, 0.0, last))];
+        }
+        return colour;
+    }
+};
+
+std::optional<Shade> shadeOf(const QBrush& brush, double scale, bool withTable) {
+    if (!brush.transform().isIdentity()) return std::nullopt;
+    Shade shade;
+    if (brush.style() == Qt::SolidPattern) {
+        const QColor c = brush.color();
+        shade.colour = premultipliedPixel(c.redF(), c.greenF(), c.blueF(), c.alphaF());
+        return shade;
+    }
+    const QGradient* g = brush.gradient();
+    if (!g || g->spread() != QGradient::PadSpread || g->coordinateMode() != QGradient::LogicalMode || g->stops().isEmpty())
+        return std::nullopt;
+    if (g->type() == QGradient::LinearGradient) {
+        const auto* l = static_cast<const QLinearGradient*>(g);
+        const QPointF a = l->start() * scale, b = l->finalStop() * scale;
+        const double length2 = (b.x() - a.x()) * (b.x() - a.x()) + (b.y() - a.y()) * (b.y() - a.y());
+        if (!(length2 > 1e-12)) return std::nullopt;
+        shade.kind = Shade::Kind::linear;
+        shade.ax = a.x();
+        shade.ay = a.y();
+        shade.dx = (b.x() - a.x()) / length2;
+        shade.dy = (b.y() - a.y()) / length2;
+    } else if (g->type() == QGradient::RadialGradient) {
+        const auto* r = static_cast<const QRadialGradient*>(g);
+        const double radius = r->radius() * scale;
+        if (r->focalPoint() != r->center() || r->focalRadius() != 0 || !(radius > 1e-6)) return std::nullopt;
+        shade.kind = Shade::Kind::radial;
+        shade.ax = r->center().x() * scale;
+        shade.ay = r->center().y() * scale;
+        shade.dx = 1 / radius;
+    } else {
+        return std::nullopt;
+    }
+    if (withTable) shade.table = gradientTable(g->stops());
+    return shade;
+}
+
+// Adds the shade at full coverage to pixels from … to of a row whose centres lie at height cy.
+void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade) {
+    int x = from;
+#if defined(__SSE2__)
+    const float last = kEntries - 1;
+    const __m128 lane = _mm_set_ps(3, 2, 1, 0), low = _mm_set1_ps(0), high = _mm_set1_ps(last);
+    const uint32_t* table = shade.table.data();
+    const auto gather = [&](__m128 index) {
+        alignas(16) int32_t i[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(index, low), high)));
+        return _mm_set_epi32(int(table[i[3]]), int(table[i[2]]), int(table[i[1]]), int(table[i[0]]));
+    };
+    const auto add4 = [&](int at, __m128i src) {
+        auto* d = reinterpret_cast<__m128i*>(row + at);
+        _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), src));
+    };
+    switch (shade.kind) {
+    case Shade::Kind::solid: {
+        const __m128i src = _mm_set1_epi32(int(shade.colour));
+        for (; x + 3 <= to; x += 4) add4(x, src);
+        break;
+    }
+    case Shade::Kind::linear: {
+        const __m128 step = _mm_set1_ps(float(shade.dx * last));
+        const __m128 base = _mm_set1_ps(float(((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5));
+        for (; x + 3 <= to; x += 4)
+            add4(x, gather(_mm_add_ps(base, _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(x - from)), lane), step))));
+        break;
+    }
+    case Shade::Kind::radial: {
+        const float dy = float(cy - shade.ay);
+        const __m128 dy2 = _mm_set1_ps(dy * dy), half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(float(shade.dx * last));
+        const float start = float(from + 0.5 - shade.ax);
+        for (; x + 3 <= to; x += 4) {
+            const __m128 dx = _mm_add_ps(_mm_set1_ps(start + float(x - from)), lane);
+            const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+            add4(x, gather(_mm_add_ps(_mm_mul_ps(distance, scale), half)));
+        }
+        break;
+    }
+    }
+#endif
+    for (; x <= to; ++x) addPixel(row[x], shade.at(x + 0.5, cy));
+}
+
+// One side of a convex polygon from its top corner to its bottom one, read at rising heights.
+class Chain {
+public:
+    Chain(const std::vector<QPointF>& points, size_t top, size_t bottom, int step)
+        : points_(points), at_(top), bottom_(bottom), step_(step) {}
+
+    double x(double y) {
+        while (at_ != bottom_ && points_[next()].y() < y) at_ = next();
+        if (at_ == bottom_) return points_[at_].x();
+        const QPointF& p = points_[at_];
+        const QPointF& q = points_[next()];
+        const double h = q.y() - p.y();
+        return h > 1e-12 ? p.x() + (y - p.y()) * (q.x() - p.x()) / h : q.x();
+    }
+
+private:
+    size_t next() const { return (at_ + points_.size() + size_t(step_)) % points_.size(); }
+
+    const std::vector<QPointF>& points_;
+    size_t at_;
+    size_t bottom_;
+    int step_;
+};
+
+}  // namespace
+
+bool LightRaster::takes(const QBrush& brush) { return shadeOf(brush, 1, false).has_value(); }
+
+bool LightRaster::addConvex(QImage& picture, const std::vector<QPointF>& polygon, const QBrush& brush, double scale) {
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    const std::optional<Shade> shade = shadeOf(brush, scale, true);
+    if (!shade) return false;
+    std::vector<QPointF> points;
+    points.reserve(polygon.size());
+    for (const QPointF& p : polygon) {
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return true;
+        points.push_back(p * scale);
+    }
+    if (points.size() < 3) return true;
+    size_t top = 0, bottom = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        if (points[i].y() < points[top].y()) top = i;
+        if (points[i].y() > points[bottom].y()) bottom = i;
+    }
+    const double yTop = points[top].y(), yBottom = points[bottom].y();
+    if (!(yBottom > yTop)) return true;
+    const int width = picture.width(), height = picture.height();
+    const int firstRow = std::max(0, int(std::floor(yTop))), lastRow = std::min(height - 1, int(std::ceil(yBottom)) - 1);
+    Chain one(points, top, bottom, 1), other(points, top, bottom, -1);
+
+    std::array<double, kRowSamples> left{}, right{};
+    std::array<bool, kRowSamples> crossed{};
+    std::vector<float> part(size_t(width) + 2), steps(size_t(width) + 2);
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (int y = firstRow; y <= lastRow; ++y) {
+        bool full = true, any = false;
+        double lo = 0, hi = 0, innerL = 0, innerR = 0;
+        for (int s = 0; s < kRowSamples; ++s) {
+            const double ys = y + (s + 0.5) / kRowSamples;
+            crossed[size_t(s)] = ys >= yTop && ys < yBottom;
+            if (!crossed[size_t(s)]) {
+                full = false;
+                continue;
+            }
+            const double a = one.x(ys), b = other.x(ys);
+            left[size_t(s)] = std::min(a, b);
+            right[size_t(s)] = std::max(a, b);
+            if (!any) {
+                lo = innerL = left[size_t(s)];
+                hi = innerR = right[size_t(s)];
+                any = true;
+            } else {
+                lo = std::min(lo, left[size_t(s)]);
+                hi = std::max(hi, right[size_t(s)]);
+                innerL = std::max(innerL, left[size_t(s)]);
+                innerR = std::min(innerR, right[size_t(s)]);
+            }
+        }
+        if (!any) continue;
+        auto* row = reinterpret_cast<uint32_t*>(bits + stride * y);
+        const double cy = y + 0.5;
+        const int edgeFrom = std::max(0, int(std::floor(lo))), edgeTo = std::min(width - 1, int(std::ceil(hi)) - 1);
+        if (edgeTo < edgeFrom) continue;
+        // Pixels wholly inside every sample line take the shade as it is.
+        int fullFrom = 0, fullTo = -1;
+        if (full && innerR > innerL) {
+            fullFrom = std::max(edgeFrom, int(std::ceil(innerL)));
+            fullTo = std::min(edgeTo, int(std::floor(innerR)) - 1);
+        }
+        const bool inner = fullTo >= fullFrom;
+        // The edge pixels' coverage: each sample line adds its partial ends, and steps that count the
+        // whole pixels between them along the row.
+        const auto clear = [&](int from, int to) {
+            std::fill(part.begin() + from, part.begin() + to + 1, 0.0f);
+            std::fill(steps.begin() + from, steps.begin() + to + 1, 0.0f);
+        };
+        if (inner) {
+            clear(edgeFrom, fullFrom + 1);
+            clear(fullTo + 1, edgeTo + 1);
+        } else {
+            clear(edgeFrom, edgeTo + 1);
+        }
+        std::array<int, kRowSamples> firstWhole{}, pastWhole{};
+        for (int s = 0; s < kRowSamples; ++s) {
+            firstWhole[size_t(s)] = pastWhole[size_t(s)] = 0;
+            if (!crossed[size_t(s)]) continue;
+            const double a = std::clamp(left[size_t(s)], double(edgeFrom), edgeTo + 1.0);
+            const double b = std::clamp(right[size_t(s)], double(edgeFrom), edgeTo + 1.0);
+            if (!(b > a)) continue;
+            const int ia = int(a), ib = int(b);
+            if (ia == ib) {
+                part[size_t(ia)] += float(b - a);
+                continue;
+            }
+            part[size_t(ia)] += float(ia + 1 - a);
+            part[size_t(ib)] += float(b - ib);
+            steps[size_t(ia + 1)] += 1;
+            steps[size_t(ib)] -= 1;
+            firstWhole[size_t(s)] = ia + 1;
+            pastWhole[size_t(s)] = ib;
+        }
+        const auto edgePixel = [&](int x, float whole) {
+            const auto c = uint32_t((part[size_t(x)] + whole) * (256.0f / kRowSamples) + 0.5f);
+            if (c != 0) addPixel(row[x], scaledPixel(shade->at(x + 0.5, cy), std::min(c, 256u)));
+        };
+        float whole = 0;
+        if (!inner) {
+            for (int x = edgeFrom; x <= edgeTo; ++x) edgePixel(x, whole += steps[size_t(x)]);
+            continue;
+        }
+        for (int x = edgeFrom; x < fullFrom; ++x) edgePixel(x, whole += steps[size_t(x)]);
+        addSpan(row, fullFrom, fullTo, cy, *shade);
+        // The right side starts from the lines that wholly cover its first pixel.
+        whole = 0;
+        for (int s = 0; s < kRowSamples; ++s)
+            if (firstWhole[size_t(s)] <= fullTo + 1 && fullTo + 1 < pastWhole[size_t(s)]) ++whole;
+        for (int x = fullTo + 1; x <= edgeTo; ++x) {
+            if (x > fullTo + 1) whole += steps[size_t(x)];
+            edgePixel(x, whole);
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<QPointF>> convexCorners(const QPainterPath& path) {
+    const int n = path.elementCount();
+    if (n < 3) return std::nullopt;
+    std::vector<QPointF> points;
+    points.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (i == 0 ? !e.isMoveTo() : !e.isLineTo()) return std::nullopt;
+        points.emplace_back(e.x, e.y);
+    }
+    if (points.back() == points.front()) points.pop_back();
+    if (points.size() < 3) return std::nullopt;
+    // Every turn the same way (straight runs allowed), and once round.
+    int sign = 0;
+    double turned = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF& a = points[i];
+        const QPointF& b = points[(i + 1) % points.size()];
+        const QPointF& c = points[(i + 2) % points.size()];
+        const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
+        const double dot = (b.x() - a.x()) * (c.x() - b.x()) + (b.y() - a.y()) * (c.y() - b.y());
+        if (std::abs(cross) > 1e-9) {
+            const int s = cross > 0 ? 1 : -1;
+            if (sign != 0 && s != sign) return std::nullopt;
+            sign = s;
+        }
+        turned += std::atan2(cross, dot);
+    }
+    if (sign == 0 || std::abs(std::abs(turned) - 2 * M_PI) > 1e-3) return std::nullopt;
+    return points;
+}
+
+}  // namespace lumora
