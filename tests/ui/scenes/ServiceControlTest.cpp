@@ -1,7 +1,11 @@
+#include <atomic>
 #include <thread>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -48,7 +52,7 @@ struct ServiceServer {
     // One request from a client thread; the main thread keeps turning so the store can answer.
     QByteArray post(const QByteArray& path, const QByteArray& json) {
         QByteArray reply;
-        bool done = false;
+        std::atomic<bool> done = false;
         std::thread client([&] {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, port);
