@@ -32,7 +32,8 @@ void addLookMenuItems(QMenu* menu, ShowStore& store, std::function<std::set<QUui
         fillPasteOnly(only, *s, ids());
     };
     follow();
-    QObject::connect(menu, &QMenu::aboutToShow, menu, follow);
+    // Tied to the item: a menu that is cleared and filled again must not call into the old items.
+    QObject::connect(menu, &QMenu::aboutToShow, pasteLook, follow);
 }
 
 void addStageLookMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids) {
