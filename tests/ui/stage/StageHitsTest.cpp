@@ -1,7 +1,10 @@
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "fixtures/BuiltInProfiles.h"
+#include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/StageHits.h"
 #include "ui/stage/view/TurnHandles.h"
 
@@ -53,6 +56,69 @@ TEST(StageHits, FixturesUnderSixteenPointsTheEarlierOnATie) {
     EXPECT_EQ(StageHits::fixtureAt(show, c, at), show.fixtures[0].id);
     show.fixtures.erase(show.fixtures.begin(), show.fixtures.begin() + 2);
     EXPECT_FALSE(StageHits::fixtureAt(show, c, at)) << "16 points is no hit";
+}
+
+// A pixel ring 1.2 m across hung in front of the house: its cells are laid out where they sit, far
+// wider than the 16 points round its mount point.
+struct RingHits {
+    StageCamera camera = StageCamera(StageCamera::Mode::front, Stage{}, {1100, 650}, std::nullopt, std::nullopt, std::nullopt);
+    FixtureProfile ring = [] {
+        FixtureProfile p = builtInPixelBar12();
+        p.physical.panRange = 0;
+        p.physical.tiltRange = 0;
+        p.physical.shape = CellShape::standard(CellShape::Kind::circle, 12);
+        p.physical.shape->diameter = 1.2;
+        return p;
+    }();
+    ShowFile show;
+    PatchedFixture add(Vec3 at) {
+        PatchedFixture f = hitFixture(int(show.fixtures.size()) + 1, at);
+        f.profileID = ring.id;
+        f.mode = ring.modes.back().name;
+        show.fixtures.push_back(f);
+        return f;
+    }
+    RingHits() { show.profiles[ring.id] = ring; }
+};
+
+TEST(StageHits, ACellOfAShapedFixtureHitsItInsideItsDrawnOutline) {
+    RingHits h;
+    const PatchedFixture a = h.add({0, 3, 1});
+    const auto cells = placedCells(a, &h.ring, h.camera);
+    ASSERT_TRUE(cells);
+    const QPointF mount = *h.camera.project(a.position);
+    // The cell farthest from the mount point, and a point just past it on the same line.
+    QPointF cell = cells->places.front().first;
+    for (const auto& [p, facing] : cells->places)
+        if (std::hypot(p.x() - mount.x(), p.y() - mount.y()) > std::hypot(cell.x() - mount.x(), cell.y() - mount.y()))
+            cell = p;
+    const QPointF out = cell - mount;
+    ASSERT_GT(std::hypot(out.x(), out.y()), 30) << "well past the 16 points of the first pass";
+    ASSERT_TRUE(cells->outline.contains(cell));
+    const QPointF beyond = mount + out * 3;
+
+    struct Case {
+        const char* name;
+        std::function<void(RingHits&)> change;
+        QPointF at;
+        std::optional<int> hit;  // index into show.fixtures
+    };
+    const Case cases[] = {
+        {"on a cell", [](RingHits&) {}, cell, 0},
+        {"outside the outline", [](RingHits&) {}, beyond, std::nullopt},
+        {"a ring that pans is drawn as a body", [](RingHits& x) { x.show.profiles[x.ring.id].physical.panRange = 540; }, cell,
+         std::nullopt},
+        {"an unknown profile", [](RingHits& x) { x.show.profiles.clear(); }, cell, std::nullopt},
+        {"two rings on one spot: the later wins", [](RingHits& x) { x.add({0, 3, 1}); }, cell, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RingHits x = h;
+        c.change(x);
+        const auto found = StageHits::fixtureAt(x.show, x.camera, c.at);
+        if (c.hit) EXPECT_EQ(found, x.show.fixtures[size_t(*c.hit)].id);
+        else EXPECT_FALSE(found.has_value());
+    }
 }
 
 TEST(StageHits, MembersWithinTheirDrawnWidth) {

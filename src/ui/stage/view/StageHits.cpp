@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "model/geometry/StageGeometry.h"
+#include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/PracticalDrawing.h"
 #include "ui/stage/view/StageDrag.h"
 
@@ -63,13 +64,19 @@ std::optional<QUuid> fixtureAt(const ShowFile& show, const StageCamera& camera, 
     const double ceiling = ceilingHeight(show.stage);
     for (auto it = show.fixtures.rbegin(); it != show.fixtures.rend(); ++it) {
         const PatchedFixture& f = *it;
-        if (!f.practical) continue;
         const auto profile = show.profiles.find(f.profileID);
-        PracticalDrawing drawing{f, *f.practical,
-                                 profile == show.profiles.end() ? std::nullopt
-                                                                : std::optional(profile->second.physical),
-                                 std::nullopt, camera, ceiling};
-        if (drawing.isLegible() && drawing.hitTest(at)) return f.id;
+        const FixtureProfile* known = profile == show.profiles.end() ? nullptr : &profile->second;
+        if (f.practical) {
+            PracticalDrawing drawing{f, *f.practical, known ? std::optional(known->physical) : std::nullopt, std::nullopt,
+                                     camera, ceiling};
+            // A set piece drawn as itself is hit by its own shape alone.
+            if (drawing.isLegible()) {
+                if (drawing.hitTest(at)) return f.id;
+                continue;
+            }
+        }
+        // Cells laid out where they sit: the outline drawn round them.
+        if (const auto cells = placedCells(f, known, camera); cells && cells->outline.contains(at)) return f.id;
     }
     return std::nullopt;
 }

@@ -22,7 +22,7 @@ std::optional<TurnHandle> knobAt(const std::vector<TurnHandle>& knobs, const Sta
 // The last group whose drawn pill holds the point; `pills` stand in the order of `groups`.
 std::optional<QUuid> groupPillAt(const std::vector<QUuid>& groups, const std::vector<QRectF>& pills, QPointF at);
 // The fixture nearest under 16 points, the earlier on a tie; else the last practical or cell
-// outline holding the point.
+// outline holding the point (a set piece drawn as itself by its shape alone).
 std::optional<QUuid> fixtureAt(const ShowFile& show, const StageCamera& camera, QPointF at);
 // The member nearest the point within its drawn width (at least 10 points).
 std::optional<QUuid> trussAt(const ShowFile& show, const StageCamera& camera, QPointF at);
