@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
 
 #include "model/geometry/AimGeometry.h"
@@ -45,7 +46,8 @@ double yawInRange(double yaw) {
 
 }  // namespace
 
-StageInteraction::StageInteraction(StageView* view, QObject* parent) : QObject(parent), view_(view) {
+StageInteraction::StageInteraction(StageView* view, QObject* parent)
+    : QObject(parent), view_(view), walk_([view] { return view->showStore() ? view->showStore()->uptime().uptime() : 0.0; }) {
     view_->setMouseTracking(true);
     view_->setContextMenuPolicy(Qt::PreventContextMenu);
     view_->installEventFilter(this);
@@ -54,8 +56,11 @@ StageInteraction::StageInteraction(StageView* view, QObject* parent) : QObject(p
     connect(&scrollSave, &QTimer::timeout, view_, &StageView::saveCameras);
     showMenu = [](QMenu& menu, QPoint global) { menu.exec(global); };
     view_->setAcceptDrops(true);
-    walkTimer.setInterval(1000 / 60);
-    connect(&walkTimer, &QTimer::timeout, this, &StageInteraction::walkTick);
+    // Walking acts while the pointer is over the stage, as the hint says.
+    walk_.active = [this] { return hovering_; };
+    walk_.step = [this](double seconds, const std::set<LumoraShortcut>& held, bool fast) { walkStep(seconds, held, fast); };
+    walk_.stopped = [this] { view_->saveCameras(); };
+    if (view_->isVisible()) walk_.start();
     hintBar_ = new StageHintBar(view_);
     connect(hintBar_, &StageHintBar::labelsToggled, this, [this] {
         SettingsStore& settings = store().settings();
@@ -191,14 +196,15 @@ bool StageInteraction::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::Wheel: wheel(static_cast<QWheelEvent*>(event)); return true;
+    case QEvent::NativeGesture: pinch(static_cast<QNativeGestureEvent*>(event)); return true;
     case QEvent::Leave:
         hovering_ = false;
         hoverAt(std::nullopt);
         return false;
     case QEvent::Enter: hovering_ = true; return false;
     case QEvent::KeyPress: return keyPressed(static_cast<QKeyEvent*>(event));
-    case QEvent::KeyRelease: return keyReleased(static_cast<QKeyEvent*>(event));
-    case QEvent::FocusOut: stopWalking(); return false;
+    case QEvent::Show: walk_.start(); return false;
+    case QEvent::Hide: walk_.uninstall(); return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDropEvent*>(event);
@@ -735,6 +741,37 @@ void StageInteraction::wheel(QWheelEvent* e) {
     Q_UNUSED(st);
 }
 
+// A trackpad pinch, where the platform delivers one: each step scales the zoom the pinch began
+// with by the whole magnification so far; the camera is saved when the fingers lift.
+void StageInteraction::pinch(QNativeGestureEvent* e) {
+    switch (e->gestureType()) {
+    case Qt::BeginNativeGesture:
+        pinchStart_.reset();
+        pinchScale_ = 1;
+        return;
+    case Qt::ZoomNativeGesture: {
+        StageCameras c = view_->cameras();
+        const Stage& stage = store().show().stage;
+        if (!pinchStart_) {
+            pinchStart_ = c.zoomInForce(view_->mode(), stage);
+            pinchScale_ = 1;
+        }
+        // Qt hands each step as a change of scale: 1 + value multiplies what came before.
+        if (std::isfinite(e->value()) && e->value() > -1) pinchScale_ *= 1 + e->value();
+        c.pinched(view_->mode(), stage, *pinchStart_, pinchScale_);
+        setCameras(c);
+        return;
+    }
+    case Qt::EndNativeGesture:
+        if (!pinchStart_) return;
+        pinchStart_.reset();
+        pinchScale_ = 1;
+        view_->saveCameras();
+        return;
+    default: return;
+    }
+}
+
 void StageInteraction::cameraButton(QMouseEvent* e) {
     const QPointF at = e->position();
     switch (e->type()) {
@@ -781,54 +818,23 @@ bool StageInteraction::keyPressed(QKeyEvent* e) {
     if (!keys_) return false;
     const std::optional<KeyCombo> combo = KeyCombo::fromEvent(e);
     if (!combo) return false;
-    if (const auto walk = store_shortcuts::walkAction(combo->key, combo->modifiers, *keys_)) {
-        // Walking acts while the pointer is over the stage, as the hint says.
-        if (!hovering_) return false;
-        static const std::map<LumoraShortcut, StageCameras::Walk> steps{
-            {LumoraShortcut::walkForward, StageCameras::Walk::forward}, {LumoraShortcut::walkBack, StageCameras::Walk::back},
-            {LumoraShortcut::walkLeft, StageCameras::Walk::left},       {LumoraShortcut::walkRight, StageCameras::Walk::right},
-            {LumoraShortcut::walkDown, StageCameras::Walk::down},       {LumoraShortcut::walkUp, StageCameras::Walk::up}};
-        walkHeld[e->key()] = steps.at(*walk);
-        walkFast = e->modifiers().testFlag(Qt::MetaModifier);
-        if (!walkTimer.isActive()) {
-            lastTick = store().uptime().uptime();
-            walkTimer.start();
-        }
-        return true;
-    }
     if (!view_->isInteractive() || store().locked()) return false;
     const auto action = store_shortcuts::stageAction(combo->key, combo->modifiers, *keys_);
     return action && store_shortcuts::perform(store(), *action);
 }
 
-bool StageInteraction::keyReleased(QKeyEvent* e) {
-    if (e->isAutoRepeat() || !walkHeld.erase(e->key())) return false;
-    if (walkHeld.empty()) stopWalking();
-    return true;
-}
-
-void StageInteraction::walkTick() {
-    if (walkHeld.empty()) {
-        stopWalking();
-        return;
-    }
-    const double now = store().uptime().uptime();
-    const double dt = std::clamp(now - lastTick, 0.0, 0.1);
-    lastTick = now;
-    std::set<StageCameras::Walk> held;
-    for (const auto& [key, walk] : walkHeld) held.insert(walk);
+void StageInteraction::walkStep(double seconds, const std::set<LumoraShortcut>& held, bool fast) {
+    static const std::map<LumoraShortcut, StageCameras::Walk> steps{
+        {LumoraShortcut::walkForward, StageCameras::Walk::forward}, {LumoraShortcut::walkBack, StageCameras::Walk::back},
+        {LumoraShortcut::walkLeft, StageCameras::Walk::left},       {LumoraShortcut::walkRight, StageCameras::Walk::right},
+        {LumoraShortcut::walkDown, StageCameras::Walk::down},       {LumoraShortcut::walkUp, StageCameras::Walk::up}};
+    std::set<StageCameras::Walk> walks;
+    for (LumoraShortcut a : held)
+        if (const auto it = steps.find(a); it != steps.end()) walks.insert(it->second);
     StageCameras c = view_->cameras();
     const bool rightHeld = QGuiApplication::mouseButtons().testFlag(Qt::RightButton) || cameraButton_ == Qt::RightButton;
-    c.walkStep(camera(), dt, held, walkFast, rightHeld);
+    c.walkStep(camera(), seconds, walks, fast, rightHeld);
     setCameras(c);
-}
-
-void StageInteraction::stopWalking() {
-    walkHeld.clear();
-    walkFast = false;
-    if (!walkTimer.isActive()) return;
-    walkTimer.stop();
-    view_->saveCameras();
 }
 
 std::unique_ptr<QMenu> StageInteraction::menuAt(QPointF at) {

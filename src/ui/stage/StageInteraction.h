@@ -17,11 +17,13 @@
 #include "model/rig/Truss.h"
 #include "store/ShowStore.h"
 #include "ui/main/NameSheet.h"
+#include "ui/stage/WalkKeys.h"
 #include "ui/stage/view/MirrorTwins.h"
 #include "ui/stage/view/StageView.h"
 
 class QMenu;
 class QMouseEvent;
+class QNativeGestureEvent;
 class QWheelEvent;
 
 namespace lumora {
@@ -46,14 +48,16 @@ public:
     // The keys of the stage's actions and of walking.
     void setKeys(const KeyShortcutStore* keys) {
         keys_ = keys;
+        walk_.keys = keys;
         showHintBar();
     }
     // A media item dropped on the stage: its hash and the drop point. Nothing takes it until the
     // screens' backdrops can show it.
     std::function<void(const QString& sha256, QPointF at)> onMediaDropped;
     // One step of the walking keys, as the 60 Hz timer makes it.
-    void walkTick();
-    bool walking() const { return walkTimer.isActive(); }
+    void walkTick() { walk_.tick(); }
+    bool walking() const { return walk_.walking(); }
+    const WalkKeys& walkKeys() const { return walk_; }
     StageHintBar* hintBar() const { return hintBar_; }
     // Shows a built menu at a global point; the default runs it. Tests take it over.
     std::function<void(QMenu& menu, QPoint global)> showMenu;
@@ -69,6 +73,8 @@ public:
     // The help text of what lies under the pointer.
     QString hoverText() const;
     bool scrollSavePending() const { return scrollSave.isActive(); }
+    // The zoom the pinch under way started from; none between pinches.
+    std::optional<double> pinchStart() const { return pinchStart_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +135,7 @@ private:
     Vec3 dragMove(const Drag& d, const Vec3& reference);
     std::optional<QUuid> groupAt(QPointF at);
     void wheel(QWheelEvent* e);
+    void pinch(QNativeGestureEvent* e);
     void cameraButton(QMouseEvent* e);
     void setCameras(const StageCameras& c);
     void showHintBar();
@@ -155,16 +162,14 @@ private:
     bool cameraDragged = false;
     View3D middleOrbitStart;
     QTimer scrollSave;
+    std::optional<double> pinchStart_;
+    double pinchScale_ = 1;
     const KeyShortcutStore* keys_ = nullptr;
     bool hovering_ = false;
-    std::map<int, StageCameras::Walk> walkHeld;
-    bool walkFast = false;
-    double lastTick = 0;
-    QTimer walkTimer;
+    WalkKeys walk_;
     StageHintBar* hintBar_ = nullptr;
     bool keyPressed(class QKeyEvent* e);
-    bool keyReleased(class QKeyEvent* e);
-    void stopWalking();
+    void walkStep(double seconds, const std::set<LumoraShortcut>& held, bool fast);
 };
 
 }  // namespace lumora

@@ -128,3 +128,37 @@ TEST(StageCameraMoves, WalkingTurnsStepsAndNeverSinksBelowTheFloor) {
     t.walkStep(movesCamera(StageCamera::Mode::top, t), 10, {StageCameras::Walk::down}, true, false);
     EXPECT_EQ(t.top->zoom, 8);
 }
+
+TEST(StageCameraMoves, APinchScalesItsStartZoomWithinEachModesRange) {
+    using M = StageCamera::Mode;
+    struct Case {
+        M mode;
+        double start;
+        double magnification;
+        double zoom;
+    };
+    const Case cases[] = {
+        {M::front, 2, 0.5, 1},   {M::top, 2, 0.5, 1},          {M::front, 4, 4, 8},
+        {M::top, 0.5, 0.1, 0.25}, {M::perspective, 1, 10, 5}, {M::perspective, 1, 0.1, 0.4},
+        {M::perspective, 1.5, 2, 3},
+    };
+    const Stage stage = movesStage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " from " << c.start << " by " << c.magnification);
+        StageCameras cams;
+        cams.front = ViewAdjust{{1, 2, 3}, 1};
+        cams.pinched(c.mode, stage, c.start, c.magnification);
+        EXPECT_DOUBLE_EQ(cams.zoomInForce(c.mode, stage), c.zoom);
+        if (c.mode == M::front) {
+            EXPECT_EQ(cams.front->offset, (Vec3{1, 2, 3})) << "the pan stays";
+        }
+    }
+    // Without a saved camera a pinch starts from the standard zoom of the mode.
+    const StageCameras none;
+    EXPECT_EQ(none.zoomInForce(M::top, stage), 1);
+    EXPECT_EQ(none.zoomInForce(M::perspective, stage), View3D::standard(stage).zoom);
+    // A number that is not one leaves the camera as it was.
+    StageCameras kept;
+    kept.pinched(M::front, stage, 1, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_FALSE(kept.front);
+}

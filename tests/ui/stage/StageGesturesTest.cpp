@@ -3,7 +3,11 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QTemporaryDir>
@@ -21,6 +25,7 @@
 #include "store/UndoRegistrar.h"
 #include "ui/stage/StageHintBar.h"
 #include "ui/stage/StageInteraction.h"
+#include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/MediaDrop.h"
 #include "ui/stage/view/StageView.h"
 #include "WindowTestSupport.h"
@@ -84,6 +89,14 @@ struct StageGestures : ::testing::Test {
         send(QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton, {});
         send(QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton, {});
     }
+    // A key as the window system hands it to the stage's window, at `ms` milliseconds.
+    void key(QEvent::Type type, int k, Qt::KeyboardModifiers mods = {}, quint64 ms = 0, bool repeat = false) {
+        const QString text = k == Qt::Key_W ? QStringLiteral("w") : QString();
+        QKeyEvent e(type, k, mods, text, repeat);
+        e.setTimestamp(ms);
+        QApplication::sendEvent(view->windowHandle(), &e);
+    }
+    void hover() { send(QEvent::MouseMove, {500, 300}, Qt::NoButton, Qt::NoButton, {}); }
     std::set<QUuid> ids(std::initializer_list<int> which) {
         std::set<QUuid> out;
         for (int i : which) out.insert(dimmers[size_t(i)]);
@@ -301,11 +314,10 @@ TEST_F(StageGestures, WalkingKeysStepTheWalkerWhileThePointerIsOverTheStage) {
     view->setMode(StageCamera::Mode::perspective);
     touch->setKeys(&w.keys);
     const View3D start = view->cameras().walker(store().show().stage);
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
-    QApplication::sendEvent(view.get(), &down);
+    key(QEvent::KeyPress, Qt::Key_W);
     EXPECT_FALSE(touch->walking()) << "the pointer is elsewhere: the key goes on";
-    send(QEvent::MouseMove, {500, 300}, Qt::NoButton, Qt::NoButton, {});
-    QApplication::sendEvent(view.get(), &down);
+    hover();
+    key(QEvent::KeyPress, Qt::Key_W);
     ASSERT_TRUE(touch->walking());
     w.quiet.clock.advance(0.05);
     touch->walkTick();
@@ -315,10 +327,181 @@ TEST_F(StageGestures, WalkingKeysStepTheWalkerWhileThePointerIsOverTheStage) {
     w.quiet.clock.advance(2);
     touch->walkTick();
     EXPECT_NEAR((view->cameras().view3D->target - walked.target).length(), 3 * 0.1, 1e-9);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
-    QApplication::sendEvent(view.get(), &up);
+    key(QEvent::KeyRelease, Qt::Key_W);
     EXPECT_FALSE(touch->walking());
     EXPECT_TRUE(store().settings().contains("camera3D.walker")) << "saved when the walk stops";
+}
+
+TEST_F(StageGestures, ADoubleTapOfTheForwardKeySprintsUntilItIsLetGo) {
+    view->setMode(StageCamera::Mode::perspective);
+    touch->setKeys(&w.keys);
+    hover();
+    struct Case {
+        const char* name;
+        quint64 gapMs;  // from the release to the second press
+        bool repeat;    // the second press is the window system's key repeat
+        Qt::KeyboardModifiers mods;
+        bool fast;
+    };
+    const Case cases[] = {
+        {"a quick second tap", 200, false, {}, true},
+        {"0.3 s is too slow", 300, false, {}, false},
+        {"a key repeat is no tap", 100, true, {}, false},
+        {"Super held walks fast", 5000, false, Qt::MetaModifier, true},
+        {"Shift held still walks", 5000, false, Qt::ShiftModifier, false},
+    };
+    quint64 t = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key(QEvent::KeyPress, Qt::Key_W, {}, t);
+        key(QEvent::KeyRelease, Qt::Key_W, {}, t += 50);
+        ASSERT_FALSE(touch->walking());
+        key(QEvent::KeyPress, Qt::Key_W, c.mods, t += c.gapMs, c.repeat);
+        ASSERT_TRUE(touch->walking());
+        EXPECT_EQ(touch->walkKeys().sprinting(), c.fast && !c.mods);
+        const Vec3 before = view->cameras().walker(store().show().stage).target;
+        w.quiet.clock.advance(0.05);
+        touch->walkTick();
+        EXPECT_NEAR((view->cameras().view3D->target - before).length(), (c.fast ? 9 : 3) * 0.05, 1e-9);
+        key(QEvent::KeyRelease, Qt::Key_W, c.mods, t += 50);
+        EXPECT_FALSE(touch->walking());
+        EXPECT_FALSE(touch->walkKeys().sprinting()) << "letting go ends the sprint";
+        t += 10000;
+    }
+    // Ctrl is the menus' key: a walk key pressed with it passes on.
+    key(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier, t);
+    EXPECT_FALSE(touch->walking());
+}
+
+TEST_F(StageGestures, WalkingKeysPassOnWhileTheWindowIsBusy) {
+    view->setMode(StageCamera::Mode::perspective);
+    touch->setKeys(&w.keys);
+    hover();
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> busy;  // makes the window busy, gives what undoes it
+        bool walks;
+    };
+    const Case cases[] = {
+        {"nothing in the way", [] { return [] {}; }, true},
+        {"typing in a field",
+         [this] {
+             auto* field = new QLineEdit(view.get());
+             field->show();
+             field->setFocus();
+             return [field] { delete field; };
+         },
+         false},
+        {"a read-only field is no typing",
+         [this] {
+             auto* field = new QLineEdit(view.get());
+             field->setReadOnly(true);
+             field->show();
+             field->setFocus();
+             return [field] { delete field; };
+         },
+         true},
+        {"a sheet open on the window",
+         [this] {
+             auto* sheet = new QDialog(view.get());
+             sheet->setWindowModality(Qt::WindowModal);
+             sheet->show();
+             return [sheet] { delete sheet; };
+         },
+         false},
+        {"another modal window",
+         [] {
+             auto* modal = new QDialog;
+             modal->setWindowModality(Qt::ApplicationModal);
+             modal->show();
+             return [modal] { delete modal; };
+         },
+         false},
+        {"a key being recorded here",
+         [this] {
+             w.keys.setRecordingWindow(view.get());
+             return [this] { w.keys.setRecordingWindow(nullptr); };
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::function<void()> undoBusy = c.busy();
+        key(QEvent::KeyPress, Qt::Key_W);
+        EXPECT_EQ(touch->walking(), c.walks);
+        key(QEvent::KeyRelease, Qt::Key_W);
+        undoBusy();
+        EXPECT_FALSE(touch->walking());
+    }
+}
+
+TEST_F(StageGestures, TheLockHoldsTheStageKeysBackButNotWalking) {
+    view->setMode(StageCamera::Mode::perspective);
+    touch->setKeys(&w.keys);
+    hover();
+    store().setSelection({dimmers[0]});
+    store().setLocked(true);
+    key(QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_EQ(store().selection(), ids({0})) << "Clear Selection is held back";
+    key(QEvent::KeyPress, Qt::Key_W);
+    EXPECT_TRUE(touch->walking());
+    key(QEvent::KeyRelease, Qt::Key_W);
+    store().setLocked(false);
+    key(QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_TRUE(store().selection().empty());
+}
+
+TEST_F(StageGestures, AnotherWindowTakingTheKeyboardStopsTheWalkOnce) {
+    view->setMode(StageCamera::Mode::perspective);
+    touch->setKeys(&w.keys);
+    hover();
+    view->activateWindow();
+    QApplication::processEvents();
+    key(QEvent::KeyPress, Qt::Key_W);
+    ASSERT_TRUE(touch->walking());
+    w.quiet.clock.advance(0.05);
+    touch->walkTick();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QGuiApplication::focusWindow(), other.windowHandle());
+    EXPECT_FALSE(touch->walking());
+    EXPECT_TRUE(store().settings().contains("camera3D.walker")) << "saved as the walk stopped";
+    store().settings().remove("camera3D.walker");
+    // The release never comes to this window; nothing is saved again.
+    touch->walkTick();
+    EXPECT_FALSE(store().settings().contains("camera3D.walker"));
+}
+
+TEST_F(StageGestures, APinchZoomsFromItsStartAndSavesWhenItEnds) {
+    view->setMode(StageCamera::Mode::front);
+    const auto gesture = [this](Qt::NativeGestureType type, double value) {
+        const QPointF p(500, 300);
+        QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, p, p, view->mapToGlobal(p), value, {});
+        QApplication::sendEvent(view.get(), &e);
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 0.5);
+    EXPECT_NEAR(view->cameras().front->zoom, 1.5, 1e-12);
+    gesture(Qt::ZoomNativeGesture, 1.0);
+    EXPECT_NEAR(view->cameras().front->zoom, 3, 1e-12) << "each step scales the whole pinch so far";
+    EXPECT_EQ(touch->pinchStart(), 1.0);
+    gesture(Qt::ZoomNativeGesture, 4.0);
+    EXPECT_EQ(view->cameras().front->zoom, 8) << "never past 8";
+    EXPECT_FALSE(store().settings().contains("cameraFront")) << "nothing saved during the pinch";
+    gesture(Qt::EndNativeGesture, 0);
+    EXPECT_FALSE(touch->pinchStart());
+    EXPECT_TRUE(store().settings().contains("cameraFront"));
+    // The next pinch starts from where this one left the zoom; in perspective it is the lens.
+    gesture(Qt::ZoomNativeGesture, -0.5);
+    EXPECT_EQ(view->cameras().front->zoom, 4);
+    gesture(Qt::EndNativeGesture, 0);
+    view->setMode(StageCamera::Mode::perspective);
+    const View3D before = view->cameras().walker(store().show().stage);
+    gesture(Qt::ZoomNativeGesture, 1.0);
+    EXPECT_NEAR(view->cameras().view3D->zoom, std::min(before.zoom * 2, 5.0), 1e-12);
+    EXPECT_EQ(view->cameras().view3D->target, before.target);
 }
 
 TEST(MediaDrop, OnlySixtyFourHexCharactersAfterThePrefix) {
@@ -373,6 +556,37 @@ TEST_F(StageGestures, TheHintBarNamesTheMovesAndItsButtonsZoomResetAndRelabel) {
     bar->labelsButton()->click();
     EXPECT_TRUE(store().settings().value("stageLabelsByName").toBool());
     EXPECT_EQ(bar->labelsButton()->toolTip(), "Fixtures are labelled by name: click to show their numbers");
+}
+
+// A pixel ring's cells lie well beyond the 16 points round its mount point; a click on one picks the ring.
+TEST_F(StageGestures, AClickOnACellOfAPixelRingSelectsIt) {
+    FixtureProfile ring = builtInPixelBar12();
+    ring.physical.panRange = 0;
+    ring.physical.tiltRange = 0;
+    ring.physical.shape = CellShape::standard(CellShape::Kind::circle, 12);
+    ring.physical.shape->diameter = 1.6;
+    PatchedFixture f = store().addFixtures(ring, ring.modes.back().name, 1, 3).fixtures.front();
+    f.position = {0, 3, 0};
+    store().updateFixtures({f});
+    view->setMode(StageCamera::Mode::front);
+    const auto cells = placedCells(f, &store().show().profiles.at(f.profileID), view->camera());
+    ASSERT_TRUE(cells);
+    QPointF cell = cells->places.front().first;
+    for (const auto& [p, facing] : cells->places)
+        if (std::abs(p.x() - at(f.id).x()) > std::abs(cell.x() - at(f.id).x())) cell = p;
+    ASSERT_GT(std::hypot(cell.x() - at(f.id).x(), cell.y() - at(f.id).y()), 30);
+    send(QEvent::MouseMove, cell, Qt::NoButton, Qt::NoButton, {});
+    EXPECT_EQ(touch->hoverFixture(), f.id);
+    click(cell);
+    EXPECT_EQ(store().selection(), std::set<QUuid>{f.id});
+    ASSERT_TRUE(touch->menuAt(cell)) << "its menu opens from a cell too";
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    if (!kept.isEmpty()) {
+        QDir().mkpath(kept);
+        EXPECT_TRUE(view->grab().toImage().save(QDir(kept).filePath("stage-ring-picked.png")));
+    }
+    click(cell + (cell - at(f.id)));
+    EXPECT_TRUE(store().selection().empty()) << "past the outline is empty stage";
 }
 
 // The stage mid-marquee and mid-turn, as the operator sees it (LUMORA_UI_SNAPSHOTS keeps the pictures).

@@ -113,6 +113,21 @@ void StageCameras::setWalkerZoom(const Stage& stage, double z) {
     view3D = w;
 }
 
+double StageCameras::zoomInForce(StageCamera::Mode mode, const Stage& stage) const {
+    return mode == StageCamera::Mode::perspective ? walker(stage).zoom : currentAdjust(mode).zoom;
+}
+
+void StageCameras::pinched(StageCamera::Mode mode, const Stage& stage, double startZoom, double magnification) {
+    if (!std::isfinite(magnification) || !std::isfinite(startZoom)) return;
+    if (mode == StageCamera::Mode::perspective) {
+        setWalkerZoom(stage, startZoom * magnification);
+        return;
+    }
+    ViewAdjust a = currentAdjust(mode);
+    a.zoom = adjustZoom(startZoom * magnification);
+    (mode == StageCamera::Mode::front ? front : top) = a;
+}
+
 void StageCameras::rightDragged(const StageCamera& camera, QPointF delta, bool lookInverted) {
     if (camera.mode() != StageCamera::Mode::perspective) {
         pan(camera, delta);

@@ -35,6 +35,10 @@ struct StageCameras {
     // Zoom by a factor, about the pointer in the top view when one is given.
     void zoom(const StageCamera& camera, double factor, std::optional<QPointF> at);
     void setWalkerZoom(const Stage& stage, double zoom);
+    // The zoom a pinch starts from: the lens in perspective, else the adjustment's.
+    double zoomInForce(StageCamera::Mode mode, const Stage& stage) const;
+    // A pinch: the zoom at its start times its whole magnification so far, so it never compounds.
+    void pinched(StageCamera::Mode mode, const Stage& stage, double startZoom, double magnification);
     // Right-button drag: look around in perspective (inverted on request), else pan.
     void rightDragged(const StageCamera& camera, QPointF delta, bool lookInverted);
     // Middle-button drag: the stage follows the pointer.
