@@ -51,6 +51,7 @@ StageInteraction::StageInteraction(StageView* view, QObject* parent)
     view_->setMouseTracking(true);
     view_->setContextMenuPolicy(Qt::PreventContextMenu);
     view_->installEventFilter(this);
+    connect(view_, &StageView::goingAway, this, [this] { view_->removeEventFilter(this); });
     scrollSave.setSingleShot(true);
     scrollSave.setInterval(400);
     connect(&scrollSave, &QTimer::timeout, view_, &StageView::saveCameras);

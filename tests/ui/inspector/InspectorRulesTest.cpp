@@ -145,7 +145,9 @@ TEST(CardPlan, CardsFollowWhatTheSelectionCanDo) {
     EXPECT_TRUE(colouredHazer.lightCards);
     // A fan channel makes a hazer of any kind, as the store counts hazers.
     profiles["fanpar"] = profileWith("fanpar", FixtureKind::par, {F::fan, F::red});
-    const CardPlan fanPar = CardPlan::of({par, fixtureOf(6, "fanpar")}, profiles, false, false);
+    // The plan points into the selection, so the selection outlives it.
+    const std::vector<PatchedFixture> fanSelection{par, fixtureOf(6, "fanpar")};
+    const CardPlan fanPar = CardPlan::of(fanSelection, profiles, false, false);
     ASSERT_EQ(fanPar.hazers.size(), 1u);
     EXPECT_EQ(fanPar.hazers.front()->number, 6);
     EXPECT_EQ(fanPar.lights.size(), 2u);

@@ -10,6 +10,8 @@
 
 namespace lumora {
 
+StageView::~StageView() { emit goingAway(); }
+
 StageView::StageView(ShowStore* showStore, bool snapshotMode, QWidget* parent)
     : QWidget(parent), store(showStore), snapshot(snapshotMode) {
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -20,6 +20,7 @@ class StageView : public QWidget {
 public:
     // `snapshot`: the documentation mode, which neither reads nor writes the stored cameras.
     explicit StageView(ShowStore* store, bool snapshot = false, QWidget* parent = nullptr);
+    ~StageView() override;
 
     void setMode(StageCamera::Mode mode);
     void setTool(StageDrawTool tool);
@@ -51,6 +52,10 @@ public:
     void setKnobs(std::vector<TurnHandle> knobs, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
     // Each drawn group pill with its group, for hit tests.
     std::vector<std::pair<QUuid, QRectF>> groupPills();
+
+signals:
+    // Before the widget's own teardown sends its last events, so watchers can stop reading it.
+    void goingAway();
 
 protected:
     void paintEvent(QPaintEvent*) override;
