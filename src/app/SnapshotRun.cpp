@@ -28,6 +28,7 @@
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/kit/WindowEnvironment.h"
+#include "ui/inspector/CellLayoutButton.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/main/MainView.h"
 #include "ui/main/TopBar.h"
@@ -486,7 +487,18 @@ void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QS
         writeSnapshot(onPanelBackground(pane), QStringLiteral("shape-add-%1.png").arg(QString::fromUtf8(shortName)),
                       shoot.folder, 480, 760);
     }
-    print(QStringLiteral("skipped shape-layout.png: the cell layout popover is not built yet"));
+    // The cell layout popover of the half tree (zigzag strings against a wall) and of the donut.
+    for (const auto& [fixtureName, picture] : std::vector<std::pair<const char*, const char*>>{
+             {"Half tree", "shape-layout.png"}, {"Donut", "shape-layout-donut.png"}}) {
+        for (const PatchedFixture& f : store.show().fixtures) {
+            const FixtureProfile* profile = f.name == QLatin1String(fixtureName) ? store.profile(f) : nullptr;
+            if (!profile) continue;
+            auto* popover = new CellLayoutPopover(store, f.profileID, profile->highestCell(f.mode));
+            writeSnapshot(onPanelBackground(popover), QString::fromUtf8(picture), shoot.folder, 330,
+                          popover->sizeHint().height());
+            break;
+        }
+    }
     const std::vector<PatchedFixture> washes = fixturesOfKind(store, FixtureKind::wash);
     if (washes.empty()) return;
     store.setSelection({washes.front().id});
