@@ -49,8 +49,26 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     : QWidget(parent), store(store), base(base), prefill(std::move(prefill)), generic(std::move(generic)),
       layout(std::move(layout)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(14);
+    // The fields scroll, so a cone's many rows never push the footer and Add out of the sheet.
+    auto* fieldsScroll = new QScrollArea(this);
+    fieldsScroll->setObjectName(QStringLiteral("placingScroll"));
+    fieldsScroll->setWidgetResizable(true);
+    fieldsScroll->setFrameShape(QFrame::NoFrame);
+    fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fieldsBody = new QWidget(fieldsScroll);
+    fieldsBody->setAutoFillBackground(false);
+    fieldsScroll->viewport()->setAutoFillBackground(false);
+    auto* top = new QVBoxLayout(fieldsBody);
+    top->setContentsMargins(20, 20, 20, 0);
+    top->setSpacing(14);
+    fieldsScroll->setWidget(fieldsBody);
+    column->addWidget(fieldsScroll, 1);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(20, 0, 20, 0);
+    bottom->setSpacing(14);
+    column->addLayout(bottom);
     auto* header = new QHBoxLayout;
     symbol_ = Kit::symbol(QString(), Color::accent(), 22, this);
     header->addWidget(symbol_);
@@ -60,7 +78,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     names->addWidget(model_);
     names->addWidget(line_);
     header->addLayout(names, 1);
-    column->addLayout(header);
+    top->addLayout(header);
 
     auto* form = new QFormLayout;
     form_ = form;
@@ -108,7 +126,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     form->addRow(QString(), universe_);
     address_ = new QLineEdit(this);
     form->addRow(QStringLiteral("Start address"), address_);
-    column->addLayout(form);
+    top->addLayout(form);
     connect(count_, &QSpinBox::valueChanged, this, [this] { refreshPlan(); });
     connect(universe_, &QSpinBox::valueChanged, this, [this] { refreshPlan(); });
     connect(address_, &QLineEdit::textChanged, this, [this] { refreshPlan(); });
@@ -122,13 +140,13 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     channels_->setContentsMargins(8, 8, 8, 8);
     scroll->setWidget(channels_);
     scroll->setMaximumHeight(220);
-    column->addWidget(scroll);
-    column->addStretch(1);
+    top->addWidget(scroll);
+    top->addStretch(1);
     room_ = Kit::text(QString(), Fonts::system(13.75), Color::textSecondary(), this);
-    column->addWidget(room_);
+    bottom->addWidget(room_);
     refusal_ = Kit::text(QString(), Fonts::system(13.75), Color::warning(), this);
     refusal_->setWordWrap(true);
-    column->addWidget(refusal_);
+    bottom->addWidget(refusal_);
     auto* footer = new QHBoxLayout;
     note_ = Kit::text(QString(), Fonts::system(12.5), Color::textSecondary(), this);
     note_->setTextFormat(Qt::MarkdownText);
@@ -139,7 +157,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     Kit::setTint(add_, Color::accent(), Color::appBackground());
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     footer->addWidget(add_);
-    column->addLayout(footer);
+    bottom->addLayout(footer);
 
     // On appearing: the first mode, then the prefill's universe, address and matching mode.
     filling = true;

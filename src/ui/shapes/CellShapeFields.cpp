@@ -18,6 +18,8 @@ using namespace shapes;
 
 namespace {
 
+constexpr int kShapeLabelWidth = 150;
+
 bool sameRowsInOrder(const std::vector<ShapeRowPlan>& a, const std::vector<ShapeRowPlan>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -113,6 +115,9 @@ void CellShapeFields::build() {
         field->setToolTip(row.help);
         auto* label = new QLabel(row.label, this);
         label->setToolTip(row.help);
+        // Long labels ("Rings, from the inside out") take two lines in a narrow popover.
+        label->setWordWrap(true);
+        label->setFixedWidth(kShapeLabelWidth);
         form->addRow(label, field);
         fields[row.row] = field;
         labels[row.row] = label;
