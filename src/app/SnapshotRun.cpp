@@ -28,6 +28,7 @@
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/kit/WindowEnvironment.h"
+#include "ui/inspector/CellLayoutButton.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/main/MainView.h"
 #include "ui/main/TopBar.h"
@@ -465,7 +466,7 @@ std::set<QUuid> ofKind(const ShowStore& store, FixtureKind kind) {
 }
 
 // Shaped pixel fixtures, then one wash's look copied and its colour pasted onto two pars.
-void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QString&)>& print) {
+void shootShapesAndPaste(const Shooter& shoot) {
     SnapshotStore run;
     ShowStore& store = *run.store;
     makeDemoShow(store);
@@ -483,10 +484,21 @@ void shootShapesAndPaste(const Shooter& shoot, const std::function<void(const QS
         auto* pane = new PlacingPane(store, GenericFixtures::profile(*order, layout), std::nullopt, *order, layout);
         pane->done = [] {};
         pane->setFixedWidth(480);  // the sheet's pane width, the same in all three pictures
-        writeSnapshot(onPanelBackground(pane), QStringLiteral("shape-add-%1.png").arg(QString::fromUtf8(shortName)),
+        writeSnapshot(onPanelBackground(pane, true), QStringLiteral("shape-add-%1.png").arg(QString::fromUtf8(shortName)),
                       shoot.folder, 480, 760);
     }
-    print(QStringLiteral("skipped shape-layout.png: the cell layout popover is not built yet"));
+    // The cell layout popover of the half tree (zigzag strings against a wall) and of the donut.
+    for (const auto& [fixtureName, picture] : std::vector<std::pair<const char*, const char*>>{
+             {"Half tree", "shape-layout.png"}, {"Donut", "shape-layout-donut.png"}}) {
+        for (const PatchedFixture& f : store.show().fixtures) {
+            const FixtureProfile* profile = f.name == QLatin1String(fixtureName) ? store.profile(f) : nullptr;
+            if (!profile) continue;
+            auto* popover = new CellLayoutPopover(store, f.profileID, profile->highestCell(f.mode));
+            writeSnapshot(onPanelBackground(popover), QString::fromUtf8(picture), shoot.folder, 330,
+                          popover->sizeHint().height());
+            break;
+        }
+    }
     const std::vector<PatchedFixture> washes = fixturesOfKind(store, FixtureKind::wash);
     if (washes.empty()) return;
     store.setSelection({washes.front().id});
@@ -739,7 +751,7 @@ void shootInspector(const Shooter& shoot) {
 const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
                                    "clipping", "practicals", "patch", "drawer", "paste", "haze",
-                                   "settings", "busking",
+                                   "settings", "busking", "shapes",
                                    "inspector", "beams"};
     return words;
 }
@@ -754,7 +766,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "haze-beams") shootHazeBeams(shoot);
         else if (*only == "clipping") shootClipping(shoot);
         else if (*only == "practicals") shootPracticals(shoot);
-        else if (*only == "paste") shootShapesAndPaste(shoot, print);
+        else if (*only == "paste" || *only == "shapes") shootShapesAndPaste(shoot);
         else if (*only == "haze") {
             SnapshotStore run;
             makeDemoShow(*run.store);
@@ -784,7 +796,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     selectWashes(*run.store);
     shootMainWindowAndStage(*run.store, shoot);
     shootHaze(*run.store, shoot);
-    shootShapesAndPaste(shoot, print);
+    shootShapesAndPaste(shoot);
     shootSettingsTabs(path);
     shootPresets(shoot);
     shootScenesPanel(shoot, print);

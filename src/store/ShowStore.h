@@ -723,7 +723,9 @@ public:
 
     // Cell layouts of the show's profiles (ShowStoreCellLayouts.cpp). A grid needs a column;
     // a length is kept at 5 cm or more. A new layout spreads the type's gradients again.
-    void setCellLayout(const CellLayout& layout, std::optional<double> length, const QString& profileID);
+    // With a registrar, the change is one undo step that puts the layout and length back.
+    void setCellLayout(const CellLayout& layout, std::optional<double> length, const QString& profileID,
+                       const std::shared_ptr<UndoRegistrar>& undo = nullptr);
     // 0 and 1 mean one LED a cell; at most 16.
     void setLedsPerCell(int leds, const QString& profileID);
     // The gradients these fixtures carry spread again in the live look, every scene and preset,
@@ -1006,6 +1008,9 @@ signals:
     void fieldChanged(lumora::ShowStore::Field field);
 
 private:
+    // Puts a profile's layout fields (columns, shape, length) in place (ShowStoreCellLayouts.cpp).
+    void putCellLayout(const FixtureProfile::Physical& physical, const QString& profileID,
+                       const std::shared_ptr<UndoRegistrar>& undo);
     // --- Look editing (ShowStoreLook.cpp) ---
     bool editsBlind() const;
     // The patch's indices in ascending fixture ids, as the setters last sorted them; checked

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QPointer>
+
 #include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
 
 namespace lumora {
 
@@ -18,11 +21,11 @@ constexpr double shortestLength = 0.05;  // metres
 
 }  // namespace
 
-void ShowStore::setCellLayout(const CellLayout& layout, std::optional<double> length, const QString& profileID) {
+void ShowStore::setCellLayout(const CellLayout& layout, std::optional<double> length, const QString& profileID,
+                              const std::shared_ptr<UndoRegistrar>& undo) {
     const auto stored = show().profiles.find(profileID);
     if (stored == show().profiles.end()) return;
-    FixtureProfile edited = stored->second;
-    FixtureProfile::Physical& physical = edited.physical;
+    FixtureProfile::Physical physical = stored->second.physical;
     if (const CellLayout::Grid* grid = layout.asGrid(); grid && grid->columns >= 1) {
         physical.columns = grid->columns;
         physical.shape.reset();
@@ -35,9 +38,22 @@ void ShowStore::setCellLayout(const CellLayout& layout, std::optional<double> le
         physical.shape.reset();
     }
     if (length) physical.length = std::isnan(*length) ? shortestLength : std::max(*length, shortestLength);
+    putCellLayout(physical, profileID, undo);
+}
+
+void ShowStore::putCellLayout(const FixtureProfile::Physical& physical, const QString& profileID,
+                              const std::shared_ptr<UndoRegistrar>& undo) {
+    const auto stored = show().profiles.find(profileID);
+    if (stored == show().profiles.end()) return;
+    FixtureProfile edited = stored->second;
+    // Only the layout's own fields: the LEDs a cell and the rest stay as they are now.
+    edited.physical.columns = physical.columns;
+    edited.physical.shape = physical.shape;
+    edited.physical.length = physical.length;
     if (edited == stored->second) return;
 
-    const bool relaid = !(layoutOf(stored->second.physical) == layoutOf(physical));
+    const FixtureProfile::Physical before = stored->second.physical;
+    const bool relaid = !(layoutOf(before) == layoutOf(edited.physical));
     changeShow([&](ShowFile& show) { show.profiles[profileID] = std::move(edited); });
     if (relaid) {
         std::set<QUuid> ids;
@@ -46,6 +62,12 @@ void ShowStore::setCellLayout(const CellLayout& layout, std::optional<double> le
         respreadGradients(ids);
     }
     lookChanged(true, relaid, false);
+    if (!undo) return;
+    std::weak_ptr<UndoRegistrar> weakUndo = undo;
+    QPointer<ShowStore> store(this);
+    undo->registerUndo(tr("Cell Layout"), [store, weakUndo, before, profileID] {
+        if (store) store->putCellLayout(before, profileID, weakUndo.lock());
+    });
 }
 
 void ShowStore::setLedsPerCell(int leds, const QString& profileID) {

@@ -5,6 +5,7 @@
 
 #include "LookRig.h"
 #include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -121,3 +122,32 @@ TEST(CellLayouts, LedsPerCell) {
 }
 
 }  // namespace
+
+TEST(CellLayouts, WithARegistrarEachChangeIsOneUndoStepThatPutsTheLayoutBack) {
+    LayoutRig h;
+    auto undo = std::make_shared<UndoRegistrar>();
+    const FixtureProfile::Physical before = h.barProfileInShow().physical;
+    ASSERT_FALSE(before.length.has_value());
+    h.store().setLedsPerCell(3, QStringLiteral("bar"));
+    CellShape ring = CellShape::standard(CellShape::Kind::donut, 8);
+    h.store().setCellLayout(CellLayout::shape(ring), 0.8, QStringLiteral("bar"), undo);
+    ring.sweep = 180;
+    h.store().setCellLayout(CellLayout::shape(ring), std::nullopt, QStringLiteral("bar"), undo);
+    // The same layout again is no step.
+    h.store().setCellLayout(CellLayout::shape(ring), std::nullopt, QStringLiteral("bar"), undo);
+    EXPECT_EQ(undo->undoName(), "Cell Layout");
+
+    undo->undo();
+    EXPECT_EQ(h.barProfileInShow().physical.shape->sweep, 360);
+    undo->undo();
+    // The grid and the absent length come back; the LEDs a cell set in between stay.
+    EXPECT_EQ(h.barProfileInShow().physical.columns, 8);
+    EXPECT_EQ(h.barProfileInShow().physical.shape, std::nullopt);
+    EXPECT_EQ(h.barProfileInShow().physical.length, std::nullopt);
+    EXPECT_EQ(h.barProfileInShow().physical.ledsPerCell, 3);
+    EXPECT_FALSE(undo->canUndo());
+    undo->redo();
+    undo->redo();
+    EXPECT_EQ(h.barProfileInShow().physical.shape, ring);
+    EXPECT_EQ(h.barProfileInShow().physical.length, 0.8);
+}

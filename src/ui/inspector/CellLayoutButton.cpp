@@ -2,12 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "fixtures/CellShapePreview.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/inspector/CommitFields.h"
@@ -15,6 +13,8 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/shapes/CellShapeFields.h"
+#include "ui/shapes/CellShapePreviewView.h"
 #include "ui/stage/StageToolbar.h"
 
 namespace lumora {
@@ -23,29 +23,19 @@ namespace {
 
 constexpr double kShortestCellLength = 0.05;
 
-// The shape as it will be drawn: refitted to the type's cells.
-class CellShapePreviewView : public QWidget {
-public:
-    CellShapePreviewView(CellShape shape, QWidget* parent) : QWidget(parent), shape(std::move(shape)) {
-        setFixedHeight(150);
-        setToolTip(cellShapePreviewHelp);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintCellShapePreview(p, shape, QSizeF(size()));
-    }
-
-private:
-    CellShape shape;
-};
+// The same kind of layout: a shape of the same kind counts as the same, whatever its settings.
+bool sameLayoutChoice(const CellLayout& a, const CellLayout& b) {
+    const CellShape* sa = a.asShape();
+    const CellShape* sb = b.asShape();
+    if (sa || sb) return sa && sb && sa->kind == sb->kind;
+    return a == b;
+}
 
 }  // namespace
 
-CellLayoutButton::CellLayoutButton(ShowStore& store, QString profileID, int count, QWidget* parent)
-    : QPushButton(parent), store(store), profileID(std::move(profileID)), count(count) {
+CellLayoutButton::CellLayoutButton(ShowStore& store, QString profileID, int count, QWidget* parent,
+                                   std::shared_ptr<UndoRegistrar> undo)
+    : QPushButton(parent), store(store), profileID(std::move(profileID)), count(count), undo(std::move(undo)) {
     setObjectName(QStringLiteral("cellLayout"));
     setFont(Fonts::system(12.5));
     const auto found = store.show().profiles.find(this->profileID);
@@ -60,7 +50,7 @@ CellLayoutButton::CellLayoutButton(ShowStore& store, QString profileID, int coun
 
 QFrame* CellLayoutButton::openPopover() {
     // Parented to the window, not the button: the inspector rebuilds its cards after every change.
-    auto* popover = new CellLayoutPopover(store, profileID, count, window());
+    auto* popover = new CellLayoutPopover(store, profileID, count, window(), undo);
     popover->setAttribute(Qt::WA_DeleteOnClose);
     popover->adjustSize();
     popover->move(mapToGlobal(QPoint(width() - popover->width(), height())));
@@ -68,8 +58,9 @@ QFrame* CellLayoutButton::openPopover() {
     return popover;
 }
 
-CellLayoutPopover::CellLayoutPopover(ShowStore& store, QString profileID, int count, QWidget* parent)
-    : QFrame(parent, Qt::Popup), store(store), profileID(std::move(profileID)), count(count) {
+CellLayoutPopover::CellLayoutPopover(ShowStore& store, QString profileID, int count, QWidget* parent,
+                                     std::shared_ptr<UndoRegistrar> undo)
+    : QFrame(parent, Qt::Popup), store(store), profileID(std::move(profileID)), count(count), undo(std::move(undo)) {
     setObjectName(QStringLiteral("cellLayoutPopover"));
     setFixedWidth(330);
     setAutoFillBackground(true);
@@ -88,21 +79,38 @@ CellLayoutPopover::CellLayoutPopover(ShowStore& store, QString profileID, int co
 
 void CellLayoutPopover::rebuild() {
     pending = false;
+    const auto found = store.show().profiles.find(profileID);
+    const std::optional<CellLayout> now =
+        found == store.show().profiles.end() ? std::nullopt : std::optional(inspector::currentCellLayout(found->second.physical));
+    // The same shape kind as built: its preview and fields catch up in place.
+    if (now && builtFor && fields && preview && sameLayoutChoice(*now, *builtFor)) {
+        const CellShape* shape = now->asShape();
+        preview->setShape(shape->fitted(count));
+        fields->setShape(*shape);
+        builtFor = now;
+        return;
+    }
+    builtFor = now;
+    fields = nullptr;
+    preview = nullptr;
     auto* outer = static_cast<QVBoxLayout*>(layout());
     outer->setContentsMargins(0, 0, 0, 0);
-    if (body) body->deleteLater();
+    if (body) {
+        body->hide();
+        body->deleteLater();
+    }
     body = new QWidget(this);
     outer->addWidget(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    const auto found = store.show().profiles.find(profileID);
-    if (found == store.show().profiles.end()) return;
+    if (!now) return;
     const FixtureProfile& profile = found->second;
     ShowStore* s = &store;
     const QString id = profileID;
     const int cells = count;
-    const CellLayout current = inspector::currentCellLayout(profile.physical);
+    const std::shared_ptr<UndoRegistrar> steps = undo;
+    const CellLayout current = *now;
 
     column->addWidget(Kit::text(inspector::cellLayoutPopoverTitle(profile.model, count), Fonts::system(15, QFont::DemiBold),
                                 Color::textPrimary(), body));
@@ -114,12 +122,12 @@ void CellLayoutPopover::rebuild() {
     if (current.asGrid()) chosen = 1;
     if (const CellShape* shape = current.asShape()) chosen = 2 + int(shape->kind);
     choice->setCurrent(chosen);
-    connect(choice, &SegmentedPicker::chosen, this, [s, id, cells](int index) {
+    connect(choice, &SegmentedPicker::chosen, this, [s, id, cells, steps](int index) {
         // A fresh layout from the count alone: nothing of the one chosen before is carried over.
-        if (index == 0) s->setCellLayout(CellLayout::row(), std::nullopt, id);
-        if (index == 1) s->setCellLayout(CellLayout::grid(inspector::freshGridColumns(cells)), std::nullopt, id);
+        if (index == 0) s->setCellLayout(CellLayout::row(), std::nullopt, id, steps);
+        if (index == 1) s->setCellLayout(CellLayout::grid(inspector::freshGridColumns(cells)), std::nullopt, id, steps);
         if (index >= 2)
-            s->setCellLayout(CellLayout::shape(CellShape::standard(CellShape::Kind(index - 2), cells)), std::nullopt, id);
+            s->setCellLayout(CellLayout::shape(CellShape::standard(CellShape::Kind(index - 2), cells)), std::nullopt, id, steps);
     });
     column->addWidget(choice);
 
@@ -127,10 +135,10 @@ void CellLayoutPopover::rebuild() {
     const auto lengthRow = [&](const QString& label) {
         auto* row = new QHBoxLayout;
         row->addWidget(Kit::text(label, Fonts::system(13.75), Color::textPrimary(), body));
-        auto* field = new LengthField(inspector::shownCellLength(profile.physical, cells), 2, unit, [s, id](double v) {
-            const auto now = s->show().profiles.find(id);
-            if (now == s->show().profiles.end()) return;
-            s->setCellLayout(inspector::currentCellLayout(now->second.physical), std::max(v, kShortestCellLength), id);
+        auto* field = new LengthField(inspector::shownCellLength(profile.physical, cells), 2, unit, [s, id, steps](double v) {
+            const auto stored = s->show().profiles.find(id);
+            if (stored == s->show().profiles.end()) return;
+            s->setCellLayout(inspector::currentCellLayout(stored->second.physical), std::max(v, kShortestCellLength), id, steps);
         }, body);
         field->setObjectName(QStringLiteral("cellLength"));
         field->setFixedWidth(76);
@@ -146,14 +154,24 @@ void CellLayoutPopover::rebuild() {
         across->setObjectName(QStringLiteral("gridColumns"));
         across->setRange(2, std::max(cells, 2));
         across->setValue(grid->columns);
-        connect(across, &QSpinBox::valueChanged, this, [s, id](int columns) { s->setCellLayout(CellLayout::grid(columns), std::nullopt, id); });
+        connect(across, &QSpinBox::valueChanged, this, [s, id, steps](int columns) {
+            s->setCellLayout(CellLayout::grid(columns), std::nullopt, id, steps);
+        });
         row->addWidget(label);
         row->addStretch(1);
         row->addWidget(across);
         column->addLayout(row);
         lengthRow(QStringLiteral("Width"));
     }
-    if (const CellShape* shape = current.asShape()) column->addWidget(new CellShapePreviewView(shape->fitted(cells), body));
+    if (const CellShape* shape = current.asShape()) {
+        // Drawn refitted to the type's cells; the fields show the runs as stored, and warn when they differ.
+        preview = new CellShapePreviewView(shape->fitted(cells), body);
+        column->addWidget(preview);
+        fields = new CellShapeFields(*shape, cells, std::nullopt, unit, [s, id, steps](const CellShape& edited) {
+            s->setCellLayout(CellLayout::shape(edited), std::nullopt, id, steps);
+        }, body);
+        column->addWidget(fields);
+    }
 
     auto* leds = new QHBoxLayout;
     leds->addWidget(Kit::text(QStringLiteral("LEDs a cell"), Fonts::system(13.75), Color::textPrimary(), body));

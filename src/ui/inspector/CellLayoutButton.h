@@ -1,17 +1,27 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QFrame>
 #include <QPushButton>
 
+#include "model/rig/CellLayout.h"
+
 namespace lumora {
 
+class CellShapeFields;
+class CellShapePreviewView;
 class ShowStore;
+class UndoRegistrar;
 
 // Names how a fixture type's cells lie and opens the popover that changes it for every fixture of
 // that type in the show. Not shown for a profile the show does not hold.
 class CellLayoutButton : public QPushButton {
 public:
-    CellLayoutButton(ShowStore& store, QString profileID, int count, QWidget* parent = nullptr);
+    // With a registrar, each change in the popover is one undo step.
+    CellLayoutButton(ShowStore& store, QString profileID, int count, QWidget* parent = nullptr,
+                     std::shared_ptr<UndoRegistrar> undo = nullptr);
     // Opens the popover under the button; the popover outlives the inspector's rebuilds.
     QFrame* openPopover();
 
@@ -19,20 +29,29 @@ private:
     ShowStore& store;
     QString profileID;
     int count;
+    std::shared_ptr<UndoRegistrar> undo;
 };
 
-// The popover: row, grid or shape, the row's length or the grid's columns and width, LEDs a cell.
-// Every change goes to the store at once.
+// The popover: row, grid or shape, the row's length or the grid's columns and width, a shape's
+// preview and fields, LEDs a cell. Every change goes to the store at once.
 class CellLayoutPopover : public QFrame {
 public:
-    CellLayoutPopover(ShowStore& store, QString profileID, int count, QWidget* parent = nullptr);
+    CellLayoutPopover(ShowStore& store, QString profileID, int count, QWidget* parent = nullptr,
+                      std::shared_ptr<UndoRegistrar> undo = nullptr);
     void rebuild();
+    // The shape's fields while the layout is a shape; none otherwise.
+    CellShapeFields* shapeFields() const { return fields; }
 
 private:
     ShowStore& store;
     QString profileID;
     int count;
+    std::shared_ptr<UndoRegistrar> undo;
     QWidget* body = nullptr;
+    CellShapeFields* fields = nullptr;
+    CellShapePreviewView* preview = nullptr;
+    // The layout the body was built for: a shape is refreshed in place so typing keeps its field.
+    std::optional<CellLayout> builtFor;
     bool pending = false;
 };
 

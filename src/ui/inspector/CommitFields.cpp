@@ -44,6 +44,11 @@ void NumberField::commit() {
     setText(numberFieldText(value, unit, digits));
 }
 
+void NumberField::setValue(double v) {
+    value = v;
+    if (!hasFocus()) setText(numberFieldText(value, unit, digits));
+}
+
 LengthField::LengthField(double meters, int decimals, LengthUnit unit, std::function<void(double)> set, QWidget* parent)
     : QLineEdit(parent), meters(meters), decimals(decimals), unit(unit), set(std::move(set)) {
     setFont(Fonts::monospacedDigits(12.5));
@@ -68,6 +73,11 @@ void LengthField::commit() {
         set(*typed);
     }
     setText(text(meters, decimals, unit, showsUnit));
+}
+
+void LengthField::setMeters(double v) {
+    meters = v;
+    if (!hasFocus()) setText(text(meters, decimals, unit, showsUnit));
 }
 
 }  // namespace lumora

@@ -17,6 +17,8 @@ public:
     // The value the text reads as, without the unit; none when it is no finite number.
     static std::optional<double> read(const QString& text, const QString& unit);
     void commit();
+    // A value from outside; what is being typed stays while the field has the keyboard.
+    void setValue(double v);
 
 private:
     double value;
@@ -34,6 +36,8 @@ public:
     void setShowsUnit(bool on);
     static QString text(double meters, int decimals, LengthUnit unit, bool withUnit = true);
     void commit();
+    // A length from outside; what is being typed stays while the field has the keyboard.
+    void setMeters(double v);
 
 private:
     double meters;

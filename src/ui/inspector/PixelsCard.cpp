@@ -369,7 +369,7 @@ QWidget* InspectorCards::pixels(InspectorContext& context, const std::vector<con
         }
         std::set<QString> types;
         for (const PatchedFixture* f : barred) types.insert(f->profileID);
-        if (types.size() == 1) bar->addWidget(new CellLayoutButton(*store, *types.begin(), counts.front().second, nullptr));
+        if (types.size() == 1) bar->addWidget(new CellLayoutButton(*store, *types.begin(), counts.front().second, nullptr, ctx->undo));
         body->addLayout(bar);
     }, parent);
 }

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "fixtures/BuiltInProfiles.h"
-#include "fixtures/CellShapePreview.h"
 #include "fixtures/FixtureLibrary.h"
 #include "model/rig/ChannelFunction.h"
 #include "store/ShowStore.h"
@@ -30,6 +28,8 @@
 #include "ui/patch/PatchWindow.h"
 #include "ui/patch/logic/PatchTexts.h"
 #include "ui/patch/logic/PlacePlan.h"
+#include "ui/shapes/CellShapeFields.h"
+#include "ui/shapes/CellShapePreviewView.h"
 
 namespace lumora {
 
@@ -49,8 +49,26 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     : QWidget(parent), store(store), base(base), prefill(std::move(prefill)), generic(std::move(generic)),
       layout(std::move(layout)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(0, 0, 0, 20);
     column->setSpacing(14);
+    // The fields scroll, so a cone's many rows never push the footer and Add out of the sheet.
+    auto* fieldsScroll = new QScrollArea(this);
+    fieldsScroll->setObjectName(QStringLiteral("placingScroll"));
+    fieldsScroll->setWidgetResizable(true);
+    fieldsScroll->setFrameShape(QFrame::NoFrame);
+    fieldsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fieldsBody = new QWidget(fieldsScroll);
+    fieldsBody->setAutoFillBackground(false);
+    fieldsScroll->viewport()->setAutoFillBackground(false);
+    auto* top = new QVBoxLayout(fieldsBody);
+    top->setContentsMargins(20, 20, 20, 0);
+    top->setSpacing(14);
+    fieldsScroll->setWidget(fieldsBody);
+    column->addWidget(fieldsScroll, 1);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(20, 0, 20, 0);
+    bottom->setSpacing(14);
+    column->addLayout(bottom);
     auto* header = new QHBoxLayout;
     symbol_ = Kit::symbol(QString(), Color::accent(), 22, this);
     header->addWidget(symbol_);
@@ -60,7 +78,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     names->addWidget(model_);
     names->addWidget(line_);
     header->addLayout(names, 1);
-    column->addLayout(header);
+    top->addLayout(header);
 
     auto* form = new QFormLayout;
     form_ = form;
@@ -108,7 +126,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     form->addRow(QString(), universe_);
     address_ = new QLineEdit(this);
     form->addRow(QStringLiteral("Start address"), address_);
-    column->addLayout(form);
+    top->addLayout(form);
     connect(count_, &QSpinBox::valueChanged, this, [this] { refreshPlan(); });
     connect(universe_, &QSpinBox::valueChanged, this, [this] { refreshPlan(); });
     connect(address_, &QLineEdit::textChanged, this, [this] { refreshPlan(); });
@@ -122,13 +140,13 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     channels_->setContentsMargins(8, 8, 8, 8);
     scroll->setWidget(channels_);
     scroll->setMaximumHeight(220);
-    column->addWidget(scroll);
-    column->addStretch(1);
+    top->addWidget(scroll);
+    top->addStretch(1);
     room_ = Kit::text(QString(), Fonts::system(13.75), Color::textSecondary(), this);
-    column->addWidget(room_);
+    bottom->addWidget(room_);
     refusal_ = Kit::text(QString(), Fonts::system(13.75), Color::warning(), this);
     refusal_->setWordWrap(true);
-    column->addWidget(refusal_);
+    bottom->addWidget(refusal_);
     auto* footer = new QHBoxLayout;
     note_ = Kit::text(QString(), Fonts::system(12.5), Color::textSecondary(), this);
     note_->setTextFormat(Qt::MarkdownText);
@@ -139,7 +157,7 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     Kit::setTint(add_, Color::accent(), Color::appBackground());
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     footer->addWidget(add_);
-    column->addLayout(footer);
+    bottom->addLayout(footer);
 
     // On appearing: the first mode, then the prefill's universe, address and matching mode.
     filling = true;
@@ -204,68 +222,23 @@ void PlacingPane::buildBuiltAs() {
     shapeBox_ = new QWidget(builtAs_);
     auto* shapeColumn = new QVBoxLayout(shapeBox_);
     shapeColumn->setContentsMargins(0, 0, 0, 0);
-    preview_ = new QLabel(shapeBox_);
-    preview_->setFixedHeight(150);
-    preview_->setToolTip(cellShapePreviewHelp);
+    shapeColumn->setSpacing(10);
+    const CellShape* shape = std::get_if<CellShape>(&layout.value);
+    const CellShape shown = shape ? *shape : CellShape::standard(CellShape::Kind::circle, 19);
+    preview_ = new CellShapePreviewView(shown, shapeBox_);
     shapeColumn->addWidget(preview_);
-    auto* fields = new QFormLayout;
-    runs_ = new QLineEdit(shapeBox_);
-    runs_->setToolTip(QStringLiteral("Cells in each run, in wiring order: 12, 8, 4"));
-    fields->addRow(QStringLiteral("Runs"), runs_);
-    connect(runs_, &QLineEdit::editingFinished, this, [this] {
-        auto* shape = std::get_if<CellShape>(&layout.value);
-        if (!shape) return;
-        const auto runs = CellShape::parseRuns(runs_->text());
-        if (!runs || *runs == shape->runs) {
-            refillBuiltAs();  // the text goes back
-            return;
-        }
-        CellShape edited = *shape;
-        edited.runs = *runs;
-        changeLayout(GenericFixtures::Layout::shape(edited));
-    });
-    const auto lengthBox = [this](double low) {
-        auto* box = new QDoubleSpinBox(shapeBox_);
-        box->setRange(low, 20);
-        box->setDecimals(2);
-        box->setSingleStep(0.1);
-        box->setSuffix(QStringLiteral(" m"));
-        return box;
-    };
-    diameter_ = lengthBox(0.05);
-    inner_ = lengthBox(0);
-    height_ = lengthBox(0.05);
-    fields->addRow(QStringLiteral("Diameter"), diameter_);
-    fields->addRow(QStringLiteral("Inside"), inner_);
-    fields->addRow(QStringLiteral("Height"), height_);
-    for (QDoubleSpinBox* box : {diameter_, inner_, height_})
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] {
-            auto* shape = std::get_if<CellShape>(&layout.value);
-            if (!shape || filling) return;
-            CellShape edited = *shape;
-            edited.diameter = diameter_->value();
-            edited.inner = std::min(inner_->value(), edited.diameter);
-            edited.height = height_->value();
-            changeLayout(GenericFixtures::Layout::shape(edited));
-        });
-    wiring_ = new QComboBox(shapeBox_);
-    wiring_->addItem(QStringLiteral("Rings"), int(CellShape::Wiring::rings));
-    wiring_->addItem(QStringLiteral("Strings"), int(CellShape::Wiring::strings));
-    wiring_->addItem(QStringLiteral("One spiral"), int(CellShape::Wiring::spiral));
-    fields->addRow(QStringLiteral("Wired as"), wiring_);
-    connect(wiring_, &QComboBox::activated, this, [this](int i) {
-        auto* shape = std::get_if<CellShape>(&layout.value);
-        if (!shape) return;
-        CellShape edited = *shape;
-        edited.wiring = CellShape::Wiring(wiring_->itemData(i).toInt());
-        // The same cells, run as the new wiring runs them.
-        edited.runs = CellShape::defaultRuns(edited.kind, edited.wiring, std::max(1, layoutCellCount(layout)),
-                                             int(shape->runs.size()), false);
-        changeLayout(GenericFixtures::Layout::shape(edited));
-    });
-    shapeColumn->addLayout(fields);
+    // No fixed cell count: the runs decide how many cells the new fixtures have.
+    shapeFields_ = new CellShapeFields(shown, std::nullopt, std::nullopt, currentLengthUnit(store.settings()),
+                                       [this](const CellShape& edited) {
+                                           if (std::holds_alternative<CellShape>(layout.value))
+                                               changeLayout(GenericFixtures::Layout::shape(edited));
+                                       },
+                                       shapeBox_);
+    shapeColumn->addWidget(shapeFields_);
     column->addWidget(shapeBox_);
 }
+
+QLineEdit* PlacingPane::runsField() const { return dynamic_cast<QLineEdit*>(shapeFields_->field(shapes::ShapeRow::runs)); }
 
 QAbstractButton* PlacingPane::builtAsButton(const QString& label) const {
     for (QAbstractButton* b : kindButtons_)
@@ -304,15 +277,9 @@ void PlacingPane::refillBuiltAs() {
                              .mid(rows_->prefix().size() + QString::number(matrix->rows).size()));
     }
     if (shape) {
-        preview_->setPixmap(QPixmap::fromImage(cellShapePreviewImage(*shape, QSize(320, 150))));
-        runs_->setText(shape->runsText(QStringLiteral(", ")));
-        diameter_->setValue(shape->diameter);
-        inner_->setValue(shape->inner);
-        height_->setValue(shape->height);
-        auto* fields = static_cast<QFormLayout*>(shapeBox_->layout()->itemAt(1)->layout());
-        fields->setRowVisible(inner_, shape->kind != CellShape::Kind::circle);
-        fields->setRowVisible(height_, shape->kind == CellShape::Kind::cone);
-        wiring_->setCurrentIndex(wiring_->findData(int(shape->wiring)));
+        preview_->setShape(*shape);
+        shapeFields_->setShape(*shape);
+        shapeFields_->setChannelsPerCell(parts);
     }
     filling = was;
 }

@@ -13,7 +13,6 @@
 
 class QAbstractButton;
 class QComboBox;
-class QDoubleSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,8 @@ class QStackedWidget;
 
 namespace lumora {
 
+class CellShapeFields;
+class CellShapePreviewView;
 class ShowStore;
 
 // The placing pane: name, mode, count, where, universe and start address of the new fixtures, the
@@ -56,7 +57,9 @@ public:
     QSpinBox* cellsField() const { return cells_; }
     QSpinBox* columnsField() const { return columns_; }
     QSpinBox* rowsField() const { return rows_; }
-    QLineEdit* runsField() const { return runs_; }
+    // The shape's fields while the layout is a shape (runs: none while a cone's strings count them).
+    CellShapeFields* shapeFields() const { return shapeFields_; }
+    QLineEdit* runsField() const;
     // The checked option and the steppers shown, as they read: "Matrix | Columns: 5 | Rows: 5 (75 channels)".
     QString builtAsText() const;
 
@@ -87,12 +90,8 @@ private:
     QSpinBox* columns_ = nullptr;
     QSpinBox* rows_ = nullptr;
     QWidget* shapeBox_ = nullptr;
-    QLabel* preview_ = nullptr;
-    QLineEdit* runs_ = nullptr;
-    QDoubleSpinBox* diameter_ = nullptr;
-    QDoubleSpinBox* inner_ = nullptr;
-    QDoubleSpinBox* height_ = nullptr;
-    QComboBox* wiring_ = nullptr;
+    CellShapePreviewView* preview_ = nullptr;
+    CellShapeFields* shapeFields_ = nullptr;
     QWidget* channelScroll_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* mode_ = nullptr;

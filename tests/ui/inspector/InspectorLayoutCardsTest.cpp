@@ -29,6 +29,7 @@
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/main/MainView.h"
+#include "ui/shapes/CellShapeFields.h"
 #include "ui/main/MainViewState.h"
 #include "ui/stage/StageToolbar.h"
 
@@ -369,3 +370,80 @@ TEST(DisabledPillView, TheMainWindowShowsItOnlyWhileTheLayoutIsEdited) {
 }
 
 }  // namespace
+
+TEST(InspectorLayoutCards, TheCellLayoutPopoverEditsTheShapeOneUndoStepAnEdit) {
+    LayoutRig rig;
+    rig.store().setSelection({test::idOf(5)});
+    rig.settle();
+    QFrame* frame = rig.find<CellLayoutButton>("cellLayout")->openPopover();
+    auto* popover = dynamic_cast<CellLayoutPopover*>(frame);
+    ASSERT_TRUE(popover);
+    const auto stored = [&] { return *rig.store().show().profiles.at("ring").physical.shape; };
+    const auto type = [&](const char* name, const QString& text) {
+        auto* field = popover->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        field->setText(text);
+        emit field->editingFinished();
+        QApplication::processEvents();
+    };
+    CellShapeFields* fields = popover->shapeFields();
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->label(shapes::ShapeRow::runs), "Rings, from the middle out");
+    EXPECT_EQ(popover->findChild<QLineEdit*>("shapeAcross")->text(), "0.60 m");
+    EXPECT_EQ(fields->footerText(), QString());
+
+    const CellShape before = stored();
+    type("shapeRuns", "4 9");
+    EXPECT_EQ(stored().runs, std::vector<int>({4, 9}));
+    EXPECT_EQ(popover->findChild<QLineEdit*>("shapeRuns")->text(), "4, 9");
+    // Runs that miss the type's cells are kept, and the footer says so.
+    type("shapeRuns", "4, 5");
+    EXPECT_EQ(fields->footerText(), "That’s 9 cells; this fixture has 13. Until they match, the rings are worked out from the 13.");
+    EXPECT_TRUE(fields->footerWarns());
+    type("shapeRuns", "0, 5");
+    EXPECT_EQ(stored().runs, std::vector<int>({4, 5}));
+    EXPECT_EQ(popover->findChild<QLineEdit*>("shapeRuns")->text(), "4, 5");
+    type("shapeAcross", "75");
+    EXPECT_EQ(stored().diameter, 60);
+    rig.undo->undo();
+    rig.undo->undo();
+    rig.undo->undo();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(popover->findChild<QLineEdit*>("shapeRuns")->text(), "3, 10");
+
+    // A cone: its own rows, its angles clamped; each edit undoes on its own.
+    emit popover->findChild<SegmentedPicker*>("cellsAreIn")->chosen(4);
+    QApplication::processEvents();
+    fields = popover->shapeFields();
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(stored().kind, CellShape::Kind::cone);
+    EXPECT_EQ(fields->label(shapes::ShapeRow::cellOneIs), "Cell 1 is");
+    EXPECT_EQ(fields->field(shapes::ShapeRow::runs), nullptr);  // the type's cells are fixed
+    type("shapeAround", "5");
+    EXPECT_EQ(stored().sweep, 10);
+    EXPECT_EQ(fields->label(shapes::ShapeRow::start), "Middle at");
+    type("shapeTurns", "0.1");
+    EXPECT_EQ(stored().turns, 0.25);
+    rig.undo->undo();
+    EXPECT_EQ(stored().turns, 3);
+    EXPECT_EQ(stored().sweep, 10);
+    rig.undo->redo();
+    EXPECT_EQ(stored().turns, 0.25);
+    popover->close();
+}
+
+TEST(InspectorLayoutCards, TheShapeFieldsShowLengthsInTheUnitInForce) {
+    LayoutRig rig;
+    setLengthUnit(rig.store().settings(), LengthUnit::imperial);
+    rig.store().setSelection({test::idOf(5)});
+    rig.settle();
+    QFrame* popover = rig.find<CellLayoutButton>("cellLayout")->openPopover();
+    auto* across = popover->findChild<QLineEdit*>("shapeAcross");
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->text(), feetAndInches(0.6));
+    across->setText("6 ft");
+    emit across->editingFinished();
+    EXPECT_NEAR(rig.store().show().profiles.at("ring").physical.shape->diameter, 1.8288, 1e-9);
+    popover->close();
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,8 @@
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/patch/logic/PatchTableModel.h"
+#include "ui/shapes/CellShapeFields.h"
+#include "model/geometry/LengthUnit.h"
 
 using namespace lumora;
 using namespace lumora::patch;
@@ -328,4 +331,73 @@ TEST(PatchAddSheet, BuiltAsLaysAGenericFixtureOutAsABarMatrixOrShape) {
     EXPECT_EQ(pane->builtAsText(), "Bar | Cells: 12 (48 channels)");
     pane->addButton()->click();
     EXPECT_EQ(rig.store().show().fixtures.size(), 5u);
+}
+
+TEST(PatchAddSheet, AShapedGenericFixtureGetsEveryShapeFieldInTheUnitInForce) {
+    PatchRig rig;
+    setLengthUnit(rig.store().settings(), LengthUnit::imperial);
+    AddFixtureSheet sheet(rig.store(), std::nullopt);
+    sheet.searchField()->setText("rgb tree 150");
+    ASSERT_TRUE(sheet.pick("generic"));
+    PlacingPane* pane = sheet.pane();
+    CellShapeFields* fields = pane->shapeFields();
+    const auto shape = [&] { return std::get<CellShape>(pane->cellLayout().value); };
+    const auto edit = [&](shapes::ShapeRow row, const QString& text) {
+        auto* field = dynamic_cast<QLineEdit*>(fields->field(row));
+        ASSERT_TRUE(field);
+        field->setText(text);
+        emit field->editingFinished();
+        QApplication::processEvents();
+    };
+    const auto choose = [&](shapes::ShapeRow row, int index) {
+        auto* box = dynamic_cast<QComboBox*>(fields->field(row));
+        ASSERT_TRUE(box);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(shape().kind, CellShape::Kind::cone);
+    EXPECT_EQ(fields->footerText(), "150 cells, 450 channels");
+    EXPECT_FALSE(fields->footerWarns());
+    EXPECT_EQ(dynamic_cast<QLineEdit*>(fields->field(shapes::ShapeRow::height))->text(), feetAndInches(2.0));
+
+    edit(shapes::ShapeRow::turns, "0.1");
+    EXPECT_EQ(shape().turns, 0.25);
+    edit(shapes::ShapeRow::acrossBase, "6 ft");
+    EXPECT_NEAR(shape().diameter, 1.8288, 1e-9);
+    edit(shapes::ShapeRow::around, "180");
+    EXPECT_EQ(shape().sweep, 180);
+    EXPECT_EQ(fields->label(shapes::ShapeRow::start), "Middle at");
+    edit(shapes::ShapeRow::start, "-400");
+    EXPECT_EQ(shape().start, -360);
+    choose(shapes::ShapeRow::theyGo, 1);
+    EXPECT_TRUE(shape().reversed);
+    choose(shapes::ShapeRow::cellOneIs, 1);
+    EXPECT_TRUE(shape().fromFarEnd);
+
+    // Strings: twelve of the same 150 cells, then three of the shown string, then 600 cells each.
+    choose(shapes::ShapeRow::cellsRunAs, 1);
+    EXPECT_EQ(shape().wiring, CellShape::Wiring::strings);
+    EXPECT_EQ(shape().runs.size(), 12u);
+    EXPECT_EQ(shapes::runsTotal(shape()), 150);
+    EXPECT_EQ(shape().sweep, 180);  // the rest of the shape stays
+    auto* zigzag = dynamic_cast<QCheckBox*>(fields->field(shapes::ShapeRow::zigzag));
+    ASSERT_TRUE(zigzag);
+    zigzag->click();
+    EXPECT_TRUE(shape().zigzag);
+    const int each = shape().runs.front();
+    edit(shapes::ShapeRow::strings, "3");
+    EXPECT_EQ(shape().runs, std::vector<int>(3, each));
+    edit(shapes::ShapeRow::cellsOnEach, "600");
+    EXPECT_EQ(shape().runs, std::vector<int>(3, 512));
+    EXPECT_EQ(fields->footerText(), "4608 channels: more than a universe’s 512. Use fewer cells, or make it as several "
+                                    "fixtures, each part of the way around.");
+    EXPECT_TRUE(fields->footerWarns());
+    edit(shapes::ShapeRow::cellsOnEach, "10");
+    EXPECT_EQ(pane->roomLine(), "Uses 13–102");  // 30 cells of three channels after the pars
+    pane->addButton()->click();
+    ASSERT_EQ(rig.store().show().fixtures.size(), 5u);
+    const FixtureProfile* added = rig.store().profile(rig.store().show().fixtures.back());
+    ASSERT_TRUE(added && added->physical.shape);
+    EXPECT_EQ(*added->physical.shape, shape());
 }
