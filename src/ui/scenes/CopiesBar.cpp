@@ -128,7 +128,6 @@ void CopiesBar::askToClear() {
     connect(box, &QMessageBox::buttonClicked, this, [this, clear](QAbstractButton* b) {
         if (b == clear) clearNow();
     });
-    connect(box, &QObject::destroyed, this, [this] { question_ = nullptr; });
     box->open();
 }
 

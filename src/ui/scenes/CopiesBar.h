@@ -3,13 +3,14 @@
 #include <functional>
 #include <memory>
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include "model/core/Date.h"
 #include "ui/scenes/model/CopiesTexts.h"
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
@@ -54,7 +55,8 @@ private:
     QPushButton* keep_ = nullptr;
     QPushButton* undoButton_ = nullptr;
     QPushButton* done_ = nullptr;
-    QMessageBox* question_ = nullptr;
+    // Cleared by Qt when the question closes, also while this view itself is being torn down.
+    QPointer<QMessageBox> question_;
     QTimer* tick_;
 };
 

@@ -60,7 +60,6 @@ void FollowHoldButton::ask() {
             store->resumeFollowing(false);
         }
     });
-    connect(box, &QObject::destroyed, this, [this] { question_ = nullptr; });
     box->open();
 }
 

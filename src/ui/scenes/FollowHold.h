@@ -2,11 +2,12 @@
 
 #include <functional>
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include "model/core/Date.h"
 
-class QMessageBox;
 
 namespace lumora {
 
@@ -33,7 +34,8 @@ private:
     bool locked_;
     bool held_ = false;
     TimelineHoldButton* button_ = nullptr;
-    QMessageBox* question_ = nullptr;
+    // Cleared by Qt when the question closes, also while this button itself is being torn down.
+    QPointer<QMessageBox> question_;
 };
 
 // Under the own scenes list: the Next button to the next own scene and, once the controller has

@@ -224,10 +224,8 @@ void PresetsList::setDeleting(std::optional<LightPreset> preset) {
         if (b == del) confirmDelete();
         else deleting_.reset();
     });
-    connect(box, &QObject::destroyed, this, [this] {
-        question_ = nullptr;
-        deleting_.reset();
-    });
+    // Not on `destroyed`: that also comes while this list is being torn down.
+    connect(box, &QDialog::finished, this, [this] { deleting_.reset(); });
     box->open();
 }
 

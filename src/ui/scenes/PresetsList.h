@@ -4,13 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QScrollArea>
 
 #include "model/scenes/LightPreset.h"
 #include "ui/scenes/model/PresetRules.h"
 
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QVBoxLayout;
 
@@ -71,7 +72,8 @@ private:
     std::optional<LightPreset> editing_;
     std::optional<LightPreset> deleting_;
     PresetEditor* editor_ = nullptr;
-    QMessageBox* question_ = nullptr;
+    // Cleared by Qt when the question closes, also while this view itself is being torn down.
+    QPointer<QMessageBox> question_;
 };
 
 }  // namespace lumora
