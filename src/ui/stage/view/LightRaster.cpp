@@ -136,13 +136,27 @@ std::optional<Shade> shadeOf(const QBrush& brush, double scale, bool withTable) 
     return shade;
 }
 
-// Adds the shade at full coverage to pixels from … to of a row whose centres lie at height cy.
-void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade) {
+// Scales a premultiplied pixel by coverage/256 for four pixels at once.
+#if defined(__SSE2__)
+inline __m128i rasterScaledFour(__m128i src, __m128i coverage) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(src, zero), coverage), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), coverage), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+#endif
+
+// Adds the shade, held at coverage/256 (256: whole), to pixels from … to of a row whose centres lie
+// at height cy.
+void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade, uint32_t coverage) {
     int x = from;
+    if (coverage >= 256 && shade.kind == Shade::Kind::solid && shade.colour == 0) return;
 #if defined(__SSE2__)
     const float last = kEntries - 1;
     const __m128 lane = _mm_set_ps(3, 2, 1, 0), low = _mm_set1_ps(0), high = _mm_set1_ps(last);
     const uint32_t* table = shade.table.data();
+    const __m128i cover = _mm_set1_epi16(short(std::min(coverage, 256u)));
+    const bool whole = coverage >= 256;
     const auto gather = [&](__m128 index) {
         alignas(16) int32_t i[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(index, low), high)));
@@ -150,12 +164,15 @@ void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade) {
     };
     const auto add4 = [&](int at, __m128i src) {
         auto* d = reinterpret_cast<__m128i*>(row + at);
-        _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), src));
+        _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), whole ? src : rasterScaledFour(src, cover)));
     };
     switch (shade.kind) {
     case Shade::Kind::solid: {
-        const __m128i src = _mm_set1_epi32(int(shade.colour));
-        for (; x + 3 <= to; x += 4) add4(x, src);
+        const __m128i src = whole ? _mm_set1_epi32(int(shade.colour)) : _mm_set1_epi32(int(scaledPixel(shade.colour, coverage)));
+        for (; x + 3 <= to; x += 4) {
+            auto* d = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), src));
+        }
         break;
     }
     case Shade::Kind::linear: {
@@ -178,25 +195,45 @@ void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade) {
     }
     }
 #endif
-    for (; x <= to; ++x) addPixel(row[x], shade.at(x + 0.5, cy));
+    for (; x <= to; ++x) {
+        const uint32_t src = shade.at(x + 0.5, cy);
+        addPixel(row[x], coverage >= 256 ? src : scaledPixel(src, coverage));
+    }
 }
 
-// One side of a convex polygon from its top corner to its bottom one, read at rising heights.
-class Chain {
+// A point of a polygon's side, height first.
+struct RasterSidePoint {
+    double y, x;
+};
+
+// One side of a convex polygon from its top corner to its bottom one, read a pixel row at a time.
+class RasterSide {
 public:
-    Chain(const std::vector<QPointF>& points, size_t top, size_t bottom, int step)
+    RasterSide(const std::vector<QPointF>& points, size_t top, size_t bottom, int step)
         : points_(points), at_(top), bottom_(bottom), step_(step) {}
 
+    // The side between heights ya and yb (ya rising row by row): where it is at ya, its corners in
+    // between and where it is at yb.
+    void within(double ya, double yb, std::vector<RasterSidePoint>& out) {
+        out.clear();
+        out.push_back({ya, x(ya)});
+        while (at_ != bottom_ && points_[next()].y() < yb) {
+            at_ = next();
+            out.push_back({std::max(ya, points_[at_].y()), points_[at_].x()});
+        }
+        out.push_back({yb, x(yb)});
+    }
+
+private:
     double x(double y) {
         while (at_ != bottom_ && points_[next()].y() < y) at_ = next();
         if (at_ == bottom_) return points_[at_].x();
         const QPointF& p = points_[at_];
         const QPointF& q = points_[next()];
         const double h = q.y() - p.y();
-        return h > 1e-12 ? p.x() + (y - p.y()) * (q.x() - p.x()) / h : q.x();
+        return h > 1e-12 ? p.x() + (std::clamp(y, p.y(), q.y()) - p.y()) * (q.x() - p.x()) / h : q.x();
     }
 
-private:
     size_t next() const { return (at_ + points_.size() + size_t(step_)) % points_.size(); }
 
     const std::vector<QPointF>& points_;
@@ -204,6 +241,36 @@ private:
     size_t bottom_;
     int step_;
 };
+
+// ∫₀ˢ clamp(u, 0, 1) du.
+inline double rasterRampArea(double s) {
+    if (s <= 0) return 0;
+    return s < 1 ? s * s / 2 : s - 0.5;
+}
+
+// How much of the pixel column x … x + 1 lies left of a side within the row: the side's pieces'
+// heights times the share of each piece's run that is right of x, measured exactly.
+double rasterAreaLeftOf(const std::vector<RasterSidePoint>& side, double x) {
+    double area = 0;
+    for (size_t i = 1; i < side.size(); ++i) {
+        const double dy = side[i].y - side[i - 1].y;
+        if (!(dy > 0)) continue;
+        const double e0 = side[i - 1].x - x, e1 = side[i].x - x;
+        const double run = e1 - e0;
+        area += std::abs(run) > 1e-6 ? dy * (rasterRampArea(e1) - rasterRampArea(e0)) / run
+                                     : dy * std::clamp((e0 + e1) / 2, 0.0, 1.0);
+    }
+    return area;
+}
+
+std::pair<double, double> rasterExtentOf(const std::vector<RasterSidePoint>& side) {
+    double lo = side.front().x, hi = lo;
+    for (const RasterSidePoint& p : side) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    return {lo, hi};
+}
 
 }  // namespace
 
@@ -229,99 +296,55 @@ bool LightRaster::addConvex(QImage& picture, const std::vector<QPointF>& polygon
     if (!(yBottom > yTop)) return true;
     const int width = picture.width(), height = picture.height();
     const int firstRow = std::max(0, int(std::floor(yTop))), lastRow = std::min(height - 1, int(std::ceil(yBottom)) - 1);
-    Chain one(points, top, bottom, 1), other(points, top, bottom, -1);
+    // Which side is on the left holds for every row of a convex polygon; the middle height tells.
+    int leftStep = 1;
+    {
+        RasterSide a(points, top, bottom, 1), b(points, top, bottom, -1);
+        std::vector<RasterSidePoint> pa, pb;
+        const double mid = (yTop + yBottom) / 2;
+        a.within(mid, mid, pa);
+        b.within(mid, mid, pb);
+        if (pa.front().x > pb.front().x) leftStep = -1;
+    }
+    RasterSide leftSide(points, top, bottom, leftStep), rightSide(points, top, bottom, -leftStep);
 
-    std::array<double, kRowSamples> left{}, right{};
-    std::array<bool, kRowSamples> crossed{};
-    std::vector<float> part(size_t(width) + 2), steps(size_t(width) + 2);
+    std::vector<RasterSidePoint> left, right;
+    left.reserve(8);
+    right.reserve(8);
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     for (int y = firstRow; y <= lastRow; ++y) {
-        bool full = true, any = false;
-        double lo = 0, hi = 0, innerL = 0, innerR = 0;
-        for (int s = 0; s < kRowSamples; ++s) {
-            const double ys = y + (s + 0.5) / kRowSamples;
-            crossed[size_t(s)] = ys >= yTop && ys < yBottom;
-            if (!crossed[size_t(s)]) {
-                full = false;
-                continue;
-            }
-            const double a = one.x(ys), b = other.x(ys);
-            left[size_t(s)] = std::min(a, b);
-            right[size_t(s)] = std::max(a, b);
-            if (!any) {
-                lo = innerL = left[size_t(s)];
-                hi = innerR = right[size_t(s)];
-                any = true;
-            } else {
-                lo = std::min(lo, left[size_t(s)]);
-                hi = std::max(hi, right[size_t(s)]);
-                innerL = std::max(innerL, left[size_t(s)]);
-                innerR = std::min(innerR, right[size_t(s)]);
-            }
-        }
-        if (!any) continue;
+        const double ya = std::max<double>(y, yTop), yb = std::min<double>(y + 1, yBottom);
+        if (!(yb > ya)) continue;
+        leftSide.within(ya, yb, left);
+        rightSide.within(ya, yb, right);
+        const double h = yb - ya;
+        const auto [leftLo, leftHi] = rasterExtentOf(left);
+        const auto [rightLo, rightHi] = rasterExtentOf(right);
+        const int from = std::max(0, int(std::floor(std::min(leftLo, rightLo))));
+        const int to = std::min(width - 1, int(std::ceil(std::max(leftHi, rightHi))) - 1);
+        if (to < from) continue;
         auto* row = reinterpret_cast<uint32_t*>(bits + stride * y);
         const double cy = y + 0.5;
-        const int edgeFrom = std::max(0, int(std::floor(lo))), edgeTo = std::min(width - 1, int(std::ceil(hi)) - 1);
-        if (edgeTo < edgeFrom) continue;
-        // Pixels wholly inside every sample line take the shade as it is.
-        int fullFrom = 0, fullTo = -1;
-        if (full && innerR > innerL) {
-            fullFrom = std::max(edgeFrom, int(std::ceil(innerL)));
-            fullTo = std::min(edgeTo, int(std::floor(innerR)) - 1);
-        }
-        const bool inner = fullTo >= fullFrom;
-        // The edge pixels' coverage: each sample line adds its partial ends, and steps that count the
-        // whole pixels between them along the row.
-        const auto clear = [&](int from, int to) {
-            std::fill(part.begin() + from, part.begin() + to + 1, 0.0f);
-            std::fill(steps.begin() + from, steps.begin() + to + 1, 0.0f);
-        };
-        if (inner) {
-            clear(edgeFrom, fullFrom + 1);
-            clear(fullTo + 1, edgeTo + 1);
-        } else {
-            clear(edgeFrom, edgeTo + 1);
-        }
-        std::array<int, kRowSamples> firstWhole{}, pastWhole{};
-        for (int s = 0; s < kRowSamples; ++s) {
-            firstWhole[size_t(s)] = pastWhole[size_t(s)] = 0;
-            if (!crossed[size_t(s)]) continue;
-            const double a = std::clamp(left[size_t(s)], double(edgeFrom), edgeTo + 1.0);
-            const double b = std::clamp(right[size_t(s)], double(edgeFrom), edgeTo + 1.0);
-            if (!(b > a)) continue;
-            const int ia = int(a), ib = int(b);
-            if (ia == ib) {
-                part[size_t(ia)] += float(b - a);
-                continue;
+        // Pixels between the sides' reaches are covered by the row's whole height; the rest are
+        // measured, the right side's area less the left side's.
+        const int innerFrom = std::max(from, int(std::ceil(leftHi)));
+        const int innerTo = std::min(to, int(std::floor(rightLo)) - 1);
+        const auto edgePixel = [&](int x) {
+            const double cover = rasterAreaLeftOf(right, x) - rasterAreaLeftOf(left, x);
+            const auto c = uint32_t(std::clamp(cover, 0.0, 1.0) * 256 + 0.5);
+            if (c != 0) {
+                const uint32_t src = shade->at(x + 0.5, cy);
+                addPixel(row[x], c >= 256 ? src : scaledPixel(src, c));
             }
-            part[size_t(ia)] += float(ia + 1 - a);
-            part[size_t(ib)] += float(b - ib);
-            steps[size_t(ia + 1)] += 1;
-            steps[size_t(ib)] -= 1;
-            firstWhole[size_t(s)] = ia + 1;
-            pastWhole[size_t(s)] = ib;
-        }
-        const auto edgePixel = [&](int x, float whole) {
-            const auto c = uint32_t((part[size_t(x)] + whole) * (256.0f / kRowSamples) + 0.5f);
-            if (c != 0) addPixel(row[x], scaledPixel(shade->at(x + 0.5, cy), std::min(c, 256u)));
         };
-        float whole = 0;
-        if (!inner) {
-            for (int x = edgeFrom; x <= edgeTo; ++x) edgePixel(x, whole += steps[size_t(x)]);
+        if (innerTo < innerFrom) {
+            for (int x = from; x <= to; ++x) edgePixel(x);
             continue;
         }
-        for (int x = edgeFrom; x < fullFrom; ++x) edgePixel(x, whole += steps[size_t(x)]);
-        addSpan(row, fullFrom, fullTo, cy, *shade);
-        // The right side starts from the lines that wholly cover its first pixel.
-        whole = 0;
-        for (int s = 0; s < kRowSamples; ++s)
-            if (firstWhole[size_t(s)] <= fullTo + 1 && fullTo + 1 < pastWhole[size_t(s)]) ++whole;
-        for (int x = fullTo + 1; x <= edgeTo; ++x) {
-            if (x > fullTo + 1) whole += steps[size_t(x)];
-            edgePixel(x, whole);
-        }
+        for (int x = from; x < innerFrom; ++x) edgePixel(x);
+        addSpan(row, innerFrom, innerTo, cy, *shade, uint32_t(h * 256 + 0.5));
+        for (int x = innerTo + 1; x <= to; ++x) edgePixel(x);
     }
     return true;
 }
