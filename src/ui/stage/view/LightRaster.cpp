@@ -29,38 +29,61 @@ uint32_t premultipliedPixel(double r, double g, double b, double a) {
     return channel(a) << 24 | channel(r * a) << 16 | channel(g * a) << 8 | channel(b * a);
 }
 
-// The stops' colours at t = i/(kEntries − 1), premultiplied and mixed premultiplied as Qt mixes them,
-// padded past the first and last stop.
-std::vector<uint32_t> gradientTable(const QGradientStops& stops) {
+// A gradient's colours at t = i/(kEntries − 1), premultiplied and mixed premultiplied as Qt mixes
+// them, padded past the first and last stop; and for each entry which stretch between stops (or pad)
+// it lies on, across which the colour is a straight line.
+struct GradientTable {
+    std::vector<uint32_t> colours;
+    std::vector<uint16_t> stretch;
+    uint16_t pastEnd = 0;  // the stretch past the last stop
+};
+
+GradientTable gradientTable(const QGradientStops& stops) {
+    // Channels a, r, g, b, premultiplied, in 0 … 255.
     struct Stop {
-        double at, r, g, b, a;
+        double at;
+        std::array<float, 4> channels;
     };
     std::vector<Stop> list;
     list.reserve(size_t(stops.size()));
     for (const auto& [at, c] : stops) {
-        const double a = c.alphaF();
-        list.push_back({at, c.redF() * a, c.greenF() * a, c.blueF() * a, a});
+        const double a = c.alphaF() * 255;
+        list.push_back({at, {float(a), float(c.redF() * a), float(c.greenF() * a), float(c.blueF() * a)}});
     }
-    const auto channel = [](double v) { return uint32_t(std::clamp(v * 255 + 0.5, 0.0, 255.0)); };
-    const auto pack = [&](const Stop& s) { return channel(s.a) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b); };
+    const auto pack = [](const std::array<float, 4>& channels) {
+        uint32_t out = 0;
+        for (float v : channels) out = out << 8 | uint32_t(std::clamp(v + 0.5f, 0.0f, 255.0f));
+        return out;
+    };
     std::vector<uint32_t> table(kEntries);
+    std::vector<uint16_t> stretch(kEntries);
     size_t next = 0;
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < kEntries;) {
         const double t = double(i) / (kEntries - 1);
         while (next < list.size() && list[next].at < t) ++next;
-        if (next == 0) {
-            table[size_t(i)] = pack(list.front());
-        } else if (next == list.size()) {
-            table[size_t(i)] = pack(list.back());
-        } else {
-            const Stop& p = list[next - 1];
-            const Stop& q = list[next];
-            const double f = q.at > p.at ? (t - p.at) / (q.at - p.at) : 1;
-            table[size_t(i)] =
-                pack({t, p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f});
+        if (next == 0 || next == list.size()) {
+            stretch[size_t(i)] = uint16_t(std::min<size_t>(next, 0xFFFF));
+            table[size_t(i++)] = pack((next == 0 ? list.front() : list.back()).channels);
+            continue;
+        }
+        // Every entry up to the next stop, stepped along the straight line between the two.
+        const Stop& p = list[next - 1];
+        const Stop& q = list[next];
+        const double span = q.at - p.at;
+        const int end = std::clamp(int(std::floor(q.at * (kEntries - 1))), i, kEntries - 1);
+        std::array<float, 4> at{}, step{};
+        for (size_t k = 0; k < 4; ++k) {
+            const float rise = q.channels[k] - p.channels[k];
+            at[k] = p.channels[k] + rise * float((t - p.at) / span);
+            step[k] = rise * float(1 / ((kEntries - 1) * span));
+        }
+        for (; i <= end; ++i) {
+            stretch[size_t(i)] = uint16_t(std::min<size_t>(next, 0xFFFF));
+            table[size_t(i)] = pack(at);
+            for (size_t k = 0; k < 4; ++k) at[k] += step[k];
         }
     }
-    return table;
+    return {std::move(table), std::move(stretch), uint16_t(std::min<size_t>(list.size(), 0xFFFF))};
 }
 
 inline uint32_t scaledPixel(uint32_t src, uint32_t coverage256) {
@@ -85,6 +108,8 @@ struct Shade {
     enum class Kind { solid, linear, radial } kind = Kind::solid;
     uint32_t colour = 0;
     std::vector<uint32_t> table;
+    std::vector<uint16_t> stretch;
+    uint16_t pastEnd = 0;
     // linear: t = (x − ax)·dx + (y − ay)·dy; radial: t = |(x, y) − (ax, ay)|·dx
     double ax = 0, ay = 0, dx = 0, dy = 0;
 
@@ -132,7 +157,12 @@ std::optional<Shade> shadeOf(const QBrush& brush, double scale, bool withTable) 
     } else {
         return std::nullopt;
     }
-    if (withTable) shade.table = gradientTable(g->stops());
+    if (withTable) {
+        GradientTable built = gradientTable(g->stops());
+        shade.table = std::move(built.colours);
+        shade.stretch = std::move(built.stretch);
+        shade.pastEnd = built.pastEnd;
+    }
     return shade;
 }
 
@@ -144,6 +174,55 @@ inline __m128i rasterScaledFour(__m128i src, __m128i coverage) {
     const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(src, zero), coverage), 8);
     return _mm_packus_epi16(lo, hi);
 }
+#endif
+
+#if defined(__SSE2__)
+// Along a pixel row a linear gradient's colour changes in straight lines between its stops: runs of
+// eight pixels take the colours at their ends from the table and step between them, with no table
+// read per pixel. Returns the first pixel left to do.
+int addLinearRuns(uint32_t* row, int from, int to, double cy, const Shade& shade) {
+    constexpr int kRun = 8;
+    const double last = kEntries - 1;
+    const double start = ((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5;
+    const double step = shade.dx * last;
+    const uint32_t* table = shade.table.data();
+    const uint16_t* stretch = shade.stretch.data();
+    const auto entryAt = [&](int x) { return size_t(std::clamp(start + (x - from) * step, 0.0, last)); };
+    // Past the last entry the pad holds the last colour: a stretch of its own.
+    const auto stretchAt = [&](int x, size_t entry) {
+        return start - 0.5 + (x - from) * step > last ? shade.pastEnd : stretch[entry];
+    };
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    int x = from;
+    size_t firstEntry = entryAt(x);
+    for (; x + kRun - 1 <= to; x += kRun) {
+        const size_t endEntry = entryAt(x + kRun);
+        const uint32_t first = table[firstEntry], end = table[endEntry];
+        const bool straight = stretchAt(x, firstEntry) == stretchAt(x + kRun, endEntry);
+        firstEntry = endEntry;
+        if (!straight) {
+            // A stop or the pad lies within the run: each pixel is read from the table.
+            for (int k = 0; k < kRun; ++k) addPixel(row[x + k], table[entryAt(x + k)]);
+            continue;
+        }
+        // Channels as 8.8 fixed point, two pixels a register; each pixel steps by an eighth of the
+        // difference. Sums wrap within 16 bits but every pixel's lands between the two ends.
+        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(first)), zero);
+        const __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(end)), zero), a);
+        const __m128i pairStep = _mm_slli_epi16(_mm_unpacklo_epi64(d, d), 6);
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi64(a, a), 8), half),
+                                  _mm_unpacklo_epi64(zero, _mm_slli_epi16(d, 5)));
+        for (int k = 0; k < kRun; k += 4) {
+            const __m128i v2 = _mm_add_epi16(v, pairStep);
+            const __m128i four = _mm_packus_epi16(_mm_srli_epi16(v, 8), _mm_srli_epi16(v2, 8));
+            auto* dst = reinterpret_cast<__m128i*>(row + x + k);
+            _mm_storeu_si128(dst, _mm_adds_epu8(_mm_loadu_si128(dst), four));
+            v = _mm_add_epi16(v2, pairStep);
+        }
+    }
+    return x;
+}
+
 #endif
 
 // Adds the shade, held at coverage/256 (256: whole), to pixels from … to of a row whose centres lie
@@ -176,6 +255,7 @@ void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade, uin
         break;
     }
     case Shade::Kind::linear: {
+        if (whole) x = addLinearRuns(row, from, to, cy, shade);
         const __m128 step = _mm_set1_ps(float(shade.dx * last));
         const __m128 base = _mm_set1_ps(float(((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5));
         for (; x + 3 <= to; x += 4)
@@ -201,45 +281,10 @@ void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade, uin
     }
 }
 
-// A point of a polygon's side, height first.
-struct RasterSidePoint {
-    double y, x;
-};
-
-// One side of a convex polygon from its top corner to its bottom one, read a pixel row at a time.
-class RasterSide {
-public:
-    RasterSide(const std::vector<QPointF>& points, size_t top, size_t bottom, int step)
-        : points_(points), at_(top), bottom_(bottom), step_(step) {}
-
-    // The side between heights ya and yb (ya rising row by row): where it is at ya, its corners in
-    // between and where it is at yb.
-    void within(double ya, double yb, std::vector<RasterSidePoint>& out) {
-        out.clear();
-        out.push_back({ya, x(ya)});
-        while (at_ != bottom_ && points_[next()].y() < yb) {
-            at_ = next();
-            out.push_back({std::max(ya, points_[at_].y()), points_[at_].x()});
-        }
-        out.push_back({yb, x(yb)});
-    }
-
-private:
-    double x(double y) {
-        while (at_ != bottom_ && points_[next()].y() < y) at_ = next();
-        if (at_ == bottom_) return points_[at_].x();
-        const QPointF& p = points_[at_];
-        const QPointF& q = points_[next()];
-        const double h = q.y() - p.y();
-        return h > 1e-12 ? p.x() + (std::clamp(y, p.y(), q.y()) - p.y()) * (q.x() - p.x()) / h : q.x();
-    }
-
-    size_t next() const { return (at_ + points_.size() + size_t(step_)) % points_.size(); }
-
-    const std::vector<QPointF>& points_;
-    size_t at_;
-    size_t bottom_;
-    int step_;
+// A straight piece of a polygon's side within one pixel row: where it starts and ends across, its
+// height, and that height over its run (zero for an upright piece).
+struct RasterPiece {
+    double x0, x1, dy, dyOverRun;
 };
 
 // ∫₀ˢ clamp(u, 0, 1) du.
@@ -248,29 +293,89 @@ inline double rasterRampArea(double s) {
     return s < 1 ? s * s / 2 : s - 0.5;
 }
 
-// How much of the pixel column x … x + 1 lies left of a side within the row: the side's pieces'
-// heights times the share of each piece's run that is right of x, measured exactly.
-double rasterAreaLeftOf(const std::vector<RasterSidePoint>& side, double x) {
-    double area = 0;
-    for (size_t i = 1; i < side.size(); ++i) {
-        const double dy = side[i].y - side[i - 1].y;
-        if (!(dy > 0)) continue;
-        const double e0 = side[i - 1].x - x, e1 = side[i].x - x;
-        const double run = e1 - e0;
-        area += std::abs(run) > 1e-6 ? dy * (rasterRampArea(e1) - rasterRampArea(e0)) / run
-                                     : dy * std::clamp((e0 + e1) / 2, 0.0, 1.0);
+// One side of a convex polygon from its top corner to its bottom one, read a pixel row at a time:
+// the pieces of the side within the row, and how far across they reach.
+class RasterSide {
+public:
+    RasterSide(const std::vector<QPointF>& points, size_t top, size_t bottom, int step)
+        : points_(points), at_(top), bottom_(bottom), step_(step), pieces_(points.size() + 2) {
+        enter();
     }
-    return area;
-}
 
-std::pair<double, double> rasterExtentOf(const std::vector<RasterSidePoint>& side) {
-    double lo = side.front().x, hi = lo;
-    for (const RasterSidePoint& p : side) {
-        lo = std::min(lo, p.x);
-        hi = std::max(hi, p.x);
+    // The side between heights ya and yb, ya rising from call to call.
+    void within(double ya, double yb) {
+        count_ = 0;
+        while (at_ != bottom_ && points_[next()].y() < ya) advance();
+        double y = ya, x = x_(ya);
+        lo_ = hi_ = x;
+        while (at_ != bottom_ && points_[next()].y() < yb) {
+            advance();
+            add(y, x, points_[at_].y(), points_[at_].x());
+            y = std::max(ya, points_[at_].y());
+            x = points_[at_].x();
+        }
+        add(y, x, yb, x_(yb));
     }
-    return {lo, hi};
-}
+
+    // How much of the pixel column x … x + 1 lies left of the side within the row, exactly: each
+    // piece's height times the share of its run right of x.
+    double areaLeftOf(double x) const {
+        double area = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            const RasterPiece& piece = pieces_[i];
+            const double e0 = piece.x0 - x, e1 = piece.x1 - x;
+            area += piece.dyOverRun != 0 ? piece.dyOverRun * (rasterRampArea(e1) - rasterRampArea(e0))
+                                         : piece.dy * std::clamp((e0 + e1) / 2, 0.0, 1.0);
+        }
+        return area;
+    }
+
+    double lo() const { return lo_; }
+    double hi() const { return hi_; }
+
+private:
+    size_t next() const {
+        if (step_ > 0) return at_ + 1 == points_.size() ? 0 : at_ + 1;
+        return at_ == 0 ? points_.size() - 1 : at_ - 1;
+    }
+    void advance() {
+        at_ = next();
+        enter();
+    }
+    // The slope of the side's edge that starts at the current corner.
+    void enter() {
+        if (at_ == bottom_) return;
+        const QPointF& p = points_[at_];
+        const QPointF& q = points_[next()];
+        const double h = q.y() - p.y();
+        slope_ = h > 1e-12 ? (q.x() - p.x()) / h : 0;
+        flat_ = !(h > 1e-12);
+    }
+    double x_(double y) const {
+        if (at_ == bottom_) return points_[at_].x();
+        const QPointF& p = points_[at_];
+        if (flat_) return points_[next()].x();
+        return p.x() + (std::clamp(y, p.y(), points_[next()].y()) - p.y()) * slope_;
+    }
+    void add(double y0, double x0, double y1, double x1) {
+        lo_ = std::min(lo_, x1);
+        hi_ = std::max(hi_, x1);
+        const double dy = y1 - y0;
+        if (!(dy > 0)) return;
+        const double run = x1 - x0;
+        pieces_[count_++] = {x0, x1, dy, std::abs(run) > 1e-6 ? dy / run : 0};
+    }
+
+    const std::vector<QPointF>& points_;
+    size_t at_;
+    size_t bottom_;
+    int step_;
+    double slope_ = 0;
+    bool flat_ = false;
+    std::vector<RasterPiece> pieces_;
+    size_t count_ = 0;
+    double lo_ = 0, hi_ = 0;
+};
 
 }  // namespace
 
@@ -300,51 +405,46 @@ bool LightRaster::addConvex(QImage& picture, const std::vector<QPointF>& polygon
     int leftStep = 1;
     {
         RasterSide a(points, top, bottom, 1), b(points, top, bottom, -1);
-        std::vector<RasterSidePoint> pa, pb;
         const double mid = (yTop + yBottom) / 2;
-        a.within(mid, mid, pa);
-        b.within(mid, mid, pb);
-        if (pa.front().x > pb.front().x) leftStep = -1;
+        a.within(mid, mid);
+        b.within(mid, mid);
+        if (a.lo() > b.lo()) leftStep = -1;
     }
-    RasterSide leftSide(points, top, bottom, leftStep), rightSide(points, top, bottom, -leftStep);
+    RasterSide left(points, top, bottom, leftStep), right(points, top, bottom, -leftStep);
 
-    std::vector<RasterSidePoint> left, right;
-    left.reserve(8);
-    right.reserve(8);
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
     for (int y = firstRow; y <= lastRow; ++y) {
         const double ya = std::max<double>(y, yTop), yb = std::min<double>(y + 1, yBottom);
         if (!(yb > ya)) continue;
-        leftSide.within(ya, yb, left);
-        rightSide.within(ya, yb, right);
+        left.within(ya, yb);
+        right.within(ya, yb);
         const double h = yb - ya;
-        const auto [leftLo, leftHi] = rasterExtentOf(left);
-        const auto [rightLo, rightHi] = rasterExtentOf(right);
-        const int from = std::max(0, int(std::floor(std::min(leftLo, rightLo))));
-        const int to = std::min(width - 1, int(std::ceil(std::max(leftHi, rightHi))) - 1);
+        const int from = std::max(0, int(std::floor(std::min(left.lo(), right.lo()))));
+        const int to = std::min(width - 1, int(std::ceil(std::max(left.hi(), right.hi()))) - 1);
         if (to < from) continue;
         auto* row = reinterpret_cast<uint32_t*>(bits + stride * y);
         const double cy = y + 0.5;
-        // Pixels between the sides' reaches are covered by the row's whole height; the rest are
-        // measured, the right side's area less the left side's.
-        const int innerFrom = std::max(from, int(std::ceil(leftHi)));
-        const int innerTo = std::min(to, int(std::floor(rightLo)) - 1);
-        const auto edgePixel = [&](int x) {
-            const double cover = rasterAreaLeftOf(right, x) - rasterAreaLeftOf(left, x);
+        const auto edgePixel = [&](int x, double cover) {
             const auto c = uint32_t(std::clamp(cover, 0.0, 1.0) * 256 + 0.5);
             if (c != 0) {
                 const uint32_t src = shade->at(x + 0.5, cy);
                 addPixel(row[x], c >= 256 ? src : scaledPixel(src, c));
             }
         };
+        // Pixels between the sides' reaches are covered by the row's whole height; the rest are
+        // measured, the right side's area less the left side's. Where the sides' reaches are a pixel
+        // apart or more, the left side's pixels lie wholly left of the right side and the other way
+        // round.
+        const int innerFrom = std::max(from, int(std::ceil(left.hi())));
+        const int innerTo = std::min(to, int(std::floor(right.lo())) - 1);
         if (innerTo < innerFrom) {
-            for (int x = from; x <= to; ++x) edgePixel(x);
+            for (int x = from; x <= to; ++x) edgePixel(x, right.areaLeftOf(x) - left.areaLeftOf(x));
             continue;
         }
-        for (int x = from; x < innerFrom; ++x) edgePixel(x);
+        for (int x = from; x < innerFrom; ++x) edgePixel(x, h - left.areaLeftOf(x));
         addSpan(row, innerFrom, innerTo, cy, *shade, uint32_t(h * 256 + 0.5));
-        for (int x = innerTo + 1; x <= to; ++x) edgePixel(x);
+        for (int x = innerTo + 1; x <= to; ++x) edgePixel(x, right.areaLeftOf(x));
     }
     return true;
 }
