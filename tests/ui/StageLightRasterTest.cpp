@@ -218,3 +218,40 @@ TEST(StageLightRaster, LinearGradientsMatchQtAcrossStopsAndPads) {
         EXPECT_LE(worst, 3);
     }
 }
+
+// Radial gradients read by distance match Qt's fill near the centre, across a stop and past the rim.
+TEST(StageLightRaster, RadialGradientsMatchQtNearTheCentreStopsAndRim) {
+    struct Case {
+        const char* name;
+        QPointF centre;
+        double radius;
+    };
+    const std::vector<Case> cases = {
+        {"pool inside the shape", {80, 60}, 50},
+        {"small, the rim within the shape", {40.3, 30.7}, 9},
+        {"wide, centre off the shape", {-60, 200}, 260},
+        {"centre on a pixel corner", {80, 60}, 120},
+    };
+    const std::vector<QPointF> box = {{3.5, 3.5}, {156.5, 3.5}, {156.5, 116.5}, {3.5, 116.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRadialGradient g(c.centre, c.radius);
+        g.setColorAt(0, lightColor({1, 0.2, 0.6}, 0.85));
+        g.setColorAt(0.5, lightColor({1, 0.2, 0.6}, 0.35));
+        g.setColorAt(1, lightColor({1, 0.2, 0.6}, 0.05));
+        QImage byQt = blankLight(), byRaster = blankLight();
+        {
+            QPainter p(&byQt);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.fillPath(closedPath(box), QBrush(g));
+        }
+        ASSERT_TRUE(LightRaster::addConvex(byRaster, box, QBrush(g)));
+        int worst = 0;
+        for (int y = 5; y < 115; ++y)
+            for (int x = 5; x < 155; ++x)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(int(byQt.pixel(x, y) >> shift & 0xFF) - int(byRaster.pixel(x, y) >> shift & 0xFF)));
+        EXPECT_LE(worst, 3);
+    }
+}

@@ -52,7 +52,7 @@ GradientTable gradientTable(const QGradientStops& stops) {
     }
     const auto pack = [](const std::array<float, 4>& channels) {
         uint32_t out = 0;
-        for (float v : channels) out = out << 8 | uint32_t(std::clamp(v + 0.5f, 0.0f, 255.0f));
+        for (float v : channels) out = out << 8 | std::min(uint32_t(std::max(v + 0.5f, 0.0f)), 255u);
         return out;
     };
     std::vector<uint32_t> table(kEntries);
@@ -179,32 +179,38 @@ inline __m128i rasterScaledFour(__m128i src, __m128i coverage) {
 #if defined(__SSE2__)
 // Along a pixel row a linear gradient's colour changes in straight lines between its stops: runs of
 // eight pixels take the colours at their ends from the table and step between them, with no table
-// read per pixel. Returns the first pixel left to do.
-int addLinearRuns(uint32_t* row, int from, int to, double cy, const Shade& shade) {
+// read per pixel. A run that crosses a stop or the pad is read pixel by pixel. `positionAt(x)` is
+// pixel x's table position plus a half. Returns the first pixel left to do. (Radial gradients bend
+// too much across the flat pools for runs to pay.)
+template <typename PositionAt>
+int addSteppedRuns(uint32_t* row, int from, int to, const Shade& shade, PositionAt positionAt) {
     constexpr int kRun = 8;
     const double last = kEntries - 1;
-    const double start = ((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5;
-    const double step = shade.dx * last;
     const uint32_t* table = shade.table.data();
     const uint16_t* stretch = shade.stretch.data();
-    const auto entryAt = [&](int x) { return size_t(std::clamp(start + (x - from) * step, 0.0, last)); };
+    const auto entryOf = [&](double position) { return size_t(std::clamp(position, 0.0, last)); };
     // Past the last entry the pad holds the last colour: a stretch of its own.
-    const auto stretchAt = [&](int x, size_t entry) {
-        return start - 0.5 + (x - from) * step > last ? shade.pastEnd : stretch[entry];
+    const auto stretchOf = [&](double position, size_t entry) {
+        return position - 0.5 > last ? shade.pastEnd : stretch[entry];
     };
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     int x = from;
-    size_t firstEntry = entryAt(x);
+    double position = positionAt(x);
+    size_t firstEntry = entryOf(position);
+    uint16_t firstStretch = stretchOf(position, firstEntry);
     for (; x + kRun - 1 <= to; x += kRun) {
-        const size_t endEntry = entryAt(x + kRun);
+        const double endPosition = positionAt(x + kRun);
+        const size_t endEntry = entryOf(endPosition);
+        const uint16_t endStretch = stretchOf(endPosition, endEntry);
         const uint32_t first = table[firstEntry], end = table[endEntry];
-        const bool straight = stretchAt(x, firstEntry) == stretchAt(x + kRun, endEntry);
-        firstEntry = endEntry;
+        const bool straight = firstStretch == endStretch;
         if (!straight) {
-            // A stop or the pad lies within the run: each pixel is read from the table.
-            for (int k = 0; k < kRun; ++k) addPixel(row[x + k], table[entryAt(x + k)]);
-            continue;
+            for (int k = 0; k < kRun; ++k) addPixel(row[x + k], table[entryOf(positionAt(x + k))]);
         }
+        position = endPosition;
+        firstEntry = endEntry;
+        firstStretch = endStretch;
+        if (!straight) continue;
         // Channels as 8.8 fixed point, two pixels a register; each pixel steps by an eighth of the
         // difference. Sums wrap within 16 bits but every pixel's lands between the two ends.
         const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(first)), zero);
@@ -255,7 +261,11 @@ void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade, uin
         break;
     }
     case Shade::Kind::linear: {
-        if (whole) x = addLinearRuns(row, from, to, cy, shade);
+        if (whole) {
+            const double start = ((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5;
+            const double along = shade.dx * last;
+            x = addSteppedRuns(row, from, to, shade, [&](int at) { return start + (at - from) * along; });
+        }
         const __m128 step = _mm_set1_ps(float(shade.dx * last));
         const __m128 base = _mm_set1_ps(float(((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5));
         for (; x + 3 <= to; x += 4)
