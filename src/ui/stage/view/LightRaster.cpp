@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include <QImage>
 #include <QLinearGradient>
@@ -315,16 +316,17 @@ public:
     // The side between heights ya and yb, ya rising from call to call.
     void within(double ya, double yb) {
         count_ = 0;
-        while (at_ != bottom_ && points_[next()].y() < ya) advance();
+        while (nextY_ < ya) advance();
         double y = ya, x = x_(ya);
         lo_ = hi_ = x;
-        while (at_ != bottom_ && points_[next()].y() < yb) {
+        while (nextY_ < yb) {
+            const double across = perRun_;
             advance();
-            add(y, x, points_[at_].y(), points_[at_].x());
+            add(y, x, points_[at_].y(), points_[at_].x(), across);
             y = std::max(ya, points_[at_].y());
             x = points_[at_].x();
         }
-        add(y, x, yb, x_(yb));
+        add(y, x, yb, x_(yb), perRun_);
     }
 
     // How much of the pixel column x … x + 1 lies left of the side within the row, exactly: each
@@ -354,33 +356,39 @@ private:
     }
     // The slope of the side's edge that starts at the current corner.
     void enter() {
-        if (at_ == bottom_) return;
+        if (at_ == bottom_) {
+            nextY_ = std::numeric_limits<double>::infinity();
+            return;
+        }
         const QPointF& p = points_[at_];
         const QPointF& q = points_[next()];
         const double h = q.y() - p.y();
-        slope_ = h > 1e-12 ? (q.x() - p.x()) / h : 0;
+        nextY_ = q.y();
+        nextX_ = q.x();
         flat_ = !(h > 1e-12);
+        slope_ = flat_ ? 0 : (q.x() - p.x()) / h;
+        perRun_ = slope_ != 0 ? 1 / slope_ : 0;
     }
     double x_(double y) const {
         if (at_ == bottom_) return points_[at_].x();
+        if (flat_) return nextX_;
         const QPointF& p = points_[at_];
-        if (flat_) return points_[next()].x();
-        return p.x() + (std::clamp(y, p.y(), points_[next()].y()) - p.y()) * slope_;
+        return p.x() + (std::clamp(y, p.y(), nextY_) - p.y()) * slope_;
     }
-    void add(double y0, double x0, double y1, double x1) {
+    // A piece of an edge whose height per unit across is perRun (zero when upright).
+    void add(double y0, double x0, double y1, double x1, double perRun) {
         lo_ = std::min(lo_, x1);
         hi_ = std::max(hi_, x1);
         const double dy = y1 - y0;
         if (!(dy > 0)) return;
-        const double run = x1 - x0;
-        pieces_[count_++] = {x0, x1, dy, std::abs(run) > 1e-6 ? dy / run : 0};
+        pieces_[count_++] = {x0, x1, dy, std::abs(x1 - x0) > 1e-6 ? perRun : 0};
     }
 
     const std::vector<QPointF>& points_;
     size_t at_;
     size_t bottom_;
     int step_;
-    double slope_ = 0;
+    double slope_ = 0, perRun_ = 0, nextY_ = 0, nextX_ = 0;
     bool flat_ = false;
     std::vector<RasterPiece> pieces_;
     size_t count_ = 0;
