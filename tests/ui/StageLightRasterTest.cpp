@@ -109,3 +109,149 @@ TEST(StageLightRaster, DrawsAtAScaleAndTakesOnlyWhatItCan) {
     EXPECT_TRUE(LightRaster::addConvex(untouched, {{0, 0}, {NAN, 5}, {9, 9}}, QBrush(Qt::white)));
     EXPECT_EQ(qAlpha(untouched.pixel(3, 3)), 0);
 }
+
+// Each pixel takes the share of its square the shape covers, measured exactly: edges at a quarter,
+// rows cut by the top, slivers narrower than a pixel, corners inside a row.
+TEST(StageLightRaster, CoversEachPixelByItsShareOfTheShape) {
+    struct Case {
+        const char* name;
+        std::vector<QPointF> corners;
+        QPoint pixel;
+        double share;
+    };
+    const std::vector<Case> cases = {
+        {"left edge a quarter in", {{10.25, 2}, {40, 2}, {40, 30}, {10.25, 30}}, {10, 10}, 0.75},
+        {"right edge a quarter in", {{10.25, 2}, {40.25, 2}, {40.25, 30}, {10.25, 30}}, {40, 10}, 0.25},
+        {"inside", {{10.25, 2}, {40.25, 2}, {40.25, 30}, {10.25, 30}}, {25, 10}, 1},
+        {"top row cut in half", {{2, 5.5}, {60, 5.5}, {60, 30}, {2, 30}}, {30, 5}, 0.5},
+        {"bottom row cut at a quarter", {{2, 5}, {60, 5}, {60, 30.25}, {2, 30.25}}, {30, 30}, 0.25},
+        {"one row a quarter high", {{2, 5.5}, {60, 5.5}, {60, 5.75}, {2, 5.75}}, {30, 5}, 0.25},
+        {"upright sliver", {{3.25, 2}, {3.5, 2}, {3.5, 30}, {3.25, 30}}, {3, 10}, 0.25},
+        {"diagonal through the centre", {{0, 0}, {40, 0}, {0, 40}}, {19, 20}, 0.5},
+        {"beyond the diagonal", {{0, 0}, {40, 0}, {0, 40}}, {20, 20}, 0},
+        {"triangle within a pixel", {{5.1, 5.1}, {5.9, 5.1}, {5.1, 5.9}}, {5, 5}, 0.32},
+        {"diamond's corner inside a row", {{30, 10}, {40.5, 20.5}, {30, 31}, {19.5, 20.5}}, {40, 20}, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = blankLight();
+        ASSERT_TRUE(LightRaster::addConvex(image, c.corners, QBrush(Qt::white)));
+        EXPECT_NEAR(qAlpha(image.pixel(c.pixel)), c.share * 255, 1.5);
+    }
+}
+
+// The coverage summed over the picture is the shape's area: nothing is counted twice or lost where
+// sides bend within a row or the shape is narrower than a pixel.
+TEST(StageLightRaster, AddsAsMuchLightAsTheShapeHasArea) {
+    std::vector<QPointF> pool, flat;
+    for (int k = 0; k < 48; ++k) {
+        pool.emplace_back(80.3 + 55 * std::cos(k * M_PI / 24), 60.1 + 37 * std::sin(k * M_PI / 24));
+        flat.emplace_back(80 + 70 * std::cos(k * M_PI / 24), 60.4 + 2.2 * std::sin(k * M_PI / 24));
+    }
+    const std::vector<std::pair<const char*, std::vector<QPointF>>> shapes = {
+        {"pool", pool},
+        {"flat pool", flat},
+        {"shaft", {{70.3, 2.2}, {150.6, 118.9}, {20.1, 110.4}}},
+        {"needle", {{10.2, 10.7}, {150.9, 11.1}, {10.2, 11.0}}},
+        {"tilted square", {{60, 20.3}, {100.7, 60}, {60, 100.9}, {19.8, 60}}},
+    };
+    for (const auto& [name, corners] : shapes) {
+        SCOPED_TRACE(name);
+        double area = 0;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const QPointF& p = corners[i];
+            const QPointF& q = corners[(i + 1) % corners.size()];
+            area += p.x() * q.y() - q.x() * p.y();
+        }
+        area = std::abs(area) / 2;
+        QImage image = blankLight();
+        ASSERT_TRUE(LightRaster::addConvex(image, corners, QBrush(Qt::white)));
+        double sum = 0, pixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                sum += a / 255.0;
+                pixels += a > 0 ? 1 : 0;
+            }
+        // Each pixel's share is rounded to a 256th.
+        EXPECT_NEAR(sum, area, 0.005 * area + pixels / 256.0);
+    }
+}
+
+// Linear gradients are stepped along runs of pixels between stops; across a stop, the pad at either
+// end and any direction they match Qt's own fill inside the shape.
+TEST(StageLightRaster, LinearGradientsMatchQtAcrossStopsAndPads) {
+    struct Case {
+        const char* name;
+        QPointF start, end;
+    };
+    const std::vector<Case> cases = {
+        {"across, padded both sides", {50, 0}, {90, 0}},
+        {"across, steep", {60, 0}, {68, 0}},
+        {"across, right to left", {150, 0}, {10, 0}},
+        {"down the shape", {0, 5}, {0, 115}},
+        {"diagonal", {10, 10}, {140, 100}},
+        {"almost upright", {80, 5}, {82, 115}},
+    };
+    const std::vector<QPointF> box = {{3.5, 3.5}, {156.5, 3.5}, {156.5, 116.5}, {3.5, 116.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLinearGradient g(c.start, c.end);
+        g.setColorAt(0, lightColor({0.3, 0.6, 1}, 0.9));
+        g.setColorAt(0.25, lightColor({0.3, 0.6, 1}, 0.2));
+        g.setColorAt(0.5, lightColor({0.3, 0.6, 1}, 0.7));
+        g.setColorAt(1, lightColor({0.3, 0.6, 1}, 0.05));
+        QImage byQt = blankLight(), byRaster = blankLight();
+        {
+            QPainter p(&byQt);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.fillPath(closedPath(box), QBrush(g));
+        }
+        ASSERT_TRUE(LightRaster::addConvex(byRaster, box, QBrush(g)));
+        int worst = 0;
+        for (int y = 5; y < 115; ++y)
+            for (int x = 5; x < 155; ++x)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(int(byQt.pixel(x, y) >> shift & 0xFF) - int(byRaster.pixel(x, y) >> shift & 0xFF)));
+        // Qt reads a finer table than the filler's 256 entries.
+        EXPECT_LE(worst, 3);
+    }
+}
+
+// Radial gradients read by distance match Qt's fill near the centre, across a stop and past the rim.
+TEST(StageLightRaster, RadialGradientsMatchQtNearTheCentreStopsAndRim) {
+    struct Case {
+        const char* name;
+        QPointF centre;
+        double radius;
+    };
+    const std::vector<Case> cases = {
+        {"pool inside the shape", {80, 60}, 50},
+        {"small, the rim within the shape", {40.3, 30.7}, 9},
+        {"wide, centre off the shape", {-60, 200}, 260},
+        {"centre on a pixel corner", {80, 60}, 120},
+    };
+    const std::vector<QPointF> box = {{3.5, 3.5}, {156.5, 3.5}, {156.5, 116.5}, {3.5, 116.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRadialGradient g(c.centre, c.radius);
+        g.setColorAt(0, lightColor({1, 0.2, 0.6}, 0.85));
+        g.setColorAt(0.5, lightColor({1, 0.2, 0.6}, 0.35));
+        g.setColorAt(1, lightColor({1, 0.2, 0.6}, 0.05));
+        QImage byQt = blankLight(), byRaster = blankLight();
+        {
+            QPainter p(&byQt);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.fillPath(closedPath(box), QBrush(g));
+        }
+        ASSERT_TRUE(LightRaster::addConvex(byRaster, box, QBrush(g)));
+        int worst = 0;
+        for (int y = 5; y < 115; ++y)
+            for (int x = 5; x < 155; ++x)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(int(byQt.pixel(x, y) >> shift & 0xFF) - int(byRaster.pixel(x, y) >> shift & 0xFF)));
+        EXPECT_LE(worst, 3);
+    }
+}
