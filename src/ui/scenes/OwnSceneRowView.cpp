@@ -7,46 +7,17 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/scenes/ChangedDot.h"
 #include "ui/scenes/LookSwatchView.h"
 #include "ui/scenes/model/ScenesColors.h"
 #include "ui/timeline/TimelineViews.h"
 
 namespace lumora {
 
-namespace {
-
-Timeline::Phase ownRowPhase(ShowTimeline::Phase phase) {
-    switch (phase) {
-    case ShowTimeline::Phase::done: return Timeline::Phase::done;
-    case ShowTimeline::Phase::live: return Timeline::Phase::live;
-    case ShowTimeline::Phase::upcoming: return Timeline::Phase::upcoming;
-    }
-    return Timeline::Phase::upcoming;
-}
-
-class ChangedDot : public QWidget {
-public:
-    explicit ChangedDot(QWidget* parent) : QWidget(parent) {
-        setFixedSize(6, 6);
-        setToolTip(QStringLiteral("Changed since recalled"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ScenesColor::amber());
-        p.drawEllipse(rect());
-    }
-};
-
-}  // namespace
-
 OwnSceneRowView::OwnSceneRowView(const OwnSceneRowModel& model, std::function<void()> toggle, QWidget* parent)
     : QWidget(parent), model_(model) {
     TimelineRowRecord record;
-    record.phase = ownRowPhase(model.phase);
+    record.phase = railPhase(model.phase);
     record.isSub = model.isSub;
     record.isFirst = model.isFirst;
     record.isLast = model.isLast;
@@ -79,7 +50,7 @@ OwnSceneRowView::OwnSceneRowView(const OwnSceneRowModel& model, std::function<vo
         auto* row = new QHBoxLayout(accessories);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
-        if (model.changed) row->addWidget(new ChangedDot(accessories), 0, Qt::AlignVCenter);
+        if (model.changed) row->addWidget(new ChangedDot(QStringLiteral("Changed since recalled"), accessories), 0, Qt::AlignVCenter);
         if (model.blind) {
             auto* badge = Kit::text(QStringLiteral("BLIND"), Fonts::system(10, QFont::Black), ScenesColor::cyan(), accessories);
             badge->setToolTip(QStringLiteral("Open in blind; the stage keeps showing live"));

@@ -13,6 +13,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/scenes/ChangedDot.h"
 #include "ui/scenes/LookSwatchView.h"
 #include "ui/scenes/PresetEditor.h"
 #include "ui/scenes/SceneMenuBuilder.h"
@@ -21,23 +22,6 @@
 namespace lumora {
 
 namespace {
-
-class PresetRowDot : public QWidget {
-public:
-    explicit PresetRowDot(QWidget* parent) : QWidget(parent) {
-        setFixedSize(6, 6);
-        setToolTip(QStringLiteral("Changed since brought up"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ScenesColor::amber());
-        p.drawEllipse(rect());
-    }
-};
 
 QWidget* presetGuideLine(QWidget* parent) {
     auto* line = new QWidget(parent);
@@ -68,7 +52,7 @@ PresetRowView::PresetRowView(const PresetRowModel& model, const LightPreset& pre
     auto* name = Kit::text(model.name, Fonts::system(15, model.active ? QFont::DemiBold : QFont::Normal),
                            model.active ? ScenesColor::cyan() : ScenesColor::text(), this);
     nameLine->addWidget(name);
-    if (model.modified) nameLine->addWidget(new PresetRowDot(this), 0, Qt::AlignVCenter);
+    if (model.modified) nameLine->addWidget(new ChangedDot(QStringLiteral("Changed since brought up"), this), 0, Qt::AlignVCenter);
     nameLine->addStretch(1);
     text->addLayout(nameLine);
     const std::vector<PresetFact> facts = PresetRules::facts(preset, model.used);

@@ -9,6 +9,7 @@
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/scenes/ChangedDot.h"
 #include "ui/scenes/LookSwatchView.h"
 #include "ui/scenes/model/ScenesColors.h"
 #include "ui/timeline/TimelineViews.h"
@@ -16,32 +17,6 @@
 namespace lumora {
 
 namespace {
-
-Timeline::Phase serviceRowPhase(ShowTimeline::Phase phase) {
-    switch (phase) {
-    case ShowTimeline::Phase::done: return Timeline::Phase::done;
-    case ShowTimeline::Phase::live: return Timeline::Phase::live;
-    case ShowTimeline::Phase::upcoming: return Timeline::Phase::upcoming;
-    }
-    return Timeline::Phase::upcoming;
-}
-
-class ServiceChangedDot : public QWidget {
-public:
-    explicit ServiceChangedDot(QWidget* parent) : QWidget(parent) {
-        setFixedSize(6, 6);
-        setToolTip(QStringLiteral("Changed since recalled"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ScenesColor::amber());
-        p.drawEllipse(rect());
-    }
-};
 
 Timeline::LiveTiming rowTiming(const ShowTimeline::LiveTiming& t) {
     return {t.startedAt.seconds, t.planned, t.plannedIsEstimate};
@@ -61,7 +36,7 @@ QColor toneColor(ServiceRowModel::Tone tone) {
 ServiceRowView::ServiceRowView(const ServiceRowModel& model, std::function<void()> toggle, Clock now, QWidget* parent)
     : QWidget(parent), model_(model) {
     TimelineRowRecord record;
-    record.phase = serviceRowPhase(model.phase);
+    record.phase = railPhase(model.phase);
     record.isSub = model.isSub;
     record.isFirst = model.isFirst;
     record.isLast = model.isLast;
@@ -104,7 +79,7 @@ ServiceRowView::ServiceRowView(const ServiceRowModel& model, std::function<void(
         auto* row = new QHBoxLayout(accessories);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(5);
-        if (model.changed) row->addWidget(new ServiceChangedDot(accessories), 0, Qt::AlignVCenter);
+        if (model.changed) row->addWidget(new ChangedDot(QStringLiteral("Changed since recalled"), accessories), 0, Qt::AlignVCenter);
         if (model.onAir) {
             auto* wave = Kit::symbol(QStringLiteral("waveform.path"), ScenesColor::green(), 12.5, accessories);
             wave->setToolTip(QStringLiteral("Orvane's scene on air. The vazari are on the scene brought up here."));
