@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "fixtures/BuiltInProfiles.h"
 #include "store/ShowStore.h"
 #include "ui/stage/view/RedrawPacer.h"
+#include "ui/stage/view/StageRenderer.h"
 #include "ui/stage/view/StageView.h"
 #include "WindowTestSupport.h"
 
@@ -68,6 +70,28 @@ TEST(RedrawPacer, KeepsItsRateUnderEveryTickPattern) {
         EXPECT_GE(int(granted.size()), c.fewest) << c.name;
         EXPECT_LE(int(granted.size()), c.most) << c.name;
         EXPECT_LE(mostInAnySecond(granted), 31) << c.name;
+    }
+}
+
+// The view paints no ground of its own: the room's picture is opaque and covers it, in every camera.
+TEST(StageRoomPicture, CoversTheWholeViewOnTheGround) {
+    const StageCamera::Mode modes[] = {StageCamera::Mode::front, StageCamera::Mode::perspective, StageCamera::Mode::top};
+    for (StageCamera::Mode mode : modes) {
+        ShowFile show;
+        StageRenderer renderer;
+        renderer.setShow(show);
+        renderer.setCamera(StageCamera(mode, show.stage, QSizeF(220, 130), std::nullopt, std::nullopt, std::nullopt));
+        QImage view(220, 130, QImage::Format_ARGB32_Premultiplied);
+        view.fill(Qt::magenta);  // whatever the window held before
+        {
+            QPainter p(&view);
+            renderer.render(p, {}, 0);
+        }
+        int leftOver = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) leftOver += view.pixelColor(x, y).red() > 200;
+        EXPECT_EQ(leftOver, 0) << "camera " << int(mode);
+        EXPECT_EQ(view.pixelColor(0, 0), stageGround()) << "camera " << int(mode);
     }
 }
 

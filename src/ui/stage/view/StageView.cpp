@@ -209,8 +209,8 @@ void StageView::redrawIfDue() {
 }
 
 void StageView::paintEvent(QPaintEvent* event) {
+    // The renderer's room picture is opaque and covers the view: no fill under it.
     QPainter p(this);
-    p.fillRect(rect(), QColor(5, 9, 13));
     StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
     renderer_.render(p, frame, clock_(), marquee_);
     // A part redrawn (under a hovered button, say) leaves the rest showing the older frame: only a
