@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "ui/main/TempoTexts.h"
@@ -42,6 +44,28 @@ TEST(TempoTexts, LitDotStepsOnceABeatAndFlashesOnItsFirstQuarter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.beats);
         EXPECT_EQ(TempoTexts::beatDots(c.beats), c.dots);
+    }
+}
+
+TEST(TempoTexts, StripWaitsUntilTheDotsNextChange) {
+    struct Case {
+        double beats, bpm;
+        int ms;
+    };
+    const Case cases[] = {
+        {0, 60, 100},        // a quarter beat off: longer than the longest wait
+        {0.1875, 60, 63},    // the flash ends at 0.25
+        {0.9375, 60, 63},    // the next dot lights at 1
+        {0.249, 120, 10},    // never sooner than the frame can change
+        {2.5, 300, 100},     // 0.5 beat at 300 BPM is 100 ms
+        {1.875, 120, 63},
+        {-0.5, 120, 100},    // counting on from the last whole beat
+        {1, std::numeric_limits<double>::quiet_NaN(), 100},
+        {1, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.beats << " beats at " << c.bpm);
+        EXPECT_EQ(TempoTexts::refreshWaitMs(c.beats, c.bpm), c.ms);
     }
 }
 

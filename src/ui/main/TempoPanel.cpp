@@ -110,7 +110,8 @@ TempoPanel::TempoPanel(QWidget* parent)
         if (tap) tap();
     });
     connect(tap_, &QWidget::customContextMenuRequested, this, &TempoPanel::showTapMenu);
-    timer_->setInterval(1000 / 30);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &TempoPanel::refresh);
     apply();
 }
@@ -129,6 +130,8 @@ void TempoPanel::setState(const State& state) {
 
 void TempoPanel::refresh() {
     if (read_) setState(read_());
+    // Woken when the dots move, not 30 times a second whatever they do.
+    if (isVisible()) timer_->start(TempoTexts::refreshWaitMs(state_.beats, state_.bpm));
 }
 
 void TempoPanel::beginTyping() {
@@ -189,10 +192,7 @@ bool TempoPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TempoPanel::showEvent(QShowEvent*) {
-    refresh();
-    timer_->start();
-}
+void TempoPanel::showEvent(QShowEvent*) { refresh(); }
 
 void TempoPanel::hideEvent(QHideEvent*) { timer_->stop(); }
 

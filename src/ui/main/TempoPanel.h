@@ -34,7 +34,7 @@ public:
 
     explicit TempoPanel(QWidget* parent = nullptr);
 
-    // Read up to 30 times a second while shown.
+    // Read while shown, when the beat dots next change and at least ten times a second.
     void setSource(std::function<State()> source);
     void setState(const State& state);
     const State& state() const { return state_; }

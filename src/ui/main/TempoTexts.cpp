@@ -1,5 +1,6 @@
 #include "ui/main/TempoTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QLocale>
@@ -50,6 +51,15 @@ TempoTexts::BeatDots TempoTexts::beatDots(double beats) {
     int lit = int(std::fmod(whole, 4.0));
     if (lit < 0) lit += 4;
     return {lit, phase < 0.25 ? 1.0 : 0.45};
+}
+
+int TempoTexts::refreshWaitMs(double beats, double bpm) {
+    constexpr int soonest = 10, latest = 100;
+    if (!std::isfinite(beats) || !std::isfinite(bpm) || bpm <= 0) return latest;
+    const double phase = beats - std::floor(beats);
+    const double toChange = (phase < 0.25 ? 0.25 : 1.0) - phase;
+    const double ms = std::ceil(toChange * 60'000 / bpm);
+    return int(std::clamp(ms, double(soonest), double(latest)));
 }
 
 void TempoTexts::setTypedTempo(BeatClock& clock, double bpm, double t) {

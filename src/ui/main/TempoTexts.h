@@ -32,6 +32,11 @@ struct BeatDots {
 };
 BeatDots beatDots(double beats);
 
+// How long the strip may wait before it reads the tempo again: until the dots next change, but never
+// longer than a tenth of a second (a new tempo or clock shows that soon) nor shorter than a hundredth
+// (the frame it reads comes 40 times a second).
+int refreshWaitMs(double beats, double bpm);
+
 // A typed tempo: the beat count carries on unbroken from uptime t, only faster or slower.
 void setTypedTempo(BeatClock& clock, double bpm, double t);
 

@@ -314,7 +314,13 @@ void HazeButton::refresh() {
     if (!any) return;
     const AtmosphereStatus status = store.atmosphereStatus();
     running_ = status.mode != HazeMode::off;
-    setText(HazeTexts::buttonText(store, status));
+    const QString text = HazeTexts::buttonText(store, status);
+    // The countdown ticks each second; most seconds nothing shown changes, and a fresh font, palette
+    // and icon would lay out and repaint the top bar for nothing.
+    const QString face = text + (running_ ? QStringLiteral("\n1") : QStringLiteral("\n0"));
+    if (face_ == face) return;
+    face_ = face;
+    setText(text);
     setFont(Fonts::system(15, running_ ? QFont::DemiBold : QFont::Normal));
     const QColor ink = running_ ? Color::accent() : Color::textPrimary();
     Kit::setTextColor(this, ink);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QPushButton>
@@ -113,6 +114,7 @@ public:
 private:
     ShowStore& store;
     bool running_ = false;
+    std::optional<QString> face_;  // the text and state last applied, so an unchanged second costs no repaint
     HazePanel* panel_ = nullptr;
     QTimer* timer_;
 };

@@ -548,3 +548,20 @@ TEST(HazeButton, LabelFollowsTheHaze) {
     button.refresh();
     EXPECT_EQ(button.text(), "Interval");
 }
+
+// Its timer refreshes it every second: a second that changes nothing it shows sets no new icon,
+// which would lay out and repaint the top bar each time.
+TEST(HazeButton, AnUnchangedSecondKeepsItsFace) {
+    PasteUiRig w;
+    HazeButton button(w.store());
+    w.store().setHazerLevel(w.hazer, 0.55, std::nullopt);
+    w.store().setHazeMode(HazeMode::continuous);
+    button.refresh();
+    const qint64 icon = button.icon().cacheKey();
+    button.refresh();
+    EXPECT_EQ(button.icon().cacheKey(), icon);
+    w.store().setHazeMode(HazeMode::off);
+    button.refresh();
+    EXPECT_NE(button.icon().cacheKey(), icon);
+    EXPECT_FALSE(button.running());
+}

@@ -123,12 +123,15 @@ const StageMarks& StageRenderer::marks(const StageFrameCopy& frame) {
     return marksFor(shownEmissions(frame.emissions, frame.preview));
 }
 
-const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio) {
+const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
+                                   std::optional<QColor> ground) {
     const QSize pixels = (camera_.size() * pixelRatio).toSize().expandedTo(QSize(1, 1));
     if (fresh && image.size() == pixels && image.devicePixelRatio() == pixelRatio) return image;
-    if (image.size() != pixels) image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    const QImage::Format format = ground ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (image.size() != pixels || image.format() != format) image = QImage(pixels, format);
     image.setDevicePixelRatio(pixelRatio);
-    image.fill(Qt::transparent);
+    if (ground) image.fill(*ground);
+    else image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     paintScene(p, scene);
@@ -188,7 +191,7 @@ void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, doubl
                            std::optional<QRectF> marquee) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawImage(QPointF(0, 0), layer(staticLayer_, staticLayerFresh_, staticScene(), ratio));
+    painter.drawImage(QPointF(0, 0), layer(staticLayer_, staticLayerFresh_, staticScene(), ratio, stageGround()));
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
     // Light is soft: it is summed at half the resolution and added to the picture in one pass, which
     // keeps the additive gradient fills of many wide beams within the redraw's time.

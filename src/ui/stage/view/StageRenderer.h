@@ -29,6 +29,9 @@ struct StageFrameCopy {
 // Copies what the stage draws, holding the engine's lock for the copy only.
 StageFrameCopy copyStageFrame(LightingEngine& engine);
 
+// The colour under everything on the stage.
+inline QColor stageGround() { return QColor(5, 9, 13); }
+
 // Seconds since 1 January 2001, the time strobes and spins are drawn at.
 double stageRedrawTime();
 
@@ -69,8 +72,10 @@ private:
     const StageScene& staticScene();
     const StageMarks& marksFor(const StageEmissions& shown);
     // A scene that changes only with the show, camera or options, painted once into a picture of the
-    // view's size and pixel ratio; later redraws copy the picture.
-    const QImage& layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio);
+    // view's size and pixel ratio; later redraws copy the picture. On a `ground` the picture is opaque,
+    // and a redraw copies it rather than blending it over a filled view.
+    const QImage& layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
+                        std::optional<QColor> ground = std::nullopt);
 
     ShowFile show_;
     StageRoom room_ = StageRoom::of(Stage{});

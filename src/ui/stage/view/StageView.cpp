@@ -1,7 +1,11 @@
 #include "ui/stage/view/StageView.h"
 #include "model/geometry/StageGeometry.h"
 
+#include <chrono>
+
 #include <QJsonDocument>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPainter>
 
 #include "engine/LightingEngine.h"
@@ -10,14 +14,44 @@
 
 namespace lumora {
 
+namespace {
+
+// Compared where it lies under the engine's lock: a copy is only made for a redraw.
+bool stageFrameStill(LightingEngine& engine, const StageFrameCopy& drawn) {
+    std::lock_guard hold(engine.lock);
+    const LightingEngine::Frame& latest = engine.latest();
+    return latest.atmosphere.bursting == drawn.hazeBursting && latest.emissions == drawn.emissions &&
+           latest.previewEmissions == drawn.preview;
+}
+
+// Strobes, gobo and prism spins are drawn at the redraw's time, so a lit one changes the picture
+// with no change in the frame.
+bool stageLightMoves(const StageFrameCopy& frame) {
+    for (const auto& [id, e] : shownEmissions(frame.emissions, frame.preview))
+        if (e.level > 0.01 && (e.strobe > 0 || e.goboSpin != 0 || (e.prism && e.prismSpin != 0))) return true;
+    return false;
+}
+
+constexpr double kRedrawsPerSecond = 30;
+
+double stageSteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 StageView::~StageView() { emit goingAway(); }
 
 StageView::StageView(ShowStore* showStore, bool snapshotMode, QWidget* parent)
     : QWidget(parent), store(showStore), snapshot(snapshotMode) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (store && !snapshot) cameras_ = StageCameras::load(store->settings());
-    ticks.setInterval(33);
-    connect(&ticks, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    paceClock_ = stageSteadySeconds;
+    // Just over the rate's interval and precise, so steady ticks are never refused as early.
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(34);
+    connect(&ticks, &QTimer::timeout, this, &StageView::tick);
     if (store) {
         connect(store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             using F = ShowStore::Field;
@@ -44,7 +78,7 @@ void StageView::setTool(StageDrawTool tool) {
 void StageView::setInteractive(bool interactive) {
     interactive_ = interactive;
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
-    update();
+    requestRedraw();
 }
 
 void StageView::setWalker(std::optional<View3D> walker) {
@@ -71,7 +105,7 @@ void StageView::setFrozenRig(std::optional<std::optional<RigBox>> rig) {
 void StageView::setMarquee(std::optional<QRectF> rect) {
     if (rect == marquee_) return;
     marquee_ = rect;
-    update();
+    requestRedraw();
 }
 
 void StageView::setHover(std::optional<QUuid> fixture, std::optional<QUuid> group) {
@@ -83,7 +117,7 @@ void StageView::setHover(std::optional<QUuid> fixture, std::optional<QUuid> grou
 
 void StageView::setKnobs(std::vector<TurnHandle> knobs, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag) {
     renderer_.setKnobs(std::move(knobs), hoverKnob, drag);
-    update();
+    requestRedraw();
 }
 
 std::vector<std::pair<QUuid, QRectF>> StageView::groupPills() {
@@ -112,7 +146,7 @@ void StageView::rebuildCamera() {
                                                                                : std::nullopt;
     const std::optional<RigBox> rig = frozenRig_ ? *frozenRig_ : RigBox::of(StageCamera::rigPoints(show));
     renderer_.setCamera(StageCamera(mode_, show.stage, QSizeF(size()), cameras_.view3D, rig, adjust));
-    update();
+    requestRedraw();
 }
 
 void StageView::rebuildOptions() {
@@ -148,14 +182,42 @@ void StageView::rebuildOptions() {
         }
     }
     renderer_.setOptions(o);
+    requestRedraw();
+}
+
+void StageView::setPaceClock(std::function<double()> clock) {
+    paceClock_ = std::move(clock);
+    // The beat kept so far was on the other clock.
+    const bool wanted = pacer_.wanted();
+    pacer_ = RedrawPacer(kRedrawsPerSecond);
+    if (wanted) pacer_.request();
+}
+
+void StageView::tick() {
+    if (store && (!drawn_ || !stageFrameStill(store->engine(), *drawn_) || stageLightMoves(*drawn_)))
+        pacer_.request();
+    redrawIfDue();
+}
+
+void StageView::requestRedraw() {
+    pacer_.request();
+    redrawIfDue();
+}
+
+void StageView::redrawIfDue() {
+    if (!pacer_.take(paceClock_())) return;
+    ++asked_;
     update();
 }
 
-void StageView::paintEvent(QPaintEvent*) {
+void StageView::paintEvent(QPaintEvent* event) {
+    // The renderer's room picture is opaque and covers the view: no fill under it.
     QPainter p(this);
-    p.fillRect(rect(), QColor(5, 9, 13));
-    const StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
+    StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
     renderer_.render(p, frame, clock_(), marquee_);
+    // A part redrawn (under a hovered button, say) leaves the rest showing the older frame: only a
+    // whole redraw counts as drawn, so a changed frame is still drawn whole at the next tick.
+    if (QRegion(rect()).subtracted(event->region()).isEmpty()) drawn_ = std::move(frame);
     if (interactive_ && hasFocus()) {
         QPen ring(QColor(0x22, 0xD3, 0xEE, int(0.55 * 255)), 1.2);
         p.setPen(ring);
@@ -166,7 +228,11 @@ void StageView::paintEvent(QPaintEvent*) {
 
 void StageView::resizeEvent(QResizeEvent*) { rebuildCamera(); }
 
-void StageView::showEvent(QShowEvent*) { ticks.start(); }
+void StageView::showEvent(QShowEvent*) {
+    // Hidden, it drew nothing: whatever changed meanwhile is drawn when it is shown.
+    drawn_.reset();
+    ticks.start();
+}
 
 void StageView::hideEvent(QHideEvent*) { ticks.stop(); }
 

@@ -7,14 +7,17 @@
 #include <QWidget>
 
 #include "ui/stage/view/CameraMoves.h"
+#include "ui/stage/view/RedrawPacer.h"
 #include "ui/stage/view/StageRenderer.h"
 
 namespace lumora {
 
 class ShowStore;
 
-// The stage picture: the room, the rig and its light from the engine's live frame, redrawn up to
-// 30 times a second while shown.
+// The stage picture: the room, the rig and its light from the engine's live frame. While shown it
+// looks at the engine's frame about 30 times a second and redraws, at most that often, only when
+// the frame differs from the one it drew, while a strobe or spin moves, or when the show, camera or
+// options changed: an unchanged stage costs no painting at all.
 class StageView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,15 @@ public:
     void setWalker(std::optional<View3D> walker);
     // The redraw time source; tests and snapshots hold it still.
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    // The steady seconds the redraw rate is kept by; tests drive it.
+    void setPaceClock(std::function<double()> clock);
+    // What the redraw timer runs: asks for a redraw when the engine's frame moved on from the one
+    // drawn or its light moves by itself, and makes any asked-for redraw the rate allows.
+    void tick();
+    // Something the picture shows changed: redrawn now, or at the next tick the rate allows.
+    void requestRedraw();
+    // How many redraws the view has asked Qt for.
+    int redrawsAsked() const { return asked_; }
 
     StageCamera::Mode mode() const { return mode_; }
     const StageCamera& camera() const { return renderer_.camera(); }
@@ -65,6 +77,7 @@ protected:
 
 private:
     void showChanged();
+    void redrawIfDue();
     void rebuildCamera();
     void rebuildOptions();
 
@@ -81,6 +94,10 @@ private:
     StageRenderer renderer_;
     QTimer ticks;
     std::function<double()> clock_ = stageRedrawTime;
+    std::function<double()> paceClock_;
+    RedrawPacer pacer_{30};  // the most redraws a second
+    std::optional<StageFrameCopy> drawn_;  // the engine's frame as last drawn
+    int asked_ = 0;
 };
 
 }  // namespace lumora

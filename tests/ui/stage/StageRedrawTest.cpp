@@ -1,0 +1,258 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "engine/LightingEngine.h"
+#include "fixtures/BuiltInProfiles.h"
+#include "store/ShowStore.h"
+#include "ui/stage/view/RedrawPacer.h"
+#include "ui/stage/view/StageRenderer.h"
+#include "ui/stage/view/StageView.h"
+#include "WindowTestSupport.h"
+
+using namespace lumora;
+
+namespace {
+
+// Ticks every `step` seconds from 0 to `seconds`, each asking for a repaint; the moments it was granted.
+std::vector<double> pacedRun(RedrawPacer& pacer, double seconds, double step, double jitter = 0) {
+    std::vector<double> granted;
+    for (int i = 0; i * step < seconds; ++i) {
+        const double t = i * step + (i % 2 ? jitter : -jitter);
+        pacer.request();
+        if (pacer.take(t)) granted.push_back(t);
+    }
+    return granted;
+}
+
+int mostInAnySecond(const std::vector<double>& times) {
+    int most = 0;
+    for (size_t i = 0; i < times.size(); ++i)
+        most = std::max(most, int(std::lower_bound(times.begin(), times.end(), times[i] + 1.0) - times.begin() - long(i)));
+    return most;
+}
+
+TEST(RedrawPacer, RepaintsOnlyWhenAskedAndNoFasterThanItsRate) {
+    RedrawPacer pacer(30);
+    EXPECT_FALSE(pacer.take(0));  // nothing changed
+    pacer.request();
+    EXPECT_TRUE(pacer.take(0));
+    EXPECT_FALSE(pacer.take(0.5));  // asked for once, painted once
+    pacer.request();
+    EXPECT_TRUE(pacer.take(0.6));  // long after the last
+    pacer.request();
+    EXPECT_FALSE(pacer.take(0.61));  // too soon after it
+    EXPECT_TRUE(pacer.wanted());
+    EXPECT_TRUE(pacer.take(0.6 + 1.0 / 30));
+    EXPECT_FALSE(pacer.wanted());
+}
+
+TEST(RedrawPacer, KeepsItsRateUnderEveryTickPattern) {
+    struct Case {
+        const char* name;
+        double step, jitter;
+        int fewest, most;  // repaints granted in 10 s
+    };
+    const Case cases[] = {
+        {"a tick every millisecond", 0.001, 0, 295, 301},
+        {"the engine's 40 Hz", 0.025, 0, 295, 301},
+        {"the view's own 34 ms ticks", 0.034, 0, 294, 295},
+        {"34 ms ticks arriving 3 ms early or late", 0.034, 0.003, 294, 295},
+    };
+    for (const Case& c : cases) {
+        RedrawPacer pacer(30);
+        const std::vector<double> granted = pacedRun(pacer, 10, c.step, c.jitter);
+        EXPECT_GE(int(granted.size()), c.fewest) << c.name;
+        EXPECT_LE(int(granted.size()), c.most) << c.name;
+        EXPECT_LE(mostInAnySecond(granted), 31) << c.name;
+    }
+}
+
+// The view paints no ground of its own: the room's picture is opaque and covers it, in every camera.
+TEST(StageRoomPicture, CoversTheWholeViewOnTheGround) {
+    const StageCamera::Mode modes[] = {StageCamera::Mode::front, StageCamera::Mode::perspective, StageCamera::Mode::top};
+    for (StageCamera::Mode mode : modes) {
+        ShowFile show;
+        StageRenderer renderer;
+        renderer.setShow(show);
+        renderer.setCamera(StageCamera(mode, show.stage, QSizeF(220, 130), std::nullopt, std::nullopt, std::nullopt));
+        QImage view(220, 130, QImage::Format_ARGB32_Premultiplied);
+        view.fill(Qt::magenta);  // whatever the window held before
+        {
+            QPainter p(&view);
+            renderer.render(p, {}, 0);
+        }
+        int leftOver = 0;
+        for (int y = 0; y < view.height(); ++y)
+            for (int x = 0; x < view.width(); ++x) leftOver += view.pixelColor(x, y).red() > 200;
+        EXPECT_EQ(leftOver, 0) << "camera " << int(mode);
+        EXPECT_EQ(view.pixelColor(0, 0), stageGround()) << "camera " << int(mode);
+    }
+}
+
+// A shown stage view over two dimmers and a moving wash, its redraw clock and the engine's frames
+// driven by the test, counting the paints it really gets.
+struct StageRedraws : ::testing::Test, QObject {
+    uitest::Window w;
+    std::unique_ptr<StageView> view;
+    std::vector<QUuid> dimmers;
+    QUuid wash;
+    double now = 100;      // the view's steady clock
+    double uptime = 1000;  // the engine's
+    std::vector<double> paints;
+
+    void SetUp() override {
+        ShowStore& s = w.store();
+        for (const PatchedFixture& f : s.addFixtures(builtInDimmer(), "1ch", 2, 1).fixtures) dimmers.push_back(f.id);
+        wash = s.addFixtures(builtInMovingWash(), builtInMovingWash().modes.front().name, 1, 2).fixtures.front().id;
+        view = std::make_unique<StageView>(&s);
+        view->setPaceClock([this] { return now; });
+        view->setClock([] { return 0.0; });
+        view->resize(480, 300);
+        view->installEventFilter(this);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        asksSeen = view->redrawsAsked();
+        engineFrame();
+        settle();
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            paints.push_back(now);
+            ++paintsSeen;
+        }
+        return false;
+    }
+    ShowStore& store() { return w.store(); }
+    void engineFrame() {
+        LightingEngine& engine = store().engine();
+        engine.queue().sync([&] { engine.tick(uptime); });
+    }
+    int paintsSeen = 0, asksSeen = 0;
+    // Qt paints a requested update a few milliseconds later: waits for the paint of every redraw the
+    // view asked for since the last look, and for nothing when it asked for none.
+    void deliver() {
+        const int asked = view->redrawsAsked() - asksSeen;
+        asksSeen = view->redrawsAsked();
+        if (asked > 0) {
+            const int want = paintsSeen + 1;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return paintsSeen >= want; }, 5000));
+        }
+        QApplication::processEvents();
+    }
+    // Whatever the set-up asked for is drawn, and the count starts again.
+    void settle() {
+        now += 1;
+        view->tick();
+        deliver();
+        paints.clear();
+    }
+    // `seconds` of the view's ticks every 34 ms with the engine running at 40 Hz.
+    void run(double seconds) {
+        const double end = now + seconds;
+        double nextFrame = now, nextTick = now;
+        while (now < end) {
+            if (nextFrame <= nextTick) {
+                now = nextFrame;
+                uptime += 0.025;
+                engineFrame();
+                nextFrame += 0.025;
+            } else {
+                now = nextTick;
+                view->tick();
+                deliver();
+                nextTick += 0.034;
+            }
+        }
+    }
+};
+
+TEST_F(StageRedraws, AnUnchangedFrameIsNeverRepainted) {
+    store().setSelectionIntensity(std::set<QUuid>{dimmers[0]}, 0.6);
+    run(0.1);
+    settle();
+    run(3);
+    EXPECT_TRUE(paints.empty()) << paints.size() << " paints of an unchanged stage";
+}
+
+// The engine takes a live change over a frame or two: the stage follows those frames and then rests.
+TEST_F(StageRedraws, AChangeIsRepaintedWithItsFramesAndThenRests) {
+    const std::vector<std::function<void()>> changes = {
+        [&] { store().setSelectionIntensity(std::set<QUuid>{dimmers[0]}, 0.8); },
+        [&] { store().setSelectionIntensity(std::set<QUuid>{dimmers[1]}, 0.3); },
+        [&] { store().setSelectionIntensity(std::nullopt, 0); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        paints.clear();
+        const double changed = now;
+        changes[i]();
+        run(1);
+        ASSERT_FALSE(paints.empty()) << "change " << i << " never drawn";
+        EXPECT_LE(paints.size(), 3u) << "change " << i;
+        EXPECT_LT(paints.back() - changed, 0.15) << "change " << i << " kept the stage repainting";
+    
+    }
+}
+
+TEST_F(StageRedraws, AFadeIsRepaintedAtTheRateWithoutGaps) {
+    store().setLiveFadeSeconds(3);
+    store().setSelectionIntensity(std::nullopt, 1);
+    const double started = now;
+    run(2);
+    ASSERT_GE(paints.size(), 55u);
+    EXPECT_LE(mostInAnySecond(paints), 31);
+    // In the fade's middle, where its eased curve moves the light by more than a step a frame, every
+    // tick draws the next step.
+    double widest = 0;
+    for (size_t i = 1; i < paints.size(); ++i)
+        if (paints[i - 1] > started + 0.5 && paints[i] < started + 1.5)
+            widest = std::max(widest, paints[i] - paints[i - 1]);
+
+    EXPECT_LT(widest, 0.035) << "a fade step skipped";
+}
+
+TEST_F(StageRedraws, ALitStrobeOrSpinKeepsRepaintingOnAnUnchangedFrame) {
+    const std::set<QUuid> head{wash};
+    store().setSelectionIntensity(head, 1);
+    run(0.2);
+    settle();
+    run(1);
+    EXPECT_TRUE(paints.empty());
+
+    store().setSelectionStrobe(head, 0.5);
+    run(0.2);
+    settle();
+    run(1);
+    EXPECT_GE(paints.size(), 28u) << "a strobing light stood still";
+    EXPECT_LE(paints.size(), 31u);
+
+    store().setSelectionStrobe(head, 0);
+    store().setSelectionIntensity(head, 0);
+    run(0.2);
+    settle();
+    run(1);
+    EXPECT_TRUE(paints.empty()) << "a dark head kept the stage repainting";
+}
+
+TEST_F(StageRedraws, ACameraChangeIsRepaintedAtOnceAndBunchedChangesWithinTheRate) {
+    now += 1;
+    view->setMode(StageCamera::Mode::top);
+    deliver();
+    EXPECT_EQ(paints.size(), 1u) << "the new camera waited for a tick";
+    now += 0.005;
+    view->setMode(StageCamera::Mode::front);
+    view->setMode(StageCamera::Mode::perspective);
+    deliver();
+    EXPECT_EQ(paints.size(), 1u) << "repainted sooner than the rate allows";
+    now += 0.034;
+    view->tick();
+    deliver();
+    EXPECT_EQ(paints.size(), 2u) << "the later change was never drawn";
+}
+
+}  // namespace
