@@ -1,4 +1,5 @@
 #include "app/ArrangeShots.h"
+#include "app/SnapshotStore.h"
 
 #include <algorithm>
 #include <memory>
@@ -34,28 +35,6 @@ namespace {
 constexpr double kArrangeStageWidth = 1100;
 constexpr double kArrangeStageHeight = 650;
 
-void arrangeWait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// A store of the group's own over the empty show, its settings in memory and gone with it.
-struct ArrangeStore {
-    ArrangeStore() {
-        ShowStore::Options options;
-        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
-        ShowStore::Environment env;
-        env.settings = &settings;
-        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
-        OutputSettings quiet = store->show().output;
-        quiet.enabled = false;
-        store->engine().start(quiet);
-    }
-    ~ArrangeStore() { store->engine().stop(); }
-    InMemorySettingsStore settings;
-    std::unique_ptr<ShowStore> store;
-};
 
 struct ArrangeShooter {
     QString folder;
@@ -196,7 +175,8 @@ void shootMountCloseUps(const QString& folder) {
 }
 
 void shootArrange(const QString& folder, const std::function<void(const QString&)>& print) {
-    ArrangeStore run;
+    SnapshotStore run;
+    run.startFrames();
     ShowStore& store = *run.store;
     run.settings.setValue(QStringLiteral("lengthUnit"), rawValue(currentLengthUnit(run.settings)));
     const ArrangeShooter shoot{folder, store};
@@ -213,7 +193,7 @@ void shootArrange(const QString& folder, const std::function<void(const QString&
     }
     store.setSelection({washes.begin(), washes.end()});
     store.setIntensity(0.4);
-    arrangeWait(300);
+    runLoopFor(300);
     shoot.inspector("arrange-inspector-open.png");
     run.settings.setValue(QStringLiteral("inspectorFolded"), QStringLiteral("color\nbeam\neffects"));
     shoot.inspector("arrange-inspector-folded.png");
@@ -270,7 +250,8 @@ void shootArrange(const QString& folder, const std::function<void(const QString&
 }
 
 void shootBeams(const QString& folder, const std::function<void(const QString&)>& print) {
-    ArrangeStore run;
+    SnapshotStore run;
+    run.startFrames();
     ShowStore& store = *run.store;
     const ArrangeShooter shoot{folder, store};
     store.addTruss(TrussPlace::frontOfHouse, Truss::Kind::truss);
@@ -289,7 +270,7 @@ void shootBeams(const QString& folder, const std::function<void(const QString&)>
     store.setSelection({washes.begin(), washes.end()});
     store.setIntensity(0.15);
     pickOnly(store, ridge.id);
-    arrangeWait(300);
+    runLoopFor(300);
     shoot.window("beams-picked.png");
     pickOnly(store, post.id);
     shoot.window("beams-post.png");

@@ -1,4 +1,5 @@
 #include "app/SnapshotRun.h"
+#include "app/SnapshotStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,34 +49,6 @@ namespace {
 
 constexpr double kStageWidth = 1100;
 constexpr double kStageHeight = 650;
-
-// A store of the run's own: no show file, no library folder, defaults in memory.
-struct SnapshotStore {
-    SnapshotStore() {
-        ShowStore::Options options;
-        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
-        ShowStore::Environment env;
-        env.settings = &settings;
-        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
-    }
-    ~SnapshotStore() { store->engine().stop(); }
-
-    // The frame timer runs as in the application; the pictures need the frames, not the wire.
-    void startFrames() {
-        OutputSettings quiet = store->show().output;
-        quiet.enabled = false;
-        store->engine().start(quiet);
-    }
-
-    InMemorySettingsStore settings;
-    std::unique_ptr<ShowStore> store;
-};
-
-void runLoopFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class Shooter {
 public:

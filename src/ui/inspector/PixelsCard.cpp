@@ -40,6 +40,17 @@ QColor pixelFill(const FixtureState& state, int n) {
     return fill;
 }
 
+// The gesture's picks on top of what was picked when it began: added, or taken away with Shift.
+std::set<CellRef> pixelPicks(std::set<CellRef> base, const std::set<CellRef>& gesture, bool removing) {
+    for (const CellRef& r : gesture) {
+        if (removing)
+            base.erase(r);
+        else
+            base.insert(r);
+    }
+    return base;
+}
+
 // One fixture's cells as a grid; a click grabs a cell, a drag a run, Shift adds or takes away.
 class PixelStripView : public QWidget {
 public:
@@ -97,14 +108,7 @@ private:
     void dragTo(QPointF at) {
         const int from = grid.cellAt(*start, QSizeF(size())), through = grid.cellAt(at, QSizeF(size()));
         const std::set<CellRef> run = PixelGrid::run(from, through, fixture.id, alike, counts);
-        std::set<CellRef> picked = base;
-        for (const CellRef& r : run) {
-            if (removing)
-                picked.erase(r);
-            else
-                picked.insert(r);
-        }
-        store.setCellSelection(std::move(picked));
+        store.setCellSelection(pixelPicks(base, run, removing));
         update();
     }
     InspectorContext& context;
@@ -202,14 +206,7 @@ private:
             box.reset();
             if (doubleClick) numbers = group(shape, *hit);
         }
-        std::set<CellRef> picked = base;
-        for (const CellRef& r : PixelGrid::refs(numbers, fixture.id, alike, counts)) {
-            if (removing)
-                picked.erase(r);
-            else
-                picked.insert(r);
-        }
-        store.setCellSelection(std::move(picked));
+        store.setCellSelection(pixelPicks(base, PixelGrid::refs(numbers, fixture.id, alike, counts), removing));
         update();
     }
     InspectorContext& context;

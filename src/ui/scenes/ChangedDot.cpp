@@ -6,9 +6,9 @@
 
 namespace lumora {
 
-ChangedDot::ChangedDot(const QString& tip, QWidget* parent) : QWidget(parent) {
-    setFixedSize(6, 6);
-    setToolTip(tip);
+ChangedDot::ChangedDot(const QString& tip, QWidget* parent, int size) : QWidget(parent) {
+    setFixedSize(size, size);
+    if (!tip.isEmpty()) setToolTip(tip);
 }
 
 void ChangedDot::paintEvent(QPaintEvent*) {

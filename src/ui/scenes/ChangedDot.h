@@ -7,10 +7,10 @@
 
 namespace lumora {
 
-// The small amber dot of a row whose look changed since it was brought up.
+// The small amber dot of a row or bar whose look changed since it was brought up.
 class ChangedDot : public QWidget {
 public:
-    ChangedDot(const QString& tip, QWidget* parent);
+    ChangedDot(const QString& tip, QWidget* parent, int size = 6);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -14,27 +14,10 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/scenes/SceneMenuBuilder.h"
+#include "ui/scenes/ChangedDot.h"
 #include "ui/scenes/model/ScenesColors.h"
 
 namespace lumora {
-
-namespace {
-
-class AmberDot : public QWidget {
-public:
-    explicit AmberDot(QWidget* parent) : QWidget(parent) { setFixedSize(7, 7); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ScenesColor::amber());
-        p.drawEllipse(rect());
-    }
-};
-
-}  // namespace
 
 ChangesBar::ChangesBar(ShowStore* store, ChangesBarModel::SaveAs saveAs, ChangesBarModel::SaveAs savePresetAs,
                        QWidget* parent)
@@ -44,7 +27,7 @@ ChangesBar::ChangesBar(ShowStore* store, ChangesBarModel::SaveAs saveAs, Changes
     column->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->setSpacing(6);
-    header->addWidget(new AmberDot(this), 0, Qt::AlignVCenter);
+    header->addWidget(new ChangedDot(QString(), this, 7), 0, Qt::AlignVCenter);
     title_ = Kit::text(QString(), Fonts::system(13, QFont::DemiBold), ScenesColor::text(), this);
     header->addWidget(title_);
     header->addStretch(1);

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
@@ -12,31 +11,16 @@
 #include "ui/kit/WidgetKit.h"
 #include "ui/scenes/LookSwatchView.h"
 #include "ui/scenes/model/SceneSwatch.h"
+#include "ui/scenes/ChangedDot.h"
 #include "ui/scenes/model/ScenesColors.h"
 
 namespace lumora {
 
 namespace {
 
-class SceneRowDot : public QWidget {
-public:
-    explicit SceneRowDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ScenesColor::amber());
-        p.drawEllipse(rect());
-    }
-};
-
 QWidget* sceneRowMark(const SceneRowMark& mark, double size, const QColor& plain, const QColor& accent, QWidget* parent) {
     if (mark.symbol == QLatin1String("dot")) {
-        auto* dot = new SceneRowDot(parent);
-        dot->setToolTip(mark.tooltip);
-        return dot;
+        return new ChangedDot(mark.tooltip, parent);
     }
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "engine/LightingEngine.h"
+#include "fixtures/FixtureLibrary.h"
+#include "model/show/SettingsStore.h"
+#include "store/ShowStore.h"
+
+namespace lumora {
+
+// A store of a snapshot group's own: no show file, no library folder, defaults in memory.
+struct SnapshotStore {
+    SnapshotStore() {
+        ShowStore::Options options;
+        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
+        ShowStore::Environment env;
+        env.settings = &settings;
+        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
+    }
+    ~SnapshotStore() { store->engine().stop(); }
+
+    // The frame timer runs as in the application; the pictures need the frames, not the wire.
+    void startFrames() {
+        OutputSettings quiet = store->show().output;
+        quiet.enabled = false;
+        store->engine().start(quiet);
+    }
+
+    InMemorySettingsStore settings;
+    std::unique_ptr<ShowStore> store;
+};
+
+// Lets timers and queued work run for a while, as the window would between frames.
+inline void runLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace lumora
