@@ -313,3 +313,14 @@ TEST_F(MainViewFixture, LineUpFromTheInspectorOpensTheSheetForThatMover) {
     QCoreApplication::processEvents();
     EXPECT_EQ(view->findChildren<LineUpSheet*>().size(), 1);
 }
+
+// A rig with no hazer shows no haze button, however often the top bar lays itself out.
+TEST_F(MainViewFixture, TheHazeButtonStaysAwayWithoutAHazer) {
+    view->show();
+    QCoreApplication::processEvents();
+    QPushButton* haze = nullptr;
+    for (auto* b : view->findChildren<QPushButton*>())
+        if (b->toolTip().startsWith("Haze:")) haze = b;
+    ASSERT_TRUE(haze);
+    EXPECT_TRUE(haze->isHidden());
+}

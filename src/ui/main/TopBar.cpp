@@ -288,9 +288,11 @@ void TopBar::refresh() {
     const ShowStore* store = env.store;
     const bool locked = store && store->locked();
     const std::vector<Item> visible = TopBarTexts::items(locked);
-    // An empty slot takes no room (and no spacing) until its view is given.
+    // An empty slot takes no room (and no spacing) until its view is given; a hosted view with nothing
+    // to show (no hazer in the rig) says so itself.
     for (auto& [i, w] : items)
-        w->setVisible(!w->property("emptySlot").toBool() && std::find(visible.begin(), visible.end(), i) != visible.end());
+        w->setVisible(!w->property("emptySlot").toBool() && !w->property("hiddenByItself").toBool() &&
+                      std::find(visible.begin(), visible.end(), i) != visible.end());
     if (!store) return;
 
     updating = true;

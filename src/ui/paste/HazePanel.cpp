@@ -310,6 +310,7 @@ HazeButton::HazeButton(ShowStore& s, QWidget* parent) : QPushButton(parent), sto
 
 void HazeButton::refresh() {
     const bool any = !store.hazers().empty();
+    setProperty("hiddenByItself", !any);
     setVisible(any);
     if (!any) return;
     const AtmosphereStatus status = store.atmosphereStatus();
