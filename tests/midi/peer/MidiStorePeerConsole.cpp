@@ -8,9 +8,11 @@
 // Pads: a red key on note 11 and a green key on note 88, shown on any destination named "LPX" as
 // a Launchpad X, from the live look (the dimmer red at full); cleared at quit. Note 62 recalls the
 // scene "Half", the dimmer at half with no fade.
-// Quits when note 127 on channel 16 arrives, or after 60 seconds.
+// Quits when note 127 on channel 16 arrives, or after 60 seconds (or as many as its one argument says).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <netinet/in.h>
@@ -247,7 +249,9 @@ int main(int argc, char** argv) {
     setup.watch(backend, [&] { input->setupChanged(); }, [&] { return input->isInStep(); });
     setup.watch(outBackend, [&] { port.setupChanged(); }, [&] { return port.isStarted(); });
 
-    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(2); });
+    // A long measurement (hundreds of notes) outlasts the usual minute.
+    const int limitSeconds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 3600) : 60;
+    QTimer::singleShot(limitSeconds * 1000, &app, [] { QCoreApplication::exit(2); });
     const int status = app.exec();
     sender.clearPads();
     return status;

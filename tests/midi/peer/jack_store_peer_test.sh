@@ -30,7 +30,8 @@ cleanup() { [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null; kill "$jac
 console_pid=""
 trap cleanup EXIT
 
-"$console" >"$work/console.out" 2>"$work/console.err" &
+# A note and its release take about 0.17 s: the console's time limit grows with the count.
+"$console" "$((60 + notes / 4))" >"$work/console.out" 2>"$work/console.err" &
 console_pid=$!
 # The output runs before the peer plays: its first packet shows the dimmer dark.
 for _ in $(seq 1 150); do grep -q '^dmx 0 ' "$work/console.out" && break; sleep 0.1; done
