@@ -63,16 +63,25 @@ void writeFileDurably(const QString& path, const std::function<void(const FilePi
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fileFailure(file.errorString());
     const int fd = file.handle();
     // Every few megabytes the written part is handed to the disk without waiting for it, so that
-    // writing overlaps making the text rather than all of it waiting for the final sync.
-    constexpr off_t startEvery = off_t(8) << 20;
-    off_t written = 0, started = 0;
+    // writing overlaps making the text rather than all of it waiting for the final sync. Before a
+    // part is started, the writes started a few parts earlier are waited for: the dirty pages stay
+    // a few parts' worth, so the system never stalls the writer to flush a heap of them, and the
+    // final sync finds only the last parts left.
+    constexpr off_t partSize = off_t(4) << 20;
+    constexpr off_t partsInFlight = 8;
+    off_t written = 0, started = 0, waited = 0;
+    const auto startWriteBack = [&](off_t upTo) {
+        if (const off_t old = started - partSize * (partsInFlight - 1); old > waited) {
+            ::sync_file_range(fd, waited, old - waited, SYNC_FILE_RANGE_WAIT_BEFORE);
+            waited = old;
+        }
+        ::sync_file_range(fd, started, upTo - started, SYNC_FILE_RANGE_WRITE);
+        started = upTo;
+    };
     const FilePieces sink = [&](const char* data, size_t size) {
         if (file.write(data, qint64(size)) != qint64(size)) throw fileFailure(file.errorString());
         written += off_t(size);
-        if (written - started >= startEvery) {
-            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
-            started = written;
-        }
+        if (written - started >= partSize) startWriteBack(written);
     };
     try {
         produce(sink);

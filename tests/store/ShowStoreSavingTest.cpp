@@ -248,7 +248,7 @@ TEST(ShowWriter, AStreamedWriteReplacesTheFileWholeOrLeavesItAsItWas) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/show.json";
     writeFileDurably(file, QByteArray("old"));
-    const QByteArray piece(300'000, 'x');
+    const QByteArray piece(1 << 20, 'x');  // 40 MiB in all: past the disk's start and wait points
     struct Case {
         const char* name;
         int piecesBeforeStop;  // -1: all of them
