@@ -57,7 +57,7 @@ void writeFileDurably(const QString& path, const QByteArray& bytes) {
     syncFolderOf(path);
 }
 
-void writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce) {
+std::optional<FileStamp> writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce) {
     // Unbuffered: each piece goes straight to the file, where the disk can start on it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fileFailure(file.errorString());
@@ -94,8 +94,11 @@ void writeFileDurably(const QString& path, const std::function<void(const FilePi
         file.cancelWriting();
         throw fileFailure(why);
     }
+    // Taken before the rename, which keeps the file and its time: nobody else can have written it yet.
+    const std::optional<FileStamp> stamp = fileStampOf(fd);
     if (!file.commit()) throw fileFailure(file.errorString());
     syncFolderOf(path);
+    return stamp;
 }
 
 void copyFileVerified(const QString& from, const QString& to) {
@@ -188,7 +191,7 @@ void ShowWriter::run() {
                 }
             }
             // Streamed: the text goes to the file as it is made, never whole in memory.
-            writeFileDurably(job.path, [&](const FilePieces& sink) { writeShow(*job.show, sink); });
+            outcome.written = writeFileDurably(job.path, [&](const FilePieces& sink) { writeShow(*job.show, sink); });
             if (job.keepOriginalAs) outcome.keptOriginal = true;
         } catch (const std::runtime_error& e) {
             // JsonError (a number JSON cannot hold) is a runtime_error too: the file stays as it was.
