@@ -203,7 +203,7 @@ void AppController::quit() {
     if (quitDone) return;
     quitDone = true;
     // The show first: whatever happens after, the last change is on disk.
-    if (const auto problem = store_->saveAndWait())
+    if (const auto problem = store_->saveAtQuit())
         qCCritical(lcAppShow).noquote() << "the show couldn't be saved at quit:" << *problem;
     feedbackSender_->clearPads();
     store_->engine().stop();

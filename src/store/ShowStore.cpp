@@ -86,12 +86,16 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
     }
 
     // 6. to 8.
+    std::optional<FileStamp> fileBeforeRead;
     if (fileURL_) {
         writer = std::make_unique<ShowWriter>();
         writer->onOutcome([this] { QMetaObject::invokeMethod(this, [this] { takeSaveOutcomes(); }, Qt::QueuedConnection); });
+        fileBeforeRead = fileStampOf(*fileURL_);
         load();
     }
+    const auto profilesAsRead = show_->profiles;
     refreshBuiltInProfiles();
+    if (fileURL_) noteShowAsRead(fileBeforeRead, show_->profiles == profilesAsRead);
 
     // 9.
     if (fileURL_) {
@@ -130,6 +134,7 @@ ShowStore::~ShowStore() {
 }
 
 ShowFile& ShowStore::mutableShow() {
+    ++showVersion_;
     // The writer may still be encoding the show it was handed: edit a copy of our own then, the
     // one the writer made meanwhile if it is ready.
     if (show_.use_count() > 1) {
@@ -143,6 +148,7 @@ ShowFile& ShowStore::mutableShow() {
 
 void ShowStore::setShow(ShowFile show) {
     emit fieldWillChange(Field::show);
+    ++showVersion_;
     show_ = std::make_shared<ShowFile>(std::move(show));
     emit fieldChanged(Field::show);
 }

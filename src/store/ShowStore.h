@@ -29,6 +29,7 @@
 #include "model/rig/Truss.h"
 #include "model/geometry/TracingImage.h"
 #include "model/rig/MountFrame.h"
+#include "store/FileStamp.h"
 #include "store/RigRecords.h"
 #include "store/LookRecords.h"
 #include "store/PaletteSource.h"
@@ -189,6 +190,10 @@ public:
     void save();
     // The quit-time save: writes now and waits for it. The sentence says why it failed.
     std::optional<QString> saveAndWait();
+    // The save at quit: writes only what the file may not hold yet. Nothing when the file is
+    // known to hold this very show (read cleanly or saved, and untouched since); waits for a save
+    // of this very show already under way; otherwise as saveAndWait.
+    std::optional<QString> saveAtQuit();
     // Waits for the writes handed over so far and takes in their outcome.
     void waitForSaves();
     // At the end of a run, once it is saved: the show is never freed, record by record, when the
@@ -1222,6 +1227,19 @@ private:
     std::unique_ptr<ShowWriter> writer;
     quint64 saveGeneration = 0;
     int savesWritten_ = 0;
+    // Counts the show's changes: each edit, each replacement.
+    quint64 showVersion_ = 0;
+    // The show's version the file holds and the file as it was left then; none when in doubt (a
+    // repaired read, a failed save, nothing read).
+    struct OnDisk {
+        quint64 version = 0;
+        FileStamp file;
+    };
+    std::optional<OnDisk> onDisk_;
+    // Saves handed to the writer whose outcome has not come: generation → the show's version.
+    std::map<quint64, quint64> savesInFlight_;
+    void noteShowAsRead(const std::optional<FileStamp>& before, bool refreshedNothing);
+    bool fileHoldsThisShow() const;
 };
 
 

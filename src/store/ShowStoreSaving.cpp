@@ -35,6 +35,7 @@ void ShowStore::submitSave(bool spareWanted) {
     job.generation = ++saveGeneration;
     job.keepOriginalAs = keepOriginalAs;
     job.spare = spareWanted;
+    savesInFlight_[job.generation] = showVersion_;
     writer->submit(std::move(job));
 }
 
@@ -44,6 +45,32 @@ std::optional<QString> ShowStore::saveAndWait() {
     waitForSaves();
     if (!fileURL_) return std::nullopt;
     return fileProblem_;
+}
+
+std::optional<QString> ShowStore::saveAtQuit() {
+    if (!fileURL_ || !writer) return std::nullopt;
+    takeSaveOutcomes();
+    // A save of this very show is being written: that one is enough.
+    if (!savesInFlight_.empty() && savesInFlight_.rbegin()->second == showVersion_) waitForSaves();
+    if (fileHoldsThisShow()) {
+        qCDebug(lcStoreShow) << "the show file already holds the show; nothing to write at quit";
+        return std::nullopt;
+    }
+    return saveAndWait();
+}
+
+bool ShowStore::fileHoldsThisShow() const {
+    // Any doubt writes: a save failed or owed, a copy of the original owed, the file changed by
+    // someone else since (or gone).
+    return onDisk_ && onDisk_->version == showVersion_ && savesInFlight_.empty() && savingEnabled_ && !keepOriginalAs &&
+           !fileProblem_ && fileStampOf(*fileURL_) == onDisk_->file;
+}
+
+void ShowStore::noteShowAsRead(const std::optional<FileStamp>& before, bool refreshedNothing) {
+    // Only a clean read of a file nobody wrote meanwhile, with nothing refreshed, is the show in memory.
+    if (!before || !refreshedNothing || !savingEnabled_ || keepOriginalAs || fileProblem_ || !lossReport_.isEmpty()) return;
+    if (fileStampOf(*fileURL_) != before) return;
+    onDisk_ = OnDisk{showVersion_, *before};
 }
 
 void ShowStore::waitForSaves() {
@@ -63,6 +90,13 @@ void ShowStore::takeSaveOutcomes() {
     if (!writer) return;
     for (const ShowWriter::Outcome& outcome : writer->takeOutcomes()) {
         const QString fileName = QFileInfo(*fileURL_).fileName();
+        // Saves dropped for a newer one end with it.
+        if (const auto saved = savesInFlight_.find(outcome.generation);
+            outcome.error || !outcome.written || saved == savesInFlight_.end())
+            onDisk_.reset();
+        else
+            onDisk_ = OnDisk{saved->second, *outcome.written};
+        savesInFlight_.erase(savesInFlight_.begin(), savesInFlight_.upper_bound(outcome.generation));
         if (outcome.keptOriginal) keepOriginalAs.reset();
         if (outcome.keepFailed) {
             // The original the lossy read could not keep must not be written over.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -38,6 +39,114 @@ void syncFolderOf(const QString& path) {
     if (result != 0 && error != EINVAL && error != EROFS) throw fileFailure(errnoText(error));
 }
 
+// Writes the pieces handed to it to a file descriptor on a thread of its own, a few pieces
+// behind at most. Every few megabytes the written part is handed to the disk without waiting for
+// it; before a part is started, the parts started a few earlier are waited for, so the dirty pages
+// stay a few parts' worth and the final sync finds only the last of them.
+class StreamToFile {
+public:
+    explicit StreamToFile(int fd) : fd(fd), thread([this] { run(); }) {}
+    ~StreamToFile() { abandon(); }
+    StreamToFile(const StreamToFile&) = delete;
+    StreamToFile& operator=(const StreamToFile&) = delete;
+
+    // Throws the writing's failure, once there is one.
+    void put(const char* data, size_t size) {
+        std::unique_lock guard(mutex);
+        roomFreed.wait(guard, [&] { return full.size() < piecesAhead || failure; });
+        if (failure) throw fileFailure(*failure);
+        QByteArray piece;
+        if (!spare.empty()) {
+            piece = std::move(spare.back());
+            spare.pop_back();
+        }
+        guard.unlock();
+        piece.resize(qsizetype(size));  // a spare keeps its capacity: no allocation past the first few
+        std::memcpy(piece.data(), data, size);
+        guard.lock();
+        full.push_back(std::move(piece));
+        pieceReady.notify_one();
+    }
+    // Waits until everything put is in the file; throws the writing's failure.
+    void finish() {
+        {
+            std::lock_guard guard(mutex);
+            done = true;
+        }
+        pieceReady.notify_one();
+        if (thread.joinable()) thread.join();
+        if (failure) throw fileFailure(*failure);
+    }
+    // Stops writing; what is not written yet is dropped.
+    void abandon() {
+        {
+            std::lock_guard guard(mutex);
+            done = true;
+            full.clear();
+        }
+        pieceReady.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+
+private:
+    static constexpr size_t piecesAhead = 4;
+    static constexpr off_t partSize = off_t(4) << 20;
+    static constexpr off_t partsInFlight = 8;
+
+    void run() {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock guard(mutex);
+                pieceReady.wait(guard, [&] { return !full.empty() || done; });
+                if (full.empty()) return;
+                piece = std::move(full.front());
+                full.pop_front();
+            }
+            const std::optional<QString> why = write(piece);
+            std::lock_guard guard(mutex);
+            if (why) {
+                failure = why;
+                full.clear();
+                done = true;
+            } else if (spare.size() < piecesAhead + 1) {
+                spare.push_back(std::move(piece));
+            }
+            roomFreed.notify_one();
+            if (why) return;
+        }
+    }
+
+    std::optional<QString> write(const QByteArray& piece) {
+        for (qsizetype at = 0; at < piece.size();) {
+            const ssize_t n = ::write(fd, piece.constData() + at, size_t(piece.size() - at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return errnoText(errno);
+            at += n;
+        }
+        written += off_t(piece.size());
+        if (written - started >= partSize) {
+            if (const off_t old = started - partSize * (partsInFlight - 1); old > waited) {
+                ::sync_file_range(fd, waited, old - waited, SYNC_FILE_RANGE_WAIT_BEFORE);
+                waited = old;
+            }
+            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
+            started = written;
+        }
+        return std::nullopt;
+    }
+
+    const int fd;
+    off_t written = 0, started = 0, waited = 0;  // the writing thread's own
+    std::mutex mutex;
+    std::condition_variable pieceReady, roomFreed;
+    std::deque<QByteArray> full;
+    std::vector<QByteArray> spare;
+    bool done = false;
+    std::optional<QString> failure;
+    std::thread thread;  // last: starts once the rest is made
+};
+
 }  // namespace
 
 void writeFileDurably(const QString& path, const QByteArray& bytes) {
@@ -57,36 +166,30 @@ void writeFileDurably(const QString& path, const QByteArray& bytes) {
     syncFolderOf(path);
 }
 
-void writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce) {
-    // Unbuffered: each piece goes straight to the file, where the disk can start on it.
+std::optional<FileStamp> writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw fileFailure(file.errorString());
-    const int fd = file.handle();
-    // Every few megabytes the written part is handed to the disk without waiting for it, so that
-    // writing overlaps making the text rather than all of it waiting for the final sync.
-    constexpr off_t startEvery = off_t(8) << 20;
-    off_t written = 0, started = 0;
-    const FilePieces sink = [&](const char* data, size_t size) {
-        if (file.write(data, qint64(size)) != qint64(size)) throw fileFailure(file.errorString());
-        written += off_t(size);
-        if (written - started >= startEvery) {
-            ::sync_file_range(fd, started, written - started, SYNC_FILE_RANGE_WRITE);
-            started = written;
-        }
-    };
+    // The text is made on this thread while a thread of its own hands it to the file, so making
+    // it, copying it into the system and the disk's writing all overlap.
+    StreamToFile stream(file.handle());
     try {
-        produce(sink);
+        produce([&](const char* data, size_t size) { stream.put(data, size); });
+        stream.finish();
     } catch (...) {
+        stream.abandon();
         file.cancelWriting();
         throw;
     }
-    if (::fsync(fd) != 0) {
+    if (::fsync(file.handle()) != 0) {
         const QString why = errnoText(errno);
         file.cancelWriting();
         throw fileFailure(why);
     }
+    // Taken before the rename, which keeps the file and its time: nobody else can have written it yet.
+    const std::optional<FileStamp> stamp = fileStampOf(file.handle());
     if (!file.commit()) throw fileFailure(file.errorString());
     syncFolderOf(path);
+    return stamp;
 }
 
 void copyFileVerified(const QString& from, const QString& to) {
@@ -179,7 +282,7 @@ void ShowWriter::run() {
                 }
             }
             // Streamed: the text goes to the file as it is made, never whole in memory.
-            writeFileDurably(job.path, [&](const FilePieces& sink) { writeShow(*job.show, sink); });
+            outcome.written = writeFileDurably(job.path, [&](const FilePieces& sink) { writeShow(*job.show, sink); });
             if (job.keepOriginalAs) outcome.keptOriginal = true;
         } catch (const std::runtime_error& e) {
             // JsonError (a number JSON cannot hold) is a runtime_error too: the file stays as it was.

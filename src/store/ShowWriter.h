@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "store/FileStamp.h"
+
 namespace lumora {
 
 struct ShowFile;
@@ -37,6 +39,8 @@ public:
         std::optional<QString> error;  // the reason, as a phrase; none when written
         bool keptOriginal = false;
         bool keepFailed = false;
+        // The file as this job left it, when written.
+        std::optional<FileStamp> written;
     };
 
     ShowWriter();
@@ -84,7 +88,8 @@ using FilePieces = std::function<void(const char* data, size_t size)>;
 // The same for text made as it is written: `produce` hands every piece to the sink it is given,
 // in order. The disk starts writing the pieces as they come, so the closing sync waits only for the
 // last of them. Whatever `produce` throws leaves the file as it was and goes on to the caller.
-void writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce);
+// Returns the new file's stamp (none when the system would not tell it).
+std::optional<FileStamp> writeFileDurably(const QString& path, const std::function<void(const FilePieces&)>& produce);
 
 // Copies `from` to `to` (replacing nothing) and checks size and bytes. Throws std::runtime_error
 // with the reason.

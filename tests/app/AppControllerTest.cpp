@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,22 @@ TEST(AppControllerStart, DMXAndTheControlServerAreUpBeforeMIDIIsListenedTo) {
     ASSERT_FALSE(rig.midiOut.sent.empty());
     EXPECT_EQ(rig.midiOut.sent.front().first, "pads-1");
     app.quit();
+}
+
+// The file already holds the show it was read as: quitting leaves it alone, the pads still go dark.
+TEST(AppControllerQuit, AnUnchangedShowIsNotWrittenAgain) {
+    Rig rig;
+    const QByteArray before = readAll(rig.show);
+    const QFileInfo file(rig.show);
+    const QDateTime modified = file.lastModified();
+    AppController& app = rig.start();
+    rig.midiOut.sent.clear();
+    app.quit();
+    EXPECT_EQ(app.store().savesWritten(), 0);
+    EXPECT_EQ(QFileInfo(rig.show).lastModified(), modified);
+    EXPECT_EQ(readAll(rig.show), before);
+    EXPECT_FALSE(rig.midiOut.sent.empty()) << "the lit pads are cleared";
+    EXPECT_FALSE(rig.engine->timerRunning());
 }
 
 TEST(AppControllerQuit, SavesFirstThenDarkensThePadsThenStopsTheEngine) {

@@ -1,4 +1,7 @@
+#include <csignal>
 #include <limits>
+
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -248,7 +251,7 @@ TEST(ShowWriter, AStreamedWriteReplacesTheFileWholeOrLeavesItAsItWas) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/show.json";
     writeFileDurably(file, QByteArray("old"));
-    const QByteArray piece(300'000, 'x');
+    const QByteArray piece(1 << 20, 'x');  // 40 MiB in all: past the disk's start and wait points
     struct Case {
         const char* name;
         int piecesBeforeStop;  // -1: all of them
@@ -296,4 +299,35 @@ TEST(ShowWriter, ASaveTheCallerWaitsForMakesNoCopyOfTheShow) {
     }
     writer.waitIdle();
     EXPECT_EQ(readShow(fileBytes(dir.path() + "/show.json")).show, *show);
+}
+
+// The system refuses to grow the file past a size (as a full disk would stop it): the failure
+// reaches the text's maker, which stops, and the old file stays.
+TEST(ShowWriter, AFileTheSystemWillNotGrowStopsTheTextAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/show.json";
+    writeFileDurably(file, QByteArray("old"));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 6 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QByteArray piece(1 << 20, 'x');
+    int piecesMade = 0;
+    std::optional<std::string> failure;
+    try {
+        writeFileDurably(file, [&](const FilePieces& sink) {
+            for (; piecesMade < 400; ++piecesMade) sink(piece.constData(), size_t(piece.size()));
+        });
+    } catch (const std::runtime_error& e) {
+        failure = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(failure) << "a save that could not be written was reported as done";
+    EXPECT_FALSE(failure->empty());
+    EXPECT_LT(piecesMade, 20) << "the text went on being made after the file refused it";
+    EXPECT_EQ(fileBytes(file), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"show.json"});
 }
