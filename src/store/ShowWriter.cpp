@@ -61,7 +61,13 @@ public:
             spare.pop_back();
         }
         guard.unlock();
-        piece.resize(qsizetype(size));  // a spare keeps its capacity: no allocation past the first few
+        // A spare keeps its capacity: no allocation past the first few. A larger one is made to
+        // size, as resize() would grow it to twice the piece.
+        if (piece.capacity() < qsizetype(size)) {
+            piece = QByteArray();
+            piece.reserve(qsizetype(size));
+        }
+        piece.resize(qsizetype(size));
         std::memcpy(piece.data(), data, size);
         guard.lock();
         full.push_back(std::move(piece));
