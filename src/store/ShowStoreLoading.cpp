@@ -15,7 +15,7 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
-#include "model/core/LargeBuffer.h"
+#include "model/core/LargeText.h"
 #include "model/show/ShowReadInPlace.h"
 #include "store/ShowWriter.h"
 #include "store/StoreLog.h"
@@ -26,7 +26,7 @@ namespace {
 
 // What reading show.json gave: the bytes, or that it is not there, or why it could not be read.
 struct ShowFileBytes {
-    std::optional<QByteArray> bytes;
+    std::optional<LargeText> bytes;
     bool missing = false;
     QString error;
 };
@@ -40,23 +40,21 @@ ShowFileBytes readShowFileBytes(const QString& path) {
         if (error == ENOENT) return {std::nullopt, true, {}};
         return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
     }
-    // Read straight into a buffer of the file's size, backed by huge pages where the system can:
-    // a large show read through a small chunk was copied twice and faulted in 4 KiB at a time.
-    QByteArray bytes;
+    // Read straight into a buffer of the file's size and of our own (backed by huge pages where
+    // the system can, and given back behind the parse): a large show read through a small chunk
+    // was copied twice and faulted in 4 KiB at a time.
     struct stat info {};
-    qsizetype expected = 0;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = qsizetype(info.st_size);
-    // Room past the end: the end of the file is seen without growing, and the reader that parses
-    // the text where it lies adds its zeros without moving it.
-    bytes.reserve(expected + 64);
-    bytes.resize(expected + 1);
-    adviseLargeBuffer(bytes.data(), size_t(bytes.size()));
-    qsizetype used = 0;
+    size_t expected = 0;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = size_t(info.st_size);
+    // Room past the end: the end of the file is seen without growing, and the reader adds its
+    // zeros without moving it.
+    LargeText bytes(expected + 1, expected + 64);
+    size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 1 << 16));
-        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (used == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(bytes.size() / 2, 1 << 16));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n > 0) {
-            used += n;
+            used += size_t(n);
             continue;
         }
         if (n == 0) break;
@@ -72,13 +70,13 @@ ShowFileBytes readShowFileBytes(const QString& path) {
 
 // The show in the file's bytes, parsed where they lie. A text only Qt's reader takes as Qt does
 // (rare: the fast reader left it altered) is read from the file again for that reader.
-ShowRead readShowFileText(const QString& path, QByteArray bytes) {
+ShowRead readShowFileText(const QString& path, LargeText bytes) {
     if (std::optional<ShowRead> read = readShowInPlace(std::move(bytes))) return std::move(*read);
     ShowFileBytes again = readShowFileBytes(path);
     if (!again.bytes)
         throw JsonError({}, QStringLiteral("The show file could not be read a second time (%1).")
                                 .arg(again.missing ? QStringLiteral("it is gone") : again.error));
-    return readShow(*again.bytes);
+    return readShow(QByteArray::fromRawData(again.bytes->data(), qsizetype(again.bytes->size())));
 }
 
 // show.json -> show.<word>-<seconds>.json beside it; a name already taken gets "-2", "-3", ...

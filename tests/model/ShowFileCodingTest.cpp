@@ -470,10 +470,10 @@ TEST(ShowFileCoding, StatesAreReadAheadWhereverTheChunksCut) {
     }
     ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](const Read& r) { return !r.end; }), 1);
     for (const size_t chunk : {size_t(1), size_t(5), size_t(64), size_t(4096), size_t(bytes.size())}) {
-        for (const int threads : {1, 4}) {
+        for (const int threads : {0, 1, 4}) {
             SCOPED_TRACE(testing::Message() << chunk << " bytes, " << threads << " threads");
             json::StatesAhead ahead;
-            ahead.read(begin, begin + bytes.size(), chunk, threads);
+            ahead.start(begin, begin + bytes.size(), chunk, threads);
             json::StateNode node;
             const char* end = nullptr;
             // The root's brace: no state.
