@@ -1,6 +1,7 @@
 #include "model/core/LargeText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,10 +50,17 @@ void LargeText::allocate(size_t capacity) {
         room = capacity;
         return;
     }
+    // On a huge page's boundary: each step given back is then whole huge pages, and the pages
+    // still to be read are never split into small ones.
     const size_t length = (capacity + largeTextPage - 1) & ~(largeTextPage - 1);
-    void* const at = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* const at = ::mmap(nullptr, length + releaseStep, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED) throw std::bad_alloc();
-    bytes = static_cast<char*>(at);
+    const auto mappedAt = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t aligned = (mappedAt + releaseStep - 1) & ~uintptr_t(releaseStep - 1);
+    if (aligned > mappedAt) ::munmap(at, aligned - mappedAt);
+    if (const uintptr_t tail = mappedAt + length + releaseStep - (aligned + length))
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    bytes = reinterpret_cast<char*>(aligned);
     room = length;
     mapped = true;
     adviseLargeBuffer(bytes, room);
