@@ -1,6 +1,7 @@
 #include "store/ShowStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "model/core/LargeText.h"
+#include "model/look/StatesAhead.h"
 #include "model/show/ShowReadInPlace.h"
 #include "store/ShowWriter.h"
 #include "store/StoreLog.h"
@@ -30,6 +32,10 @@ struct ShowFileBytes {
     bool missing = false;
     QString error;
 };
+
+// A large show file is read in pieces of this size on up to this many threads.
+constexpr size_t showFileReadPiece = size_t(8) << 20;
+constexpr int showFileReadThreads = 4;
 
 ShowFileBytes readShowFileBytes(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -50,6 +56,36 @@ ShowFileBytes readShowFileBytes(const QString& path) {
     // zeros without moving it.
     LargeText bytes(expected + 1, expected + 64);
     size_t used = 0;
+    // A large file in pieces on several threads: the pages' faults (zeroing, and the room the
+    // system makes for huge pages) are most of a read from the page cache, and they share out.
+    if (expected >= showFileReadPiece * 2) {
+        std::atomic<bool> whole{true};
+        std::atomic<int> failed{0};
+        const size_t pieces = (expected + showFileReadPiece - 1) / showFileReadPiece;
+        json::shareOut(pieces, showFileReadThreads, [&](size_t i) {
+            size_t at = i * showFileReadPiece;
+            const size_t to = std::min(expected, at + showFileReadPiece);
+            while (at < to && whole.load(std::memory_order_relaxed)) {
+                const ssize_t n = ::pread(fd, bytes.data() + at, to - at, off_t(at));
+                if (n > 0) {
+                    at += size_t(n);
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    // Failed, or the file is shorter than a moment ago: then it is read in one go.
+                    if (n < 0) failed.store(errno);
+                    whole.store(false);
+                }
+            }
+        });
+        if (const int error = failed.load()) {
+            ::close(fd);
+            return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
+        }
+        // Then on from the end as one read would go, in case the file has grown since (pieces
+        // leave the file's offset at its start).
+        if (whole.load() && ::lseek(fd, off_t(expected), SEEK_SET) == off_t(expected)) used = expected;
+    }
     for (;;) {
         if (used == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(bytes.size() / 2, 1 << 16));
         const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
