@@ -104,8 +104,9 @@ ShowFileBytes readShowFileBytes(const QString& path) {
     return {std::move(bytes), false, {}};
 }
 
-// The show in the file's bytes, parsed where they lie. A text only Qt's reader takes as Qt does
-// (rare: the fast reader left it altered) is read from the file again for that reader.
+// The show in the file's bytes, parsed where they lie and given back as the parse passes them. A
+// text only Qt's reader takes as Qt does (rare: by then the fast reader has let the bytes go) is
+// read from the file again for that reader.
 ShowRead readShowFileText(const QString& path, LargeText bytes) {
     if (std::optional<ShowRead> read = readShowInPlace(std::move(bytes))) return std::move(*read);
     ShowFileBytes again = readShowFileBytes(path);

@@ -86,7 +86,7 @@ QString typeText(const FastValue& v) {
 //
 // The looks' fixture states (most of a show's bytes) are read without the document where they
 // read without a question (see StateTokens.h): from their text (as the parser meets them, or on
-// other threads before it starts: StatesAhead.h), which the parser then skips, or else from the
+// other threads alongside it: StatesAhead.h), which the parser then skips, or else from the
 // parser's tokens. Each goes into an entry of its look's map, made here. The document holds a tag in their place that names the state
 // read, and is spared their nodes and the walk over them. Any other state is handed to the
 // document as it came, and read by the walk with its losses and errors.
