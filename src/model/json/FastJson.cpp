@@ -36,7 +36,7 @@ using StreamedTags = std::deque<std::array<char, streamedTagSize>>;
 // The states read for a document's tags, each its map's entry already, and the tags' texts,
 // which the document points to: a text of the file is never taken for one, wherever it lies.
 struct FastDocument::Streamed {
-    std::vector<StateNode> nodes;
+    std::deque<StateNode> nodes;  // a deque: hundreds of thousands, never moved as they come
     StreamedTags tags;
     std::optional<StatesAhead> ahead;
 };
@@ -93,7 +93,7 @@ QString typeText(const FastValue& v) {
 class ShowHandler {
 public:
     ShowHandler(FastDom& document, rapidjson::StringStream& stream, const FastDocument* owner,
-                std::vector<StateNode>* streamed, StreamedTags* tags, StatesAhead* ahead, LargeText* releasable)
+                std::deque<StateNode>* streamed, StreamedTags* tags, StatesAhead* ahead, LargeText* releasable)
         : document(document), stream(stream), owner(owner), streamed(streamed), tags(tags), ahead(ahead), releasable(releasable),
           releaseAt(stream.src_ + releaseEvery) {}
     bool Null() { return scalar({Token::Kind::null}); }
@@ -322,7 +322,7 @@ private:
     FastDom& document;
     rapidjson::StringStream& stream;
     const FastDocument* owner;
-    std::vector<StateNode>* streamed;  // null: every value goes to the document
+    std::deque<StateNode>* streamed;  // null: every value goes to the document
     StreamedTags* tags;
     StatesAhead* ahead;  // the states read alongside the parse, if they are
     LargeText* releasable;  // the text, when it may be given back behind the parse
