@@ -168,15 +168,18 @@ StatesAhead::Found StatesAhead::take(const char* open, StateNode& node, const ch
     if (open < begin || open >= end) return Found::none;
     const size_t index = size_t(open - begin) / chunkBytes;
     if (index < chunkAt) return Found::none;
+    const size_t behind = chunkAt;
     if (index > chunkAt) {
-        // Chunks behind the parse are done with: what they hold was never taken.
-        for (size_t i = chunkAt; i < index; ++i) std::vector<Entry>().swap(chunks[i].entries);
         chunkAt = index;
         entryAt = 0;
         reached(open);
     }
     {
         std::unique_lock lock(mutex);
+        // Chunks behind the parse are done with: what they hold was never taken. One still being
+        // read (the parse asked nothing of it) is its thread's until it is done.
+        for (size_t i = behind; i < index; ++i)
+            if (chunks[i].done) std::vector<Entry>().swap(chunks[i].entries);
         while (!chunks[index].done) {
             if (failure) std::rethrow_exception(failure);
             if (nextChunk <= index) {
