@@ -67,7 +67,7 @@ static void BM_ReadLargeShow(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLargeShow)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// The same on a given number of threads: the states read ahead of the parse, shared out among them.
+// The same on a given number of threads: the states read alongside the parse, shared out among them.
 static void BM_ReadLargeShowOnThreads(benchmark::State& state) {
     const QByteArray written = writeShow(test::sampleShow(2000, 200));
     ShowReadSplit split;

@@ -1,6 +1,7 @@
 #include "store/ShowStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,7 +16,8 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
-#include "model/core/LargeBuffer.h"
+#include "model/core/LargeText.h"
+#include "model/look/StatesAhead.h"
 #include "model/show/ShowReadInPlace.h"
 #include "store/ShowWriter.h"
 #include "store/StoreLog.h"
@@ -26,10 +28,14 @@ namespace {
 
 // What reading show.json gave: the bytes, or that it is not there, or why it could not be read.
 struct ShowFileBytes {
-    std::optional<QByteArray> bytes;
+    std::optional<LargeText> bytes;
     bool missing = false;
     QString error;
 };
+
+// A large show file is read in pieces of this size on up to this many threads.
+constexpr size_t showFileReadPiece = size_t(8) << 20;
+constexpr int showFileReadThreads = 4;
 
 ShowFileBytes readShowFileBytes(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -40,23 +46,51 @@ ShowFileBytes readShowFileBytes(const QString& path) {
         if (error == ENOENT) return {std::nullopt, true, {}};
         return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
     }
-    // Read straight into a buffer of the file's size, backed by huge pages where the system can:
-    // a large show read through a small chunk was copied twice and faulted in 4 KiB at a time.
-    QByteArray bytes;
+    // Read straight into a buffer of the file's size and of our own (backed by huge pages where
+    // the system can, and given back behind the parse): a large show read through a small chunk
+    // was copied twice and faulted in 4 KiB at a time.
     struct stat info {};
-    qsizetype expected = 0;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = qsizetype(info.st_size);
-    // Room past the end: the end of the file is seen without growing, and the reader that parses
-    // the text where it lies adds its zeros without moving it.
-    bytes.reserve(expected + 64);
-    bytes.resize(expected + 1);
-    adviseLargeBuffer(bytes.data(), size_t(bytes.size()));
-    qsizetype used = 0;
+    size_t expected = 0;
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) expected = size_t(info.st_size);
+    // Room past the end: the end of the file is seen without growing, and the reader adds its
+    // zeros without moving it.
+    LargeText bytes(expected + 1, expected + 64);
+    size_t used = 0;
+    // A large file in pieces on several threads: the pages' faults (zeroing, and the room the
+    // system makes for huge pages) are most of a read from the page cache, and they share out.
+    if (expected >= showFileReadPiece * 2) {
+        std::atomic<bool> whole{true};
+        std::atomic<int> failed{0};
+        const size_t pieces = (expected + showFileReadPiece - 1) / showFileReadPiece;
+        json::shareOut(pieces, showFileReadThreads, [&](size_t i) {
+            size_t at = i * showFileReadPiece;
+            const size_t to = std::min(expected, at + showFileReadPiece);
+            while (at < to && whole.load(std::memory_order_relaxed)) {
+                const ssize_t n = ::pread(fd, bytes.data() + at, to - at, off_t(at));
+                if (n > 0) {
+                    at += size_t(n);
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    // Failed, or the file is shorter than a moment ago: then it is read in one go.
+                    if (n < 0) failed.store(errno);
+                    whole.store(false);
+                }
+            }
+        });
+        if (const int error = failed.load()) {
+            ::close(fd);
+            return {std::nullopt, false, QString::fromLocal8Bit(std::strerror(error))};
+        }
+        // Then on from the end as one read would go, in case the file has grown since (pieces
+        // leave the file's offset at its start).
+        if (whole.load() && ::lseek(fd, off_t(expected), SEEK_SET) == off_t(expected)) used = expected;
+    }
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 1 << 16));
-        const ssize_t n = ::read(fd, bytes.data() + used, size_t(bytes.size() - used));
+        if (used == bytes.size()) bytes.resize(bytes.size() + std::max<size_t>(bytes.size() / 2, 1 << 16));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n > 0) {
-            used += n;
+            used += size_t(n);
             continue;
         }
         if (n == 0) break;
@@ -70,15 +104,16 @@ ShowFileBytes readShowFileBytes(const QString& path) {
     return {std::move(bytes), false, {}};
 }
 
-// The show in the file's bytes, parsed where they lie. A text only Qt's reader takes as Qt does
-// (rare: the fast reader left it altered) is read from the file again for that reader.
-ShowRead readShowFileText(const QString& path, QByteArray bytes) {
+// The show in the file's bytes, parsed where they lie and given back as the parse passes them. A
+// text only Qt's reader takes as Qt does (rare: by then the fast reader has let the bytes go) is
+// read from the file again for that reader.
+ShowRead readShowFileText(const QString& path, LargeText bytes) {
     if (std::optional<ShowRead> read = readShowInPlace(std::move(bytes))) return std::move(*read);
     ShowFileBytes again = readShowFileBytes(path);
     if (!again.bytes)
         throw JsonError({}, QStringLiteral("The show file could not be read a second time (%1).")
                                 .arg(again.missing ? QStringLiteral("it is gone") : again.error));
-    return readShow(*again.bytes);
+    return readShow(QByteArray::fromRawData(again.bytes->data(), qsizetype(again.bytes->size())));
 }
 
 // show.json -> show.<word>-<seconds>.json beside it; a name already taken gets "-2", "-3", ...

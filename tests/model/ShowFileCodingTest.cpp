@@ -15,11 +15,13 @@
 #include <QJsonParseError>
 #include <gtest/gtest.h>
 
+#include "model/core/LargeText.h"
 #include "model/json/FastJson.h"
 #include "model/json/JsonWriter.h"
 #include "model/json/Lenient.h"
 #include "model/screens/ScreensLenient.h"
 #include "model/show/ShowFile.h"
+#include "model/show/ShowReadInPlace.h"
 #include "model/json/StateTokens.h"
 #include "model/look/StatesAhead.h"
 #include "support/SampleShow.h"
@@ -470,10 +472,11 @@ TEST(ShowFileCoding, StatesAreReadAheadWhereverTheChunksCut) {
     }
     ASSERT_EQ(std::count_if(expected.begin(), expected.end(), [](const Read& r) { return !r.end; }), 1);
     for (const size_t chunk : {size_t(1), size_t(5), size_t(64), size_t(4096), size_t(bytes.size())}) {
-        for (const int threads : {1, 4}) {
+        for (const int threads : {0, 1, 4}) {
             SCOPED_TRACE(testing::Message() << chunk << " bytes, " << threads << " threads");
             json::StatesAhead ahead;
-            ahead.read(begin, begin + bytes.size(), chunk, threads);
+            // A window of two chunks: the threads wait on the takes.
+            ahead.start(begin, begin + bytes.size(), chunk, threads, chunk == 64 ? 2 * chunk : json::StatesAhead::defaultWindow);
             json::StateNode node;
             const char* end = nullptr;
             // The root's brace: no state.
@@ -490,6 +493,60 @@ TEST(ShowFileCoding, StatesAreReadAheadWhereverTheChunksCut) {
             }
         }
     }
+}
+
+namespace {
+LargeText largeTextOf(const QByteArray& bytes) {
+    LargeText text(size_t(bytes.size()));
+    std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    return text;
+}
+}  // namespace
+
+// A text of several chunks given back behind the parse reads the same show as one kept whole,
+// on any number of threads and whatever the chunks; what was given back is nearly all of it.
+TEST(ShowFileCoding, ATextGivenBackBehindTheParseReadsTheSameShow) {
+    const QByteArray bytes = writeShow(test::sampleShow(220, 50));
+    const size_t size = size_t(bytes.size());
+    ASSERT_GT(size, 6 * LargeText::releaseStep) << "several steps of text to give back";
+    const Outcome kept = inPlaceRead(bytes);  // a QByteArray's text: nothing given back
+    ASSERT_TRUE(kept.error.isEmpty()) << kept.error.toStdString();
+    for (const auto& [chunk, threads] : {std::pair{qsizetype(64) << 10, 4}, {qsizetype(1) << 20, 2}, {qsizetype(1) << 20, 1},
+                                         {qsizetype(300) << 10, 0}}) {
+        SCOPED_TRACE(testing::Message() << chunk << " bytes a chunk, " << threads << " threads");
+        ShowReadSplit split;
+        split.chunkBytes = chunk;
+        split.threads = threads;
+        std::optional<ShowRead> read = readShowInPlace(largeTextOf(bytes), split);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->show, kept.show);
+        EXPECT_EQ(read->dropped, kept.dropped);
+
+        json::FastDocument doc;
+        ASSERT_TRUE(doc.parse(largeTextOf(bytes), true, size_t(chunk), threads));
+        // Behind the last look at what the parse passed, a step, the threads' look back and a chunk.
+        EXPECT_GE(doc.textReleased(), size - 2 * LargeText::releaseStep - size_t(chunk) - (size_t(64) << 10));
+        EXPECT_EQ(doc.textReleased() % LargeText::releaseStep, 0u);
+    }
+    // A text that is not ours (a QByteArray's block) is never given back.
+    json::FastDocument doc;
+    ASSERT_TRUE(doc.parse(QByteArray(bytes), true, size_t(1) << 20, 2));
+    EXPECT_EQ(doc.textReleased(), 0u);
+}
+
+// A text refused near its end has been given back by then: Qt's reader answers for it from the
+// bytes read again, as the caller does.
+TEST(ShowFileCoding, ATextRefusedAfterItWasGivenBackIsNoneAndReadsAgain) {
+    QByteArray bytes = writeShow(test::sampleShow(220, 50));
+    // A lone surrogate escape: Qt keeps it, the fast parse refuses it.
+    bytes.insert(bytes.lastIndexOf('}'), ", \"zz\": \"\\ud800\"");
+    json::FastDocument doc;
+    EXPECT_FALSE(doc.parse(largeTextOf(bytes), true, size_t(1) << 20, 4));
+    EXPECT_GT(doc.textReleased(), size_t(bytes.size()) / 2);
+    EXPECT_FALSE(readShowInPlace(largeTextOf(bytes)));
+    const Outcome again = fastRead(bytes);
+    ASSERT_TRUE(again.show);
+    EXPECT_EQ(again, referenceRead(bytes));
 }
 
 // States read ahead go into their look's map as the walk puts them: repeated UUIDs (the last

@@ -8,7 +8,9 @@
 
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "model/show/ShowReadInPlace.h"
 #include "store/ShowStore.h"
+#include "support/SampleShow.h"
 #include "StoreHarness.h"
 
 using namespace lumora;
@@ -159,6 +161,44 @@ TEST(ShowStoreLoading, ALossyReadKeepsTheOriginalOnceBeforeTheFirstSaveAndReport
     s.waitForSaves();
     EXPECT_EQ(siblings(h.folder.path()).size(), 2) << "one copy per opening";
     EXPECT_EQ(fileBytes(copy), original);
+}
+
+// A large show read in pieces on several threads opens as written, whatever its size against
+// the pieces.
+TEST(ShowStoreLoading, ALargeShowReadInPiecesOpensAsWritten) {
+    StoreHarness h;
+    const QString file = h.path("show.json");
+    for (const int scenes : {46, 71}) {
+        const ShowFile show = test::sampleShow(300, scenes);
+        const QByteArray bytes = writeShow(show);
+        SCOPED_TRACE(bytes.size());
+        ASSERT_GT(bytes.size(), qsizetype(16) << 20) << "pieces for several threads";
+        putFile(file, bytes);
+        h.open(file);
+        EXPECT_EQ(h.store->show().scenes, show.scenes);
+        EXPECT_EQ(h.store->show().live, show.live);
+        EXPECT_TRUE(h.store->lossReport().isEmpty());
+    }
+}
+
+// A large show (read in pieces on several threads) whose fast read gives up near its end, its
+// text given back by then: the file is read again for Qt's reader, and the show opens whole with
+// nothing reported lost.
+TEST(ShowStoreLoading, ALargeShowOnlyQtReadsOpensWholeFromTheFileReadAgain) {
+    StoreHarness h;
+    const QString file = h.path("show.json");
+    QByteArray bytes = writeShow(test::sampleShow(300, 60));
+    // A lone surrogate escape in the last name: Qt keeps it, the fast reader refuses it.
+    bytes.insert(bytes.lastIndexOf("\"name\": \"") + 9, "\\ud800");
+    ASSERT_FALSE(readShowInPlace(QByteArray(bytes)));
+    ASSERT_GT(bytes.size(), qsizetype(16) << 20) << "pieces for several threads";
+    putFile(file, bytes);
+    h.open(file);
+    const ShowRead expected = readShow(bytes);
+    EXPECT_EQ(h.store->show(), expected.show);
+    EXPECT_EQ(h.store->show().scenes.size(), 60u);
+    EXPECT_TRUE(h.store->lossReport().isEmpty());
+    EXPECT_FALSE(h.store->fileProblem());
 }
 
 TEST(ShowStoreLoading, StaleBuiltInProfilesAreReplacedAndMissingOnesAreNotAdded) {

@@ -1,10 +1,12 @@
 #include "model/json/FastJson.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <new>
 #include <optional>
@@ -25,16 +27,21 @@
 
 namespace lumora::json {
 
-// The states read for a document's tags, each its map's entry already.
+namespace {
+// A streamed state's tag: its document and its index there.
+constexpr rapidjson::SizeType streamedTagSize = sizeof(const FastDocument*) + sizeof(quint64);
+using StreamedTags = std::deque<std::array<char, streamedTagSize>>;
+}  // namespace
+
+// The states read for a document's tags, each its map's entry already, and the tags' texts,
+// which the document points to: a text of the file is never taken for one, wherever it lies.
 struct FastDocument::Streamed {
-    std::vector<StateNode> nodes;
+    std::deque<StateNode> nodes;  // a deque: hundreds of thousands, never moved as they come
+    StreamedTags tags;
     std::optional<StatesAhead> ahead;
 };
 
 namespace {
-
-// A streamed state's tag: its document and its index there.
-constexpr rapidjson::SizeType streamedTagSize = sizeof(const FastDocument*) + sizeof(quint64);
 
 using Member = FastObject::Member;
 
@@ -79,15 +86,16 @@ QString typeText(const FastValue& v) {
 //
 // The looks' fixture states (most of a show's bytes) are read without the document where they
 // read without a question (see StateTokens.h): from their text (as the parser meets them, or on
-// other threads before it starts: StatesAhead.h), which the parser then skips, or else from the
+// other threads alongside it: StatesAhead.h), which the parser then skips, or else from the
 // parser's tokens. Each goes into an entry of its look's map, made here. The document holds a tag in their place that names the state
 // read, and is spared their nodes and the walk over them. Any other state is handed to the
 // document as it came, and read by the walk with its losses and errors.
 class ShowHandler {
 public:
-    ShowHandler(FastDom& document, rapidjson::InsituStringStream& stream, const FastDocument* owner,
-                std::vector<StateNode>* streamed, StatesAhead* ahead)
-        : document(document), stream(stream), owner(owner), streamed(streamed), ahead(ahead) {}
+    ShowHandler(FastDom& document, rapidjson::StringStream& stream, const FastDocument* owner,
+                std::deque<StateNode>* streamed, StreamedTags* tags, StatesAhead* ahead, LargeText* releasable)
+        : document(document), stream(stream), owner(owner), streamed(streamed), tags(tags), ahead(ahead), releasable(releasable),
+          releaseAt(stream.src_ + releaseEvery) {}
     bool Null() { return scalar({Token::Kind::null}); }
     bool Bool(bool b) {
         Token t{Token::Kind::boolean};
@@ -106,25 +114,26 @@ public:
     }
     bool String(const char* s, rapidjson::SizeType n, bool copy) {
         if (!wellFormedUtf8(s, n)) return false;
-        if (capturing) return record(text(Token::Kind::string, s, n));
+        if (capturing) return record(text(Token::Kind::string, kept(s, n), n));
         countValue();
         return document.String(s, n, copy);
     }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) {
         if (!wellFormedUtf8(s, n)) return false;
-        if (capturing) return record(text(Token::Kind::key, s, n));
-        lastKey = std::string_view(s, n);
+        if (capturing) return record(text(Token::Kind::key, kept(s, n), n));
+        lastKey = keyWordOf(std::string_view(s, n));
         return document.Key(s, n, copy);
     }
     bool StartObject() {
         if (++depth > maxDepth) return false;
         if (capturing) return ++capturing, record({Token::Kind::beginObject});
+        if (stream.src_ >= releaseAt) passed();
         if (streamed && !places.empty() && places.back().place == Place::states && places.back().count % 2 == 1) {
             ++places.back().count;
             // Most states are written plainly: read from their bytes (here, or ahead of the parse),
             // which the parser then skips (it goes on at the closing brace and reports an empty
             // object).
-            char* const open = stream.src_ - 1;
+            const char* const open = stream.src_ - 1;
             if (depth + stateDepth - 1 <= maxDepth) {
                 const char* end = nullptr;
                 StatesAhead::Found found = ahead ? ahead->take(open, spare, end) : StatesAhead::Found::none;
@@ -181,6 +190,36 @@ private:
     // "scenes" or "presets" list, one of their objects, a look ("live" or an object's "look"),
     // and a look's "states" (UUIDs and states in turn).
     enum class Place : quint8 { other, root, owners, owner, look, states };
+    // The keys that lead to the looks' states; the texts the parser hands over live only as long
+    // as the call.
+    enum class KeyWord : quint8 { other, scenes, presets, live, look, states };
+    static KeyWord keyWordOf(std::string_view key) {
+        if (key == "scenes") return KeyWord::scenes;
+        if (key == "presets") return KeyWord::presets;
+        if (key == "live") return KeyWord::live;
+        if (key == "look") return KeyWord::look;
+        if (key == "states") return KeyWord::states;
+        return KeyWord::other;
+    }
+
+    // A captured text, kept in the document's allocator until its state is read or replayed.
+    const char* kept(const char* s, rapidjson::SizeType n) {
+        char* const copy = static_cast<char*>(document.GetAllocator().Malloc(n + 1));
+        if (n) std::memcpy(copy, s, n);
+        copy[n] = '\0';
+        return copy;
+    }
+
+    // The parse has come a step further: the text behind it and behind every thread reading
+    // ahead goes back to the system.
+    void passed() {
+        releaseAt = stream.src_ + releaseEvery;
+        if (ahead) ahead->reached(stream.src_);
+        if (!releasable) return;
+        const char* upTo = stream.src_;
+        if (ahead) upTo = std::min(upTo, ahead->readFrom());
+        if (upTo > releasable->data()) releasable->releaseBefore(size_t(upTo - releasable->data()));
+    }
     struct Frame {
         Place place;
         quint32 count;  // elements so far, in a list
@@ -215,12 +254,12 @@ private:
         } else {
             switch (places.back().place) {
             case Place::root:
-                if (!isObject && (lastKey == "scenes" || lastKey == "presets")) place = Place::owners;
-                else if (isObject && lastKey == "live") place = Place::look;
+                if (!isObject && (lastKey == KeyWord::scenes || lastKey == KeyWord::presets)) place = Place::owners;
+                else if (isObject && lastKey == KeyWord::live) place = Place::look;
                 break;
             case Place::owners: place = isObject ? Place::owner : Place::other; break;
-            case Place::owner: place = isObject && lastKey == "look" ? Place::look : Place::other; break;
-            case Place::look: place = !isObject && lastKey == "states" ? Place::states : Place::other; break;
+            case Place::owner: place = isObject && lastKey == KeyWord::look ? Place::look : Place::other; break;
+            case Place::look: place = !isObject && lastKey == KeyWord::states ? Place::states : Place::other; break;
             case Place::states:
             case Place::other: break;
             }
@@ -255,11 +294,11 @@ private:
 
     // The document's tag in the last streamed state's place.
     bool tag() {
-        char text[streamedTagSize];
+        char* const text = tags->emplace_back().data();
         const quint64 index = streamed->size() - 1;
         std::memcpy(text, &owner, sizeof owner);
         std::memcpy(text + sizeof owner, &index, sizeof index);
-        return document.String(text, streamedTagSize, true);
+        return document.String(text, streamedTagSize, false);
     }
 
     bool replay(const Token& t) {
@@ -279,15 +318,19 @@ private:
     }
 
     static constexpr int maxDepth = 1024, stateDepth = 4;
+    static constexpr size_t releaseEvery = LargeText::releaseStep;
     FastDom& document;
-    rapidjson::InsituStringStream& stream;
+    rapidjson::StringStream& stream;
     const FastDocument* owner;
-    std::vector<StateNode>* streamed;  // null: every value goes to the document
-    StatesAhead* ahead;  // the states read before the parse, if they were
+    std::deque<StateNode>* streamed;  // null: every value goes to the document
+    StreamedTags* tags;
+    StatesAhead* ahead;  // the states read alongside the parse, if they are
+    LargeText* releasable;  // the text, when it may be given back behind the parse
+    const char* releaseAt;  // where the parse next looks at what it has passed
     StateNode spare;  // the next state's entry, until it reads
     int depth = 0;
     std::vector<Frame> places;
-    std::string_view lastKey;
+    KeyWord lastKey = KeyWord::other;
     int capturing = 0;  // depth inside a state being captured; 0 outside
     bool skipped = false;  // a state was read from its bytes: the parser's empty object stands for it
     std::vector<Token> tokens;
@@ -472,69 +515,83 @@ FastDocument::~FastDocument() {
 
 namespace {
 // RapidJSON's vector scans read whole aligned blocks, up to 15 bytes past the end: zeros.
-constexpr qsizetype fastScanSlack = 16;
+constexpr size_t fastScanSlack = 16;
 }  // namespace
 
 bool FastDocument::parse(const QByteArray& bytes, bool streamStates, size_t aheadChunk, int aheadThreads) {
-    // In place, in a copy of the bytes, which the document keeps.
-    text = QByteArray(bytes.size() + fastScanSlack, Qt::Uninitialized);
-    adviseLargeBuffer(text.data(), size_t(text.size()));
+    // A copy of our own, with its zeros after it, given back behind the parse.
+    const size_t size = size_t(bytes.size());
+    LargeText own(size + fastScanSlack);
     if (streamStates && aheadThreads > 1) {
         // A large text's pages are fresh: faulting them in and copying is shared out too.
-        const size_t size = size_t(bytes.size()), step = std::max<size_t>(aheadChunk, size_t(1) << 16);
-        char* const to = text.data();
+        const size_t step = std::max<size_t>(aheadChunk, size_t(1) << 16);
+        char* const to = own.data();
         const char* const from = bytes.constData();
         shareOut((size + step - 1) / step, aheadThreads,
                  [&](size_t i) { std::memcpy(to + i * step, from + i * step, std::min(step, size - i * step)); });
-    } else {
-        std::memcpy(text.data(), bytes.constData(), size_t(bytes.size()));
+    } else if (size) {
+        std::memcpy(own.data(), bytes.constData(), size);
     }
-    std::memset(text.data() + bytes.size(), 0, fastScanSlack);
-    return parseText(bytes.size(), streamStates, aheadChunk, aheadThreads);
+    own.resize(size);
+    return parse(std::move(own), streamStates, aheadChunk, aheadThreads);
 }
 
 bool FastDocument::parse(QByteArray&& bytes, bool streamStates, size_t aheadChunk, int aheadThreads) {
     const qsizetype size = bytes.size();
-    text = std::move(bytes);
+    QByteArray text = std::move(bytes);
     // Within the bytes' own room (a reader that leaves some) this neither moves nor copies them.
-    text.resize(size + fastScanSlack);
+    text.resize(size + qsizetype(fastScanSlack));
     std::memset(text.data() + size, 0, fastScanSlack);
-    return parseText(size, streamStates, aheadChunk, aheadThreads);
+    return parseText(text.constData(), size_t(size), nullptr, streamStates, aheadChunk, aheadThreads);
 }
 
-bool FastDocument::parseText(qsizetype size, bool streamStates, size_t aheadChunk, int aheadThreads) {
-    // Recursive descent (the handler bounds the depth), in place: texts and numbers are read
-    // where they lie in the text, which the document keeps.
-    constexpr unsigned flags =
-        rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
+bool FastDocument::parse(LargeText&& bytes, bool streamStates, size_t aheadChunk, int aheadThreads) {
+    LargeText text = std::move(bytes);
+    const size_t size = text.size();
+    text.resize(size + fastScanSlack);
+    std::memset(text.data() + size, 0, fastScanSlack);
+    return parseText(text.data(), size, &text, streamStates, aheadChunk, aheadThreads);
+}
+
+bool FastDocument::parseText(const char* begin, size_t size, LargeText* releasable, bool streamStates, size_t aheadChunk,
+                             int aheadThreads) {
+    // Recursive descent (the handler bounds the depth). Not in place: the parse writes nothing
+    // into the text, which threads reading ahead share, and the document copies what it keeps,
+    // so that the text can go as the parse passes it.
+    constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseStopWhenDoneFlag;
     // Chunks in proportion to the text: a large show gets a few large ones.
-    const size_t chunk = std::clamp(size_t(size) / 4, size_t(64) << 10, size_t(64) << 20);
+    const size_t chunk = std::clamp(size / 4, size_t(64) << 10, size_t(64) << 20);
+    released = 0;
+    streamed.reset();
+    document.reset();
     pool = std::make_unique<FastPool>(chunk);
     document = std::make_unique<FastDom>(pool.get());
     streamed = std::make_unique<Streamed>();
     if (streamStates && aheadThreads > 0) {
         streamed->ahead.emplace();
-        streamed->ahead->read(text.data(), text.data() + size, aheadChunk, aheadThreads);
+        // The parse is one of the threads.
+        streamed->ahead->start(begin, begin + size, aheadChunk, std::max(aheadThreads - 1, 1));
     }
-    // Reads up to the terminating NUL of the QByteArray; a NUL inside stops it early, which the
-    // check of what follows refuses.
-    rapidjson::InsituStringStream stream(text.data());
+    // Reads up to the terminating NUL; a NUL inside stops it early, which the check of what
+    // follows refuses.
+    rapidjson::StringStream stream(begin);
     bool parsed = false;
     auto generate = [&](FastDom& into) {
-        ShowHandler handler(into, stream, this, streamStates ? &streamed->nodes : nullptr,
-                            streamed->ahead ? &*streamed->ahead : nullptr);
+        ShowHandler handler(into, stream, this, streamStates ? &streamed->nodes : nullptr, &streamed->tags,
+                            streamed->ahead ? &*streamed->ahead : nullptr, releasable);
         rapidjson::Reader reader;
         parsed = !reader.Parse<flags>(stream, handler).IsError();
         return parsed;
     };
     document->Populate(generate);
-    streamed->ahead.reset();  // what the parse did not take
+    streamed->ahead.reset();  // what the parse did not take; its threads end here
+    if (releasable) released = releasable->released();
     if (!parsed) return false;
     walkedDocument = this;
     // Only white space may follow (the parse leaves what follows it as it was); RapidJSON would
     // also stop at a NUL byte.
-    for (size_t i = stream.Tell(); i < size_t(size); ++i)
-        if (!std::strchr(" \t\n\r", text[qsizetype(i)]) || text[qsizetype(i)] == '\0') return false;
+    for (size_t i = stream.Tell(); i < size; ++i)
+        if (!std::strchr(" \t\n\r", begin[i]) || begin[i] == '\0') return false;
     return true;
 }
 
@@ -543,15 +600,14 @@ FastValue FastDocument::root() const { return document ? FastValue(document.get(
 FastDocument::Streamed* FastDocument::streamedOf(const FastValue& v, size_t& at) {
     FastDocument* const walked = walkedDocument;
     if (!walked || !v.isString() || v.raw()->GetStringLength() != streamedTagSize) return nullptr;
-    // Texts of the file lie in its copy; a tag is a text the handler made.
+    // A tag is a text the handler made, and the document points to it where it lies.
     const char* const tag = v.raw()->GetString();
-    const char* const text = walked->text.constData();
-    if (tag >= text && tag < text + walked->text.size()) return nullptr;
     const FastDocument* owner;
     quint64 index;
     std::memcpy(&owner, tag, sizeof owner);
     std::memcpy(&index, tag + sizeof owner, sizeof index);
-    if (owner != walked || index >= walked->streamed->nodes.size() || walked->streamed->nodes[index].empty())
+    if (owner != walked || index >= walked->streamed->nodes.size() || index >= walked->streamed->tags.size() ||
+        walked->streamed->tags[size_t(index)].data() != tag || walked->streamed->nodes[index].empty())
         return nullptr;
     at = size_t(index);
     return walked->streamed.get();

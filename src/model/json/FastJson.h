@@ -19,6 +19,7 @@
 #endif
 #include <rapidjson/document.h>
 
+#include "model/core/LargeText.h"
 #include "model/json/Json.h"
 
 namespace lumora {
@@ -166,13 +167,18 @@ public:
     // With `streamStates`, the looks' fixture states of a show are read as they are parsed, and
     // the document holds a tag in their place that takeStreamedState (or fixtureStateFromJson)
     // takes the state from, once, while this is the newest document parsed on the thread. With
-    // `aheadThreads` too, the states are read before the parse on that many threads, in chunks of
-    // `aheadChunk` bytes of the text (StatesAhead.h).
+    // `aheadThreads` too, the states are read alongside the parse on that many threads, in chunks
+    // of `aheadChunk` bytes of the text (StatesAhead.h). The document keeps nothing of the text:
+    // its texts are its own copies.
     bool parse(const QByteArray& bytes, bool streamStates = false, size_t aheadChunk = 0, int aheadThreads = 0);
-    // The same, taking the bytes and parsing them where they lie rather than in a copy: a large
-    // show's text is then in memory once. Refused bytes are left altered: read them again to hand
-    // them to Qt.
+    // The same, taking the bytes rather than copying them.
     bool parse(QByteArray&& bytes, bool streamStates = false, size_t aheadChunk = 0, int aheadThreads = 0);
+    // The same, giving the text back to the system behind the parse as it goes: a large show's
+    // text and its records are then in memory together only a window at a time. The text is gone
+    // afterwards, whether it parsed or not.
+    bool parse(LargeText&& text, bool streamStates = false, size_t aheadChunk = 0, int aheadThreads = 0);
+    // Bytes of the last text parsed that went back to the system while it was being parsed.
+    size_t textReleased() const { return released; }
     FastValue root() const;
 
     // The state a tag names, or null when `v` is no tag of the document being walked.
@@ -184,12 +190,14 @@ public:
 private:
     struct Streamed;
     static Streamed* streamedOf(const FastValue& v, size_t& index);
-    // Parses `text`, its first `size` bytes being the document's, followed by zeros.
-    bool parseText(qsizetype size, bool streamStates, size_t aheadChunk, int aheadThreads);
+    // Parses [begin, begin + size), followed by 16 zeros; gives back what it has passed of
+    // `releasable` when there is one.
+    bool parseText(const char* begin, size_t size, LargeText* releasable, bool streamStates, size_t aheadChunk,
+                   int aheadThreads);
 
-    QByteArray text;
     std::unique_ptr<FastPool> pool;
     std::unique_ptr<FastDom> document;
+    size_t released = 0;
     std::unique_ptr<Streamed> streamed;
 };
 

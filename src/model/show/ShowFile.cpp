@@ -209,16 +209,29 @@ ShowRead readShow(const QByteArray& bytes, const ShowReadSplit& split) {
     return readShowFast(bytes, true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), showReadThreads(bytes.size(), split));
 }
 
-std::optional<ShowRead> readShowInPlace(QByteArray&& bytes, const ShowReadSplit& split) {
-    const int threads = showReadThreads(bytes.size(), split);
+namespace {
+
+template <typename Text>
+std::optional<ShowRead> readShowTaking(Text&& text, const ShowReadSplit& split) {
+    const int threads = showReadThreads(qsizetype(text.size()), split);
     json::FastDocument doc;
     // Whatever the fast parse refuses, or a root that is no object, Qt's reader answers for.
-    if (!doc.parse(std::move(bytes), true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), threads) || !doc.root().isObject())
+    if (!doc.parse(std::move(text), true, size_t(std::max<qsizetype>(split.chunkBytes, 1)), threads) || !doc.root().isObject())
         return std::nullopt;
     json::ReadReport report;
     ShowRead read{readShowFile(doc.root()), {}};
     read.dropped = report.take();
     return read;
+}
+
+}  // namespace
+
+std::optional<ShowRead> readShowInPlace(QByteArray&& bytes, const ShowReadSplit& split) {
+    return readShowTaking(std::move(bytes), split);
+}
+
+std::optional<ShowRead> readShowInPlace(LargeText&& text, const ShowReadSplit& split) {
+    return readShowTaking(std::move(text), split);
 }
 
 ShowRead readShowThroughDocument(const QByteArray& bytes) { return readShowFast(bytes, false); }

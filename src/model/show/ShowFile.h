@@ -82,7 +82,7 @@ struct ShowRead {
     std::vector<json::Dropped> dropped;
 };
 // How readShow shares out a large text: the looks' fixture states (most of a show's bytes) are
-// read before the parse, in chunks of the text on several threads. What is read is the same.
+// read alongside the parse, in chunks of the text on other threads. What is read is the same.
 struct ShowReadSplit {
     qsizetype chunkBytes = qsizetype(1) << 20;
     int threads = 0;  // 0: the machine's cores, at most 4 (with one, no reading ahead)

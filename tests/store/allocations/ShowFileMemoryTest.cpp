@@ -68,7 +68,7 @@ TEST(SaveMemory, TheWriterStreamsTheShowToTheFileNeverHoldingItsWholeText) {
     EXPECT_LE(largestSaveAllocation.load(), size_t(2) << 20) << "of a text of " << size << " bytes";
 }
 
-TEST(SaveMemory, AShowFileIsReadWithItsTextInMemoryOnce) {
+TEST(SaveMemory, AShowFileIsReadWithItsTextNeverOnTheHeap) {
     QTemporaryDir dir;
     const QString file = dir.path() + "/show.json";
     const ShowFile show = test::sampleShow(400, 12);
@@ -88,6 +88,7 @@ TEST(SaveMemory, AShowFileIsReadWithItsTextInMemoryOnce) {
     textSized = size_t(size);
     ShowStore store(std::move(options), std::move(env));
     textSized = ~size_t(0);
-    EXPECT_EQ(textSizedAllocations.load(), 1) << "allocations of the file's " << size << " bytes or more";
+    // The text lies in a mapping of its own, given back as it is parsed: none on the heap.
+    EXPECT_EQ(textSizedAllocations.load(), 0) << "allocations of the file's " << size << " bytes or more";
     EXPECT_EQ(store.show().scenes, show.scenes);
 }
