@@ -210,7 +210,7 @@ const QString screensHelp = QStringLiteral(
 }  // namespace
 
 QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
-    const ShowFile show = store.show();
+    const ShowFile& show = store.show();  // read here only, on the store's thread: no copy
     LightingEngine::Frame frame;
     {
         std::lock_guard guard(store.engine().lock);

@@ -128,3 +128,30 @@ TEST(ShowFileRoundTrip, WhatIsWrittenReadsBackEqual) {
     EXPECT_EQ(r.show, show);
     EXPECT_EQ(writeShow(r.show), writeShow(show));
 }
+
+TEST(ShowFileParts, TheRigPartIsTheWholeShowButItsScenesAndPresets) {
+    ShowFile show = test::sampleShow(12, 3);
+    show.activePresetID = show.presets.front().id;
+    show.houseFade = 7;
+    show.version = 3;
+    show.groups.push_back(FixtureGroup{});
+    show.midiTriggers.push_back(MidiTrigger{});
+    show.buskMappings.push_back(BuskMapping{});
+    show.midiFeedback.push_back(MidiFeedbackOutput{});
+    ASSERT_FALSE(show.scenes.empty());
+
+    const ShowFile part = showWithoutStoredLooks(show);
+    EXPECT_TRUE(part.scenes.empty());
+    EXPECT_TRUE(part.presets.empty());
+    ShowFile expected = show;
+    expected.scenes.clear();
+    expected.presets.clear();
+    EXPECT_EQ(part, expected);
+    // Every key the file has, but the two lists, written the same.
+    QJsonObject whole = toJson(show).toObject(), rig = toJson(part).toObject();
+    for (const char* key : {"scenes", "presets"}) {
+        whole.remove(key);
+        rig.remove(key);
+    }
+    EXPECT_EQ(rig, whole);
+}

@@ -17,6 +17,35 @@ namespace lumora {
 
 ShowFile ShowFile::empty() { return ShowFile{}; }
 
+ShowFile showWithoutStoredLooks(const ShowFile& show) {
+    ShowFile part;
+    part.version = show.version;
+    part.stage = show.stage;
+    part.profiles = show.profiles;
+    part.fixtures = show.fixtures;
+    part.groups = show.groups;
+    part.houseZones = show.houseZones;
+    part.housePresets = show.housePresets;
+    part.houseFade = show.houseFade;
+    part.mirroredOrvaneSince = show.mirroredOrvaneSince;
+    part.mirrorCopies = show.mirrorCopies;
+    part.live = show.live;
+    part.activeSceneID = show.activeSceneID;
+    part.activePresetID = show.activePresetID;
+    part.output = show.output;
+    part.beat = show.beat;
+    part.control = show.control;
+    part.midiTriggers = show.midiTriggers;
+    part.trusses = show.trusses;
+    part.buskMappings = show.buskMappings;
+    part.midiFeedback = show.midiFeedback;
+    part.atmosphere = show.atmosphere;
+    part.screens = show.screens;
+    part.media = show.media;
+    part.heldMedia = show.heldMedia;
+    return part;
+}
+
 QJsonValue toJson(const ShowFile& s) {
     auto each = [](const auto& item) { return toJson(item); };
     QJsonObject o;

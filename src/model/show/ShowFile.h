@@ -71,6 +71,10 @@ struct ShowFile {
     static ShowFile empty();
 };
 
+// The show without its scenes and presets, which hold most of a large show: for views that draw
+// the rig and copy the show at each change.
+ShowFile showWithoutStoredLooks(const ShowFile& show);
+
 QJsonValue toJson(const ShowFile& show);
 // Reads leniently key by key; a strict key that does not read throws JsonError. Whatever a
 // forgiving key discarded is reported to the json::ReadReport active on this thread.

@@ -65,7 +65,8 @@ DMXMonitorView::DMXMonitorView(int columns, QWidget* parent)
 }
 
 void DMXMonitorView::setShow(const ShowFile& show) {
-    show_ = show;
+    // Set at every change of the show: the scenes and presets, which it never shows, stay out.
+    show_ = showWithoutStoredLooks(show);
     universes_ = DMXMonitorModel::universeList(show_);
     rebuildPicker();
     updateOwners();

@@ -45,7 +45,8 @@ StageRenderer::StageRenderer() {
 
 void StageRenderer::setShow(const ShowFile& show) {
     if (!(show.stage == show_.stage)) room_ = StageRoom::of(show.stage);
-    show_ = show;
+    // Redrawn at every change of the show: the scenes and presets, which it never draws, stay out.
+    show_ = showWithoutStoredLooks(show);
     static_.reset();
     marks_.reset();
     staticLayerFresh_ = false;
