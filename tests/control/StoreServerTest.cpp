@@ -207,6 +207,11 @@ TEST(StoreServer, KeepsAnsweringUnderLoadWithSlowClientsAndMemoryStaysFlat) {
         while (done < clients && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         for (std::thread& t : threads) t.join();
         EXPECT_EQ(answered, clients * requestsEach);
+        // A client may see its reply end before the server has handled the close on its side: the
+        // main thread handles what is still queued, for a bounded time.
+        QDeadlineTimer settle(storeWaitMs);
+        while (s.server->openConnections() > slow && !settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         EXPECT_EQ(s.server->openConnections(), slow);
         s.clock.advance(10);
         s.server->sweepIdle();
