@@ -30,6 +30,12 @@ enum class RealtimeGrant { direct, service, refused };
 RealtimeGrant takeRealtime(const std::function<bool()>& direct, const std::function<bool()>& service,
                            std::atomic<bool>& told, const std::function<void()>& refused);
 
+// Asks that the calling thread, at normal priority, run in short slices (kernels with the EEVDF
+// scheduler take a slice per thread, down to 0.1 ms): a thread that wants a short slice is put
+// ahead when it wakes, rather than waiting for the running thread's slice (3 ms on eight
+// processors) to end. False where the kernel does not take it.
+bool askForShortSlices();
+
 // For the calling thread: the least timer slack the system gives, then real-time priority
 // `priority` directly or through `service` (may be null), logging once in the process when
 // neither works.

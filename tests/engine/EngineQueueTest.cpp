@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -7,6 +8,10 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +211,20 @@ TEST(RealtimePriority, AsksTheServiceOnlyWhenRefusedAndSaysSoOnceWhenNeitherWork
         EXPECT_EQ(asked, c.serviceAsked);
         EXPECT_EQ(said, c.grant == RealtimeGrant::refused ? 1 : 0);
     }
+}
+
+// A kernel that takes a slice per thread gives the asking thread the short one, and only it.
+TEST(RealtimePriority, ShortSlicesAreTheAskingThreadsOwn) {
+    std::atomic<bool> granted{false};
+    std::thread([&] { granted = askForShortSlices(); }).join();
+    if (!granted) GTEST_SKIP() << "this kernel keeps its own slice";
+    // The thread that asked has ended; asking here changes this one only, and its nice stays.
+    errno = 0;
+    const int niceBefore = getpriority(PRIO_PROCESS, id_t(gettid()));
+    ASSERT_EQ(errno, 0);
+    std::thread([&] { EXPECT_TRUE(askForShortSlices()); }).join();
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(gettid())), niceBefore);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
 }
 
 }  // namespace
