@@ -40,6 +40,26 @@ std::pair<double, double> differenceOf(const QImage& a, const QImage& b) {
     return {off / pixels, sum / (pixels * 4)};
 }
 
+// `brush` added over `shape` as the stage's light layer adds it with Qt.
+QImage addedByQt(const std::vector<QPointF>& shape, const QBrush& brush) {
+    QImage image = blankLight();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setCompositionMode(QPainter::CompositionMode_Plus);
+    p.fillPath(closedPath(shape), brush);
+    return image;
+}
+
+// The largest difference of any channel, 5 pixels in from the picture's edges.
+int worstInside(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 5; y < a.height() - 5; ++y)
+        for (int x = 5; x < a.width() - 5; ++x)
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int(a.pixel(x, y) >> shift & 0xFF) - int(b.pixel(x, y) >> shift & 0xFF)));
+    return worst;
+}
+
 }  // namespace
 
 TEST(StageLightRaster, FillsAsQPainterAddsLight) {
@@ -201,19 +221,9 @@ TEST(StageLightRaster, LinearGradientsMatchQtAcrossStopsAndPads) {
         g.setColorAt(0.25, lightColor({0.3, 0.6, 1}, 0.2));
         g.setColorAt(0.5, lightColor({0.3, 0.6, 1}, 0.7));
         g.setColorAt(1, lightColor({0.3, 0.6, 1}, 0.05));
-        QImage byQt = blankLight(), byRaster = blankLight();
-        {
-            QPainter p(&byQt);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            p.fillPath(closedPath(box), QBrush(g));
-        }
+        QImage byRaster = blankLight();
         ASSERT_TRUE(LightRaster::addConvex(byRaster, box, QBrush(g)));
-        int worst = 0;
-        for (int y = 5; y < 115; ++y)
-            for (int x = 5; x < 155; ++x)
-                for (int shift : {0, 8, 16, 24})
-                    worst = std::max(worst, std::abs(int(byQt.pixel(x, y) >> shift & 0xFF) - int(byRaster.pixel(x, y) >> shift & 0xFF)));
+        const int worst = worstInside(addedByQt(box, QBrush(g)), byRaster);
         // Qt reads a finer table than the filler's 256 entries.
         EXPECT_LE(worst, 3);
     }
@@ -239,19 +249,9 @@ TEST(StageLightRaster, RadialGradientsMatchQtNearTheCentreStopsAndRim) {
         g.setColorAt(0, lightColor({1, 0.2, 0.6}, 0.85));
         g.setColorAt(0.5, lightColor({1, 0.2, 0.6}, 0.35));
         g.setColorAt(1, lightColor({1, 0.2, 0.6}, 0.05));
-        QImage byQt = blankLight(), byRaster = blankLight();
-        {
-            QPainter p(&byQt);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.setCompositionMode(QPainter::CompositionMode_Plus);
-            p.fillPath(closedPath(box), QBrush(g));
-        }
+        QImage byRaster = blankLight();
         ASSERT_TRUE(LightRaster::addConvex(byRaster, box, QBrush(g)));
-        int worst = 0;
-        for (int y = 5; y < 115; ++y)
-            for (int x = 5; x < 155; ++x)
-                for (int shift : {0, 8, 16, 24})
-                    worst = std::max(worst, std::abs(int(byQt.pixel(x, y) >> shift & 0xFF) - int(byRaster.pixel(x, y) >> shift & 0xFF)));
+        const int worst = worstInside(addedByQt(box, QBrush(g)), byRaster);
         EXPECT_LE(worst, 3);
     }
 }
