@@ -82,6 +82,8 @@ QString MappingEditor::refusalText() const { return refusal->isHidden() ? QStrin
 QString MappingEditor::title() const { return titleLabel->text(); }
 
 void MappingEditor::chooseKind(DraftKind kind) {
+    // The kind it already has, chosen again, is no change: the options are not built afresh.
+    if (kind == draft_.kind) return;
     draft_.kind = kind;
     kinds->setKind(kind);
     options_->rebuild();

@@ -362,6 +362,39 @@ TEST(MappingEditor, OpensOnTheNearestPresetAndStoresEachChange) {
     EXPECT_EQ(rig.store().show().buskMappings[1].message, (MidiMessage{K::note, 0, 64}));
 }
 
+// The wheel pickers settle on a wheel of the rig when they come up; opening the editor is no edit,
+// even where the settled wheel has a slot at the stored value.
+TEST(MappingEditor, OpeningOnAWheelThatLeftTheShowLeavesTheMappingAsStored) {
+    struct Case {
+        const char* why;
+        BuskAction::Pick pick;
+    };
+    const Case cases[] = {
+        {"the fixture type left the show", {"gone", "Gobo", 0, "Open"}},
+        {"the wheel left its fixture type", {"spot", "Prism", 10, "Big prism"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BuskingRig rig;
+        const BuskMapping stored{QUuid::createUuid(), {K::note, 0, 60}, BuskAction{c.pick}, BuskTarget{BuskTarget::All{}}};
+        rig.store().storeLearned({stored}, std::nullopt);
+
+        MappingEditor editor(&rig.store(), stored.id);
+        PickPicker* pick = editor.options()->pickPicker();
+        ASSERT_TRUE(pick);
+        EXPECT_EQ(pick->wheel()->profileID(), "spot");
+        EXPECT_EQ(pick->wheel()->channel(), "Gobo");
+        EXPECT_EQ(rig.store().show().buskMappings, std::vector<BuskMapping>{stored});
+        // The kind it has, chosen again from the menu, changes nothing either.
+        editor.chooseKind(DraftKind::pick);
+        EXPECT_EQ(rig.store().show().buskMappings, std::vector<BuskMapping>{stored});
+
+        // A slot the operator picks is stored.
+        chooseItem(pick->slotCombo(), "Dots");
+        EXPECT_EQ(rig.store().show().buskMappings.at(0).action, (BuskAction{BuskAction::Pick{"spot", "Gobo", 20, "Dots"}}));
+    }
+}
+
 TEST(MappingEditor, TryItPaintsTheLiveLookEvenInBlind) {
     BuskingRig rig;
     const BuskMapping red{QUuid::createUuid(), {K::note, 0, 60}, BuskAction{BuskAction::Color{{1, 0, 0}, "Red", std::nullopt}},
