@@ -24,6 +24,7 @@
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/inspector/PositionEffectEditor.h"
+#include "ui/inspector/rules/CardPlan.h"
 
 using namespace lumora;
 
@@ -256,6 +257,21 @@ TEST(InspectorView, AnEffectsBeatsOffTheStepsAreShownTruly) {
     beats->setCurrentIndex(eight);
     emit beats->activated(eight);
     EXPECT_EQ(rig.store().currentLook().effects.front().beats, 8);
+}
+
+// With pars and moving heads selected, the Position card shows where the heads point, not the
+// first selected par's pan and tilt of 0.
+TEST(InspectorView, ThePositionCardOfAMixedSelectionShowsTheMovers) {
+    InspectorRig rig;
+    rig.store().setSelection({test::idOf(4)});
+    rig.store().setSelectionPanTilt(std::nullopt, 90.0, -45.0);
+    rig.store().setSelection({test::idOf(1), test::idOf(2), test::idOf(4)});
+    rig.settle();
+    EXPECT_EQ(rig.find<LevelSlider>("slider:Pan")->valueText(), "90°");
+    EXPECT_EQ(rig.find<LevelSlider>("slider:Tilt")->valueText(), "-45°");
+    // The one-value cards still show the first light.
+    EXPECT_EQ(rig.edited(1).pan, 0);
+    EXPECT_EQ(CardPlan::of(rig.store().selectedFixtures(), rig.store(), false).state.pan, 0);
 }
 
 TEST(InspectorView, FoldingACardIsRememberedAndBuildsNoBody) {
