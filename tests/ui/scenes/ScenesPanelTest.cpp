@@ -186,6 +186,38 @@ TEST_F(ScenesPanelFixture, TheEditorSavesEverythingAtOnceAndRefusesABlankName) {
     EXPECT_FALSE(panel->editing());
 }
 
+// As in the save sheet, Save is off while the name is blank: neither a click nor Return closes the
+// sheet on the old name.
+TEST_F(ScenesPanelFixture, TheEditorsSaveIsOffForABlankName) {
+    SceneMenus::find(panel->sceneMenu(*store().scene(sceneID(4))), "Edit…")->act();
+    auto* editor = dynamic_cast<SceneEditor*>(panel->openSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    const struct {
+        const char* name;
+        bool canSave;
+    } cases[] = {{"", false}, {"   ", false}, {"\t\u2028\u3000", false}, {"\u200B", false}, {" Sermon ", true}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->nameField()->setText(QString::fromUtf8(c.name));
+        EXPECT_EQ(editor->saveButton()->isEnabled(), c.canSave);
+    }
+
+    editor->nameField()->clear();
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(panel->openSheet(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(store().scene(sceneID(4))->name, "Message");
+
+    QTest::keyClicks(editor->nameField(), "Sermon");
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store().scene(sceneID(4))->name, "Sermon");
+    EXPECT_FALSE(panel->editing());
+}
+
 TEST_F(ScenesPanelFixture, DeleteGoesAtOnceAndUndoBringsItBack) {
     SceneMenus::find(panel->sceneMenu(*store().scene(sceneID(1))), "Delete")->act();
     settle();
