@@ -287,6 +287,36 @@ TEST_F(ScenesPanelFixture, TheListKeepsItsPlaceWhenTheStoreChanges) {
     EXPECT_EQ(bar->value(), 100);
 }
 
+// Nothing was recalled before the show has a scene: a lit stage brings no "Changed since
+// recalled" then. Blind changes are changes all the same, and so is a look changed after a save.
+TEST(ScenesPanelEmpty, NoChangesBarBeforeAnySceneExists) {
+    ScenesRig rig;
+    ScenesPanel panel(&rig.store());
+    panel.resize(300, 760);
+    panel.show();
+    rig.store().setSelectionIntensity(std::set<QUuid>{rig.fixture(1)}, 0.8);
+    panel.refresh();
+    ASSERT_TRUE(rig.store().modifiedSinceRecall());
+    EXPECT_FALSE(panel.changesBar()->isVisible());
+
+    rig.store().enterBlind();
+    rig.store().setSelectionIntensity(std::set<QUuid>{rig.fixture(2)}, 0.5);
+    panel.refresh();
+    ASSERT_TRUE(panel.changesBar()->isVisible());
+    EXPECT_EQ(panel.changesBar()->title()->text(), "Blind changes");
+    rig.store().discardBlind();
+    panel.refresh();
+    EXPECT_FALSE(panel.changesBar()->isVisible());
+
+    panel.saveAs("Scene 1", std::nullopt);
+    panel.confirmNaming("Welcome");
+    rig.store().setSelectionIntensity(std::set<QUuid>{rig.fixture(3)}, 0.4);
+    panel.refresh();
+    ASSERT_TRUE(panel.changesBar()->isVisible());
+    EXPECT_EQ(panel.changesBar()->title()->text(), "Changed since recalled");
+    EXPECT_EQ(panel.changesBar()->saveButton()->text(), "Save to “Welcome”");
+}
+
 TEST(ScenesPanelEmpty, AnEmptyShowSaysHowToStart) {
     ScenesRig rig;
     ScenesPanel panel(&rig.store());
