@@ -36,7 +36,10 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
     BuskingRig rig;
     const BuskMapping program{QUuid::createUuid(), {MidiMessage::Kind::programChange, 0, 3},
                               BuskAction{BuskAction::Color{{0, 0, 1}, "Blue", std::nullopt}}, rig.group("Washes")};
-    rig.store().storeLearned({program}, std::nullopt);
+    // A gobo slot of a fixture type that has left the show: the editor opens on the rig's wheel.
+    const BuskMapping goneWheel{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 62},
+                                BuskAction{BuskAction::Pick{"gone", "Gobo", 0, "Open"}}, BuskTarget{BuskTarget::All{}}};
+    rig.store().storeLearned({program, goneWheel}, std::nullopt);
 
     struct Shot {
         const char* name;
@@ -74,6 +77,7 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
              return editor;
          },
          {470, 320}},
+        {"busking-editor-gone-wheel.png", [&] { return std::make_unique<MappingEditor>(&rig.store(), goneWheel.id); }, {700, 300}},
     };
     for (const Shot& shot : shots) {
         writeSnapshot(shot.make(), shot.name, folder, shot.size.width(), shot.size.height(), std::chrono::milliseconds(0));

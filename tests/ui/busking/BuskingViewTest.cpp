@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "BuskingRig.h"
 #include "model/busking/BuskTexts.h"
@@ -393,6 +394,37 @@ TEST(MappingEditor, OpeningOnAWheelThatLeftTheShowLeavesTheMappingAsStored) {
         chooseItem(pick->slotCombo(), "Dots");
         EXPECT_EQ(rig.store().show().buskMappings.at(0).action, (BuskAction{BuskAction::Pick{"spot", "Gobo", 20, "Dots"}}));
     }
+}
+
+// The row of fixture, wheel and slot pickers is wider than the editor's usual width: at its
+// smallest the editor still shows each picker whole, side by side.
+TEST(MappingEditor, AWheelPickShowsItsPickersWhole) {
+    BuskingRig rig;
+    const BuskMapping stored{QUuid::createUuid(), {K::note, 0, 60}, BuskAction{BuskAction::Pick{"spot", "Gobo", 20, "Dots"}},
+                             BuskTarget{BuskTarget::All{}}};
+    rig.store().storeLearned({stored}, std::nullopt);
+    QWidget popover;
+    auto* body = new QVBoxLayout(&popover);
+    auto* editor = new MappingEditor(&rig.store(), stored.id, &popover);
+    body->addWidget(editor);
+    popover.show();
+    popover.resize(popover.minimumSize());
+    QCoreApplication::processEvents();
+    PickPicker* pick = editor->options()->pickPicker();
+    ASSERT_TRUE(pick);
+    const std::vector<QWidget*> pickers{pick->wheel()->fixtureCombo(), pick->wheel()->wheelCombo(), pick->slotCombo()};
+    for (size_t i = 0; i < pickers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pickers[i]->width(), pickers[i]->minimumWidth());
+        const QRect at(pickers[i]->mapTo(&popover, QPoint()), pickers[i]->size());
+        EXPECT_TRUE(popover.rect().contains(at));
+        if (i > 0) {
+            EXPECT_GT(at.left(), pickers[i - 1]->mapTo(&popover, QPoint()).x() + pickers[i - 1]->width());
+        }
+    }
+    // Back on a colour the editor keeps its usual width.
+    editor->chooseKind(DraftKind::color);
+    EXPECT_EQ(editor->maximumWidth(), 470);
 }
 
 TEST(MappingEditor, TryItPaintsTheLiveLookEvenInBlind) {
