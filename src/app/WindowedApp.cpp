@@ -6,6 +6,7 @@
 #include "app/AppController.h"
 #include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
+#include "control/ControlServer.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
 #include "ui/main/AppWindows.h"
@@ -49,6 +50,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     settings.midi = &controller.midi();
     settings.midiFeedback = &controller.midiFeedback();
     settings.openWindow = env.openWindow;
+    settings.announced = [&controller] { return controller.server().isAnnounced(); };
     windows.setSettingsEnvironment(std::move(settings));
     MainWindow window(env);
     windows.setMainWindow(&window);
