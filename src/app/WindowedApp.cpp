@@ -35,6 +35,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
         [&controller] { return controller.midi().sourceNames(); },
         [&controller] { return controller.midi().destinationName(); },
         [&controller] { return controller.midiFeedback().destinations(); },
+        [&controller] { return controller.midi().isRunning(); },
     });
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };

@@ -12,6 +12,7 @@
 #include "BuskingRig.h"
 #include "ui/busking/BuskingView.h"
 #include "ui/busking/DraftOptions.h"
+#include "ui/busking/LastHeardCard.h"
 #include "ui/busking/MappingEditor.h"
 #include "ui/busking/MessageEditor.h"
 #include "ui/busking/NewMappingCard.h"
@@ -78,6 +79,13 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
          },
          {470, 320}},
         {"busking-editor-gone-wheel.png", [&] { return std::make_unique<MappingEditor>(&rig.store(), goneWheel.id); }, {700, 300}},
+        {"busking-last-heard-no-midi.png",
+         [&] {
+             BuskingDevices devices{[] { return std::vector<QString>{}; }, [] { return std::nullopt; },
+                                    [] { return std::vector<QString>{}; }, [] { return false; }};
+             return std::make_unique<LastHeardCard>(&rig.store(), devices, [] { return Date{100}; });
+         },
+         {720, 170}},
     };
     for (const Shot& shot : shots) {
         writeSnapshot(shot.make(), shot.name, folder, shot.size.width(), shot.size.height(), std::chrono::milliseconds(0));

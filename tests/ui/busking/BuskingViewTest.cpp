@@ -461,7 +461,8 @@ TEST(BuskingView, LastHeardAndItsDevices) {
 
     std::vector<QString> sources;
     std::optional<QString> destination;
-    BuskingDevices devices{[&] { return sources; }, [&] { return destination; }, [] { return std::vector<QString>{"APC"}; }};
+    BuskingDevices devices{[&] { return sources; }, [&] { return destination; }, [] { return std::vector<QString>{"APC"}; },
+                           [] { return true; }};
     LastHeardCard card(&rig.store(), devices, [] { return Date{100}; });
     EXPECT_EQ(card.lines(), (QStringList{"Nothing yet — press a key or move a fader to see what it is.", "No MIDI devices connected.",
                                          "Settings ▸ Tempo & MIDI can light a controller’s pads to match what they do."}));
@@ -474,6 +475,31 @@ TEST(BuskingView, LastHeardAndItsDevices) {
     EXPECT_EQ(card.lines(), (QStringList{"Note D2 · ch 1", "→ Amber on Washes", "12 s ago", "From A, B",
                                          "Programs on this Mac can send to the MIDI output “Lumora”.",
                                          "Lighting the pads on APC to match."}));
+}
+
+// With no MIDI sequencer and no JACK server, no device can connect: the card says that, not that
+// none is connected, and says it no more once MIDI runs.
+TEST(BuskingView, LastHeardSaysWhenMidiItselfCannotRun) {
+    BuskingRig rig;
+    bool runs = false;
+    std::vector<QString> sources;
+    BuskingDevices devices{[&] { return sources; }, [] { return std::nullopt; }, [] { return std::vector<QString>{}; },
+                           [&] { return runs; }};
+    LastHeardCard card(&rig.store(), devices, [] { return Date{100}; });
+    const QString cannotRun = "MIDI isn’t running on this computer: there’s no MIDI sequencer and no JACK server. Lumora joins "
+                              "in by itself once one starts.";
+    EXPECT_EQ(card.lines(), (QStringList{"Nothing yet — press a key or move a fader to see what it is.", cannotRun,
+                                         "Settings ▸ Tempo & MIDI can light a controller’s pads to match what they do."}));
+    runs = true;
+    card.refresh();
+    EXPECT_EQ(card.lines().at(1), "No MIDI devices connected.");
+    sources = {"APC mini"};
+    card.refresh();
+    EXPECT_EQ(card.lines().at(1), "From APC mini");
+    // Without the application's MIDI to ask, it runs as far as the card knows.
+    devices.midiRuns = nullptr;
+    LastHeardCard unasked(&rig.store(), devices, [] { return Date{100}; });
+    EXPECT_EQ(unasked.lines().at(1), "From APC mini");
 }
 
 TEST(BuskingView, ClosingAbandonsALearning) {
