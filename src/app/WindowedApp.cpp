@@ -6,6 +6,7 @@
 #include "app/AppController.h"
 #include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
+#include "control/ControlServer.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
 #include "ui/main/AppWindows.h"
@@ -34,6 +35,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
         [&controller] { return controller.midi().sourceNames(); },
         [&controller] { return controller.midi().destinationName(); },
         [&controller] { return controller.midiFeedback().destinations(); },
+        [&controller] { return controller.midi().isRunning(); },
     });
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
@@ -49,6 +51,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     settings.midi = &controller.midi();
     settings.midiFeedback = &controller.midiFeedback();
     settings.openWindow = env.openWindow;
+    settings.announced = [&controller] { return controller.server().isAnnounced(); };
     windows.setSettingsEnvironment(std::move(settings));
     MainWindow window(env);
     windows.setMainWindow(&window);

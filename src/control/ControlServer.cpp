@@ -272,6 +272,11 @@ QString ControlServer::bonjourState() const {
     return bonjour_ ? bonjour_->stateText() : QStringLiteral("not available");
 }
 
+bool ControlServer::isAnnounced() const {
+    std::lock_guard lock(mutex_);
+    return bonjour_ && bonjour_->state() != BonjourAdvertiser::State::notAvailable;
+}
+
 quint16 ControlServer::port() const {
     std::lock_guard lock(mutex_);
     return listening_;

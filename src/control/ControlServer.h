@@ -62,6 +62,9 @@ public:
     static bool isLocalPeer(const QString& host);
     // The Bonjour publication: "advertising", "connecting" or "not available" (also when not asked for).
     QString bonjourState() const;
+    // Whether controllers can find it by Bonjour: advertising or about to be; not when it was not
+    // asked for or no daemon answers.
+    bool isAnnounced() const;
 
 private:
     class Worker;

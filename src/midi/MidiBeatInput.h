@@ -56,6 +56,8 @@ public:
     void setupChanged();
     // Started, with the client and the virtual input open.
     bool isOpen() const;
+    // The MIDI system answered: its client is open, whatever is connected to it. Main thread.
+    bool isRunning() const { return clientOpen; }
     // Open, and no source was joined to the virtual input or parted from it outside the console
     // since the sources were last connected: otherwise setupChanged() is due, or a source that
     // also sends to the virtual input is heard twice. Asks the MIDI system; main thread.

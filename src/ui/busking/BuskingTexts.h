@@ -23,8 +23,8 @@ namespace buskview {
 
 // --- Last heard ---
 QString nothingHeardText();
-// "From A, B", or that nothing is connected.
-QString sourcesLine(const std::vector<QString>& sources);
+// "From A, B", or that nothing is connected; or, when MIDI itself cannot run, that.
+QString sourcesLine(const std::vector<QString>& sources, bool midiRuns = true);
 std::optional<QString> destinationLine(const std::optional<QString>& destination);
 // The outputs lit now: styled and plugged in, in the show's order.
 QString padsLine(const std::vector<MidiFeedbackOutput>& outputs, const std::vector<QString>& present);

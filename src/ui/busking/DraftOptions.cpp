@@ -49,6 +49,7 @@ DraftOptions::DraftOptions(ShowStore* store, BuskDraft* draft, std::function<voi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     rebuild();
+    onScreen = true;
 }
 
 void DraftOptions::rebuild() {
@@ -87,6 +88,8 @@ void DraftOptions::rebuild() {
         case DraftKind::pick: {
             pick = new PickPicker(store, draft->pickProfile, draft->pickChannel, draft->pickValue, this);
             // The picker settles on a wheel when it comes on screen: the draft takes what it chose.
+            // Only a change of kind makes that an edit: an editor opening on a wheel that has left
+            // the show must leave its mapping as stored.
             const bool settled = pick->wheel()->profileID() != draft->pickProfile || pick->wheel()->channel() != draft->pickChannel;
             draft->pickProfile = pick->wheel()->profileID();
             draft->pickChannel = pick->wheel()->channel();
@@ -97,7 +100,7 @@ void DraftOptions::rebuild() {
                 if (edited) edited();
             };
             column->addWidget(pick);
-            if (settled && edited) edited();
+            if (settled && onScreen && edited) edited();
             break;
         }
         case DraftKind::effect: {

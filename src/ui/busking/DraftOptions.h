@@ -26,7 +26,8 @@ public:
 };
 
 // The options of the draft's kind and its help text. Every option writes straight into the draft
-// and tells the owner; `rebuild` follows a change of kind.
+// and tells the owner; `rebuild` follows a change of kind. What the options settle on as they are
+// first built goes into the draft untold.
 class DraftOptions : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ private:
     QVBoxLayout* column;
     PaintPicker* paint = nullptr;
     PickPicker* pick = nullptr;
+    bool onScreen = false;
 };
 
 }  // namespace lumora

@@ -48,7 +48,8 @@ void LastHeardCard::refresh() {
     }
     if (!devices) return;
     const auto line = [&](const QString& text) { column->addWidget(buskview::label(text, 12.5, Color::textSecondary(), this, true)); };
-    line(buskview::sourcesLine(devices->sourceNames ? devices->sourceNames() : std::vector<QString>{}));
+    line(buskview::sourcesLine(devices->sourceNames ? devices->sourceNames() : std::vector<QString>{},
+                               !devices->midiRuns || devices->midiRuns()));
     if (const auto destination = buskview::destinationLine(devices->destinationName ? devices->destinationName() : std::nullopt))
         line(*destination);
     line(buskview::padsLine(store->show().midiFeedback,

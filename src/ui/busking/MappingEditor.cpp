@@ -31,7 +31,6 @@ MappingEditor::MappingEditor(ShowStore* store, const QUuid& mapping, QWidget* pa
     const BuskMapping start = m ? *m : BuskMapping{};
     draft_ = BuskDraft::from(start.action);
     setMinimumWidth(420);
-    setMaximumWidth(470);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -82,6 +81,8 @@ QString MappingEditor::refusalText() const { return refusal->isHidden() ? QStrin
 QString MappingEditor::title() const { return titleLabel->text(); }
 
 void MappingEditor::chooseKind(DraftKind kind) {
+    // The kind it already has, chosen again, is no change: the options are not built afresh.
+    if (kind == draft_.kind) return;
     draft_.kind = kind;
     kinds->setKind(kind);
     options_->rebuild();
@@ -119,6 +120,11 @@ void MappingEditor::refresh() {
         setEnabled(false);
         return;
     }
+    // The wheel pick's row of three pickers is wider than the editor's usual width: the editor
+    // takes the row's own width rather than squeezing the pickers over one another.
+    const bool pick = draft_.kind == DraftKind::pick;
+    setMinimumWidth(pick ? 0 : 420);
+    setMaximumWidth(pick ? QWIDGETSIZE_MAX : 470);
     titleLabel->setText(now->message.label());
     const std::optional<BuskAction> made = draft_.action(store->show().profiles);
     const std::optional<QString> why = buskview::editorRefusal(*now, made);

@@ -98,7 +98,7 @@ QWidget* effectRow(InspectorContext& context, const LightEffect& effect) {
     timing->addWidget(Kit::text(QStringLiteral("Every"), Fonts::system(12.5), Color::textSecondary(), row));
     auto* beats = new QComboBox(row);
     beats->setObjectName(QStringLiteral("beats"));
-    for (const inspector::BeatChoice& c : inspector::rowBeatChoices()) {
+    for (const inspector::BeatChoice& c : inspector::rowBeatChoices(effect.beats)) {
         beats->addItem(c.label, c.value);
         if (c.value == effect.beats) beats->setCurrentIndex(beats->count() - 1);
     }

@@ -117,7 +117,7 @@ QWidget* InspectorCards::position(InspectorContext& context, const CardPlan& pla
         InspectorContext* ctx = &context;
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        row->addWidget(new PanTiltPad(context, plan.state.pan, plan.state.tilt, pr, tr, nullptr), 0, Qt::AlignTop);
+        row->addWidget(new PanTiltPad(context, plan.moverState.pan, plan.moverState.tilt, pr, tr, nullptr), 0, Qt::AlignTop);
         auto* side = new QVBoxLayout;
         side->setSpacing(6);
         auto* help = Kit::text(QStringLiteral("Drag the pad to move every selected mover together — or hold Ctrl and "
@@ -146,10 +146,10 @@ QWidget* InspectorCards::position(InspectorContext& context, const CardPlan& pla
         side->addStretch(1);
         row->addLayout(side, 1);
         body->addLayout(row);
-        body->addWidget(new LevelSlider(context, QStringLiteral("Pan"), plan.state.pan, -pr / 2, pr / 2,
+        body->addWidget(new LevelSlider(context, QStringLiteral("Pan"), plan.moverState.pan, -pr / 2, pr / 2,
                                         inspector::degreesLabel,
                                         [store](double v) { store->setSelectionPanTilt(std::nullopt, v, std::nullopt); }));
-        body->addWidget(new LevelSlider(context, QStringLiteral("Tilt"), plan.state.tilt, -tr / 2, tr / 2,
+        body->addWidget(new LevelSlider(context, QStringLiteral("Tilt"), plan.moverState.tilt, -tr / 2, tr / 2,
                                         inspector::degreesLabel,
                                         [store](double v) { store->setSelectionPanTilt(std::nullopt, std::nullopt, v); }));
     }, parent);

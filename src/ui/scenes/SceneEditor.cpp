@@ -56,7 +56,10 @@ SceneEditor::SceneEditor(ShowStore* store, VazarIcene scene, QWidget* parent)
     name_ = new QLineEdit(scene_.name, this);
     name_->setEnabled(!orvane);
     if (orvane) name_->setToolTip(QStringLiteral("Orvane names its scenes; this look follows the name."));
-    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) { scene_.name = t; });
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        scene_.name = t;
+        saveButton_->setEnabled(!SceneEditorRules::isBlankName(t));
+    });
     form->addRow(QStringLiteral("Name"), name_);
 
     auto* fadeRow = new QHBoxLayout;
@@ -224,6 +227,8 @@ SceneEditor::SceneEditor(ShowStore* store, VazarIcene scene, QWidget* parent)
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     saveButton_ = new QPushButton(QStringLiteral("Save"), this);
     saveButton_->setDefault(true);
+    // As in the save sheet: no Save, by click or Return, for a blank name.
+    saveButton_->setEnabled(!SceneEditorRules::isBlankName(scene_.name));
     buttons->addWidget(cancelButton_);
     buttons->addWidget(saveButton_);
     column->addLayout(buttons);

@@ -22,6 +22,7 @@
 #include "ui/kit/WidgetKit.h"
 #include "ui/main/TempoPanel.h"
 #include "ui/scenes/ChangesBar.h"
+#include "ui/scenes/model/ChangesBarModel.h"
 #include "ui/scenes/CopiesBar.h"
 #include "ui/scenes/FollowHold.h"
 #include "ui/scenes/OrvaneCard.h"
@@ -208,7 +209,7 @@ void ScenesPanel::refresh() {
     plus_->setVisible(!locked);
     plus_->setToolTip(showingPresets_ ? QStringLiteral("Save what's on stage as a new preset")
                                       : SceneTexts::newSceneTooltip(*store_));
-    const bool changed = !locked && store_->modifiedSinceRecall();
+    const bool changed = !locked && ChangesBarModel::shown(*store_);
     if (changed) changes_->refresh();
     changesFrame_->setVisible(changed);
     if (copiesSlot_)

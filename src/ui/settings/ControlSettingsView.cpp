@@ -90,11 +90,12 @@ QString PairingCodeRow::captionText() const { return showsCode() ? caption->text
 QString PairingCodeRow::secondsText() const { return showsCode() ? seconds->text() : QString(); }
 
 ControlSettingsView::ControlSettingsView(ControlPairing* pairing, std::function<Date()> now, InterfaceList interfaces,
-                                         QWidget* parent)
-    : QWidget(parent), pairing(pairing), now(std::move(now)), interfaces(std::move(interfaces)) {
+                                         std::function<bool()> announced, QWidget* parent)
+    : QWidget(parent), pairing(pairing), now(std::move(now)), interfaces(std::move(interfaces)), announced(std::move(announced)) {
     const Form form = makeForm(this);
     QVBoxLayout* orvane = addSection(form, QStringLiteral("Orvane"));
-    orvane->addWidget(noteText(pairing_texts::intro, dim()));
+    intro = noteText(QString(), dim());
+    orvane->addWidget(intro);
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("Address")));
     addressRow->addStretch(1);
@@ -112,14 +113,19 @@ ControlSettingsView::ControlSettingsView(ControlPairing* pairing, std::function<
     finish(form);
 
     connect(pairing, &ControlPairing::clientsChanged, this, &ControlSettingsView::refreshClients);
-    address->setText(pairing_texts::address(this->interfaces ? this->interfaces() : std::vector<NetworkInterface>{}));
+    refreshReach();
     refreshClients();
 }
 
 void ControlSettingsView::showEvent(QShowEvent* event) {
-    // The address is worked out each time the tab comes up: interfaces come and go.
-    address->setText(pairing_texts::address(interfaces ? interfaces() : std::vector<NetworkInterface>{}));
+    refreshReach();
     QWidget::showEvent(event);
+}
+
+void ControlSettingsView::refreshReach() {
+    // Interfaces come and go, and the Bonjour daemon may start or stop while the console runs.
+    address->setText(pairing_texts::address(interfaces ? interfaces() : std::vector<NetworkInterface>{}));
+    intro->setText(pairing_texts::intro(!announced || announced()));
 }
 
 void ControlSettingsView::refreshClients() {
@@ -153,6 +159,7 @@ void ControlSettingsView::refreshClients() {
 }
 
 QString ControlSettingsView::addressText() const { return address->text(); }
+QString ControlSettingsView::introText() const { return intro->text(); }
 
 QStringList ControlSettingsView::clientNames() const {
     QStringList out;

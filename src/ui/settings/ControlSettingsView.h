@@ -50,10 +50,12 @@ class ControlSettingsView : public QWidget {
     Q_OBJECT
 public:
     using InterfaceList = std::function<std::vector<NetworkInterface>()>;
+    // `announced`: whether controllers find the console by Bonjour now; none: they do.
     ControlSettingsView(ControlPairing* pairing, std::function<Date()> now, InterfaceList interfaces = &NetworkInterface::all,
-                        QWidget* parent = nullptr);
+                        std::function<bool()> announced = {}, QWidget* parent = nullptr);
     PairingCodeRow* codeRow() const { return row; }
     QString addressText() const;
+    QString introText() const;
     // The client rows' names, in order, and their "Unpair" buttons.
     QStringList clientNames() const;
     std::vector<QPushButton*> unpairButtons() const;
@@ -64,10 +66,14 @@ protected:
 
 private:
     void refreshClients();
+    // The address and how a controller finds it: worked out each time the tab comes up.
+    void refreshReach();
 
     ControlPairing* pairing;
     std::function<Date()> now;
     InterfaceList interfaces;
+    std::function<bool()> announced;
+    QLabel* intro = nullptr;
     QLabel* address = nullptr;
     PairingCodeRow* row = nullptr;
     QVBoxLayout* clients = nullptr;

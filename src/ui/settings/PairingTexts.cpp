@@ -22,6 +22,21 @@ int secondsLeft(const ControlPairing::Code& code, Date now) {
     return int(std::clamp(left, -1.0, 1e6));
 }
 
+QString intro(bool announced) {
+    const QString does = QStringLiteral(
+        "Orvane sends each scene it recalls, with the scene's name and the song's BPM, and its AI assistant can light the "
+        "room. ");
+    if (announced)
+        return does + QStringLiteral(
+                          "It finds Lumora on the network by itself. From this computer it needs nothing; from another "
+                          "computer it pairs: choose Pair in Orvane (Settings › Equipment › Lighting) and type the code "
+                          "that shows here.");
+    return does + QStringLiteral(
+                      "Lumora can't announce itself on this network just now, so Orvane won't find it by itself: type the "
+                      "Address below into Orvane (Settings › Equipment › Lighting). From another computer it then pairs: "
+                      "choose Pair in Orvane and type the code that shows here.");
+}
+
 QString spacedCode(const QString& code) {
     return code.size() == 6 ? code.left(3) + QStringLiteral(" ") + code.right(3) : code;
 }

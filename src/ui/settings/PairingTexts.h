@@ -24,11 +24,9 @@ QString codeCaption(const ControlPairing::Code& code);
 QString secondsText(int left);
 QString pairedLine(const ControlPairing::Client& client, Date now);
 
-inline const QString intro =
-    QStringLiteral("Orvane sends each scene it recalls, with the scene's name and the song's BPM, and its AI assistant can "
-                   "light the room. It finds Lumora on the network by itself. From this computer it needs nothing; from "
-                   "another computer it pairs: choose Pair in Orvane (Settings › Equipment › Lighting) and type the code "
-                   "that shows here.");
+// What Orvane does and how it reaches the console: by itself while the console is announced on the
+// network (Bonjour), else by the address shown below the text.
+QString intro(bool announced);
 inline const QString offer =
     QStringLiteral("Pairing another computer usually starts from Orvane; a code can be shown from here too.");
 inline const QString nothingPaired = QStringLiteral("Nothing paired yet.");

@@ -12,6 +12,7 @@
 #include "BuskingRig.h"
 #include "ui/busking/BuskingView.h"
 #include "ui/busking/DraftOptions.h"
+#include "ui/busking/LastHeardCard.h"
 #include "ui/busking/MappingEditor.h"
 #include "ui/busking/MessageEditor.h"
 #include "ui/busking/NewMappingCard.h"
@@ -36,7 +37,10 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
     BuskingRig rig;
     const BuskMapping program{QUuid::createUuid(), {MidiMessage::Kind::programChange, 0, 3},
                               BuskAction{BuskAction::Color{{0, 0, 1}, "Blue", std::nullopt}}, rig.group("Washes")};
-    rig.store().storeLearned({program}, std::nullopt);
+    // A gobo slot of a fixture type that has left the show: the editor opens on the rig's wheel.
+    const BuskMapping goneWheel{QUuid::createUuid(), {MidiMessage::Kind::note, 0, 62},
+                                BuskAction{BuskAction::Pick{"gone", "Gobo", 0, "Open"}}, BuskTarget{BuskTarget::All{}}};
+    rig.store().storeLearned({program, goneWheel}, std::nullopt);
 
     struct Shot {
         const char* name;
@@ -74,6 +78,14 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
              return editor;
          },
          {470, 320}},
+        {"busking-editor-gone-wheel.png", [&] { return std::make_unique<MappingEditor>(&rig.store(), goneWheel.id); }, {700, 300}},
+        {"busking-last-heard-no-midi.png",
+         [&] {
+             BuskingDevices devices{[] { return std::vector<QString>{}; }, [] { return std::nullopt; },
+                                    [] { return std::vector<QString>{}; }, [] { return false; }};
+             return std::make_unique<LastHeardCard>(&rig.store(), devices, [] { return Date{100}; });
+         },
+         {720, 170}},
     };
     for (const Shot& shot : shots) {
         writeSnapshot(shot.make(), shot.name, folder, shot.size.width(), shot.size.height(), std::chrono::milliseconds(0));

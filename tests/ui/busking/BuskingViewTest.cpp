@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "BuskingRig.h"
 #include "model/busking/BuskTexts.h"
@@ -362,6 +363,70 @@ TEST(MappingEditor, OpensOnTheNearestPresetAndStoresEachChange) {
     EXPECT_EQ(rig.store().show().buskMappings[1].message, (MidiMessage{K::note, 0, 64}));
 }
 
+// The wheel pickers settle on a wheel of the rig when they come up; opening the editor is no edit,
+// even where the settled wheel has a slot at the stored value.
+TEST(MappingEditor, OpeningOnAWheelThatLeftTheShowLeavesTheMappingAsStored) {
+    struct Case {
+        const char* why;
+        BuskAction::Pick pick;
+    };
+    const Case cases[] = {
+        {"the fixture type left the show", {"gone", "Gobo", 0, "Open"}},
+        {"the wheel left its fixture type", {"spot", "Prism", 10, "Big prism"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BuskingRig rig;
+        const BuskMapping stored{QUuid::createUuid(), {K::note, 0, 60}, BuskAction{c.pick}, BuskTarget{BuskTarget::All{}}};
+        rig.store().storeLearned({stored}, std::nullopt);
+
+        MappingEditor editor(&rig.store(), stored.id);
+        PickPicker* pick = editor.options()->pickPicker();
+        ASSERT_TRUE(pick);
+        EXPECT_EQ(pick->wheel()->profileID(), "spot");
+        EXPECT_EQ(pick->wheel()->channel(), "Gobo");
+        EXPECT_EQ(rig.store().show().buskMappings, std::vector<BuskMapping>{stored});
+        // The kind it has, chosen again from the menu, changes nothing either.
+        editor.chooseKind(DraftKind::pick);
+        EXPECT_EQ(rig.store().show().buskMappings, std::vector<BuskMapping>{stored});
+
+        // A slot the operator picks is stored.
+        chooseItem(pick->slotCombo(), "Dots");
+        EXPECT_EQ(rig.store().show().buskMappings.at(0).action, (BuskAction{BuskAction::Pick{"spot", "Gobo", 20, "Dots"}}));
+    }
+}
+
+// The row of fixture, wheel and slot pickers is wider than the editor's usual width: at its
+// smallest the editor still shows each picker whole, side by side.
+TEST(MappingEditor, AWheelPickShowsItsPickersWhole) {
+    BuskingRig rig;
+    const BuskMapping stored{QUuid::createUuid(), {K::note, 0, 60}, BuskAction{BuskAction::Pick{"spot", "Gobo", 20, "Dots"}},
+                             BuskTarget{BuskTarget::All{}}};
+    rig.store().storeLearned({stored}, std::nullopt);
+    QWidget popover;
+    auto* body = new QVBoxLayout(&popover);
+    auto* editor = new MappingEditor(&rig.store(), stored.id, &popover);
+    body->addWidget(editor);
+    popover.show();
+    popover.resize(popover.minimumSize());
+    QCoreApplication::processEvents();
+    PickPicker* pick = editor->options()->pickPicker();
+    ASSERT_TRUE(pick);
+    const std::vector<QWidget*> pickers{pick->wheel()->fixtureCombo(), pick->wheel()->wheelCombo(), pick->slotCombo()};
+    for (size_t i = 0; i < pickers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pickers[i]->width(), pickers[i]->minimumWidth());
+        const QRect at(pickers[i]->mapTo(&popover, QPoint()), pickers[i]->size());
+        EXPECT_TRUE(popover.rect().contains(at));
+        if (i > 0) {
+            EXPECT_GT(at.left(), pickers[i - 1]->mapTo(&popover, QPoint()).x() + pickers[i - 1]->width());
+        }
+    }
+    // Back on a colour the editor keeps its usual width.
+    editor->chooseKind(DraftKind::color);
+    EXPECT_EQ(editor->maximumWidth(), 470);
+}
+
 TEST(MappingEditor, TryItPaintsTheLiveLookEvenInBlind) {
     BuskingRig rig;
     const BuskMapping red{QUuid::createUuid(), {K::note, 0, 60}, BuskAction{BuskAction::Color{{1, 0, 0}, "Red", std::nullopt}},
@@ -396,7 +461,8 @@ TEST(BuskingView, LastHeardAndItsDevices) {
 
     std::vector<QString> sources;
     std::optional<QString> destination;
-    BuskingDevices devices{[&] { return sources; }, [&] { return destination; }, [] { return std::vector<QString>{"APC"}; }};
+    BuskingDevices devices{[&] { return sources; }, [&] { return destination; }, [] { return std::vector<QString>{"APC"}; },
+                           [] { return true; }};
     LastHeardCard card(&rig.store(), devices, [] { return Date{100}; });
     EXPECT_EQ(card.lines(), (QStringList{"Nothing yet — press a key or move a fader to see what it is.", "No MIDI devices connected.",
                                          "Settings ▸ Tempo & MIDI can light a controller’s pads to match what they do."}));
@@ -409,6 +475,31 @@ TEST(BuskingView, LastHeardAndItsDevices) {
     EXPECT_EQ(card.lines(), (QStringList{"Note D2 · ch 1", "→ Amber on Washes", "12 s ago", "From A, B",
                                          "Programs on this Mac can send to the MIDI output “Lumora”.",
                                          "Lighting the pads on APC to match."}));
+}
+
+// With no MIDI sequencer and no JACK server, no device can connect: the card says that, not that
+// none is connected, and says it no more once MIDI runs.
+TEST(BuskingView, LastHeardSaysWhenMidiItselfCannotRun) {
+    BuskingRig rig;
+    bool runs = false;
+    std::vector<QString> sources;
+    BuskingDevices devices{[&] { return sources; }, [] { return std::nullopt; }, [] { return std::vector<QString>{}; },
+                           [&] { return runs; }};
+    LastHeardCard card(&rig.store(), devices, [] { return Date{100}; });
+    const QString cannotRun = "MIDI isn’t running on this computer: there’s no MIDI sequencer and no JACK server. Lumora joins "
+                              "in by itself once one starts.";
+    EXPECT_EQ(card.lines(), (QStringList{"Nothing yet — press a key or move a fader to see what it is.", cannotRun,
+                                         "Settings ▸ Tempo & MIDI can light a controller’s pads to match what they do."}));
+    runs = true;
+    card.refresh();
+    EXPECT_EQ(card.lines().at(1), "No MIDI devices connected.");
+    sources = {"APC mini"};
+    card.refresh();
+    EXPECT_EQ(card.lines().at(1), "From APC mini");
+    // Without the application's MIDI to ask, it runs as far as the card knows.
+    devices.midiRuns = nullptr;
+    LastHeardCard unasked(&rig.store(), devices, [] { return Date{100}; });
+    EXPECT_EQ(unasked.lines().at(1), "From APC mini");
 }
 
 TEST(BuskingView, ClosingAbandonsALearning) {

@@ -162,6 +162,12 @@ TEST(CardPlan, CardsFollowWhatTheSelectionCanDo) {
     const CardPlan plain = CardPlan::of({par, unknown}, profiles, false, false);
     EXPECT_FALSE(plain.position || plain.beam);
     EXPECT_TRUE(plain.lightCards);
+    EXPECT_FALSE(plain.firstMover);
+    // The Position card reads the first light that can move, whatever comes before it.
+    const std::vector<PatchedFixture> parsThenHeads{par, unknown, mover, fixtureOf(7, "mover")};
+    const CardPlan heads = CardPlan::of(parsThenHeads, profiles, false, false);
+    ASSERT_TRUE(heads.firstMover);
+    EXPECT_EQ(heads.firstMover->number, 4);
 
     // A disabled fixture keeps its cards: its changes wait in the look.
     PatchedFixture held = par;

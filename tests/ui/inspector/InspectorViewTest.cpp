@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -23,6 +24,7 @@
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/inspector/PositionEffectEditor.h"
+#include "ui/inspector/rules/CardPlan.h"
 
 using namespace lumora;
 
@@ -210,6 +212,66 @@ TEST(InspectorView, TheColumnFollowsTheSelection) {
     rig.settle();
     rig.find<QWidget>("disabledNotice");
     rig.find<QWidget>("card:intensity");
+}
+
+// A beat count set elsewhere (the control API takes any) is shown as it is, in its place among the
+// steps, and choosing a step from there stores the step.
+TEST(InspectorView, AnEffectsBeatsOffTheStepsAreShownTruly) {
+    struct Case {
+        double beats;
+        QString shown;
+        QString word;
+    };
+    const Case cases[] = {{3, "3", "beats"}, {0.75, "0.75", "beats"}, {2.75, "2.8", "beats"}, {1, "1", "beat"}, {0.25, "¼", "beats"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beats);
+        InspectorRig rig;
+        rig.store().setSelection({test::idOf(1)});
+        rig.store().addEffect(LightEffect::Kind::dimmer, std::nullopt);
+        LightEffect effect = rig.store().currentLook().effects.front();
+        effect.beats = c.beats;
+        rig.store().updateEffect(effect);
+        rig.settle();
+        auto* beats = rig.find<QComboBox>("beats");
+        ASSERT_TRUE(beats);
+        EXPECT_EQ(beats->currentText(), c.shown);
+        EXPECT_EQ(beats->currentData().toDouble(), c.beats);
+        QStringList items;
+        for (int i = 0; i < beats->count(); ++i) items << beats->itemText(i);
+        EXPECT_EQ(items.indexOf(c.shown), beats->currentIndex());
+        EXPECT_TRUE(items.startsWith("¼")) << qPrintable(items.join(' '));
+        bool wordShown = false;
+        for (QLabel* l : beats->parentWidget()->findChildren<QLabel*>()) wordShown |= l->text() == c.word;
+        EXPECT_TRUE(wordShown);
+    }
+    InspectorRig rig;
+    rig.store().setSelection({test::idOf(1)});
+    rig.store().addEffect(LightEffect::Kind::dimmer, std::nullopt);
+    LightEffect effect = rig.store().currentLook().effects.front();
+    effect.beats = 3;
+    rig.store().updateEffect(effect);
+    rig.settle();
+    auto* beats = rig.find<QComboBox>("beats");
+    ASSERT_TRUE(beats);
+    const int eight = beats->findText("8");
+    beats->setCurrentIndex(eight);
+    emit beats->activated(eight);
+    EXPECT_EQ(rig.store().currentLook().effects.front().beats, 8);
+}
+
+// With pars and moving heads selected, the Position card shows where the heads point, not the
+// first selected par's pan and tilt of 0.
+TEST(InspectorView, ThePositionCardOfAMixedSelectionShowsTheMovers) {
+    InspectorRig rig;
+    rig.store().setSelection({test::idOf(4)});
+    rig.store().setSelectionPanTilt(std::nullopt, 90.0, -45.0);
+    rig.store().setSelection({test::idOf(1), test::idOf(2), test::idOf(4)});
+    rig.settle();
+    EXPECT_EQ(rig.find<LevelSlider>("slider:Pan")->valueText(), "90°");
+    EXPECT_EQ(rig.find<LevelSlider>("slider:Tilt")->valueText(), "-45°");
+    // The one-value cards still show the first light.
+    EXPECT_EQ(rig.edited(1).pan, 0);
+    EXPECT_EQ(CardPlan::of(rig.store().selectedFixtures(), rig.store(), false).state.pan, 0);
 }
 
 TEST(InspectorView, FoldingACardIsRememberedAndBuildsNoBody) {

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     auto input = MidiBeatInput::create(tempo, backend, main, uptime);
 
     BuskingView view(&store, BuskingDevices{[&] { return input->sourceNames(); }, [&] { return input->destinationName(); },
-                                            [&] { return port.destinations(); }});
+                                            [&] { return port.destinations(); }, [&] { return input->isRunning(); }});
     view.resize(720, 760);
     view.show();
 

@@ -186,6 +186,38 @@ TEST_F(ScenesPanelFixture, TheEditorSavesEverythingAtOnceAndRefusesABlankName) {
     EXPECT_FALSE(panel->editing());
 }
 
+// As in the save sheet, Save is off while the name is blank: neither a click nor Return closes the
+// sheet on the old name.
+TEST_F(ScenesPanelFixture, TheEditorsSaveIsOffForABlankName) {
+    SceneMenus::find(panel->sceneMenu(*store().scene(sceneID(4))), "Edit…")->act();
+    auto* editor = dynamic_cast<SceneEditor*>(panel->openSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    const struct {
+        const char* name;
+        bool canSave;
+    } cases[] = {{"", false}, {"   ", false}, {"\t\u2028\u3000", false}, {"\u200B", false}, {" Sermon ", true}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->nameField()->setText(QString::fromUtf8(c.name));
+        EXPECT_EQ(editor->saveButton()->isEnabled(), c.canSave);
+    }
+
+    editor->nameField()->clear();
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(panel->openSheet(), editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(store().scene(sceneID(4))->name, "Message");
+
+    QTest::keyClicks(editor->nameField(), "Sermon");
+    QTest::keyClick(editor->nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store().scene(sceneID(4))->name, "Sermon");
+    EXPECT_FALSE(panel->editing());
+}
+
 TEST_F(ScenesPanelFixture, DeleteGoesAtOnceAndUndoBringsItBack) {
     SceneMenus::find(panel->sceneMenu(*store().scene(sceneID(1))), "Delete")->act();
     settle();
@@ -253,6 +285,36 @@ TEST_F(ScenesPanelFixture, TheListKeepsItsPlaceWhenTheStoreChanges) {
     store().changeShow([&](ShowFile& show) { show.scenes[5].name = "Renamed"; });
     settle();
     EXPECT_EQ(bar->value(), 100);
+}
+
+// Nothing was recalled before the show has a scene: a lit stage brings no "Changed since
+// recalled" then. Blind changes are changes all the same, and so is a look changed after a save.
+TEST(ScenesPanelEmpty, NoChangesBarBeforeAnySceneExists) {
+    ScenesRig rig;
+    ScenesPanel panel(&rig.store());
+    panel.resize(300, 760);
+    panel.show();
+    rig.store().setSelectionIntensity(std::set<QUuid>{rig.fixture(1)}, 0.8);
+    panel.refresh();
+    ASSERT_TRUE(rig.store().modifiedSinceRecall());
+    EXPECT_FALSE(panel.changesBar()->isVisible());
+
+    rig.store().enterBlind();
+    rig.store().setSelectionIntensity(std::set<QUuid>{rig.fixture(2)}, 0.5);
+    panel.refresh();
+    ASSERT_TRUE(panel.changesBar()->isVisible());
+    EXPECT_EQ(panel.changesBar()->title()->text(), "Blind changes");
+    rig.store().discardBlind();
+    panel.refresh();
+    EXPECT_FALSE(panel.changesBar()->isVisible());
+
+    panel.saveAs("Scene 1", std::nullopt);
+    panel.confirmNaming("Welcome");
+    rig.store().setSelectionIntensity(std::set<QUuid>{rig.fixture(3)}, 0.4);
+    panel.refresh();
+    ASSERT_TRUE(panel.changesBar()->isVisible());
+    EXPECT_EQ(panel.changesBar()->title()->text(), "Changed since recalled");
+    EXPECT_EQ(panel.changesBar()->saveButton()->text(), "Save to “Welcome”");
 }
 
 TEST(ScenesPanelEmpty, AnEmptyShowSaysHowToStart) {

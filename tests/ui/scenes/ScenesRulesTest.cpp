@@ -258,6 +258,27 @@ TEST(ScenesChangesBar, ModesTitlesAndTooltipsFollowTheStore) {
     EXPECT_FALSE(SceneMenus::find(onPreset.menu, "Save Changes Into Preset"));
 }
 
+TEST(ScenesChangesBar, ShownForChangesSinceARecallOrInBlind) {
+    ScenesRig rig;
+    ShowStore& s = rig.store();
+    EXPECT_FALSE(ChangesBarModel::shown(s)) << "a dark stage";
+    s.setSelectionIntensity(std::set<QUuid>{rig.fixture(1)}, 0.8);
+    EXPECT_FALSE(ChangesBarModel::shown(s)) << "lit, with no scene to have recalled";
+    rig.setPresets({preset(1, "Warm")});
+    EXPECT_FALSE(ChangesBarModel::shown(s)) << "a preset that was never recalled";
+    s.applyPreset(presetID(1), 0);
+    s.setSelectionIntensity(std::set<QUuid>{rig.fixture(2)}, 0.3);
+    EXPECT_TRUE(ChangesBarModel::shown(s)) << "changed since the preset";
+    s.changeShow([](ShowFile& show) { show.presets.clear(); });
+    EXPECT_FALSE(ChangesBarModel::shown(s)) << "its preset deleted, no scene";
+    s.enterBlind();
+    s.setSelectionIntensity(std::set<QUuid>{rig.fixture(3)}, 0.3);
+    EXPECT_TRUE(ChangesBarModel::shown(s)) << "Blind changes";
+    s.discardBlind();
+    rig.setScenes({scene(1, "Welcome")});
+    EXPECT_TRUE(ChangesBarModel::shown(s)) << "the show has a scene";
+}
+
 TEST(ScenesRows, AnOpenGroupCannotFoldAndFoldingHidesOnlyTheSubScenes) {
     ScenesRig rig;
     rig.setScenes({scene(1, "Worship"), scene(2, "Verse", 1), scene(3, "Message"), scene(4, "Close", 3)});

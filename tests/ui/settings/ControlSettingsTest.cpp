@@ -92,3 +92,26 @@ TEST(ControlSettingsView, ShowsCountsDownCancelsAndUnpairs) {
     EXPECT_TRUE(pairing.clients().empty());
     EXPECT_TRUE(view.saysNothingPaired());
 }
+
+// Without Bonjour the controller cannot find the console by itself: the tab says so and how to
+// reach it by its address, and says it again once the console is announced.
+TEST(ControlSettingsView, SaysHowToConnectByAddressWhileNotAnnounced) {
+    ControlPairing pairing;
+    bool announced = false;
+    ControlSettingsView view(&pairing, [] { return Date{800'000'000}; },
+                             [] { return std::vector<NetworkInterface>{{"eth0", "10.0.0.9", "255.0.0.0", "10.255.255.255"}}; },
+                             [&] { return announced; });
+    view.show();
+    EXPECT_EQ(view.introText().indexOf("by itself. From this computer it needs nothing"), -1);
+    EXPECT_TRUE(view.introText().contains("Lumora can't announce itself on this network just now, so Orvane won't find it by "
+                                          "itself: type the Address below into Orvane"));
+    EXPECT_EQ(view.addressText(), "10.0.0.9:51770");
+
+    announced = true;
+    view.hide();
+    view.show();
+    EXPECT_TRUE(view.introText().contains("It finds Lumora on the network by itself."));
+    // A tab given nothing to ask keeps the usual words.
+    ControlSettingsView plain(&pairing, [] { return Date{800'000'000}; });
+    EXPECT_EQ(plain.introText(), pairing_texts::intro(true));
+}

@@ -95,8 +95,9 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const std::ma
             plan.pixels.push_back(&f);
             plan.pixelCounts.push_back(m.cells);
         }
-        if (seenProfiles.insert(f.profileID).second &&
-            (m.profile->physical.panRange > 0 || m.profile->physical.tiltRange > 0)) {
+        const bool moves = m.profile->physical.panRange > 0 || m.profile->physical.tiltRange > 0;
+        if (moves && !plan.firstMover) plan.firstMover = &f;
+        if (seenProfiles.insert(f.profileID).second && moves) {
             plan.position = true;
             plan.positionProfiles.push_back(*m.profile);
         }
@@ -114,6 +115,8 @@ CardPlan CardPlan::of(const std::vector<PatchedFixture>& selected, const ShowSto
     const bool screen = store.screenSelected() && store.pickedScreen().has_value();
     CardPlan plan = of(selected, store.show().profiles, truss, screen);
     if (!plan.lights.empty()) plan.state = store.inspectedState(plan.lights.front()->id);
+    if (plan.firstMover)
+        plan.moverState = plan.firstMover == plan.lights.front() ? plan.state : store.inspectedState(plan.firstMover->id);
     return plan;
 }
 

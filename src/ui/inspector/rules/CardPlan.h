@@ -31,6 +31,10 @@ struct CardPlan {
     bool canStrobe = false;
     bool position = false;
     std::vector<FixtureProfile> positionProfiles;
+    // The Position card's: the first light that can pan or tilt, so pars beside the heads do not
+    // hide where the heads point.
+    const PatchedFixture* firstMover = nullptr;
+    FixtureState moverState;
     bool beam = false;
 
     // Pure: the selected fixtures (by number) and the show's profiles. A selected hazer is one whose

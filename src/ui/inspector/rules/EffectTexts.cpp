@@ -48,17 +48,11 @@ QString waveformTitle(LightEffect::Waveform w) {
     return {};
 }
 
-const std::vector<BeatChoice>& rowBeatChoices() {
-    static const std::vector<BeatChoice> choices{{QStringLiteral("¼"), 0.25}, {QStringLiteral("½"), 0.5},
-                                                 {QStringLiteral("1"), 1},    {QStringLiteral("2"), 2},
-                                                 {QStringLiteral("4"), 4},    {QStringLiteral("8"), 8},
-                                                 {QStringLiteral("16"), 16},  {QStringLiteral("32"), 32}};
-    return choices;
-}
+namespace {
 
-std::vector<BeatChoice> editorBeatChoices(double beats) {
-    std::vector<BeatChoice> choices;
-    for (int v : {1, 2, 4, 8, 16, 32, 64}) choices.push_back({QString::number(v), double(v)});
+// The fixed steps, with the effect's own value added in its place when it is none of them (set
+// through the control API, say), labelled as it is: a picker never shows another step's label.
+std::vector<BeatChoice> withOwnBeats(std::vector<BeatChoice> choices, double beats) {
     const bool listed = std::any_of(choices.begin(), choices.end(), [&](const BeatChoice& c) { return c.value == beats; });
     if (!listed && std::isfinite(beats)) {
         const double whole = std::round(beats);
@@ -68,6 +62,20 @@ std::vector<BeatChoice> editorBeatChoices(double beats) {
                          [](const BeatChoice& a, const BeatChoice& b) { return a.value < b.value; });
     }
     return choices;
+}
+
+}  // namespace
+
+std::vector<BeatChoice> rowBeatChoices(double beats) {
+    return withOwnBeats({{QStringLiteral("¼"), 0.25}, {QStringLiteral("½"), 0.5}, {QStringLiteral("1"), 1}, {QStringLiteral("2"), 2},
+                         {QStringLiteral("4"), 4}, {QStringLiteral("8"), 8}, {QStringLiteral("16"), 16}, {QStringLiteral("32"), 32}},
+                        beats);
+}
+
+std::vector<BeatChoice> editorBeatChoices(double beats) {
+    std::vector<BeatChoice> choices;
+    for (int v : {1, 2, 4, 8, 16, 32, 64}) choices.push_back({QString::number(v), double(v)});
+    return withOwnBeats(std::move(choices), beats);
 }
 
 QString beatWord(double beats) { return beats == 1 ? QStringLiteral("beat") : QStringLiteral("beats"); }

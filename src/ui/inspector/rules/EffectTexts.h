@@ -32,9 +32,9 @@ struct BeatChoice {
     double value;
     bool operator==(const BeatChoice&) const = default;
 };
-// The effect row's choices: ¼ to 32.
-const std::vector<BeatChoice>& rowBeatChoices();
-// The position editor's: 1 to 64, with the effect's own value added in its place when it is none of them.
+// The effect row's choices, ¼ to 32, and the position editor's, 1 to 64; each with the effect's own
+// value added in its place when it is none of them ("3", "0.75").
+std::vector<BeatChoice> rowBeatChoices(double beats);
 std::vector<BeatChoice> editorBeatChoices(double beats);
 // "beat" for exactly 1, else "beats".
 QString beatWord(double beats);

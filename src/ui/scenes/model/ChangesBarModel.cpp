@@ -21,6 +21,13 @@ QString sceneSaveTooltip(const ShowStore& store, const VazarIcene& scene) {
 
 }  // namespace
 
+bool ChangesBarModel::shown(const ShowStore& store) {
+    if (!store.modifiedSinceRecall()) return false;
+    if (store.blind() || !store.show().scenes.empty()) return true;
+    const auto preset = store.currentPresetID();
+    return preset && store.preset(*preset);
+}
+
 ChangesBarModel ChangesBarModel::build(ShowStore& store, const SaveAs& saveAs, const SaveAs& savePresetAs) {
     ChangesBarModel bar;
     ShowStore* s = &store;

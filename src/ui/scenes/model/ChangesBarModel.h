@@ -29,6 +29,10 @@ struct ChangesBarModel {
     std::vector<MenuEntry> menu;
 
     static ChangesBarModel build(ShowStore& store, const SaveAs& saveAs, const SaveAs& savePresetAs);
+    // Whether the bar is due (the lock aside): the look being edited differs from what was
+    // recalled. Before the show has any scene, and with no preset recalled, nothing was: a lit
+    // stage is no change then, so "Changed since recalled" would not be true (Blind changes are).
+    static bool shown(const ShowStore& store);
 };
 
 }  // namespace lumora

@@ -32,14 +32,16 @@ QString title(const ShowStore& store, const VazarIcene& scene) {
     return QStringLiteral("Scene");
 }
 
+bool isBlankName(const QString& typed) {
+    for (const QChar c : typed)
+        if (!c.isSpace() && c.category() != QChar::Other_Format) return false;
+    return true;
+}
+
 QString checkedName(const QString& typed) {
+    if (isBlankName(typed)) throw SceneNameRefused(QStringLiteral("A scene needs a name: type at least one letter or number."));
     // QString::trimmed knows every Unicode white space, line and paragraph separators included.
-    const QString name = typed.trimmed();
-    bool blank = true;
-    for (const QChar c : name)
-        if (!c.isSpace() && c.category() != QChar::Other_Format) blank = false;
-    if (blank) throw SceneNameRefused(QStringLiteral("A scene needs a name: type at least one letter or number."));
-    return name;
+    return typed.trimmed();
 }
 
 bool addAlias(std::vector<QString>& links, const QString& sceneName, const QString& typed) {

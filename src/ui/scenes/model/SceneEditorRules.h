@@ -24,7 +24,9 @@ namespace SceneEditorRules {
 
 // "Scene", "Sub-scene of “Welcome”", "Look for Orvane’s “Welcome”".
 QString title(const ShowStore& store, const VazarIcene& scene);
-// The name to store: trimmed; a name of nothing but white space (any kind) is refused.
+// A name of nothing but white space (any kind) or invisible format characters: Save is off for it.
+bool isBlankName(const QString& typed);
+// The name to store: trimmed; a blank name is refused.
 QString checkedName(const QString& typed);
 // Adds the typed alias, trimmed of spaces and tabs, unless the store would already match it by
 // the scene's name or another alias (trimmed, case-insensitive); whether it was added.
