@@ -255,10 +255,9 @@ void DMXOutput::poll(double t) {
 
 void DMXOutput::sendPoll() {
     // Nodes are found only through the poll, so its failure is the operator's business too.
-    if (const auto error = artSocket->send(ArtNet::makeArtPoll(), broadcast, ports.artNetTo())) {
-        std::lock_guard guard(lock);
-        status_.recordPollError(*error, clock.uptime());
-    }
+    const auto error = artSocket->send(ArtNet::makeArtPoll(), broadcast, ports.artNetTo());
+    std::lock_guard guard(lock);
+    status_.recordPoll(error);
 }
 
 void DMXOutput::terminateStreams() {

@@ -48,8 +48,13 @@ public:
         bool enabled = false;
         std::optional<uint16_t> artNetPort;  // set while the Art-Net socket holds its port
         int64_t packetsSent = 0;
+        // Sending and the Art-Net port only: output that goes out is not in error.
         std::optional<QString> lastError;
         std::optional<double> lastErrorAt;  // uptime seconds
+        // Why the last node search could not go out; a search that goes out clears it.
+        std::optional<QString> searchError;
+        // The sACN universes on which other senders can't be heard.
+        std::optional<QString> listenError;
         std::vector<ArtNet::Node> nodes;    // by IP, digit runs compared by value
         std::vector<QString> conflicts;     // other sources on output universes, sorted
         std::optional<QString> interfaceAddress;
@@ -58,8 +63,8 @@ public:
 
         // One frame's outcome: `sent` packets went out; `error` is the errno of its last failed send.
         void recordFrame(int sent, std::optional<int> error, double now);
-        // An ArtPoll that could not be sent: nodes cannot be found.
-        void recordPollError(int error, double now);
+        // An ArtPoll that went out, or the errno of one that could not: then nodes cannot be found.
+        void recordPoll(std::optional<int> error);
     };
 
     // What the listener hands the RDM side.

@@ -310,7 +310,7 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     net.joinsFailOn = {"0.0.0.0", "10.0.0.2"};
     out->openSockets(settingsWith({a, b}));
     EXPECT_EQ(net.joins, (Joins{{"239.255.0.1", "192.168.5.3"}, {"239.255.0.9", "192.168.5.3"}}));
-    EXPECT_FALSE(out->status().lastError);
+    EXPECT_FALSE(out->status().listenError);
 
     net.joins.clear();
     net.joinsFailOn = {"0.0.0.0", "10.0.0.2", "192.168.5.3"};
@@ -320,15 +320,17 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     d.sacnUniverse = 41;
     out->openSockets(settingsWith({a, c, d}));
     EXPECT_TRUE(net.joins.empty());
-    EXPECT_EQ(out->status().lastError,
+    EXPECT_EQ(out->status().listenError,
               "Other sACN senders can't be noticed on universes 40, 41: no network let Lumora join their multicast groups");
+    // Listening is not sending: the output is not in error for it.
+    EXPECT_FALSE(out->status().lastError);
 
     net.joinsFailOn.clear();
     out->openSockets(settingsWith({a, c, d}));
     EXPECT_EQ(net.joins.size(), 5u) << "universe 1 was joined on eth1 already";
-    EXPECT_FALSE(out->status().lastError);
+    EXPECT_FALSE(out->status().listenError);
 
-    // The Art-Net port message is worth more and stays.
+    // The Art-Net port message and the join message each keep their own place.
     net.joinsFailOn = {"10.0.0.2", "192.168.1.4", "192.168.5.3"};
     net.portsInUse.insert(6454);
     out->stop();
@@ -337,6 +339,8 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     out->openSockets(settingsWith({f}));
     EXPECT_EQ(out->status().lastError,
               QStringLiteral("Art-Net port 6454 is in use by another app \u2014 sending anyway, but nodes can't be found"));
+    EXPECT_EQ(out->status().listenError,
+              "Other sACN senders can't be noticed on universe 60: no network let Lumora join its multicast group");
     net.portsInUse.clear();
     out->stop();
     net.joinsFailOn.clear();
@@ -435,13 +439,27 @@ TEST_F(Output, HasTheSystemDropItsOwnArtDmxAndSacn) {
     EXPECT_EQ(sources, (std::set<uint32_t>{0x7F000001, 0x0A000002}));
 }
 
-TEST_F(Output, AFailedPollShowsInTheStatus) {
-    out->openSockets(settingsWith({route(1, true, false)}));
-    net.sendError = ENETUNREACH;
-    out->poll(100);
-    EXPECT_EQ(out->status().lastError,
+// With only loopback, a poll to the broadcast address has no way out while frames to a node's
+// own address go out: the output is not in error, the node search is.
+TEST_F(Output, AFailedPollIsTheNodeSearchsErrorNotTheOutputs) {
+    UniverseRoute r = route(1, true, false);
+    r.artNetUnicast = "127.0.0.1";
+    out->openSockets(settingsWith({r}));
+    net.sendErrorsTo["10.255.255.255"] = ENETUNREACH;
+    const auto sent = frame({}, 100);
+    EXPECT_EQ(ofKind(sent, ArtNet::Kind::dmx).size(), 1u);
+    EXPECT_TRUE(ofKind(sent, ArtNet::Kind::poll).empty());
+    DMXOutput::Status status = out->status();
+    EXPECT_EQ(status.searchError,
               QStringLiteral("Can't look for Art-Net nodes: ") + QString::fromLocal8Bit(std::strerror(ENETUNREACH)));
-    EXPECT_EQ(out->status().lastErrorAt, 100);
+    EXPECT_FALSE(status.lastError);
+    EXPECT_EQ(status.packetsSent, 1);
+
+    // The next search that goes out clears it.
+    net.sendErrorsTo.clear();
+    out->poll(101);
+    EXPECT_EQ(ofKind(net.takeSent(), ArtNet::Kind::poll).size(), 1u);
+    EXPECT_FALSE(out->status().searchError);
 }
 
 TEST(OutputStatus, RecordsFramesAndTheirErrors) {

@@ -73,8 +73,13 @@ void NodesView::refresh() {
         line->addLayout(words, 1);
         list->addWidget(row);
     }
-    for (const QString& conflict : status.conflicts)
-        list->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), conflict, Color::warning(), 13.75));
+    const auto warning = [&](const QString& text) {
+        list->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), text, Color::warning(), 13.75));
+    };
+    // The search and listening are said here alone: the output pill speaks of sending.
+    if (status.searchError) warning(*status.searchError);
+    for (const QString& conflict : status.conflicts) warning(conflict);
+    if (status.listenError) warning(*status.listenError);
     if (status.lastError)
         list->addWidget(symbolLabel(QStringLiteral("xmark.octagon.fill"), *status.lastError, Color::alert(), 13.75));
     list->addWidget(helpText(output_texts::portLine(status)));

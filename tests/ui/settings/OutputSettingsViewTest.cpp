@@ -1,3 +1,7 @@
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,6 +15,7 @@
 #include <QToolButton>
 
 #include "WindowTestSupport.h"
+#include "engine/LightingEngine.h"
 #include "ui/settings/OutputSettingsView.h"
 #include "ui/settings/UniverseRow.h"
 
@@ -166,4 +171,25 @@ TEST(OutputSettingsView, NodesSectionSaysWhatTheOutputReports) {
     EXPECT_TRUE(lines.contains("No nodes heard yet."));
     EXPECT_TRUE(lines.contains("Port 6454 in use by another app · 0 packets sent"));
     EXPECT_EQ(tab.view->nodes()->findButton()->text(), "Find Art-Net nodes");
+}
+
+// With only loopback, frames to a node's own address go out while the search's broadcast has no way
+// out: the Nodes section says so, and the output itself is not in error.
+TEST(OutputSettingsView, NodesSectionSaysWhenNodesCannotBeLookedFor) {
+    OutputTab tab;
+    tab.w.quiet.network.sendErrorsTo[QStringLiteral("255.255.255.255")] = ENETUNREACH;
+    OutputSettings s = tab.output();
+    s.enabled = true;
+    s.universes.at(0).artNetUnicast = QStringLiteral("127.0.0.1");
+    tab.store().setOutputSettings(s);
+    LightingEngine& engine = tab.store().engine();
+    engine.queue().sync([&] { engine.tick(1000); });
+    tab.view->nodes()->refresh();
+
+    const QStringList lines = tab.view->nodes()->lines();
+    const QString search = QStringLiteral("Can't look for Art-Net nodes: ") + QString::fromLocal8Bit(std::strerror(ENETUNREACH));
+    EXPECT_TRUE(lines.contains(search)) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains("Port 6454 open · 1 packets sent")) << lines.join(" | ").toStdString();
+    std::lock_guard guard(engine.lock);
+    EXPECT_FALSE(engine.latest().output.lastError);
 }
