@@ -93,6 +93,8 @@ public:
     // The interfaces are looked up again when the system reports a change, and at least this
     // often where it cannot.
     static constexpr double kInterfaceRefresh = 5;
+    // While another program holds the Art-Net port, it is asked for again this often.
+    static constexpr double kPortRetry = 2;
 
     DMXOutput(TaskQueue& queue, UDPNetwork& network, const UptimeClock& clock, DMXPorts ports = {});
     ~DMXOutput();
@@ -129,6 +131,9 @@ private:
     void refreshInterfaces(double now, bool force = false);
     void filterOwnArtDmx();
     void openArtNetSocket();
+    // Takes the Art-Net port once the program that held it lets it go.
+    void reclaimArtNetPort(double now);
+    void listenOnArtNetSocket();
     void terminateStreams();
     void publishNodes();
     uint8_t nextArtSequence(int universe);
@@ -157,6 +162,8 @@ private:
     std::map<int, uint8_t> artSequence;
     std::map<int, uint8_t> sacnSequence;
     double lastPoll = 0;
+    bool onFallbackPort = false;
+    std::optional<double> portTriedAt;
     bool wasEnabled = false;
     std::map<int, Bytes> lastFrames;
     // Kept between frames so that sending allocates nothing once warm.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NodeReplies.h"
 #include "WireBytes.h"
 #include "dmx/DMXOutput.h"
 #include "dmx/SACN.h"
@@ -257,6 +258,83 @@ TEST_F(Output, SendsFromAnEphemeralPortWhenTheArtNetPortIsTaken) {
     clock.advance(60);
     frame({}, 160);
     EXPECT_TRUE(out->status().lastError);
+}
+
+// The program that held the port quits: the output takes the port within a couple of seconds,
+// output on or off, without a restart, and nodes can be heard again.
+TEST(OutputPort, TakesTheArtNetPortOnceItIsFree) {
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "output on" : "output off");
+        ManualQueue queue;
+        FakeNetwork net;
+        ManualClock clock{100};
+        net.interfaceList = {{"eth0", "10.0.0.2", "255.0.0.0", QString("10.255.255.255")}};
+        net.portsInUse = {6454};
+        DMXOutput out(queue, net, clock);
+        out.openSockets(settingsWith({route(1, true, false)}, enabled));
+        ASSERT_FALSE(out.status().artNetPort);
+        // The first socket made: the Art-Net port's stand-in.
+        const uint16_t fallback = 50000;
+        ASSERT_TRUE(net.socketOn(fallback));
+        const auto frame = [&](double t) {
+            out.send({}, t);
+            return net.takeSent();
+        };
+
+        // Still held: asked for again every two seconds, and refused.
+        double t = clock.uptime();
+        frame(t);
+        clock.advance(DMXOutput::kPortRetry);
+        frame(t += DMXOutput::kPortRetry);
+        EXPECT_FALSE(out.status().artNetPort);
+        EXPECT_TRUE(net.socketOn(fallback));
+
+        net.portsInUse.clear();
+        clock.advance(DMXOutput::kPortRetry / 2);
+        frame(t += DMXOutput::kPortRetry / 2);
+        EXPECT_FALSE(out.status().artNetPort) << "not before its time";
+        clock.advance(DMXOutput::kPortRetry / 2);
+        const auto sent = frame(t += DMXOutput::kPortRetry / 2);
+        const DMXOutput::Status status = out.status();
+        EXPECT_EQ(status.artNetPort, 6454);
+        EXPECT_FALSE(status.lastError) << "the port message goes with the port";
+        const FakeUDPSocket* held = net.socketOn(6454);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->broadcast);
+        EXPECT_EQ(held->sharing, PortSharing::exclusive);
+        EXPECT_TRUE(held->ownPackets) << "its own ArtDmx is dropped by the system here too";
+        EXPECT_FALSE(net.socketOn(fallback));
+        size_t artDmx = 0;
+        size_t polls = 0;
+        for (const auto& d : sent) {
+            EXPECT_EQ(d.fromPort, 6454);
+            const auto kind = ArtNet::artNetKind(d.data);
+            artDmx += kind == ArtNet::Kind::dmx;
+            polls += kind == ArtNet::Kind::poll;
+        }
+        // Nodes answer on the port: they are looked for at once.
+        EXPECT_EQ(artDmx, enabled ? 1u : 0u);
+        EXPECT_EQ(polls, enabled ? 1u : 0u);
+
+        test::PollReplyFields node;
+        node.ip[3] = 9;
+        ASSERT_TRUE(net.deliver(6454, test::pollReply(node), "10.0.0.9"));
+        queue.runAll();
+        EXPECT_EQ(out.status().nodes.size(), 1u);
+    }
+}
+
+TEST_F(Output, NeverTakesThePortAgainOnceStopped) {
+    net.portsInUse = {6454};
+    out->openSockets(settingsWith({route(1, true, false)}));
+    out->stop();
+    net.portsInUse.clear();
+    const int opened = net.socketsOpened;
+    clock.advance(60);
+    frame({}, 160);
+    out->poll(160);
+    EXPECT_EQ(net.socketsOpened, opened);
+    EXPECT_EQ(net.socketOn(6454), nullptr);
 }
 
 TEST_F(Output, JoinsEachSacnGroupOnceAndRetriesFailedJoins) {
