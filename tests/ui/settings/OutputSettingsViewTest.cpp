@@ -16,6 +16,8 @@
 
 #include "WindowTestSupport.h"
 #include "engine/LightingEngine.h"
+#include "support/ManualClock.h"
+#include "support/ManualScheduler.h"
 #include "ui/settings/OutputSettingsView.h"
 #include "ui/settings/UniverseRow.h"
 
@@ -192,4 +194,63 @@ TEST(OutputSettingsView, NodesSectionSaysWhenNodesCannotBeLookedFor) {
     EXPECT_TRUE(lines.contains("Port 6454 open · 1 packets sent")) << lines.join(" | ").toStdString();
     std::lock_guard guard(engine.lock);
     EXPECT_FALSE(engine.latest().output.lastError);
+}
+
+// Interfaces that come and go while the window is open show in the "Network" menu at the next
+// look, two seconds apart; a hidden tab does not look.
+TEST(OutputSettingsView, NetworkMenuFollowsTheSystemWhileShown) {
+    uitest::Window w;
+    ManualClock clock{0};
+    ManualScheduler watch(clock);
+    std::vector<NetworkInterface> system{{"eth0", "10.0.0.2", "255.0.0.0", "10.255.255.255"}};
+    int looks = 0;
+    OutputSettingsView view(&w.store(), [&] { ++looks; return system; }, &watch);
+    view.resize(640, 900);
+    view.show();
+    QComboBox* menu = view.networkMenu();
+    const auto entries = [&] {
+        QStringList out;
+        for (int i = 0; i < menu->count(); ++i) out << menu->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(entries(), (QStringList{"Automatic", "eth0 · 10.0.0.2"}));
+
+    system.push_back({"enx00e04c", "2.0.0.9", "255.0.0.0", "2.255.255.255"});
+    watch.advance(OutputSettingsView::kInterfaceWatch / 2);
+    EXPECT_EQ(menu->count(), 2) << "not before its time";
+    watch.advance(OutputSettingsView::kInterfaceWatch / 2);
+    EXPECT_EQ(entries(), (QStringList{"Automatic", "eth0 · 10.0.0.2", "enx00e04c · 2.0.0.9"}));
+    emit menu->activated(2);
+    EXPECT_EQ(w.store().show().output.interface, QStringLiteral("enx00e04c"));
+
+    // The chosen one goes away: no entry is chosen and the show keeps its name; back, it is chosen
+    // again. Looking writes nothing.
+    int changes = 0;
+    QObject::connect(&w.store(), &ShowStore::fieldChanged, [&](ShowStore::Field f) { changes += f == ShowStore::Field::show; });
+    system.pop_back();
+    watch.advance(OutputSettingsView::kInterfaceWatch);
+    EXPECT_EQ(menu->count(), 2);
+    EXPECT_EQ(menu->currentIndex(), -1);
+    EXPECT_EQ(w.store().show().output.interface, QStringLiteral("enx00e04c"));
+    system.push_back({"enx00e04c", "2.0.0.9", "255.0.0.0", "2.255.255.255"});
+    watch.advance(OutputSettingsView::kInterfaceWatch);
+    EXPECT_EQ(menu->currentIndex(), 2);
+    EXPECT_EQ(changes, 0);
+
+    // An unchanged list leaves the menu as it is.
+    menu->setItemText(1, "untouched");
+    watch.advance(OutputSettingsView::kInterfaceWatch);
+    EXPECT_EQ(menu->itemText(1), "untouched");
+
+    // Hidden: no looks, nothing pending; shown again, it looks at once.
+    view.hide();
+    watch.advance(OutputSettingsView::kInterfaceWatch);
+    const int before = looks;
+    watch.advance(10 * OutputSettingsView::kInterfaceWatch);
+    EXPECT_EQ(looks, before);
+    EXPECT_EQ(watch.pending(), 0u);
+    system.clear();
+    view.show();
+    EXPECT_EQ(entries(), (QStringList{"Automatic"}));
+    EXPECT_EQ(watch.pending(), 1u);
 }
