@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +21,9 @@
 #include "engine/LightingEngine.h"
 #include "support/ManualClock.h"
 #include "support/ManualScheduler.h"
+#include "ui/kit/Snapshot.h"
 #include "ui/settings/OutputSettingsView.h"
+#include "dmx/NodeReplies.h"
 #include "ui/settings/UniverseRow.h"
 
 using namespace lumora;
@@ -253,4 +258,58 @@ TEST(OutputSettingsView, NetworkMenuFollowsTheSystemWhileShown) {
     view.show();
     EXPECT_EQ(entries(), (QStringList{"Automatic"}));
     EXPECT_EQ(watch.pending(), 1u);
+}
+
+namespace {
+
+QString outputPictureFolder(const QTemporaryDir& temp) {
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    if (kept.isEmpty()) return temp.path();
+    QDir().mkpath(kept);
+    return kept;
+}
+
+}  // namespace
+
+// The Output tab whole, as the engine's last frame reports: a node heard on a network that works,
+// and a network where nothing works (the port taken, no way to search, no group joined).
+TEST(OutputSettingsView, SnapshotNodesSectionAsTheOutputReports) {
+    QTemporaryDir temp;
+    const QString folder = outputPictureFolder(temp);
+    struct Case { const char* file; bool trouble; } cases[] = {{"settings-output-nodes.png", false},
+                                                               {"settings-output-trouble.png", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        uitest::Window w;
+        FakeNetwork& net = w.quiet.network;
+        net.interfaceList = {{"enp3s0", "2.0.0.10", "255.0.0.0", "2.255.255.255"}};
+        if (c.trouble) {
+            net.portsInUse = {6454};
+            net.failJoins = true;
+            net.sendErrorsTo[QStringLiteral("2.255.255.255")] = ENETUNREACH;
+        }
+        OutputSettings s = w.store().show().output;
+        s.enabled = true;
+        UniverseRoute second(2);
+        second.sacn = true;
+        s.universes = {UniverseRoute(1), second};
+        s.universes.at(0).artNetUnicast = QStringLiteral("2.0.0.20");
+        w.store().setOutputSettings(s);
+        LightingEngine& engine = w.store().engine();
+        engine.queue().sync([] {});
+        if (!c.trouble) {
+            test::PollReplyFields node;
+            node.ip[0] = 2;
+            node.ip[3] = 20;
+            node.shortName = "Stage left";
+            node.outputUniverses = {0, 1};
+            ASSERT_TRUE(net.deliver(6454, test::pollReply(node), "2.0.0.20"));
+        }
+        engine.queue().sync([&] { engine.tick(1000); });
+        auto view = std::make_unique<OutputSettingsView>(&w.store(), [&] { return net.interfaceList; });
+        const QStringList lines = view->nodes()->lines();
+        EXPECT_EQ(lines.contains("No nodes heard yet."), c.trouble);
+        writeSnapshot(std::move(view), c.file, folder, 640, 1000, std::chrono::milliseconds(0));
+        EXPECT_FALSE(QImage(QDir(folder).filePath(c.file)).isNull());
+    }
 }
