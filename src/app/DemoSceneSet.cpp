@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include "app/DemoShow.h"
+#include "dmx/OfflineNetwork.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
 #include "model/scenes/SceneNames.h"
@@ -109,11 +110,12 @@ void addDemoSceneSet(ShowStore& store) {
     selectDemoWashes(store);
 }
 
-DemoStore::DemoStore() : settings(std::make_unique<InMemorySettingsStore>()) {
+DemoStore::DemoStore() : settings(std::make_unique<InMemorySettingsStore>()), network(std::make_unique<OfflineNetwork>()) {
     ShowStore::Options options;
     options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
     ShowStore::Environment env;
     env.settings = settings.get();
+    env.network = network.get();
     store = std::make_unique<ShowStore>(std::move(options), std::move(env));
 }
 

@@ -7,6 +7,7 @@
 namespace lumora {
 
 class InMemorySettingsStore;
+class OfflineNetwork;
 class ShowStore;
 
 // Presets and scene types on the demo show: "Worship base" (serving worship) from the first scene,
@@ -16,13 +17,15 @@ class ShowStore;
 void addDemoSceneSet(ShowStore& store);
 
 // A store of its own with no show file and its defaults in memory; its engine is made but not
-// started, and stopped when the store goes.
+// started, sends nowhere, and is stopped when the store goes.
 struct DemoStore {
     DemoStore();
     ~DemoStore();
     DemoStore(const DemoStore&) = delete;
     DemoStore& operator=(const DemoStore&) = delete;
     std::unique_ptr<InMemorySettingsStore> settings;
+    // Its output never reaches the wire.
+    std::unique_ptr<OfflineNetwork> network;
     std::unique_ptr<ShowStore> store;
 };
 

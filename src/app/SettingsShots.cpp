@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/DemoShow.h"
+#include "app/SnapshotStore.h"
 #include "control/ControlPairing.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
@@ -21,20 +22,6 @@
 namespace lumora {
 
 namespace {
-
-// A store of the shots' own: no show file, defaults in memory, no output on the wire.
-struct SettingsShotStore {
-    SettingsShotStore() {
-        ShowStore::Options options;
-        options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
-        ShowStore::Environment env;
-        env.settings = &settings;
-        store = std::make_unique<ShowStore>(std::move(options), std::move(env));
-    }
-    ~SettingsShotStore() { store->engine().stop(); }
-    InMemorySettingsStore settings;
-    std::unique_ptr<ShowStore> store;
-};
 
 // The view in a frame of the settings window's size, padded 16 on the window's background.
 std::unique_ptr<QWidget> framedSettings(QWidget* view) {
@@ -62,11 +49,9 @@ KeyCombo shotCombo(const char* key, int modifiers) {
 }  // namespace
 
 void shootSettingsTabs(const QString& folder) {
-    SettingsShotStore run;
+    SnapshotStore run;
     makeDemoShow(*run.store);
-    OutputSettings quiet = run.store->show().output;
-    quiet.enabled = false;
-    run.store->engine().start(quiet);
+    run.startFrames();
     KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
     ControlPairing pairing;
     const Date now = Date::now();

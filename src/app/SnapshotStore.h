@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "dmx/OfflineNetwork.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
 #include "model/show/SettingsStore.h"
@@ -13,13 +14,15 @@
 
 namespace lumora {
 
-// A store of a snapshot group's own: no show file, no library folder, defaults in memory.
+// A store of a snapshot group's own: no show file, no library folder, defaults in memory, and an
+// engine whose output never reaches the wire.
 struct SnapshotStore {
     SnapshotStore() {
         ShowStore::Options options;
         options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
         ShowStore::Environment env;
         env.settings = &settings;
+        env.network = &network;
         store = std::make_unique<ShowStore>(std::move(options), std::move(env));
     }
     ~SnapshotStore() { store->engine().stop(); }
@@ -32,6 +35,8 @@ struct SnapshotStore {
     }
 
     InMemorySettingsStore settings;
+    // The demo show sends from the start; pictures are no reason to light a church's fixtures.
+    OfflineNetwork network;
     std::unique_ptr<ShowStore> store;
 };
 

@@ -13,6 +13,10 @@ namespace {
 const QString kEveryone = QStringLiteral("255.255.255.255");
 const QString kAnyAddress = QStringLiteral("0.0.0.0");
 
+QString portInUseText(uint16_t port) {
+    return QStringLiteral("Art-Net port %1 is in use by another app \u2014 sending anyway, but nodes can't be found").arg(port);
+}
+
 // Copies the frame slot by slot into storage that already has its size; anew only when the
 // universes changed.
 void keepFrames(std::map<int, Bytes>& into, const std::map<int, Bytes>& from) {
@@ -145,6 +149,7 @@ void DMXOutput::openArtNetSocket() {
         // Exclusive: nodes answer on this port, and a second program sharing it would take some
         // of their replies without either program noticing.
         artSocket = network.open(ports.artNet, true, PortSharing::exclusive);
+        onFallbackPort = false;
         std::lock_guard guard(lock);
         status_.artNetPort = ports.artNet;
     } catch (const SocketError&) {
@@ -153,15 +158,45 @@ void DMXOutput::openArtNetSocket() {
         } catch (const SocketError&) {
             artSocket.reset();
         }
+        onFallbackPort = artSocket != nullptr;
+        portTriedAt = clock.uptime();
         std::lock_guard guard(lock);
         status_.artNetPort.reset();
-        status_.lastError = QStringLiteral("Art-Net port %1 is in use by another app \u2014 sending anyway, but nodes can't be found")
-                                .arg(ports.artNet);
+        status_.lastError = portInUseText(ports.artNet);
     }
-    if (artSocket)
-        artSocket->startReceiving(queue, [this](ByteView d, const QString& host, uint16_t port) {
-            handleArtNet(d, host, port);
-        });
+    listenOnArtNetSocket();
+}
+
+void DMXOutput::listenOnArtNetSocket() {
+    if (!artSocket) return;
+    artSocket->startReceiving(queue, [this](ByteView d, const QString& host, uint16_t port) {
+        handleArtNet(d, host, port);
+    });
+    filterOwnArtDmx();
+}
+
+void DMXOutput::reclaimArtNetPort(double now) {
+    // After stop() the socket is closed and stays so.
+    if (!onFallbackPort || !artSocket || !artSocket->isOpen()) return;
+    if (portTriedAt && now - *portTriedAt < kPortRetry && now >= *portTriedAt) return;
+    portTriedAt = now;
+    std::unique_ptr<UDPSocket> held;
+    try {
+        held = network.open(ports.artNet, true, PortSharing::exclusive);
+    } catch (const SocketError&) {
+        return;
+    }
+    artSocket->close();
+    artSocket = std::move(held);
+    onFallbackPort = false;
+    listenOnArtNetSocket();
+    {
+        std::lock_guard guard(lock);
+        status_.artNetPort = ports.artNet;
+        if (status_.lastError == portInUseText(ports.artNet)) status_.lastError.reset();
+    }
+    // Nodes answer on this port: look for them at once rather than at the next poll.
+    lastPoll = 0;
 }
 
 uint8_t DMXOutput::nextArtSequence(int universe) {
@@ -198,6 +233,8 @@ Bytes& DMXOutput::Batch::next() {
 
 void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
     keepFrames(lastFrames, universes);
+    // Also while output is off: the settings' port line follows the system.
+    reclaimArtNetPort(clock.uptime());
     if (!current.enabled) {
         sweep();
         return;
@@ -247,6 +284,7 @@ void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
 }
 
 void DMXOutput::poll(double t) {
+    reclaimArtNetPort(clock.uptime());
     lastPoll = t;
     if (!artSocket) return;
     refreshInterfaces(clock.uptime());
@@ -255,10 +293,9 @@ void DMXOutput::poll(double t) {
 
 void DMXOutput::sendPoll() {
     // Nodes are found only through the poll, so its failure is the operator's business too.
-    if (const auto error = artSocket->send(ArtNet::makeArtPoll(), broadcast, ports.artNetTo())) {
-        std::lock_guard guard(lock);
-        status_.recordPollError(*error, clock.uptime());
-    }
+    const auto error = artSocket->send(ArtNet::makeArtPoll(), broadcast, ports.artNetTo());
+    std::lock_guard guard(lock);
+    status_.recordPoll(error);
 }
 
 void DMXOutput::terminateStreams() {

@@ -48,8 +48,13 @@ public:
         bool enabled = false;
         std::optional<uint16_t> artNetPort;  // set while the Art-Net socket holds its port
         int64_t packetsSent = 0;
+        // Sending and the Art-Net port only: output that goes out is not in error.
         std::optional<QString> lastError;
         std::optional<double> lastErrorAt;  // uptime seconds
+        // Why the last node search could not go out; a search that goes out clears it.
+        std::optional<QString> searchError;
+        // The sACN universes on which other senders can't be heard.
+        std::optional<QString> listenError;
         std::vector<ArtNet::Node> nodes;    // by IP, digit runs compared by value
         std::vector<QString> conflicts;     // other sources on output universes, sorted
         std::optional<QString> interfaceAddress;
@@ -58,8 +63,8 @@ public:
 
         // One frame's outcome: `sent` packets went out; `error` is the errno of its last failed send.
         void recordFrame(int sent, std::optional<int> error, double now);
-        // An ArtPoll that could not be sent: nodes cannot be found.
-        void recordPollError(int error, double now);
+        // An ArtPoll that went out, or the errno of one that could not: then nodes cannot be found.
+        void recordPoll(std::optional<int> error);
     };
 
     // What the listener hands the RDM side.
@@ -88,6 +93,8 @@ public:
     // The interfaces are looked up again when the system reports a change, and at least this
     // often where it cannot.
     static constexpr double kInterfaceRefresh = 5;
+    // While another program holds the Art-Net port, it is asked for again this often.
+    static constexpr double kPortRetry = 2;
 
     DMXOutput(TaskQueue& queue, UDPNetwork& network, const UptimeClock& clock, DMXPorts ports = {});
     ~DMXOutput();
@@ -124,6 +131,9 @@ private:
     void refreshInterfaces(double now, bool force = false);
     void filterOwnArtDmx();
     void openArtNetSocket();
+    // Takes the Art-Net port once the program that held it lets it go.
+    void reclaimArtNetPort(double now);
+    void listenOnArtNetSocket();
     void terminateStreams();
     void publishNodes();
     uint8_t nextArtSequence(int universe);
@@ -152,6 +162,8 @@ private:
     std::map<int, uint8_t> artSequence;
     std::map<int, uint8_t> sacnSequence;
     double lastPoll = 0;
+    bool onFallbackPort = false;
+    std::optional<double> portTriedAt;
     bool wasEnabled = false;
     std::map<int, Bytes> lastFrames;
     // Kept between frames so that sending allocates nothing once warm.

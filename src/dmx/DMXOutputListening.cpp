@@ -128,17 +128,16 @@ void DMXOutput::joinSacnGroups() {
 
     QStringList universes;
     for (int u : unheard) universes << QString::number(u);
-    static const QString kUnheard = QStringLiteral("Other sACN senders can't be noticed on ");
     std::lock_guard guard(lock);
-    const bool ours = status_.lastError && status_.lastError->startsWith(kUnheard);
-    // The Art-Net port message, or a send error, is not overwritten: it stays until it is mended.
-    if (!unheard.empty() && (!status_.lastError || ours))
-        status_.lastError = kUnheard + (unheard.size() == 1 ? QStringLiteral("universe ") : QStringLiteral("universes ")) +
-                            universes.join(QStringLiteral(", ")) +
-                            (unheard.size() == 1 ? QStringLiteral(": no network let Lumora join its multicast group")
-                                                 : QStringLiteral(": no network let Lumora join their multicast groups"));
-    else if (unheard.empty() && ours)
-        status_.lastError.reset();
+    if (unheard.empty()) {
+        status_.listenError.reset();
+        return;
+    }
+    status_.listenError = QStringLiteral("Other sACN senders can't be noticed on ") +
+                          (unheard.size() == 1 ? QStringLiteral("universe ") : QStringLiteral("universes ")) +
+                          universes.join(QStringLiteral(", ")) +
+                          (unheard.size() == 1 ? QStringLiteral(": no network let Lumora join its multicast group")
+                                               : QStringLiteral(": no network let Lumora join their multicast groups"));
 }
 
 void DMXOutput::noteConflict(const QString& text) {
@@ -189,9 +188,9 @@ void DMXOutput::Status::recordFrame(int sent, std::optional<int> error, double n
     lastErrorAt = now;
 }
 
-void DMXOutput::Status::recordPollError(int error, double now) {
-    lastError = QStringLiteral("Can't look for Art-Net nodes: ") + sendErrorText(error);
-    lastErrorAt = now;
+void DMXOutput::Status::recordPoll(std::optional<int> error) {
+    if (error) searchError = QStringLiteral("Can't look for Art-Net nodes: ") + sendErrorText(*error);
+    else searchError.reset();
 }
 
 }  // namespace lumora

@@ -24,18 +24,37 @@ std::vector<NetworkInterface> NetworkInterface::all() {
     std::vector<NetworkInterface> out;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return out;
-    for (const ifaddrs* e = list; e; e = e->ifa_next) {
-        if (!e->ifa_addr || e->ifa_addr->sa_family != AF_INET) continue;
-        if (!(e->ifa_flags & IFF_UP) || (e->ifa_flags & IFF_LOOPBACK)) continue;
-        NetworkInterface i;
-        i.name = QString::fromLocal8Bit(e->ifa_name);
-        i.address = dotted(e->ifa_addr);
-        i.netmask = e->ifa_netmask ? dotted(e->ifa_netmask) : QStringLiteral("255.255.255.0");
-        if ((e->ifa_flags & IFF_BROADCAST) && e->ifa_broadaddr) i.broadcast = dotted(e->ifa_broadaddr);
-        out.push_back(std::move(i));
-    }
+    for (const ifaddrs* e = list; e; e = e->ifa_next)
+        if (auto i = fromEntry(*e)) out.push_back(std::move(*i));
     freeifaddrs(list);
     return out;
+}
+
+std::optional<NetworkInterface> NetworkInterface::fromEntry(const ifaddrs& e) {
+    if (!e.ifa_addr || e.ifa_addr->sa_family != AF_INET) return std::nullopt;
+    if (!(e.ifa_flags & IFF_UP) || (e.ifa_flags & IFF_LOOPBACK)) return std::nullopt;
+    NetworkInterface i;
+    i.name = QString::fromLocal8Bit(e.ifa_name);
+    i.address = dotted(e.ifa_addr);
+    i.netmask = e.ifa_netmask ? dotted(e.ifa_netmask) : QStringLiteral("255.255.255.0");
+    if (e.ifa_flags & IFF_BROADCAST) {
+        std::optional<QString> given;
+        if (e.ifa_broadaddr && e.ifa_broadaddr->sa_family == AF_INET) given = dotted(e.ifa_broadaddr);
+        i.broadcast = broadcastOf(i.address, i.netmask, given);
+    }
+    return i;
+}
+
+std::optional<QString> NetworkInterface::broadcastOf(const QString& address, const QString& netmask,
+                                                     const std::optional<QString>& given) {
+    const auto self = octets(address);
+    const auto givenValue = given ? octets(*given) : std::nullopt;
+    if (givenValue && *givenValue != 0 && givenValue != self) return *given;
+    const auto mask = octets(netmask);
+    // A /31 or /32 has no host part to set: nothing on it hears a broadcast.
+    if (!self || !mask || (~*mask & 0xFFFFFFFFu) <= 1) return std::nullopt;
+    const uint32_t b = *self | ~*mask;
+    return QStringLiteral("%1.%2.%3.%4").arg(b >> 24).arg(b >> 16 & 0xFF).arg(b >> 8 & 0xFF).arg(b & 0xFF);
 }
 
 bool NetworkInterface::isWired() const {

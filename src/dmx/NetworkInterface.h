@@ -6,6 +6,8 @@
 
 #include <QString>
 
+struct ifaddrs;
+
 namespace lumora {
 
 // One IPv4 address of a network interface that is up and not loopback.
@@ -20,6 +22,14 @@ struct NetworkInterface {
 
     // The machine's interfaces in the order the system lists them.
     static std::vector<NetworkInterface> all();
+    // One entry of the system's list; none unless it is an IPv4 address of an interface that is up
+    // and not loopback.
+    static std::optional<NetworkInterface> fromEntry(const ifaddrs& entry);
+    // The subnet's broadcast address: the system's, unless it gives none, 0.0.0.0 or the address
+    // itself (an address added without "brd" comes back so), then the address with every host bit
+    // set. None for a /31 or /32, which have no broadcast, and for texts that are no addresses.
+    static std::optional<QString> broadcastOf(const QString& address, const QString& netmask,
+                                              const std::optional<QString>& given);
     // Wired Ethernet by its name: "en…" (predictable names) or "eth…".
     bool isWired() const;
     // A bridge or virtual link: docker, br-, virbr, veth, lo.

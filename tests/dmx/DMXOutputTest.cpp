@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NodeReplies.h"
 #include "WireBytes.h"
 #include "dmx/DMXOutput.h"
 #include "dmx/SACN.h"
@@ -259,6 +260,83 @@ TEST_F(Output, SendsFromAnEphemeralPortWhenTheArtNetPortIsTaken) {
     EXPECT_TRUE(out->status().lastError);
 }
 
+// The program that held the port quits: the output takes the port within a couple of seconds,
+// output on or off, without a restart, and nodes can be heard again.
+TEST(OutputPort, TakesTheArtNetPortOnceItIsFree) {
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "output on" : "output off");
+        ManualQueue queue;
+        FakeNetwork net;
+        ManualClock clock{100};
+        net.interfaceList = {{"eth0", "10.0.0.2", "255.0.0.0", QString("10.255.255.255")}};
+        net.portsInUse = {6454};
+        DMXOutput out(queue, net, clock);
+        out.openSockets(settingsWith({route(1, true, false)}, enabled));
+        ASSERT_FALSE(out.status().artNetPort);
+        // The first socket made: the Art-Net port's stand-in.
+        const uint16_t fallback = 50000;
+        ASSERT_TRUE(net.socketOn(fallback));
+        const auto frame = [&](double t) {
+            out.send({}, t);
+            return net.takeSent();
+        };
+
+        // Still held: asked for again every two seconds, and refused.
+        double t = clock.uptime();
+        frame(t);
+        clock.advance(DMXOutput::kPortRetry);
+        frame(t += DMXOutput::kPortRetry);
+        EXPECT_FALSE(out.status().artNetPort);
+        EXPECT_TRUE(net.socketOn(fallback));
+
+        net.portsInUse.clear();
+        clock.advance(DMXOutput::kPortRetry / 2);
+        frame(t += DMXOutput::kPortRetry / 2);
+        EXPECT_FALSE(out.status().artNetPort) << "not before its time";
+        clock.advance(DMXOutput::kPortRetry / 2);
+        const auto sent = frame(t += DMXOutput::kPortRetry / 2);
+        const DMXOutput::Status status = out.status();
+        EXPECT_EQ(status.artNetPort, 6454);
+        EXPECT_FALSE(status.lastError) << "the port message goes with the port";
+        const FakeUDPSocket* held = net.socketOn(6454);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(held->broadcast);
+        EXPECT_EQ(held->sharing, PortSharing::exclusive);
+        EXPECT_TRUE(held->ownPackets) << "its own ArtDmx is dropped by the system here too";
+        EXPECT_FALSE(net.socketOn(fallback));
+        size_t artDmx = 0;
+        size_t polls = 0;
+        for (const auto& d : sent) {
+            EXPECT_EQ(d.fromPort, 6454);
+            const auto kind = ArtNet::artNetKind(d.data);
+            artDmx += kind == ArtNet::Kind::dmx;
+            polls += kind == ArtNet::Kind::poll;
+        }
+        // Nodes answer on the port: they are looked for at once.
+        EXPECT_EQ(artDmx, enabled ? 1u : 0u);
+        EXPECT_EQ(polls, enabled ? 1u : 0u);
+
+        test::PollReplyFields node;
+        node.ip[3] = 9;
+        ASSERT_TRUE(net.deliver(6454, test::pollReply(node), "10.0.0.9"));
+        queue.runAll();
+        EXPECT_EQ(out.status().nodes.size(), 1u);
+    }
+}
+
+TEST_F(Output, NeverTakesThePortAgainOnceStopped) {
+    net.portsInUse = {6454};
+    out->openSockets(settingsWith({route(1, true, false)}));
+    out->stop();
+    net.portsInUse.clear();
+    const int opened = net.socketsOpened;
+    clock.advance(60);
+    frame({}, 160);
+    out->poll(160);
+    EXPECT_EQ(net.socketsOpened, opened);
+    EXPECT_EQ(net.socketOn(6454), nullptr);
+}
+
 TEST_F(Output, JoinsEachSacnGroupOnceAndRetriesFailedJoins) {
     UniverseRoute a = route(1, false, true);
     UniverseRoute b = route(2, false, true);
@@ -310,7 +388,7 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     net.joinsFailOn = {"0.0.0.0", "10.0.0.2"};
     out->openSockets(settingsWith({a, b}));
     EXPECT_EQ(net.joins, (Joins{{"239.255.0.1", "192.168.5.3"}, {"239.255.0.9", "192.168.5.3"}}));
-    EXPECT_FALSE(out->status().lastError);
+    EXPECT_FALSE(out->status().listenError);
 
     net.joins.clear();
     net.joinsFailOn = {"0.0.0.0", "10.0.0.2", "192.168.5.3"};
@@ -320,15 +398,17 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     d.sacnUniverse = 41;
     out->openSockets(settingsWith({a, c, d}));
     EXPECT_TRUE(net.joins.empty());
-    EXPECT_EQ(out->status().lastError,
+    EXPECT_EQ(out->status().listenError,
               "Other sACN senders can't be noticed on universes 40, 41: no network let Lumora join their multicast groups");
+    // Listening is not sending: the output is not in error for it.
+    EXPECT_FALSE(out->status().lastError);
 
     net.joinsFailOn.clear();
     out->openSockets(settingsWith({a, c, d}));
     EXPECT_EQ(net.joins.size(), 5u) << "universe 1 was joined on eth1 already";
-    EXPECT_FALSE(out->status().lastError);
+    EXPECT_FALSE(out->status().listenError);
 
-    // The Art-Net port message is worth more and stays.
+    // The Art-Net port message and the join message each keep their own place.
     net.joinsFailOn = {"10.0.0.2", "192.168.1.4", "192.168.5.3"};
     net.portsInUse.insert(6454);
     out->stop();
@@ -337,6 +417,8 @@ TEST_F(Output, JoinsSacnGroupsOnEveryInterfaceAndSaysWhenNoneTookThem) {
     out->openSockets(settingsWith({f}));
     EXPECT_EQ(out->status().lastError,
               QStringLiteral("Art-Net port 6454 is in use by another app \u2014 sending anyway, but nodes can't be found"));
+    EXPECT_EQ(out->status().listenError,
+              "Other sACN senders can't be noticed on universe 60: no network let Lumora join its multicast group");
     net.portsInUse.clear();
     out->stop();
     net.joinsFailOn.clear();
@@ -435,13 +517,27 @@ TEST_F(Output, HasTheSystemDropItsOwnArtDmxAndSacn) {
     EXPECT_EQ(sources, (std::set<uint32_t>{0x7F000001, 0x0A000002}));
 }
 
-TEST_F(Output, AFailedPollShowsInTheStatus) {
-    out->openSockets(settingsWith({route(1, true, false)}));
-    net.sendError = ENETUNREACH;
-    out->poll(100);
-    EXPECT_EQ(out->status().lastError,
+// With only loopback, a poll to the broadcast address has no way out while frames to a node's
+// own address go out: the output is not in error, the node search is.
+TEST_F(Output, AFailedPollIsTheNodeSearchsErrorNotTheOutputs) {
+    UniverseRoute r = route(1, true, false);
+    r.artNetUnicast = "127.0.0.1";
+    out->openSockets(settingsWith({r}));
+    net.sendErrorsTo["10.255.255.255"] = ENETUNREACH;
+    const auto sent = frame({}, 100);
+    EXPECT_EQ(ofKind(sent, ArtNet::Kind::dmx).size(), 1u);
+    EXPECT_TRUE(ofKind(sent, ArtNet::Kind::poll).empty());
+    DMXOutput::Status status = out->status();
+    EXPECT_EQ(status.searchError,
               QStringLiteral("Can't look for Art-Net nodes: ") + QString::fromLocal8Bit(std::strerror(ENETUNREACH)));
-    EXPECT_EQ(out->status().lastErrorAt, 100);
+    EXPECT_FALSE(status.lastError);
+    EXPECT_EQ(status.packetsSent, 1);
+
+    // The next search that goes out clears it.
+    net.sendErrorsTo.clear();
+    out->poll(101);
+    EXPECT_EQ(ofKind(net.takeSent(), ArtNet::Kind::poll).size(), 1u);
+    EXPECT_FALSE(out->status().searchError);
 }
 
 TEST(OutputStatus, RecordsFramesAndTheirErrors) {

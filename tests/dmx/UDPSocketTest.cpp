@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
@@ -175,6 +177,87 @@ TEST(NetworkInterface, PrefersArtNetRangesThenBroadcastThenTheFirst) {
         const auto chosen = NetworkInterface::preferred(c.list);
         EXPECT_EQ(chosen ? std::optional(chosen->name) : std::nullopt, c.name);
     }
+}
+
+namespace {
+
+sockaddr_in ipv4(const char* text) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, text, &a.sin_addr);
+    return a;
+}
+
+}  // namespace
+
+// An address added without "brd" comes back from the system with no broadcast or with the
+// address itself in the broadcast's place; sending there reaches no node.
+TEST(NetworkInterface, DerivesTheBroadcastWhenTheSystemGivesNoneOrTheAddressItself) {
+    struct Case {
+        const char* what;
+        const char* address;
+        const char* netmask;  // null: the entry has none
+        const char* given;    // null: the entry has none
+        unsigned flags;
+        std::optional<QString> broadcast;
+    } cases[] = {
+        {"as the system gives it", "10.0.0.5", "255.255.255.0", "10.0.0.255", IFF_BROADCAST, "10.0.0.255"},
+        {"a broadcast set by hand stays", "10.0.0.5", "255.255.255.0", "10.0.255.255", IFF_BROADCAST, "10.0.255.255"},
+        {"no brd: the address itself", "10.0.0.5", "255.255.255.0", "10.0.0.5", IFF_BROADCAST, "10.0.0.255"},
+        {"no broadcast address at all", "10.0.0.5", "255.255.255.0", nullptr, IFF_BROADCAST, "10.0.0.255"},
+        {"0.0.0.0", "192.168.1.20", "255.255.255.0", "0.0.0.0", IFF_BROADCAST, "192.168.1.255"},
+        {"a /16", "172.16.4.7", "255.255.0.0", "172.16.4.7", IFF_BROADCAST, "172.16.255.255"},
+        {"Art-Net's /8", "2.1.2.3", "255.0.0.0", nullptr, IFF_BROADCAST, "2.255.255.255"},
+        {"a /20 not on a byte boundary", "10.1.17.9", "255.255.240.0", "10.1.17.9", IFF_BROADCAST, "10.1.31.255"},
+        {"no netmask: a /24", "10.0.0.5", nullptr, nullptr, IFF_BROADCAST, "10.0.0.255"},
+        {"a /31 has no broadcast", "10.0.0.4", "255.255.255.254", "10.0.0.4", IFF_BROADCAST, std::nullopt},
+        {"a /32 has no broadcast", "10.0.0.4", "255.255.255.255", nullptr, IFF_BROADCAST, std::nullopt},
+        {"no broadcast capability", "10.0.0.5", "255.255.255.0", "10.0.0.9", IFF_POINTOPOINT, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sockaddr_in address = ipv4(c.address);
+        sockaddr_in netmask = c.netmask ? ipv4(c.netmask) : sockaddr_in{};
+        sockaddr_in given = c.given ? ipv4(c.given) : sockaddr_in{};
+        char name[] = "eth0";
+        ifaddrs entry{};
+        entry.ifa_name = name;
+        entry.ifa_flags = IFF_UP | c.flags;
+        entry.ifa_addr = reinterpret_cast<sockaddr*>(&address);
+        entry.ifa_netmask = c.netmask ? reinterpret_cast<sockaddr*>(&netmask) : nullptr;
+        entry.ifa_broadaddr = c.given ? reinterpret_cast<sockaddr*>(&given) : nullptr;
+        const auto i = NetworkInterface::fromEntry(entry);
+        ASSERT_TRUE(i);
+        EXPECT_EQ(i->address, QString::fromLatin1(c.address));
+        EXPECT_EQ(i->broadcast, c.broadcast);
+    }
+}
+
+TEST(NetworkInterface, ListsOnlyUpNonLoopbackIPv4Entries) {
+    sockaddr_in address = ipv4("10.0.0.5");
+    sockaddr_in6 six{};
+    six.sin6_family = AF_INET6;
+    char name[] = "eth0";
+    struct Case { const char* what; unsigned flags; sockaddr* addr; bool listed; } cases[] = {
+        {"up", IFF_UP | IFF_BROADCAST, reinterpret_cast<sockaddr*>(&address), true},
+        {"down", IFF_BROADCAST, reinterpret_cast<sockaddr*>(&address), false},
+        {"loopback", IFF_UP | IFF_LOOPBACK, reinterpret_cast<sockaddr*>(&address), false},
+        {"IPv6", IFF_UP | IFF_BROADCAST, reinterpret_cast<sockaddr*>(&six), false},
+        {"no address", IFF_UP | IFF_BROADCAST, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        ifaddrs entry{};
+        entry.ifa_name = name;
+        entry.ifa_flags = c.flags;
+        entry.ifa_addr = c.addr;
+        EXPECT_EQ(NetworkInterface::fromEntry(entry).has_value(), c.listed) << c.what;
+    }
+}
+
+TEST(NetworkInterface, BroadcastOfTextsThatAreNoAddresses) {
+    EXPECT_EQ(NetworkInterface::broadcastOf("10.0.0.5", "x", std::nullopt), std::nullopt);
+    EXPECT_EQ(NetworkInterface::broadcastOf("10.0.0", "255.255.255.0", std::nullopt), std::nullopt);
+    EXPECT_EQ(NetworkInterface::broadcastOf("10.0.0.5", "255.255.255.0", QString("garbage")), "10.0.0.255");
 }
 
 TEST(NetworkInterface, ReadsDottedQuads) {

@@ -60,6 +60,7 @@ std::optional<int> FakeUDPSocket::send(ByteView data, const QString& host, uint1
     if (inet_pton(AF_INET, host.toLatin1().constData(), &address) != 1) return EINVAL;
     if (!network) return ENETDOWN;
     if (network->sendError) return network->sendError;
+    if (const auto it = network->sendErrorsTo.find(host); it != network->sendErrorsTo.end()) return it->second;
     network->sent.push_back({port, host, toPort, Bytes(data.begin(), data.end())});
     return std::nullopt;
 }

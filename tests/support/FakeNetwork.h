@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     std::set<QString> joinsFailOn;     // interface addresses whose joins fail
     size_t membershipsPerSocket = SIZE_MAX;  // as the system's igmp_max_memberships
     std::optional<int> sendError;      // every send fails with this errno
+    std::map<QString, int> sendErrorsTo;  // sends to this host fail with this errno
     std::vector<Datagram> sent;
     std::vector<std::pair<QString, QString>> joins;  // group, interface address
     int socketsOpened = 0;

@@ -66,6 +66,20 @@ TEST(OutputPillTexts, FaceFollowsTheShowFirstThenTheStatus) {
     }
 }
 
+// The node search and sACN listening have their say in the settings' Nodes section: frames that
+// go out make a sending pill.
+TEST(OutputPillTexts, ANodeSearchOrListeningProblemIsNoOutputError) {
+    OutputSettings output;
+    output.enabled = true;
+    output.universes = {route(1, true, false)};
+    DMXOutput::Status status;
+    status.packetsSent = 120;
+    status.searchError = QStringLiteral("Can't look for Art-Net nodes: Network is unreachable");
+    status.listenError = QStringLiteral("Other sACN senders can't be noticed on universe 1: no network let Lumora join its multicast group");
+    EXPECT_EQ(T::statusFace(output, status), (StatusPillFace{StatusLevel::ok, "Sending Art-Net", QString("dot.radiowaves.right")}));
+    EXPECT_EQ(T::helpText(output, status), "120 packets sent. Click to pause output.");
+}
+
 TEST(OutputPillTexts, CountsAndNodeLines) {
     EXPECT_EQ(T::conflictsFace(1).text, "1 other source");
     EXPECT_EQ(T::conflictsFace(2).text, "2 other sources");

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "ui/busking/BuskingView.h"
@@ -78,6 +80,10 @@ QWidget* AppWindows::openSettings() {
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle(QStringLiteral("Settings"));
         w->setFixedSize(kSettingsSize);
+        // Closing loses nothing: every edit is already in the show. A key being recorded in the
+        // Keyboard tab claims these keys first.
+        for (const QKeySequence& key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+            QObject::connect(new QShortcut(key, w), &QShortcut::activated, w, &QWidget::close);
         return w;
     });
 }

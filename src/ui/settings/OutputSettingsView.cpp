@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -73,8 +74,13 @@ void NodesView::refresh() {
         line->addLayout(words, 1);
         list->addWidget(row);
     }
-    for (const QString& conflict : status.conflicts)
-        list->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), conflict, Color::warning(), 13.75));
+    const auto warning = [&](const QString& text) {
+        list->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle.fill"), text, Color::warning(), 13.75));
+    };
+    // The search and listening are said here alone: the output pill speaks of sending.
+    if (status.searchError) warning(*status.searchError);
+    for (const QString& conflict : status.conflicts) warning(conflict);
+    if (status.listenError) warning(*status.listenError);
     if (status.lastError)
         list->addWidget(symbolLabel(QStringLiteral("xmark.octagon.fill"), *status.lastError, Color::alert(), 13.75));
     list->addWidget(helpText(output_texts::portLine(status)));
@@ -88,8 +94,12 @@ QStringList NodesView::lines() const {
     return out;
 }
 
-OutputSettingsView::OutputSettingsView(ShowStore* store, InterfaceList interfaces, QWidget* parent)
-    : QWidget(parent), store(store), interfaces(std::move(interfaces)) {
+OutputSettingsView::OutputSettingsView(ShowStore* store, InterfaceList interfaces, Scheduler* watchWith, QWidget* parent)
+    : QWidget(parent), store(store), interfaces(std::move(interfaces)), watch(watchWith) {
+    if (!watch) {
+        ownWatch = std::make_unique<QtScheduler>(this);
+        watch = ownWatch.get();
+    }
     const Form form = makeForm(this);
 
     QVBoxLayout* first = addSection(form);
@@ -170,6 +180,48 @@ OutputSettingsView::OutputSettingsView(ShowStore* store, InterfaceList interface
     refresh();
 }
 
+OutputSettingsView::~OutputSettingsView() = default;
+
+void OutputSettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    lookAtInterfaces();
+    watchInterfaces();
+}
+
+// One look pending at a time, and none once the tab is hidden: a shown tab starts them again.
+void OutputSettingsView::watchInterfaces() {
+    if (watching) return;
+    watching = true;
+    watch->after(kInterfaceWatch, [view = QPointer<OutputSettingsView>(this)] {
+        if (!view) return;
+        view->watching = false;
+        if (!view->isVisible()) return;
+        view->lookAtInterfaces();
+        view->watchInterfaces();
+    });
+}
+
+void OutputSettingsView::lookAtInterfaces() {
+    // A menu being read is not changed under the operator's pointer; the next look catches up.
+    if (network->view() && network->view()->isVisible()) return;
+    auto list = interfaces ? interfaces() : std::vector<NetworkInterface>{};
+    if (list != listed) listInterfaces(std::move(list));
+}
+
+void OutputSettingsView::listInterfaces(std::vector<NetworkInterface> list) {
+    listed = std::move(list);
+    const OutputSettings& output = store->show().output;
+    const QSignalBlocker quiet(network);
+    network->clear();
+    network->addItem(QStringLiteral("Automatic"));
+    int current = output.interface ? -1 : 0;
+    for (const NetworkInterface& i : listed) {
+        network->addItem(output_texts::interfaceEntry(i.name, i.address), i.name);
+        if (output.interface && *output.interface == i.name && current < 0) current = network->count() - 1;
+    }
+    network->setCurrentIndex(current);
+}
+
 std::vector<UniverseRow*> OutputSettingsView::rows() const {
     std::vector<UniverseRow*> out;
     for (const auto& row : rows_)
@@ -200,17 +252,7 @@ void OutputSettingsView::refresh() {
         const QSignalBlocker quiet(send);
         send->setChecked(output.enabled);
     }
-    {
-        const QSignalBlocker quiet(network);
-        network->clear();
-        network->addItem(QStringLiteral("Automatic"));
-        int current = output.interface ? -1 : 0;
-        for (const NetworkInterface& i : interfaces ? interfaces() : std::vector<NetworkInterface>{}) {
-            network->addItem(output_texts::interfaceEntry(i.name, i.address), i.name);
-            if (output.interface && *output.interface == i.name && current < 0) current = network->count() - 1;
-        }
-        network->setCurrentIndex(current);
-    }
+    listInterfaces(interfaces ? interfaces() : std::vector<NetworkInterface>{});
     {
         const QSignalBlocker quiet(rate);
         rate->setValue(output_texts::frameRateSliderValue(output.frameRate));

@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "dmx/NetworkInterface.h"
+#include "dmx/Scheduler.h"
 #include "model/show/OutputSettings.h"
 
 class QCheckBox;
@@ -42,12 +44,18 @@ private:
 
 // The "Output" tab: DMX on or off, the network, the frame rate, the universes' routes and the
 // nodes heard. Every edit goes to the store's output settings, and only when it changes them.
+// While it is shown, the "Network" menu follows the system's interfaces.
 class OutputSettingsView : public QWidget {
     Q_OBJECT
 public:
     using InterfaceList = std::function<std::vector<NetworkInterface>()>;
+    // How often the interfaces are looked at while the tab is shown.
+    static constexpr double kInterfaceWatch = 2;
+
+    // `watch` times the looks at the interfaces; none: Qt's timers.
     explicit OutputSettingsView(ShowStore* store, InterfaceList interfaces = &NetworkInterface::all,
-                                QWidget* parent = nullptr);
+                                Scheduler* watch = nullptr, QWidget* parent = nullptr);
+    ~OutputSettingsView() override;
 
     QCheckBox* sendSwitch() const { return send; }
     QComboBox* networkMenu() const { return network; }
@@ -58,8 +66,14 @@ public:
     std::vector<UniverseRow*> rows() const;
     NodesView* nodes() const { return nodesView; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
+    void listInterfaces(std::vector<NetworkInterface> list);
+    void lookAtInterfaces();
+    void watchInterfaces();
     void rebuildRows();
     void write(const OutputSettings& settings);
     void addUniverse();
@@ -77,6 +91,10 @@ private:
     QLabel* addRefused = nullptr;
     NodesView* nodesView = nullptr;
     OutputSettings shown;
+    std::unique_ptr<Scheduler> ownWatch;
+    Scheduler* watch = nullptr;
+    bool watching = false;
+    std::vector<NetworkInterface> listed;
 };
 
 }  // namespace lumora

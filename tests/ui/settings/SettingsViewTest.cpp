@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 
 #include "WindowTestSupport.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/LockOverlay.h"
+#include "ui/settings/KeyShortcutsSettings.h"
 #include "ui/settings/SettingsView.h"
 
 using namespace lumora;
@@ -35,4 +40,53 @@ TEST(SettingsView, OpensOnOutputWithItsTabsAndIsDisabledUnderTheLock) {
     w.store().setLocked(false);
     EXPECT_TRUE(view->isEnabled());
     overlay->close();
+}
+
+// Escape and Ctrl+W close the window, as any other; a key being recorded takes them first.
+TEST(SettingsView, EscapeAndCtrlWCloseTheWindowUnlessAKeyIsBeingRecorded) {
+    uitest::Window w;
+    AppWindows windows(&w.store());
+    SettingsEnvironment env;
+    env.store = &w.store();
+    env.keys = &w.keys;
+    windows.setSettingsEnvironment(env);
+    struct Case { const char* what; Qt::Key key; Qt::KeyboardModifiers modifiers; } cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QWidget> window = windows.openSettings();
+        ASSERT_TRUE(window);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+        // Recording Blackout's key in the Keyboard tab: the key is the recording's.
+        auto* view = qobject_cast<SettingsView*>(qobject_cast<LockOverlay*>(window.data())->content());
+        ASSERT_NE(view, nullptr);
+        auto* keyboard = qobject_cast<KeyboardSettingsView*>(view->tab("Keyboard"));
+        ASSERT_NE(keyboard, nullptr);
+        view->tabs()->setCurrentWidget(keyboard);
+        QCoreApplication::processEvents();
+        QToolButton* chip = nullptr;
+        for (QToolButton* b : keyboard->pane()->row("vazari.blackout")->findChildren<QToolButton*>("keyChipKey")) chip = b;
+        ASSERT_NE(chip, nullptr);
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(keyboard->pane()->editing()->target());
+        QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window && window->isVisible());
+        if (c.key == Qt::Key_Escape) EXPECT_FALSE(keyboard->pane()->editing()->target()) << "Escape ends the recording";
+        else QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(keyboard->pane()->editing()->target());
+
+        // Nothing recorded: the key closes the window.
+        QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
+        EXPECT_FALSE(window && window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window) << "closed for good";
+    }
+    w.keys.resetAll();
 }
