@@ -153,6 +153,47 @@ TEST(PatchWindowSort, TheSortIsKeptUnderPatchSortAndOnlyNumberOrderReorders) {
     EXPECT_EQ(again.sort(), PatchSort::name);
 }
 
+namespace {
+
+QPushButton* patchButton(QWidget& in, const QString& text) {
+    for (QPushButton* b : in.findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// The sheet deletes itself on closing; the window let go of it only when it asked for another.
+TEST(PatchAddSheet, OpensAgainAfterAddOrCancel) {
+    PatchRig rig;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    window.show();
+    QPushButton* addFixtures = patchButton(window, "Add Fixtures…");
+    ASSERT_TRUE(addFixtures);
+    const std::function<void(AddFixtureSheet&)> finish[] = {
+        [](AddFixtureSheet& sheet) { patchButton(sheet, "Cancel")->click(); },
+        [](AddFixtureSheet& sheet) {
+            ASSERT_TRUE(sheet.pick(builtInRGBPar().id));
+            sheet.pane()->addButton()->click();
+        },
+        [](AddFixtureSheet& sheet) { sheet.close(); },
+    };
+    size_t patched = rig.store().show().fixtures.size();
+    for (const auto& close : finish) {
+        QTest::mouseClick(addFixtures, Qt::LeftButton);
+        auto* sheet = dynamic_cast<AddFixtureSheet*>(window.sheet());
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+        close(*sheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window.sheet(), nullptr);
+    }
+    EXPECT_EQ(rig.store().show().fixtures.size(), patched + 1);
+    QTest::mouseClick(addFixtures, Qt::LeftButton);
+    ASSERT_TRUE(window.sheet());
+    EXPECT_TRUE(window.sheet()->isVisible());
+}
+
 TEST(PatchAddSheet, AddsTwelveFixturesThroughTheSheetAndPlacingPane) {
     PatchRig rig;
     PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
