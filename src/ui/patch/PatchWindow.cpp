@@ -107,7 +107,9 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
     table_->setItemDelegate(cells);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+    // No editing on a click into a selected row: its editor would open only after the double-click
+    // time, and a key typed meanwhile would be lost.
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(26);
@@ -151,9 +153,12 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
 
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { readTableSelection(); });
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
-        if (f == ShowStore::Field::show) refresh();
+        if (f != ShowStore::Field::show) return;
+        said.reset();
+        refresh();
     });
-    edits->refused = [this](const QString& why) { footer_->setText(why); };
+    edits->refused = [this](const QString& why) { sayInFooter(why); };
+    cells->refused = [this](const QString& why) { sayInFooter(why); };
 
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, [this] {
@@ -301,6 +306,11 @@ void PatchWindow::refresh() {
 
 QString PatchWindow::footerText() const { return footer_->text(); }
 
+void PatchWindow::sayInFooter(const QString& why) {
+    said = why;
+    refreshFooter();
+}
+
 void PatchWindow::refreshFooter() {
     std::map<int, std::set<int>> overlaps;
     {
@@ -309,7 +319,7 @@ void PatchWindow::refreshFooter() {
         std::lock_guard hold(engine.lock);
         overlaps = engine.latest().overlaps;
     }
-    const ToneText message = footerMessage(overlapWarning(overlaps), note, selection_);
+    const ToneText message = said ? ToneText{*said, Tone::amber} : footerMessage(overlapWarning(overlaps), note, selection_);
     footer_->setText(message.text);
     Kit::setTextColor(footer_, message.tone == Tone::amber ? Color::warning() : Color::textSecondary());
 

@@ -82,6 +82,8 @@ public:
 private:
     void buildHeader(QHBoxLayout* row);
     void refreshFooter();
+    // Why an edit stored nothing, in the footer until the show next changes.
+    void sayInFooter(const QString& why);
     void showSelectionInTable();
     void readTableSelection();
 
@@ -95,6 +97,7 @@ private:
     Tab tab_ = Tab::patch;
     PatchSort sort_ = PatchSort::number;
     std::optional<patch::DuplicateNote> note;
+    std::optional<QString> said;
     bool syncingSelection = false;
     bool revealed = false;
 

@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -40,6 +42,11 @@ struct PatchRig {
     uitest::Window w;
     InMemorySettingsStore sorts;
 };
+
+// The view commits a finished editor from its queue, and the cells store once it has let go.
+void settlePatchEdits() {
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+}
 
 }  // namespace
 
@@ -102,7 +109,7 @@ TEST(PatchWindowCells, TheNameIsStoredWhenEditingEndsNotOnEveryKey) {
     QTest::keyClicks(editor, "House left");
     EXPECT_EQ(showChanges, 0);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the view commits a finished editor from its queue
+    settlePatchEdits();
     EXPECT_EQ(showChanges, 1);
     EXPECT_EQ(window.model()->fixtures()[0].name, "House left");
 }
@@ -441,4 +448,202 @@ TEST(PatchAddSheet, AShapedGenericFixtureGetsEveryShapeFieldInTheUnitInForce) {
     const FixtureProfile* added = rig.store().profile(rig.store().show().fixtures.back());
     ASSERT_TRUE(added && added->physical.shape);
     EXPECT_EQ(*added->physical.shape, shape());
+}
+
+namespace {
+
+// Keys go where the keyboard focus is, as they do at a desk.
+void typeAtFocus(const QString& text) {
+    for (const QChar c : text) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+}
+
+QLineEdit* focusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+QString shownCellProblem(QTableView* table) {
+    auto* label = table->viewport()->findChild<QLabel*>("cellProblem");
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// Collects the view's complaints about editors while it lives.
+struct ViewWarnings {
+    ViewWarnings() {
+        caught().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg && message.contains("does not belong to this view")) caught() << message;
+        });
+    }
+    ~ViewWarnings() { qInstallMessageHandler(previous); }
+    static QStringList& caught() {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+};
+
+struct ShownPatchWindow {
+    explicit ShownPatchWindow(PatchRig& rig) : window(rig.store(), nullptr, {}, &rig.sorts) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.table()->setFocus();
+    }
+    QRect cellRect(int row, PatchColumn column) {
+        return window.table()->visualRect(window.model()->index(row, int(column)));
+    }
+    PatchWindow window;
+};
+
+}  // namespace
+
+TEST(PatchTableEditing, ADoubleClickOpensACellAndNoTypedLetterIsLost) {
+    PatchRig rig;
+    ShownPatchWindow shown(rig);
+    QTableView* table = shown.window.table();
+    for (PatchColumn column : {PatchColumn::name, PatchColumn::address, PatchColumn::across}) {
+        SCOPED_TRACE(PatchTableModel::title(column).toStdString());
+        const QPoint at = shown.cellRect(1, column).center();
+        // A click on the row, a second on the cell, then typing at once.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        typeAtFocus("abc");
+        ASSERT_TRUE(focusedField());
+        EXPECT_EQ(focusedField()->text(), "abc");
+        QTest::keyClick(focusedField(), Qt::Key_Escape);
+        settlePatchEdits();
+
+        // A double-click opens the cell at once, its text chosen to be typed over.
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* field = focusedField();
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->text().isEmpty());
+        EXPECT_EQ(field->selectedText(), field->text());
+        QTest::keyClick(field, Qt::Key_Escape);
+        settlePatchEdits();
+    }
+}
+
+TEST(PatchTableEditing, EditsStoreWithoutTheViewLosingItsEditor) {
+    PatchRig rig;
+    ShownPatchWindow shown(rig);
+    PatchWindow& window = shown.window;
+    QTableView* table = window.table();
+    ViewWarnings warnings;
+
+    // A rename that moves the row, while sorted by name.
+    window.setSort(PatchSort::name);
+    const QUuid first = window.model()->fixtures()[0].id;
+    table->setCurrentIndex(rig.cell(window, 0, PatchColumn::name));
+    typeAtFocus("Z");
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    settlePatchEdits();
+    EXPECT_EQ(rig.store().fixture(first)->name, "Z");
+    EXPECT_EQ(window.model()->fixtures().back().id, first);
+
+    // A pick in the orientation list.
+    window.setSort(PatchSort::number);
+    const QModelIndex orientation = rig.cell(window, 0, PatchColumn::orientation);
+    table->setCurrentIndex(orientation);
+    table->edit(orientation);
+    auto* picker = table->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(picker);
+    const int standing = picker->findText("Standing");
+    ASSERT_GE(standing, 0);
+    picker->setCurrentIndex(standing);
+    emit picker->activated(standing);
+    settlePatchEdits();
+    EXPECT_EQ(rig.store().orientation(*rig.store().fixture(window.model()->fixtures()[0].id)), Orientation::standing);
+
+    // The universe stepper stays open from step to step.
+    const QUuid second = window.model()->fixtures()[1].id;
+    const QModelIndex universe = rig.cell(window, 1, PatchColumn::universe);
+    table->setCurrentIndex(universe);
+    table->edit(universe);
+    QPointer<QSpinBox> stepper = table->viewport()->findChild<QSpinBox*>();
+    ASSERT_TRUE(stepper);
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(stepper);
+        QTest::keyClick(stepper, Qt::Key_Up);
+        settlePatchEdits();
+    }
+    EXPECT_EQ(rig.store().fixture(second)->universe, 3);
+    EXPECT_TRUE(stepper && stepper->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settlePatchEdits();
+
+    EXPECT_TRUE(warnings.caught().isEmpty()) << warnings.caught().join("\n").toStdString();
+}
+
+TEST(PatchTableEditing, AnEntryThatWouldStoreNothingSaysWhyBesideTheCell) {
+    PatchRig rig;
+    ShownPatchWindow shown(rig);
+    PatchWindow& window = shown.window;
+    QTableView* table = window.table();
+    const QUuid id = window.model()->fixtures()[1].id;
+    struct Case {
+        PatchColumn column;
+        const char* typed;
+        const char* why;
+        const char* good;
+        std::function<bool(const PatchedFixture&)> stored;
+    } cases[] = {
+        {PatchColumn::address, "0", "Addresses run from 1 to 512, so 0 can’t be one; nothing was changed.", "+40",
+         [](const PatchedFixture& f) { return f.address == 40; }},
+        {PatchColumn::address, "600", "Addresses run from 1 to 512, so 600 can’t be one; nothing was changed.", "41",
+         [](const PatchedFixture& f) { return f.address == 41; }},
+        {PatchColumn::address, "abc", "“abc” is not an address from 1 to 512; nothing was changed.", "42",
+         [](const PatchedFixture& f) { return f.address == 42; }},
+        {PatchColumn::across, "xyz", "“xyz” is not a length such as 2.5; nothing was changed.", "1,5",
+         [](const PatchedFixture& f) { return f.position.x == 1.5; }},
+        {PatchColumn::rotation, "ninety", "“ninety” is not an angle such as 90; nothing was changed.", "450",
+         [](const PatchedFixture& f) { return f.yaw == 90; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const PatchedFixture before = *rig.store().fixture(id);
+        table->setCurrentIndex(rig.cell(window, window.model()->rowOf(id), c.column));
+        typeAtFocus(c.typed);
+        QLineEdit* field = focusedField();
+        ASSERT_TRUE(field);
+        QTest::keyClick(field, Qt::Key_Return);
+        settlePatchEdits();
+        // Still open with what was typed, the reason under it, and nothing stored.
+        EXPECT_EQ(focusedField(), field);
+        EXPECT_EQ(field->text(), c.typed);
+        EXPECT_EQ(shownCellProblem(table), c.why);
+        EXPECT_EQ(*rig.store().fixture(id), before);
+        // Typing on takes the reason away; a good entry is stored and closes the cell.
+        field->selectAll();
+        typeAtFocus(c.good);
+        EXPECT_EQ(shownCellProblem(table), "");
+        QTest::keyClick(field, Qt::Key_Return);
+        settlePatchEdits();
+        EXPECT_TRUE(c.stored(*rig.store().fixture(id)));
+        EXPECT_NE(QApplication::focusWidget(), field);
+    }
+
+    // A universe typed past 64 stays in the stepper with the reason.
+    const QModelIndex universe = rig.cell(window, window.model()->rowOf(id), PatchColumn::universe);
+    table->setCurrentIndex(universe);
+    table->edit(universe);
+    auto* stepper = table->viewport()->findChild<QSpinBox*>();
+    ASSERT_TRUE(stepper);
+    stepper->selectAll();
+    typeAtFocus("99");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settlePatchEdits();
+    EXPECT_EQ(stepper->cleanText(), "99");
+    EXPECT_EQ(shownCellProblem(table), "Universes run from 1 to 64, so 99 can’t be one; nothing was changed.");
+    EXPECT_EQ(rig.store().fixture(id)->universe, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settlePatchEdits();
+
+    // Leaving a typed field with text that does not read says why in the footer.
+    const int row = window.model()->rowOf(id);
+    table->setCurrentIndex(rig.cell(window, row, PatchColumn::depth));
+    typeAtFocus("far");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, shown.cellRect(row == 0 ? 2 : 0, PatchColumn::name).center());
+    settlePatchEdits();
+    EXPECT_EQ(window.footerText(), "“far” is not a length such as 2.5; nothing was changed.");
 }

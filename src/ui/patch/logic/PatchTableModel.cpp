@@ -56,11 +56,15 @@ PatchTableModel::PatchTableModel(ShowStore& store, PatchEdits& edits, QObject* p
     : QAbstractTableModel(parent), store(store), edits(edits) {}
 
 void PatchTableModel::rebuild(PatchSort sort, LengthUnit units) {
-    beginResetModel();
-    rows = store.fixtures(sort);
+    std::vector<PatchedFixture> fresh = store.fixtures(sort);
+    const bool sameRows = std::equal(fresh.begin(), fresh.end(), rows.begin(), rows.end(),
+                                     [](const PatchedFixture& a, const PatchedFixture& b) { return a.id == b.id; });
+    if (!sameRows) beginResetModel();
+    rows = std::move(fresh);
     leaders = PatchedFixture::leaders(store.show().fixtures);
     units_ = units;
-    endResetModel();
+    if (!sameRows) endResetModel();
+    else if (!rows.empty()) emit dataChanged(index(0, 0), index(int(rows.size()) - 1, kPatchColumns - 1));
 }
 
 int PatchTableModel::rowOf(const QUuid& id) const {
@@ -242,6 +246,29 @@ QVariant PatchTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+std::optional<QString> PatchTableModel::refusal(const QModelIndex& index, const QVariant& entry) const {
+    if (!index.isValid() || index.row() >= int(rows.size())) return std::nullopt;
+    const PatchedFixture& f = rows[size_t(index.row())];
+    const PatchColumn column = PatchColumn(index.column());
+    const QString text = entry.toString();
+    switch (column) {
+    case PatchColumn::address: return addressRefusal(text);
+    case PatchColumn::universe: return universeRefusal(entry.toLongLong());
+    case PatchColumn::rotation:
+    case PatchColumn::roll:
+        if (text == typedText(f, column)) return std::nullopt;
+        return typedRefusal(text, readDecimal(text), QStringLiteral("an angle such as 90"));
+    case PatchColumn::across:
+    case PatchColumn::height:
+    case PatchColumn::depth:
+        if (text == typedText(f, column)) return std::nullopt;
+        return typedRefusal(text, parseLength(text, units_),
+                            units_ == LengthUnit::imperial ? QStringLiteral("a length such as 12' 6\", 12.5 or 150\"")
+                                                           : QStringLiteral("a length such as 2.5"));
+    default: return std::nullopt;
+    }
+}
+
 bool PatchTableModel::commitTypedCell(const PatchedFixture& f, PatchColumn column, const QString& text) {
     double value = 0;
     switch (column) {
@@ -306,8 +333,8 @@ bool PatchTableModel::setData(const QModelIndex& index, const QVariant& value, i
         edits.update(edited, QStringLiteral("Mode"));
         return true;
     case PatchColumn::universe: {
-        const int u = std::clamp(value.toInt(), 1, 64);
-        edited.universe = u;
+        if (universeRefusal(value.toLongLong())) return false;
+        edited.universe = value.toInt();
         edits.update(edited, QStringLiteral("Universe"));
         return true;
     }
