@@ -229,7 +229,9 @@ TEST(PatchAddSheet, ATypedStartPastSlot512KeepsAddOffAndSaysWhy) {
     const int footprint = int(builtInRGBPar().modes.front().channels.size());
     pane->addressField()->setText(QString::number(513 - footprint + 1));
     EXPECT_FALSE(pane->addButton()->isEnabled());
-    EXPECT_TRUE(pane->refusal().contains("run past slot 512"));
+    // One line says why, in place of the slots it would have used.
+    EXPECT_TRUE(pane->roomLine().contains("run past slot 512"));
+    EXPECT_EQ(pane->refusal(), "");
     pane->addressField()->setText("2");  // on the first par's channels
     EXPECT_TRUE(pane->addButton()->isEnabled());
     EXPECT_TRUE(pane->refusal().startsWith("Other fixtures already use universe 1 from slot 2"));
@@ -646,4 +648,60 @@ TEST(PatchTableEditing, AnEntryThatWouldStoreNothingSaysWhyBesideTheCell) {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, shown.cellRect(row == 0 ? 2 : 0, PatchColumn::name).center());
     settlePatchEdits();
     EXPECT_EQ(window.footerText(), "“far” is not a length such as 2.5; nothing was changed.");
+}
+
+// Typed entries the pane can't take are said as typed, never clamped, and Add waits for them.
+TEST(PatchAddSheet, EntriesThatReadWrongSayWhyAndKeepAddOff) {
+    PatchRig rig;  // four three-slot pars on 1–12
+    AddFixtureSheet sheet(rig.store(), std::nullopt);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(sheet.pick(builtInRGBPar().id));
+    PlacingPane* pane = sheet.pane();
+    const auto typeInto = [](QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    struct Case {
+        QWidget* field;
+        const char* typed;
+        const char* line;
+        bool adds;
+        const char* second;
+    } cases[] = {
+        {pane->countField(), "200", "200 is more than 64 at a time: add 64 now and the rest after.", false, ""},
+        {pane->countField(), "0", "How many: at least 1.", false, ""},
+        {pane->countField(), "3", "Uses 13–21", true, ""},
+        {pane->universeField(), "99", "Universes run from 1 to 64, so 99 can’t be one.", false, ""},
+        {pane->universeField(), "1", "Uses 13–21", true, ""},
+        {pane->addressField(), "600", "Addresses run from 1 to 512, so 600 can’t be the start address.", false, ""},
+        {pane->addressField(), "0", "Addresses run from 1 to 512, so 0 can’t be the start address.", false, ""},
+        {pane->addressField(), "abc", "Uses 13–21", true,
+         "“abc” is not an address, so they take the first free slots."},
+        {pane->addressField(), "12 ", "Uses 13–21", true,
+         "“12 ” has blanks around the number, so it counts as no address: they take the first free slots."},
+        {pane->addressField(), "100", "Uses 100–108", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(c.field, c.typed);
+        EXPECT_EQ(pane->roomLine(), c.line);
+        EXPECT_EQ(pane->refusal(), c.second);
+        EXPECT_EQ(pane->addButton()->isEnabled(), c.adds);
+        EXPECT_EQ(pane->addButton()->text(), "Add " + QString::number(pane->countField()->value()));
+    }
+    // What was typed stays as typed when the field is left.
+    typeInto(pane->countField(), "200");
+    pane->nameField()->setFocus();
+    EXPECT_EQ(pane->countField()->value(), 200);
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    pane->add();
+    EXPECT_EQ(rig.store().show().fixtures.size(), 4u);
+    // The arrows stay within 1 to 64.
+    pane->countField()->stepBy(1);
+    EXPECT_EQ(pane->countField()->value(), 64);
+    pane->countField()->stepBy(1);
+    EXPECT_EQ(pane->countField()->value(), 64);
 }

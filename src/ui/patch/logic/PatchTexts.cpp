@@ -143,15 +143,9 @@ std::optional<int> readAddress(const QString& text) {
     return int(*n);
 }
 
-namespace {
-
-// A typed text as a sentence quotes it: without surrounding blanks, and cut short when long.
 QString quotedEntry(const QString& text) {
-    const QString t = text.trimmed();
-    return QStringLiteral("\u201C%1\u201D").arg(t.size() > 24 ? t.left(23) + QStringLiteral("\u2026") : t);
+    return QStringLiteral("\u201C%1\u201D").arg(text.size() > 24 ? text.left(23) + QStringLiteral("\u2026") : text);
 }
-
-}  // namespace
 
 std::optional<QString> addressRefusal(const QString& text) {
     if (readAddress(text)) return std::nullopt;

@@ -63,6 +63,8 @@ int footprintOf(const PatchedFixture& fixture, const FixtureProfile* profile);
 std::optional<qint64> readWholeNumber(const QString& text);
 // A start address typed into the table: a whole number from 1 to 512.
 std::optional<int> readAddress(const QString& text);
+// A typed text as a sentence quotes it, blanks and all, cut short when long: “abc”.
+QString quotedEntry(const QString& text);
 // Why a start address typed into the table is not stored (said beside the cell); none when it reads.
 std::optional<QString> addressRefusal(const QString& text);
 // Why a universe typed into a stepper is not taken; none from 1 to 64.
