@@ -158,6 +158,9 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     add_ = new QPushButton(this);
     add_->setDefault(true);
     Kit::setTint(add_, Color::accent(), Color::appBackground());
+    // Off reads as off: the tint alone would keep it lit.
+    add_->setStyleSheet(add_->styleSheet() + QStringLiteral("QPushButton:disabled { background: %1; color: %2; border-color: %1; }")
+                                                 .arg(Color::raised().name(), Color::textSecondary().name()));
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     footer->addWidget(add_);
     bottom->addLayout(footer);
@@ -397,8 +400,17 @@ void PlacingPane::refreshPlan() {
         add_->setEnabled(!refused);
         add_->setToolTip(refused.value_or(QString()));
     };
-    // Entries that read wrong are said as typed, never clamped, and Add waits for them.
-    if (const std::optional<QString> wrong = entryRefusal(count, universe, address_->text())) {
+    // Entries that read wrong are said as typed, never clamped, and Add waits for them; the field
+    // at fault is outlined as the settings' fields are.
+    const std::optional<QString> wrong = entryRefusal(count, universe, address_->text());
+    QWidget* atFault = !wrong ? nullptr : count < 1 || count > 64 ? static_cast<QWidget*>(count_)
+                                         : universe < 1 || universe > 64 ? static_cast<QWidget*>(universe_)
+                                                                        : static_cast<QWidget*>(address_);
+    count_->setRefused(atFault == count_);
+    universe_->setRefused(atFault == universe_);
+    address_->setStyleSheet(atFault != address_ ? QString()
+                                                : QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(Color::alert().name()));
+    if (wrong) {
         if (universe < 1 || universe > 64) address_->setPlaceholderText(QString());
         else address_->setPlaceholderText(addressPlaceholder(store.addressPlan(std::clamp(count, 1, 64), n, universe, std::nullopt), universe));
         show({*wrong, Tone::amber}, QString(), wrong);

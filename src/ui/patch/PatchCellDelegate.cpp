@@ -46,6 +46,65 @@ QRect invertHalf(const QRect& cell, int which) {
 // The mount cell's small menu button, inset from the row's edges.
 QRect mountButtonRect(const QRect& cell) { return cell.adjusted(2, 2, -4, -2); }
 
+// The rounded outline of a cell that reads as a field or a stepper, as the other controls draw.
+void drawFieldOutline(QPainter* painter, const QRectF& box, bool selected) {
+    painter->setPen(QPen(selected ? Color::appBackground() : Color::hairline(), 1));
+    painter->setBrush(selected ? QColor(Qt::transparent) : Color::withOpacity(Color::appBackground(), 0.5));
+    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+}
+
+// The universe stepper: its number, and the up and down arrows a stepper has.
+void paintUniverseCell(QPainter* painter, const QRect& cell, const QString& universe, bool selected, const QColor& ink,
+                       const QColor& muted) {
+    const QRect box = cell.adjusted(6, 3, -6, -3);
+    drawFieldOutline(painter, box, selected);
+    painter->setFont(Fonts::monospacedDigits(13.75));
+    painter->setPen(ink);
+    painter->drawText(box.adjusted(6, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight, universe);
+    const QPixmap down = Icons::pixmap(QStringLiteral("chevron.down"), muted, 8);
+    const QPointF arrows(box.right() - 12, box.center().y());
+    painter->drawPixmap(arrows + QPointF(0, 0.5), down);
+    painter->save();
+    painter->translate(arrows + QPointF(4, -0.5));
+    painter->rotate(180);
+    painter->drawPixmap(QPointF(-4, 0), down);
+    painter->restore();
+}
+
+// The address: the start in a field, then "–" and the last slot it takes, muted; for a follower the
+// link, "as #" and its leader's number, and the leader's address, muted.
+void paintAddressCell(QPainter* painter, const QRect& cell, const QVariantList& parts, bool follower, bool selected,
+                      const QColor& ink, const QColor& muted) {
+    const int first = parts.value(0).toInt(), second = parts.value(1).toInt();
+    const QFont small = Fonts::monospacedDigits(12.5);
+    if (follower) {
+        const QPixmap link = Icons::pixmap(QStringLiteral("link"), muted, 12);
+        int x = cell.left() + 6;
+        painter->drawPixmap(QPointF(x, cell.center().y() - 6), link);
+        x += 16;
+        const QFont font = Fonts::monospacedDigits(13.75);
+        const QString as = QStringLiteral("as #%1").arg(first);
+        painter->setFont(font);
+        painter->setPen(ink);
+        painter->drawText(QRect(x, cell.top(), cell.right() - x, cell.height()), Qt::AlignVCenter | Qt::AlignLeft, as);
+        x += QFontMetrics(font).horizontalAdvance(as) + 4;
+        painter->setFont(small);
+        painter->setPen(muted);
+        painter->drawText(QRect(x, cell.top(), cell.right() - x, cell.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                          QString::number(second));
+        return;
+    }
+    const QRect field(cell.left() + 4, cell.top() + 3, 48, cell.height() - 6);
+    drawFieldOutline(painter, field, selected);
+    painter->setFont(Fonts::monospacedDigits(13.75));
+    painter->setPen(ink);
+    painter->drawText(field.adjusted(6, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, QString::number(first));
+    painter->setFont(small);
+    painter->setPen(muted);
+    const QRect rest(field.right() + 5, cell.top(), cell.right() - field.right() - 5, cell.height());
+    painter->drawText(rest, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2013%1").arg(second));
+}
+
 }  // namespace
 
 QWidget* PatchCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -89,6 +148,7 @@ QWidget* PatchCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
         if (!field) return nullptr;
         const PatchColumn column = PatchColumn(index.column());
         if (column != PatchColumn::name && column != PatchColumn::address) field->setAlignment(Qt::AlignRight);
+        if (column == PatchColumn::address) field->setFont(Fonts::monospacedDigits(13.75));
         // Only Return stores an address; leaving the field keeps the store as it was.
         field->setProperty("returned", false);
         connect(field, &QLineEdit::textEdited, self, [self, field] { self->clearProblem(field); });
@@ -193,15 +253,14 @@ void PatchCellDelegate::showProblem(QWidget* editor, const QString& sentence) co
     problem_->move(x, y);
     problem_->show();
     problem_->raise();
-    editor->setStyleSheet(QStringLiteral("%1 { border: 1px solid %2; }")
-                              .arg(qobject_cast<QAbstractSpinBox*>(editor) ? QStringLiteral("QAbstractSpinBox")
-                                                                          : QStringLiteral("QLineEdit"),
-                                   Color::alert().name()));
+    if (auto* stepper = dynamic_cast<PatchStepper*>(editor)) stepper->setRefused(true);
+    else editor->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(Color::alert().name()));
 }
 
 void PatchCellDelegate::clearProblem(QWidget* editor) const {
     if (problem_) problem_->hide();
-    editor->setStyleSheet(QString());
+    if (auto* stepper = dynamic_cast<PatchStepper*>(editor)) stepper->setRefused(false);
+    else editor->setStyleSheet(QString());
 }
 
 QString PatchCellDelegate::problem() const { return problem_ && !problem_->isHidden() ? problem_->text() : QString(); }
@@ -243,6 +302,24 @@ void PatchCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, inside.width()));
         const QPixmap chevron = Icons::pixmap(QStringLiteral("chevron.down"), Color::textSecondary(), 10);
         painter->drawPixmap(QPoint(button.rect.right() - 16, button.rect.center().y() - 5), chevron);
+        painter->restore();
+        return;
+    }
+    if (PatchColumn(index.column()) == PatchColumn::universe || PatchColumn(index.column()) == PatchColumn::address) {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor ink = selected ? option.palette.color(QPalette::HighlightedText) : Color::textPrimary();
+        const QColor muted = selected ? ink : Color::textSecondary();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (PatchColumn(index.column()) == PatchColumn::universe)
+            paintUniverseCell(painter, option.rect, index.data(Qt::DisplayRole).toString(), selected, ink, muted);
+        else
+            paintAddressCell(painter, option.rect, index.data(PatchTableModel::AddressPartsRole).toList(),
+                             index.data(PatchTableModel::FollowerRole).toBool(), selected, ink, muted);
         painter->restore();
         return;
     }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QApplication>
+
+#include "ui/kit/Palette.h"
+
 namespace lumora {
 
 // Four digits are as many as any of its fields reads.
@@ -10,6 +14,12 @@ PatchStepper::PatchStepper(QWidget* parent) : QSpinBox(parent) { setRange(0, 999
 void PatchStepper::setSteps(int lo, int hi) {
     lowest = lo;
     highest = hi;
+}
+
+void PatchStepper::setRefused(bool refused) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, refused ? Color::alert() : QApplication::palette(this).color(QPalette::Text));
+    setPalette(colours);
 }
 
 void PatchStepper::stepBy(int steps) { setValue(std::clamp(value() + steps, lowest, highest)); }

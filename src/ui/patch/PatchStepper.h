@@ -15,6 +15,9 @@ public:
     int lowestStep() const { return lowest; }
     int highestStep() const { return highest; }
     bool withinSteps() const { return value() >= lowest && value() <= highest; }
+    // A refused number is drawn in the alert colour (a border from a style sheet would take the
+    // arrows away).
+    void setRefused(bool refused);
 
     void stepBy(int steps) override;
 

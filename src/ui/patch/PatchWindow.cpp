@@ -181,19 +181,34 @@ void PatchWindow::buildHeader(QHBoxLayout* row) {
     disabled_ = Kit::text(QString(), Fonts::system(13.75), Color::warning(), this);
     row->addWidget(disabled_);
     row->addSpacing(12);
-    auto* tabs = new QWidget(this);
+    // A segmented control: one track, the tab shown lit inside it, as the stage toolbar's pickers.
+    auto* tabs = new QFrame(this);
+    tabs->setObjectName(QStringLiteral("patchTabs"));
     auto* tabRow = new QHBoxLayout(tabs);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->setSpacing(0);
+    tabRow->setContentsMargins(2, 2, 2, 2);
+    tabRow->setSpacing(2);
     patchTab_ = new QPushButton(QStringLiteral("Patch"), tabs);
     rdmTabButton_ = new QPushButton(QStringLiteral("RDM devices"), tabs);
     for (QPushButton* b : {patchTab_, rdmTabButton_}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
+        b->setFont(Fonts::system(13.75));
+        b->setCursor(Qt::PointingHandCursor);
         tabRow->addWidget(b);
     }
     patchTab_->setChecked(true);
-    Kit::setTint(patchTab_, Color::hairline(), Color::textPrimary());
+    const QColor lit = Color::accent();
+    tabs->setStyleSheet(QStringLiteral("QFrame#patchTabs { background: %1; border: 1px solid %2; border-radius: 7px; }"
+                                       "QFrame#patchTabs QPushButton { background: transparent; color: %3; border: none; "
+                                       "border-radius: 5px; padding: 3px 14px; }"
+                                       "QFrame#patchTabs QPushButton:hover:!checked { background: %4; }"
+                                       "QFrame#patchTabs QPushButton:checked { background: rgba(%5, %6, %7, 70); color: %8; }")
+                            .arg(Color::appBackground().name(), Color::hairline().name(), Color::textSecondary().name(),
+                                 Color::raised().name())
+                            .arg(lit.red())
+                            .arg(lit.green())
+                            .arg(lit.blue())
+                            .arg(Color::textPrimary().name()));
     connect(patchTab_, &QPushButton::clicked, this, [this] { setTab(Tab::patch); });
     connect(rdmTabButton_, &QPushButton::clicked, this, [this] { setTab(Tab::rdm); });
     row->addWidget(tabs);
@@ -229,8 +244,6 @@ void PatchWindow::buildHeader(QHBoxLayout* row) {
 void PatchWindow::setTab(Tab tab) {
     tab_ = tab;
     (tab == Tab::patch ? patchTab_ : rdmTabButton_)->setChecked(true);
-    Kit::setTint(patchTab_, tab == Tab::patch ? std::optional(Color::hairline()) : std::nullopt, Color::textPrimary());
-    Kit::setTint(rdmTabButton_, tab == Tab::rdm ? std::optional(Color::hairline()) : std::nullopt, Color::textPrimary());
     if (tab == Tab::rdm) rdmTab_->opened();
     refresh();
 }

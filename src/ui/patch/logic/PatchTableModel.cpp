@@ -149,7 +149,7 @@ QVariant PatchTableModel::display(const PatchedFixture& f, PatchColumn column) c
             if (const PatchedFixture* leader = store.fixture(it->second))
                 return QStringLiteral("as #%1  %2").arg(leader->number).arg(leader->address);
         const int last = f.address + footprintOf(f, profile) - 1;
-        return QStringLiteral("%1  \u2013%2").arg(f.address).arg(last);
+        return QStringLiteral("%1 \u2013%2").arg(f.address).arg(last);
     }
     case PatchColumn::mount: return mountLabel(store, f);
     case PatchColumn::orientation: return orientationName(store.orientation(f));
@@ -225,6 +225,12 @@ QVariant PatchTableModel::data(const QModelIndex& index, int role) const {
         return int(Tone::primary);
     case IdRole: return f.id;
     case FollowerRole: return leaders.contains(f.id);
+    case AddressPartsRole: {
+        if (column != PatchColumn::address) return {};
+        if (const auto it = leaders.find(f.id); it != leaders.end())
+            if (const PatchedFixture* leader = store.fixture(it->second)) return QVariantList{leader->number, leader->address};
+        return QVariantList{f.address, f.address + footprintOf(f, store.profile(f)) - 1};
+    }
     case ChoicesRole:
     case ChoiceLabelsRole: {
         QVariantList values;

@@ -42,6 +42,9 @@ public:
         ChoiceLabelsRole,
         InvertRole,    // QList<bool>{pan, tilt, enabled}
         FollowerRole,  // true when the address is a leader's
+        // The address cell's parts: {first slot, last slot}, or for a follower {leader's number,
+        // leader's address}.
+        AddressPartsRole,
     };
 
     PatchTableModel(ShowStore& store, PatchEdits& edits, QObject* parent = nullptr);
