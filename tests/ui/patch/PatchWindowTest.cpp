@@ -705,3 +705,43 @@ TEST(PatchAddSheet, EntriesThatReadWrongSayWhyAndKeepAddOff) {
     pane->countField()->stepBy(1);
     EXPECT_EQ(pane->countField()->value(), 64);
 }
+
+TEST(PatchTableCells, TheAddressCellShowsItsSlotsOrItsLeader) {
+    PatchRig rig;  // RGB pars of three slots on 1, 4, 7, 10
+    FixtureProfile lost = builtInRGBPar();
+    lost.id = "gone";
+    rig.store().addFixtures(lost, lost.modes.front().name, 1, 1);
+    ShowFile show = rig.store().show();
+    show.profiles.erase("gone");
+    rig.store().setShow(std::move(show));
+    const auto& fixtures = rig.store().show().fixtures;
+    rig.store().putOnOneAddress({fixtures[2].id, fixtures[3].id});
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    const auto parts = [&](int row) {
+        return window.model()->data(rig.cell(window, row, PatchColumn::address), PatchTableModel::AddressPartsRole).toList();
+    };
+    EXPECT_EQ(parts(0), (QVariantList{1, 3}));
+    EXPECT_EQ(parts(1), (QVariantList{4, 6}));
+    // The follower shows its leader's number and address.
+    EXPECT_TRUE(window.model()->data(rig.cell(window, 3, PatchColumn::address), PatchTableModel::FollowerRole).toBool());
+    EXPECT_EQ(parts(3), (QVariantList{3, 7}));
+    // Without its type a fixture counts one slot: "–" and its own start.
+    EXPECT_EQ(parts(4), (QVariantList{13, 13}));
+}
+
+TEST(PatchWindowTabs, TheSwitchShowsOneTabAtATime) {
+    PatchRig rig;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    window.show();
+    QPushButton* patchTab = patchButton(window, "Patch");
+    QPushButton* rdmTab = patchButton(window, "RDM devices");
+    ASSERT_TRUE(patchTab && rdmTab);
+    EXPECT_TRUE(patchTab->isChecked());
+    QTest::mouseClick(rdmTab, Qt::LeftButton);
+    EXPECT_EQ(window.tab(), PatchWindow::Tab::rdm);
+    EXPECT_TRUE(rdmTab->isChecked());
+    EXPECT_FALSE(patchTab->isChecked());
+    QTest::mouseClick(patchTab, Qt::LeftButton);
+    EXPECT_EQ(window.tab(), PatchWindow::Tab::patch);
+    EXPECT_FALSE(rdmTab->isChecked());
+}
