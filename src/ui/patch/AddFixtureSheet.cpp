@@ -561,7 +561,7 @@ void AddFixtureSheet::rebuildList() {
                QStringLiteral("%1 channels: %2 \u00B7 one light, a bar, a matrix or a shape").arg(order->parts.size()).arg(names.join(QStringLiteral(", "))),
                QStringLiteral("slider.horizontal.3"), kGenericRowID);
     }
-    header(QStringLiteral("On this Mac"));
+    header(QStringLiteral("On this computer"));
     for (const FixtureProfile& p : localMatches(search_->text(), builtInProfiles(), store.library().imported()))
         addRow(p.model, profileSubtitle(p), symbol(p.kind), p.id);
 }

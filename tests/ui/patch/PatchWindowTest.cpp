@@ -745,3 +745,12 @@ TEST(PatchWindowTabs, TheSwitchShowsOneTabAtATime) {
     EXPECT_EQ(window.tab(), PatchWindow::Tab::patch);
     EXPECT_FALSE(rdmTab->isChecked());
 }
+
+TEST(PatchAddSheet, TheLocalProfilesAreThoseOnThisComputer) {
+    PatchRig rig;
+    AddFixtureSheet sheet(rig.store(), std::nullopt);
+    QStringList headers;
+    for (int i = 0; i < sheet.list()->count(); ++i)
+        if (sheet.list()->item(i)->flags() == Qt::NoItemFlags) headers << sheet.list()->item(i)->text();
+    EXPECT_EQ(headers, QStringList{"On this computer"});
+}

@@ -114,7 +114,7 @@ QString houseStyleSymbol(HouseStyle style) {
 }
 
 QString wherehelp() {
-    return QStringLiteral("House vazari are placed around the room and run from the House controls; scenes leave "
+    return QStringLiteral("House lights are placed around the room and run from the House controls; scenes leave "
                           "them alone unless their zone follows scenes");
 }
 
@@ -148,13 +148,13 @@ QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount
         if (mount.side == MountSide::bottom) place = QStringLiteral("under it");
         else if (mount.side == MountSide::top) place = QStringLiteral("on top of it");
         else place = QStringLiteral("on its ") + phrase(mount.side);
-        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (\u2318E).")
+        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (Ctrl+E).")
             .arg(member->displayName(), place);
     }
     if (mount.on == FixtureMount::On::ground)
-        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (\u2318E); a "
+        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (Ctrl+E); a "
                               "circle or donut can lie flat (Pixels card).");
-    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (\u2318E).");
+    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (Ctrl+E).");
 }
 
 const std::vector<LayoutKind>& layoutKinds() {

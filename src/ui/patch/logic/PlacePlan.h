@@ -74,7 +74,7 @@ QString rowsStepperText(int columns, int rows, int parts);
 }  // namespace lumora::patch
 
 namespace lumora::patch {
-// "On this Mac": the profiles whose maker, model and kind label hold every word of the search.
+// "On this computer": the profiles whose maker, model and kind label hold every word of the search.
 std::vector<FixtureProfile> localMatches(const QString& search, const std::vector<FixtureProfile>& builtIns,
                                          const std::vector<FixtureProfile>& imported);
 // A profile row's subtitle: "Acme · Built in · 2 modes".
