@@ -245,6 +245,13 @@ public:
     void placeOnMount(const std::vector<QUuid>& ids, const FixtureMount& mount, bool fresh);
     double groundHeight(const PatchedFixture& fixture) const;
     static std::vector<double> evenSlots(int count, double lower, double upper);
+    // Places along a line from `lower` to `upper` for new fixtures, none nearer than `clearance` to
+    // the places `taken` by fixtures already there: the `preferred` places when they keep clear;
+    // otherwise spread evenly over the stretches left free, when those hold them `clearance` apart;
+    // none when they don't.
+    static std::optional<std::vector<double>> clearPlaces(const std::vector<double>& preferred, double lower,
+                                                          double upper, const std::vector<double>& taken,
+                                                          double clearance);
 
     // Removing (ShowStoreRigRemoving.cpp): every reference the show holds goes with the fixtures.
     void removeFixtures(const std::set<QUuid>& ids);

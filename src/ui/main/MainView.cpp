@@ -186,6 +186,8 @@ void MainView::refresh() {
     inspector_->setVisible(!locked);
 }
 
+PasteLookSheet* MainView::pasteSheet() const { return pasteSheet_.data(); }
+
 void MainView::presentPasteSheet() {
     if (!env.store) return;
     const std::optional<PasteRequest>& request = env.store->pasteRequest();

@@ -59,7 +59,7 @@ public:
     // The count of disabled fixtures at the stage's top-left corner while the layout is edited.
     DisabledPill* disabledPill() const { return disabledPill_; }
     // The paste sheet up for the store's request, if any.
-    PasteLookSheet* pasteSheet() const { return pasteSheet_; }
+    PasteLookSheet* pasteSheet() const;
     // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
     void aimTap();
 
@@ -108,7 +108,7 @@ private:
     AimKey* aimKey_;
     LookNoticeBanner* notice_ = nullptr;
     DisabledPill* disabledPill_ = nullptr;
-    PasteLookSheet* pasteSheet_ = nullptr;
+    QPointer<PasteLookSheet> pasteSheet_;  // deletes itself when it closes
     void presentPasteSheet();
     DropImporters importers_ = DropImporters::standard();
     std::optional<QString> dropProblem_;

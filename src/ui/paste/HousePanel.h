@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -103,7 +104,7 @@ public:
 private:
     ShowStore& store;
     bool lit_ = false;
-    HousePanel* panel_ = nullptr;
+    QPointer<HousePanel> panel_;  // goes with its popover
 };
 
 }  // namespace lumora

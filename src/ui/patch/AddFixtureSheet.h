@@ -10,6 +10,7 @@
 #include "model/rig/FixtureMount.h"
 #include "model/rig/HouseStyle.h"
 #include "ui/patch/AddPrefill.h"
+#include "ui/patch/PatchStepper.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -95,12 +96,12 @@ private:
     QWidget* channelScroll_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* mode_ = nullptr;
-    QSpinBox* count_ = nullptr;
+    PatchStepper* count_ = nullptr;
     QComboBox* where_ = nullptr;
     QComboBox* mountOn_ = nullptr;
     QComboBox* side_ = nullptr;
     QWidget* mountRows_ = nullptr;
-    QSpinBox* universe_ = nullptr;
+    PatchStepper* universe_ = nullptr;
     QLineEdit* address_ = nullptr;
     QLabel* channels_ = nullptr;
     QLabel* room_ = nullptr;

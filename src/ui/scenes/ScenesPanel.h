@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -156,7 +157,7 @@ private:
     QVBoxLayout* cardSlot_;
     QVBoxLayout* tempoSlot_;
     QVBoxLayout* column_;
-    QWidget* sheet_ = nullptr;
+    QPointer<QWidget> sheet_;
 };
 
 }  // namespace lumora

@@ -68,6 +68,24 @@ std::optional<QString> addRefusal(const std::vector<DMXSpot>& plan, int footprin
     return std::nullopt;
 }
 
+std::optional<QString> entryRefusal(int count, int universe, const QString& startText) {
+    if (count < 1) return QStringLiteral("How many: at least 1.");
+    if (count > 64) return QStringLiteral("%1 is more than 64 at a time: add 64 now and the rest after.").arg(count);
+    if (universe < 1 || universe > 64)
+        return QStringLiteral("Universes run from 1 to 64, so %1 can\u2019t be one.").arg(universe);
+    if (const std::optional<qint64> start = readWholeNumber(startText); start && (*start < 1 || *start > 512))
+        return QStringLiteral("Addresses run from 1 to 512, so %1 can\u2019t be the start address.").arg(*start);
+    return std::nullopt;
+}
+
+std::optional<QString> startTextNote(const QString& startText) {
+    if (startText.isEmpty() || readWholeNumber(startText)) return std::nullopt;
+    if (readWholeNumber(startText.trimmed()))
+        return quotedEntry(startText) + QStringLiteral(" has blanks around the number, so it counts as no address: "
+                                                      "they take the first free slots.");
+    return quotedEntry(startText) + QStringLiteral(" is not an address, so they take the first free slots.");
+}
+
 std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int footprint, const ChannelMap& used) {
     std::map<qint64, std::set<int>> taken;
     for (const DMXSpot& spot : plan) {
@@ -96,7 +114,7 @@ QString houseStyleSymbol(HouseStyle style) {
 }
 
 QString wherehelp() {
-    return QStringLiteral("House vazari are placed around the room and run from the House controls; scenes leave "
+    return QStringLiteral("House lights are placed around the room and run from the House controls; scenes leave "
                           "them alone unless their zone follows scenes");
 }
 
@@ -130,13 +148,13 @@ QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount
         if (mount.side == MountSide::bottom) place = QStringLiteral("under it");
         else if (mount.side == MountSide::top) place = QStringLiteral("on top of it");
         else place = QStringLiteral("on its ") + phrase(mount.side);
-        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (\u2318E).")
+        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (Ctrl+E).")
             .arg(member->displayName(), place);
     }
     if (mount.on == FixtureMount::On::ground)
-        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (\u2318E); a "
+        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (Ctrl+E); a "
                               "circle or donut can lie flat (Pixels card).");
-    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (\u2318E).");
+    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (Ctrl+E).");
 }
 
 const std::vector<LayoutKind>& layoutKinds() {
