@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "app/AppController.h"
+#include "app/AppVersion.h"
 #include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
 #include "midi/MidiBeatInput.h"
@@ -38,6 +39,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
     env.openSettings = [&windows] { windows.openSettings(); };
+    env.openSettingsTab = [&windows](const QString& tab) { windows.openSettings(tab); };
     env.store = &controller.store();
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
@@ -50,6 +52,10 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     settings.midiFeedback = &controller.midiFeedback();
     settings.openWindow = env.openWindow;
     windows.setSettingsEnvironment(std::move(settings));
+    env.showAbout = [] {
+        QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Lumora"),
+                           appVersion() + QStringLiteral("\nLighting control over Art-Net and sACN."));
+    };
     MainWindow window(env);
     windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())
