@@ -334,6 +334,11 @@ HouseButton::HouseButton(ShowStore& s, QWidget* parent) : QPushButton(parent), s
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
         if (f == ShowStore::Field::show) refresh();
     });
+    // As wide at 5% as at 100%: the top bar does not move while the house fades.
+    Kit::holdWidestLook(this, {[this] {
+        setText(HouseTexts::widestButtonText());
+        Kit::setButtonSymbol(this, QStringLiteral("lightbulb.fill"), Color::textPrimary());
+    }});
     refresh();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
