@@ -9,6 +9,7 @@
 #include "app/QuitSignals.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
+#include "ui/main/AboutBox.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/kit/Palette.h"
@@ -52,10 +53,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     settings.midiFeedback = &controller.midiFeedback();
     settings.openWindow = env.openWindow;
     windows.setSettingsEnvironment(std::move(settings));
-    env.showAbout = [] {
-        QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Lumora"),
-                           appVersion() + QStringLiteral("\nLighting control over Art-Net and sACN."));
-    };
+    env.showAbout = [] { showAboutBox(appVersion(), QApplication::activeWindow()); };
     MainWindow window(env);
     windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())

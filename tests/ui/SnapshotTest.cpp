@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "ui/main/AboutBox.h"
 #include "ui/main/DMXMonitorView.h"
 #include "ui/main/OutputPill.h"
 #include "ui/kit/Palette.h"
@@ -158,6 +159,13 @@ TEST(Snapshot, WritesEachViewAsAPictureOfItsSize) {
         {"message-question.png",
          [] { return message(QMessageBox::Question, "Clear 3 copies?", "Their undo lasts until Lumora quits.", "Clear"); }, 420, 150},
         {"checks.png", [] { return checks(); }, 480, 240},
+        {"about.png",
+         [] {
+             QMessageBox* box = makeAboutBox("Lumora 1.2");
+             box->setWindowFlags(Qt::Widget);
+             return hosted(box, 0);
+         },
+         360, 140},
     };
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);

@@ -13,6 +13,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Style.h"
+#include "ui/main/AboutBox.h"
 #include "ui/paste/Popover.h"
 
 using namespace lumora;
@@ -99,6 +100,15 @@ TEST(LumoraStyle, MessageBoxesShowTheConsolesOwnSymbols) {
         EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32),
                   Icons::pixmap(c.symbol, c.color, shown.width()).toImage().convertToFormat(QImage::Format_ARGB32));
     }
+    // Their buttons say what they do in words, without the desktop theme's stock pictures.
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons), 0);
+}
+
+TEST(AboutBox, SaysWhatLumoraIsBesideItsOwnSymbol) {
+    std::unique_ptr<QMessageBox> box(makeAboutBox("Lumora 1.2"));
+    EXPECT_EQ(box->windowTitle(), "About Lumora");
+    EXPECT_EQ(box->text(), "Lumora 1.2\nLighting control over Art-Net and sACN.");
+    EXPECT_EQ(box->iconPixmap().toImage(), Icons::pixmap("light.overhead.right.fill", Color::accent(), 64).toImage());
 }
 
 // What a popover holds keeps the text colour: its edge is drawn, not inherited as the text's colour,

@@ -106,6 +106,27 @@ void LumoraStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+void LumoraStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // Fusion's divider is a shade of the menu's own dark colour; a faint light line groups the items.
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Separator || !item->text.isEmpty())
+        return;
+    const QRect r = item->rect;
+    painter->save();
+    painter->setPen(Color::withOpacity(Color::textSecondary(), 0.3));
+    painter->drawLine(r.left() + 6, r.center().y(), r.right() - 6, r.center().y());
+    painter->restore();
+}
+
+int LumoraStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                           QStyleHintReturn* returnData) const {
+    // The desktop theme's stock pictures (a green tick on OK) are none of the console's.
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 std::optional<LumoraStyle::MessageSymbol> LumoraStyle::messageSymbol(StandardPixmap pixmap) {
     switch (pixmap) {
     case SP_MessageBoxInformation: return MessageSymbol{QStringLiteral("info.circle"), Color::accent()};
