@@ -55,11 +55,11 @@ ShortcutAction makeAction(LumoraShortcut s, const char* label, const char* group
 std::vector<ShortcutAction> buildActions() {
     using S = LumoraShortcut;
     return {
-        makeAction(S::tapTempo, "Tap Tempo", "Vazari", "window", {KeyCombo("t", kCmd)}),
-        makeAction(S::blackout, "Blackout", "Vazari", "window", {KeyCombo("b", kShiftKey | kCmd)}),
-        makeAction(S::selectAll, "Select All Fixtures", "Vazari", "window", {KeyCombo("a", kShiftKey | kCmd)}),
-        makeAction(S::clearSelection, "Clear Selection", "Vazari", "window", {KeyCombo("d", kCmd)}),
-        makeAction(S::busking, "Busking…", "Vazari", "window", {KeyCombo("k", kShiftKey | kCmd)}),
+        makeAction(S::tapTempo, "Tap Tempo", "Lights", "window", {KeyCombo("t", kCmd)}),
+        makeAction(S::blackout, "Blackout", "Lights", "window", {KeyCombo("b", kShiftKey | kCmd)}),
+        makeAction(S::selectAll, "Select All Fixtures", "Lights", "window", {KeyCombo("a", kShiftKey | kCmd)}),
+        makeAction(S::clearSelection, "Clear Selection", "Lights", "window", {KeyCombo("d", kCmd)}),
+        makeAction(S::busking, "Busking…", "Lights", "window", {KeyCombo("k", kShiftKey | kCmd)}),
         makeAction(S::pasteAttribute, "Paste Attribute…", "Edit", "window", {KeyCombo("v", kOpt | kCmd)}),
         makeAction(S::pasteAgain, "Paste Attribute Again", "Edit", "window",
                    {KeyCombo("v", kOpt | kShiftKey | kCmd)}),

@@ -37,7 +37,7 @@ TEST(LumoraShortcut, CatalogueIsSound) {
     EXPECT_EQ(console().problems(), QStringList{});
     EXPECT_EQ(console().app(), "Lumora");
     EXPECT_EQ(console().kind(), "lumora-keyboard");
-    EXPECT_EQ(console().groups(), (QStringList{"Vazari", "Edit", "View", "Main Window", "On the Stage",
+    EXPECT_EQ(console().groups(), (QStringList{"Lights", "Edit", "View", "Main Window", "On the Stage",
                                                "Moving the View", "Draw the Room"}));
     EXPECT_EQ(console().fixed().size(), 6);
     EXPECT_EQ(console().rules().size(), 9u);

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWindow>
 #include <QUrl>
@@ -8,6 +9,7 @@
 
 #include "store/ShowStore.h"
 #include "ui/main/MainView.h"
+#include "ui/main/MainViewState.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TopBar.h"
 #include "ui/scenes/ScenesPanel.h"
@@ -66,6 +68,7 @@ TEST(MainWindow, TheDisablingGroupAndUpdates) {
     uitest::Window w;
     MainWindow window(w.env);
     EXPECT_FALSE(window.menuAction("Disable Selected Fixtures")->isEnabled());
+    EXPECT_TRUE(window.menuAction("Disable Selected Fixtures")->isVisible());
     EXPECT_FALSE(window.menuAction("Enable All Fixtures")->isEnabled());
     w.store().changeShow([](ShowFile& s) {
         PatchedFixture f = uitest::patched(1, "Spot", 1, 1);
@@ -84,6 +87,91 @@ TEST(MainWindow, TheDisablingGroupAndUpdates) {
     window.handleOpenURL(QUrl("lumora://updates"));
     window.handleOpenURL(QUrl("lumora://x/update"));
     EXPECT_EQ(checks, 1);
+}
+
+// The group offers what the store offers for the selection: disabling the enabled ones, enabling the
+// disabled ones, each choice acting on its fixtures.
+TEST(MainWindow, TheDisablingGroupOffersTheSelectionsChoices) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    std::vector<QUuid> ids;
+    w.store().changeShow([&](ShowFile& s) {
+        for (const auto& [number, name] : {std::pair{5, "Spot"}, std::pair{7, "Wash"}, std::pair{8, "Par"}}) {
+            s.fixtures.push_back(uitest::patched(number, name, 1, number * 10));
+            ids.push_back(s.fixtures.back().id);
+        }
+    });
+    const auto choices = [&] {
+        QStringList titles;
+        for (QAction* a : window.lightsMenu()->actions())
+            if (a->objectName() == "disableChoice" || a->objectName() == "enableChoice") titles << a->text();
+        return titles;
+    };
+    const auto choose = [&](const QString& title) {
+        for (QAction* a : window.lightsMenu()->actions())
+            if (a->text() == title) return a->trigger();
+        ADD_FAILURE() << "no item " << title.toStdString();
+    };
+    EXPECT_TRUE(choices().isEmpty());
+
+    w.store().setSelection({ids[0]});
+    EXPECT_EQ(choices(), QStringList{"Disable 5 · Spot"});
+    EXPECT_FALSE(window.menuAction("Disable Selected Fixtures")->isVisible());
+    choose("Disable 5 · Spot");
+    EXPECT_TRUE(w.store().show().fixtures[0].held.has_value());
+    EXPECT_EQ(choices(), QStringList{"Enable 5 · Spot"});
+    EXPECT_TRUE(window.menuAction("Enable All Fixtures")->isEnabled());
+
+    w.store().setSelection({ids[0], ids[1], ids[2]});
+    EXPECT_EQ(choices(), (QStringList{"Disable 2 Fixtures", "Enable 5 · Spot"}));
+    // The choices sit in the group, between the placeholder and Enable All.
+    const QList<QAction*> items = window.lightsMenu()->actions();
+    EXPECT_EQ(items.indexOf(window.menuAction("Enable All Fixtures")) - 2, items.indexOf(window.menuAction("disableChoice")));
+    choose("Disable 2 Fixtures");
+    EXPECT_EQ(w.store().disabledFixtures().size(), 3u);
+    EXPECT_EQ(choices(), QStringList{"Enable 3 Fixtures"});
+
+    w.store().setLocked(true);
+    EXPECT_FALSE(window.menuAction("enableChoice")->isEnabled());
+    EXPECT_FALSE(window.menuAction("Enable All Fixtures")->isEnabled());
+    w.store().setLocked(false);
+    choose("Enable 3 Fixtures");
+    EXPECT_TRUE(w.store().disabledFixtures().empty());
+    EXPECT_FALSE(window.menuAction("Enable All Fixtures")->isEnabled());
+}
+
+// Every window the application's menu or a key opens elsewhere has its item in a menu here.
+TEST(MainWindow, TheMenusReachEveryWindow) {
+    uitest::Window w;
+    MainWindow window(w.env);
+    QStringList titles;
+    for (QAction* menu : window.menuBar()->actions()) titles << menu->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Lights", "&Help"}));
+
+    QAction* settings = window.menuAction("Settings…");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->shortcut(), QKeySequence("Ctrl+,"));
+    EXPECT_TRUE(window.menuBar()->actions()[1]->menu()->actions().contains(settings)) << "in the Edit menu";
+    settings->trigger();
+    EXPECT_EQ(w.settingsOpened, 1);
+
+    QAction* keys = window.menuAction("Keyboard Shortcuts");
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->shortcut(), QKeySequence("Ctrl+?"));
+    keys->trigger();
+    EXPECT_EQ(w.settingsTabs, QStringList{"Keyboard"});
+
+    window.menuAction("About Lumora")->trigger();
+    EXPECT_EQ(w.aboutShown, 1);
+
+    QAction* fixtures = window.menuAction("Fixtures…");
+    ASSERT_NE(fixtures, nullptr);
+    w.store().setLocked(true);
+    EXPECT_FALSE(fixtures->isEnabled());
+    EXPECT_TRUE(settings->isEnabled()) << "the settings show their lock";
+    w.store().setLocked(false);
+    fixtures->trigger();
+    EXPECT_TRUE(window.view()->state()->showPatch());
 }
 
 TEST(MainWindow, MenuKeysFollowTheUsersKeys) {

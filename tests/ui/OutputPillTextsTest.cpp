@@ -121,6 +121,6 @@ TEST(OutputPillTexts, StartSendingQuestion) {
     EXPECT_EQ(T::universesPhrase({}), "these universes");
     EXPECT_EQ(T::universesPhrase({route(1, true, false), route(2, true, false)}), "these universes");
     EXPECT_EQ(T::confirmMessage({route(3, true, false)}),
-              QString::fromUtf8("The vazari will follow this computer. If another console is already driving universe 3, "
+              QString::fromUtf8("The lights will follow this computer. If another console is already driving universe 3, "
                                 "the two will fight — pause it there first."));
 }

@@ -22,7 +22,7 @@ QString sourcesLine(const std::vector<QString>& sources, bool midiRuns) {
 
 std::optional<QString> destinationLine(const std::optional<QString>& destination) {
     if (!destination) return std::nullopt;
-    return QStringLiteral("Programs on this Mac can send to the MIDI output “") + *destination + QStringLiteral("”.");
+    return QStringLiteral("Programs on this computer can send to the MIDI output “") + *destination + QStringLiteral("”.");
 }
 
 QString padsLine(const std::vector<MidiFeedbackOutput>& outputs, const std::vector<QString>& present) {

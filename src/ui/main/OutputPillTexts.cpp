@@ -88,7 +88,7 @@ QString OutputPillTexts::universesPhrase(const std::vector<UniverseRoute>& route
 }
 
 QString OutputPillTexts::confirmMessage(const std::vector<UniverseRoute>& routes) {
-    return QStringLiteral("The vazari will follow this computer. If another console is already driving ") +
+    return QStringLiteral("The lights will follow this computer. If another console is already driving ") +
            universesPhrase(routes) + QStringLiteral(", the two will fight — pause it there first.");
 }
 

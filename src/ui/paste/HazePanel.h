@@ -113,6 +113,8 @@ public:
     bool running() const { return running_; }
 
 private:
+    void showFace(const QString& text, bool running);
+
     ShowStore& store;
     bool running_ = false;
     std::optional<QString> face_;  // the text and state last applied, so an unchanged second costs no repaint

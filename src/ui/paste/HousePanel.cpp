@@ -111,7 +111,7 @@ HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(Kit::symbol(QStringLiteral("lightbulb.2"), Color::textPrimary(), 16.25, this));
-    header->addWidget(Kit::text(QStringLiteral("House vazari"), Fonts::system(16.25, QFont::DemiBold), Color::textPrimary(), this));
+    header->addWidget(Kit::text(QStringLiteral("House lights"), Fonts::system(16.25, QFont::DemiBold), Color::textPrimary(), this));
     header->addStretch(1);
     fade_ = new QDoubleSpinBox(this);
     fade_->setRange(0, 30);
@@ -182,7 +182,7 @@ void HousePanel::refresh() {
     zoneIDs_.clear();
     looks_.clear();
     if (show.houseZones.empty()) {
-        empty_ = dimText(QStringLiteral("No house vazari yet. Add fixtures as an overhead can, pendant, wall sconce or cove "
+        empty_ = dimText(QStringLiteral("No house lights yet. Add fixtures as an overhead can, pendant, wall sconce or cove "
                                         "(Fixtures ▸ Add), or select some and make a zone of them below."),
                          13.75, body_);
         bodyLayout_->addWidget(empty_);
@@ -328,12 +328,17 @@ void HousePanel::askRename(const QUuid& id) {
 }
 
 HouseButton::HouseButton(ShowStore& s, QWidget* parent) : QPushButton(parent), store(s) {
-    setToolTip(QStringLiteral("House vazari: zones, house looks and the house fade"));
+    setToolTip(QStringLiteral("House lights: zones, house looks and the house fade"));
     setFont(Fonts::system(15));
     connect(this, &QPushButton::clicked, this, [this] { openPanel(); });
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
         if (f == ShowStore::Field::show) refresh();
     });
+    // As wide at 5% as at 100%: the top bar does not move while the house fades.
+    Kit::holdWidestLook(this, {[this] {
+        setText(HouseTexts::widestButtonText());
+        Kit::setButtonSymbol(this, QStringLiteral("lightbulb.fill"), Color::textPrimary());
+    }});
     refresh();
 }
 

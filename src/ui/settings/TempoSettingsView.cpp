@@ -266,7 +266,7 @@ QWidget* TempoSettingsView::makeFeedbackRow(const QString& destination, bool con
         line->addWidget(exact);
     }
     auto* menu = new QComboBox;
-    menu->setAccessibleName(QStringLiteral("Vazari"));
+    menu->setAccessibleName(QStringLiteral("Lights"));
     menu->setFixedWidth(230);
     for (MidiFeedbackStyle style : kMidiFeedbackStyles) menu->addItem(midi_texts::styleLabel(style), int(style));
     menu->setCurrentIndex(int(saved.style));

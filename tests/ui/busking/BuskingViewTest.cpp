@@ -473,7 +473,7 @@ TEST(BuskingView, LastHeardAndItsDevices) {
     rig.store().setShow(show);
     rig.store().setLastMidi(ShowStore::LastMidi{{K::note, 0, 50}, "Amber on Washes", Date{88}});
     EXPECT_EQ(card.lines(), (QStringList{"Note D2 · ch 1", "→ Amber on Washes", "12 s ago", "From A, B",
-                                         "Programs on this Mac can send to the MIDI output “Lumora”.",
+                                         "Programs on this computer can send to the MIDI output “Lumora”.",
                                          "Lighting the pads on APC to match."}));
 }
 

@@ -472,7 +472,7 @@ TEST(HousePanel, WithoutZonesItSaysHowToMakeOne) {
     w.store().changeShow([](ShowFile& show) { show.houseZones.clear(); });
     HousePanel panel(w.store());
     ASSERT_TRUE(panel.emptyText());
-    EXPECT_TRUE(panel.emptyText()->text().startsWith("No house vazari yet."));
+    EXPECT_TRUE(panel.emptyText()->text().startsWith("No house lights yet."));
     EXPECT_FALSE(panel.allRow());
     EXPECT_FALSE(panel.saveLookButton()->isEnabled());
     HouseButton button(w.store());

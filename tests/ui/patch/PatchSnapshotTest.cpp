@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>

@@ -90,6 +90,12 @@ TEST(PlacingNote, SaysWhereTheNewFixturesGo) {
               "They’re placed in a row overhead. Drag them into place with **Edit Layout** (Ctrl+E).");
     EXPECT_EQ(wherehelp(), "House lights are placed around the room and run from the House controls; scenes leave "
                            "them alone unless their zone follows scenes");
+    // The key the operator gave Edit Layout, or none.
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onGround(), nullptr, "F7"),
+              "They stand in a row upstage. Drag them into place with **Edit Layout** (F7); a circle or donut can lie flat "
+              "(Pixels card).");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::freeInSpace(), nullptr, ""),
+              "They’re placed in a row overhead. Drag them into place with **Edit Layout**.");
 }
 
 TEST(PlaceLayouts, BuiltAsPicksFromTheCurrentLayout) {

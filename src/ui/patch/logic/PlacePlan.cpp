@@ -139,22 +139,25 @@ MountSide sideForPick(const Truss& member, const FixtureMount& current) {
     return member.validSide(current.side);
 }
 
-QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member) {
+QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member,
+                      const QString& editLayoutKey) {
     if (house)
         return QStringLiteral("They're spread around the room as %1s and join the \u201C%2\u201D zone.")
             .arg(houseStyleName(*house).toLower(), houseZoneName(*house));
+    const QString editLayout =
+        QStringLiteral("**Edit Layout**") + (editLayoutKey.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(editLayoutKey));
     if (mount.on == FixtureMount::On::truss && member) {
         QString place;
         if (mount.side == MountSide::bottom) place = QStringLiteral("under it");
         else if (mount.side == MountSide::top) place = QStringLiteral("on top of it");
         else place = QStringLiteral("on its ") + phrase(mount.side);
-        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (Ctrl+E).")
-            .arg(member->displayName(), place);
+        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with %3.").arg(member->displayName(), place, editLayout);
     }
     if (mount.on == FixtureMount::On::ground)
-        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (Ctrl+E); a "
-                              "circle or donut can lie flat (Pixels card).");
-    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (Ctrl+E).");
+        return QStringLiteral("They stand in a row upstage. Drag them into place with %1; a circle or donut can lie flat "
+                              "(Pixels card).")
+            .arg(editLayout);
+    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with %1.").arg(editLayout);
 }
 
 const std::vector<LayoutKind>& layoutKinds() {
