@@ -24,7 +24,7 @@ struct SettingsEnvironment {
     MidiBeatInput* midi = nullptr;
     MidiFeedbackPort* midiFeedback = nullptr;
     std::function<void(const QString& id)> openWindow;
-    // The history the room and stage edits join; none: the Stage tab keeps its own.
+    // The history the room and stage edits join; none: the show's own.
     std::shared_ptr<UndoRegistrar> undo;
     std::function<Date()> now = [] { return Date::now(); };
 };
