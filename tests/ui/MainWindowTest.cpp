@@ -1,5 +1,9 @@
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
@@ -15,6 +19,8 @@
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TopBar.h"
+#include "ui/kit/Snapshot.h"
+#include "ui/paste/HousePanel.h"
 #include "ui/paste/LookEditCommands.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/scenes/ScenesPanel.h"
@@ -358,4 +364,53 @@ TEST(MainWindowHistory, ThePatchWindowStepsTheSameHistory) {
     QTest::keyClick(patch->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(h.colour(), start);
     EXPECT_EQ(h.store().history(), patch->undo());
+}
+
+// Pictures of what names a step and what says why one waits (LUMORA_UI_SNAPSHOTS keeps them to
+// look at): the Edit menu after a colour, the message the Undo key gives while Blind is open, the
+// patch window's footer saying the same, and the house panel offering its own deletion back.
+TEST(MainWindowHistorySnapshot, TheEditMenuARefusalAndThePanelsOwnUndo) {
+    QTemporaryDir temp;
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    const QString folder = kept.isEmpty() ? temp.path() : kept;
+    QDir().mkpath(folder);
+    const auto keep = [&](QWidget& view, const QString& name) {
+        const QString path = folder + "/" + name;
+        ASSERT_TRUE(view.grab().save(path)) << qPrintable(path);
+        EXPECT_FALSE(QImage(path).isNull()) << qPrintable(name);
+    };
+
+    HistoryWindow h;
+    h.pick("Red");
+    auto* edit = qobject_cast<QMenu*>(h.window->editCommands()->parent());
+    ASSERT_TRUE(edit);
+    emit edit->aboutToShow();
+    edit->adjustSize();
+    keep(*edit, "history-edit-menu.png");
+
+    h.store().enterBlind();
+    h.undoKey();
+    ASSERT_EQ(h.problems.size(), 1);
+    QMessageBox box(QMessageBox::Warning, "Can't undo", h.problems.front().section(": ", 1), QMessageBox::Ok, h.window.get());
+    box.setTextFormat(Qt::PlainText);
+    box.adjustSize();
+    keep(box, "history-refused.png");
+
+    h.window->view()->state()->setShowPatch(true);
+    PatchWindow* patch = h.patchWindow();
+    ASSERT_TRUE(patch);
+    QApplication::setActiveWindow(patch);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(patch));
+    QTest::keyClick(patch->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    keep(*patch, "history-patch-refused.png");
+    patch->close();
+    h.store().discardBlind();
+
+    h.store().makeHouseZone("Front pews");
+    const HouseZone zone = h.store().show().houseZones.back();
+    auto house = std::make_unique<HousePanel>(h.store());
+    house->zoneMenu(zone)->actions().back()->trigger();
+    ASSERT_TRUE(house->undoButton()->isVisibleTo(house.get()));
+    writeSnapshot(std::move(house), "history-house-undo.png", folder, 360, 320, std::chrono::milliseconds(0));
+    EXPECT_FALSE(QImage(folder + "/history-house-undo.png").isNull());
 }
