@@ -233,7 +233,7 @@ struct HistoryWindow {
     QString redoTitle() { return window->editCommands()->redoAction()->text(); }
 };
 
-constexpr RGB red{1, 0, 0}, blue{0, 0, 1}, green{0, 1, 0};
+constexpr RGB swatchRed{1, 0, 0}, swatchBlue{0, 0, 1}, swatchGreen{0, 1, 0};
 
 }  // namespace
 
@@ -243,15 +243,15 @@ TEST(MainWindowHistory, AfterBlindIsDiscardedTheUndoKeyReachesTheStepBefore) {
     HistoryWindow h;
     const RGB start = h.colour();
     h.pick("Red");
-    ASSERT_EQ(h.colour(), red);
+    ASSERT_EQ(h.colour(), swatchRed);
     h.blindButton()->click();
     ASSERT_TRUE(h.store().blind());
     h.pick("Blue");
-    EXPECT_EQ(h.colour(), blue);
+    EXPECT_EQ(h.colour(), swatchBlue);
     EXPECT_EQ(h.undoTitle(), "Undo Colour");
     h.blindBanner()->discardButton()->click();
     ASSERT_FALSE(h.store().blind());
-    EXPECT_EQ(h.colour(), red);
+    EXPECT_EQ(h.colour(), swatchRed);
 
     h.undoKey();
     EXPECT_EQ(h.colour(), start);
@@ -259,7 +259,7 @@ TEST(MainWindowHistory, AfterBlindIsDiscardedTheUndoKeyReachesTheStepBefore) {
     EXPECT_EQ(h.colour(), start);
     EXPECT_TRUE(h.problems.isEmpty()) << qPrintable(h.problems.join('\n'));
     h.redoKey();
-    EXPECT_EQ(h.colour(), red);
+    EXPECT_EQ(h.colour(), swatchRed);
 }
 
 // Blind → two colours → Apply: one step, which puts the stage back as it was before the apply.
@@ -271,16 +271,16 @@ TEST(MainWindowHistory, AnAppliedBlindIsOneStep) {
     h.pick("Green");
     h.blindBanner()->applyButton()->click();
     ASSERT_FALSE(h.store().blind());
-    EXPECT_EQ(h.colour(), green);
+    EXPECT_EQ(h.colour(), swatchGreen);
     EXPECT_EQ(h.undoTitle(), "Undo Apply Blind");
 
     h.undoKey();
-    EXPECT_EQ(h.colour(), red);
+    EXPECT_EQ(h.colour(), swatchRed);
     EXPECT_FALSE(h.store().blind());
     EXPECT_EQ(h.undoTitle(), "Undo Colour");
     EXPECT_EQ(h.redoTitle(), "Redo Apply Blind");
     h.redoKey();
-    EXPECT_EQ(h.colour(), green);
+    EXPECT_EQ(h.colour(), swatchGreen);
     EXPECT_TRUE(h.problems.isEmpty()) << qPrintable(h.problems.join('\n'));
 }
 
@@ -293,7 +293,7 @@ TEST(MainWindowHistory, ALiveStepWaitsWhileBlindIsOpenAndSaysWhy) {
     h.blindButton()->click();
     h.undoKey();
     EXPECT_EQ(h.problems, QStringList{"Can't undo: That change was made live; close Blind to undo it."});
-    EXPECT_EQ(h.store().show().live.states.at(h.par).color, red);
+    EXPECT_EQ(h.store().show().live.states.at(h.par).color, swatchRed);
     h.blindButton()->click();  // Blind off, thrown away
     h.undoKey();
     EXPECT_EQ(h.colour(), start);
