@@ -247,8 +247,11 @@ void HousePanel::refresh() {
 
 void HousePanel::refreshUndo() {
     // The panel offers its own last deletion while nothing else has been done since.
-    undoButton_->setVisible(undo_->undoOrigin() == kHouseSteps);
+    const bool offered = undo_->undoOrigin() == kHouseSteps;
     undoButton_->setText(QStringLiteral("Undo ") + undo_->undoName());
+    if (undoButton_->isVisibleTo(this) == offered) return;
+    undoButton_->setVisible(offered);
+    adjustSize();
 }
 
 void HousePanel::refreshLevels() {
