@@ -708,8 +708,11 @@ public:
     };
     LookMemo lookMemo() const;
     // Registers the way back to `before` when the look being edited differs from it now; undo puts
-    // it back, pushed like any edit, and registers the redo. Refused once Blind has opened or closed.
+    // it back, pushed like any edit, and registers the redo. A live step waits while Blind is open;
+    // a Blind step is settled when Blind closes (dropped by a discard, one step by an apply).
     void registerLookUndo(const LookMemo& before, const QString& actionName, const std::shared_ptr<UndoRegistrar>& undo);
+    // The show's one history, shared by every window that edits it, for as long as the show is open.
+    const std::shared_ptr<UndoRegistrar>& history() const { return history_; }
 
     // Effects in the look being edited (ShowStoreEffects.cpp).
     // A new effect of the kind's defaults over the fixtures (none: the selection), left to right.
@@ -1056,6 +1059,20 @@ private:
     // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
     void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---
+    // Settling Blind's steps when Blind closes (ShowStoreLookUndo.cpp): what the live look was
+    // before an apply, and the one step that puts it back.
+    struct LiveMemo {
+        LookState look;
+        std::optional<QUuid> scene;
+        std::optional<QUuid> preset;
+        std::optional<HandHold> hold;
+    };
+    LiveMemo liveMemo() const;
+    void dropBlindSteps();
+    void registerApplyUndo(const LiveMemo& before);
+    void registerLiveBack(const LiveMemo& back);
+    void putLiveBack(const LiveMemo& memo);
+    std::shared_ptr<UndoRegistrar> history_;
 
     // The write rule: equal values are stored silently; the caller runs any side effect after.
     template <class T, class Same = std::equal_to<T>>

@@ -50,7 +50,8 @@ public:
     StageArea* stageArea() const { return stage_; }
     QWidget* scenesPanel() const { return scenes_; }
     QWidget* inspector() const { return inspector_; }
-    // Undo or redo the window's last edit (the inspector's looks, the scenes panel's deletes).
+    // Undo or redo the show's last edit, from whichever window it was made in; a refusal is
+    // presented and, unless the step can run later, the step is gone.
     void undoStep(bool redo);
     PairingBanner* pairingBanner() const { return pairing_; }
     MidiLearnBanner* learnBanner() const { return learn_; }
@@ -103,7 +104,7 @@ private:
     PairingBanner* pairing_;
     MidiLearnBanner* learn_;
     std::unique_ptr<KeyMonitor> keyMonitor;
-    // The look edits of the inspector, one step a gesture.
+    // The show's history (the store's), which the window's parts register on.
     std::shared_ptr<UndoRegistrar> lookUndo;
     AimKey* aimKey_;
     LookNoticeBanner* notice_ = nullptr;

@@ -94,7 +94,7 @@ void ZoneRow::setLevel(double level) {
     percent_->setText(HouseTexts::percent(level));
 }
 
-HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s), undo_(std::make_shared<UndoRegistrar>()) {
+HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s), undo_(s.history()) {
     setFixedWidth(360);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -150,9 +150,11 @@ HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s
     connect(zoneFromSelection_, &QPushButton::clicked, this, &HousePanel::askZoneFromSelection);
     connect(saveLook_, &QPushButton::clicked, this, &HousePanel::askSaveLook);
     connect(undoButton_, &QPushButton::clicked, this, [this] {
-        undo_->undo();
+        // Only the panel's own step: anything done since hides the button.
+        if (undo_->undoOrigin() == kHouseSteps) undo_->undo();  // its steps never refuse
         refresh();
     });
+    connect(undo_.get(), &UndoRegistrar::changed, this, &HousePanel::refreshUndo);
     column->addWidget(dimText(QStringLiteral("Right-click a zone to rename it, pick its fixtures, or let scenes set it. "
                                              "Otherwise scenes leave the house as it is."),
                               12.5, this));
@@ -239,8 +241,16 @@ void HousePanel::refresh() {
     }
     zoneFromSelection_->setEnabled(!store.selection().empty());
     saveLook_->setEnabled(!show.houseZones.empty());
-    undoButton_->setVisible(undo_->canUndo());
+    refreshUndo();
+    adjustSize();
+}
+
+void HousePanel::refreshUndo() {
+    // The panel offers its own last deletion while nothing else has been done since.
+    const bool offered = undo_->undoOrigin() == kHouseSteps;
     undoButton_->setText(QStringLiteral("Undo ") + undo_->undoName());
+    if (undoButton_->isVisibleTo(this) == offered) return;
+    undoButton_->setVisible(offered);
     adjustSize();
 }
 
@@ -286,13 +296,19 @@ std::unique_ptr<QMenu> HousePanel::zoneMenu(const HouseZone& zone) {
             store.updateHouseZone(*z);
         });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete Zone"), this, [this, id] { store.deleteHouseZone(id, undo_); });
+    menu->addAction(QStringLiteral("Delete Zone"), this, [this, id] {
+        const UndoRegistrar::Origin mine(*undo_, kHouseSteps);
+        store.deleteHouseZone(id, undo_);
+    });
     return menu;
 }
 
 std::unique_ptr<QMenu> HousePanel::lookMenu(const QUuid& look) {
     auto menu = std::make_unique<QMenu>();
-    menu->addAction(QStringLiteral("Delete"), this, [this, look] { store.deleteHousePreset(look, undo_); });
+    menu->addAction(QStringLiteral("Delete"), this, [this, look] {
+        const UndoRegistrar::Origin mine(*undo_, kHouseSteps);
+        store.deleteHousePreset(look, undo_);
+    });
     return menu;
 }
 

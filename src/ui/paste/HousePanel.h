@@ -51,8 +51,10 @@ public:
 
     // Shows the name sheet; tests answer the request themselves.
     std::function<void(NameRequest)> askName;
-    // Deletions taken back from the panel's own Undo button.
+    // The show's history, where the panel's deletions go; its own Undo button offers the last of
+    // them while it is the history's last step.
     const std::shared_ptr<UndoRegistrar>& undo() const { return undo_; }
+    static constexpr QLatin1StringView kHouseSteps{"house panel"};
 
     QDoubleSpinBox* fadeStepper() const { return fade_; }
     QString fadeText() const;
@@ -73,6 +75,7 @@ public:
     void refresh();
     // The faders' levels from the live look, the rows kept.
     void refreshLevels();
+    void refreshUndo();
 
 private:
     ShowStore& store;

@@ -66,7 +66,7 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
       store(store),
       rdm(rdm),
       sortSettings(sortSettings ? sortSettings : &store.settings()),
-      undo_(std::make_shared<UndoRegistrar>()),
+      undo_(store.history()),
       edits(std::make_unique<PatchEdits>(store, undo_)),
       selection_(std::move(selection)) {
     setWindowTitle(QStringLiteral("Patch"));
@@ -160,13 +160,14 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
     edits->refused = [this](const QString& why) { sayInFooter(why); };
     cells->refused = [this](const QString& why) { sayInFooter(why); };
 
+    // The show's history, which the main window steps too; a refusal is said in the footer.
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, [this] {
-        if (undo_->canUndo()) undo_->undo();
+        if (const auto refused = undo_->tryUndo()) footer_->setText(*refused);
     });
     auto* redoKey = new QShortcut(QKeySequence::Redo, this);
     connect(redoKey, &QShortcut::activated, this, [this] {
-        if (undo_->canRedo()) undo_->redo();
+        if (const auto refused = undo_->tryRedo()) footer_->setText(*refused);
     });
     refresh();
 }

@@ -36,8 +36,8 @@ class PatchTableModel;
 class RdmTab;
 
 // The patch window: every fixture in a table sorted five ways, the overlap warning, duplicate,
-// disable and remove in the footer, the add-fixture sheet and the RDM tab. Its undo is its own:
-// Edit ▸ Undo (Ctrl+Z) while it is open takes back its edits one by one.
+// disable and remove in the footer, the add-fixture sheet and the RDM tab. Its edits join the
+// show's one history: Ctrl+Z here or in the main window takes them back, also once it is closed.
 class PatchWindow : public QWidget {
 public:
     enum class Tab { patch, rdm };

@@ -92,7 +92,7 @@ QWidget* scenesDivider(QWidget* parent) {
 }  // namespace
 
 ScenesPanel::ScenesPanel(ShowStore* store, QWidget* parent)
-    : QWidget(parent), store_(store), undo_(std::make_shared<UndoRegistrar>()) {
+    : QWidget(parent), store_(store), undo_(store ? store->history() : std::make_shared<UndoRegistrar>()) {
     now_ = [store] { return Date::fromUnix(store->unixNow()); };
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -90,7 +90,7 @@ public:
     void confirmDelete();
     void cancelDelete();
 
-    // The console's undo; the panel makes its own until the window gives one.
+    // The console's undo: the show's history unless the window gives another.
     const std::shared_ptr<UndoRegistrar>& undo() const { return undo_; }
     void setUndo(std::shared_ptr<UndoRegistrar> undo);
 

@@ -26,7 +26,7 @@ struct SettingsEnvironment {
     std::function<void(const QString& id)> openWindow;
     // Whether controllers on the network find the console by themselves (Bonjour); none: they do.
     std::function<bool()> announced;
-    // The history the room and stage edits join; none: the Stage tab keeps its own.
+    // The history the room and stage edits join; none: the show's own.
     std::shared_ptr<UndoRegistrar> undo;
     std::function<Date()> now = [] { return Date::now(); };
 };
