@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/DMXMonitorView.h"
 
 using namespace lumora;
 using uitest::patched;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/show/OutputSettings.h"
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 #include "ui/kit/PlainText.h"
 
 using namespace lumora;

@@ -11,11 +11,11 @@
 
 #include "UiTestSupport.h"
 #include "ui/main/AboutBox.h"
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/DMXMonitorView.h"
 #include "ui/main/OutputPill.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 
 using namespace lumora;
 

@@ -25,7 +25,7 @@
 #include "ui/inspector/DisabledPill.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/stage/AimKey.h"
-#include "ui/main/Banners.h"
+#include "ui/stage/Banners.h"
 #include "ui/kit/Palette.h"
 #include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "ui/main/DropRouting.h"
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/kit/WindowEnvironment.h"
 
 namespace lumora {

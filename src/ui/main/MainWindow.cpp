@@ -11,7 +11,7 @@
 #include "keys/KeyShortcutStore.h"
 #include "store/ShowStore.h"
 #include "ui/main/MainView.h"
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/stage/StageArea.h"
 #include "ui/kit/WidgetKit.h"
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 #include "ui/kit/PlainText.h"
 #include "ui/kit/QuietButton.h"
 #include "ui/kit/StatusPill.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 
 class QDoubleSpinBox;
 class QLabel;

@@ -27,6 +27,7 @@
 #include "ui/stage/PracticalMenu.h"
 #include "ui/patch/logic/PatchEdits.h"
 #include "ui/patch/logic/PatchTableModel.h"
+#include "ui/patch/logic/PlacePlan.h"
 
 namespace lumora {
 

@@ -20,7 +20,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/WidgetKit.h"
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 #include "ui/scenes/ChangesBar.h"
 #include "ui/scenes/model/ChangesBarModel.h"
 #include "ui/scenes/CopiesBar.h"

@@ -16,7 +16,7 @@
 #include "model/rig/PatchedFixture.h"
 #include "model/rig/Truss.h"
 #include "store/ShowStore.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 #include "ui/stage/WalkKeys.h"
 #include "ui/stage/view/MirrorTwins.h"
 #include "ui/stage/view/StageView.h"

@@ -1,4 +1,4 @@
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/DMXMonitorView.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/main/BannerTexts.h"
+#include "ui/stage/BannerTexts.h"
 
 #include <cmath>
 

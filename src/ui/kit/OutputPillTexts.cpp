@@ -1,4 +1,4 @@
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 
 #include <algorithm>
 
