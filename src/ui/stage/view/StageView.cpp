@@ -78,7 +78,7 @@ void StageView::setTool(StageDrawTool tool) {
 void StageView::setInteractive(bool interactive) {
     interactive_ = interactive;
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
-    requestRedraw();
+    updateFocusRing();
 }
 
 void StageView::setWalker(std::optional<View3D> walker) {
@@ -206,23 +206,60 @@ void StageView::requestRedraw() {
 
 void StageView::redrawIfDue() {
     if (!pacer_.take(paceClock_())) return;
+    // A whole picture is drawn at the paint, after whatever else changes with it.
+    if (!store || renderer_.wholePictureDue()) {
+        ++asked_;
+        update();
+        return;
+    }
+    StageFrameCopy frame = copyStageFrame(store->engine());
+    const double ratio = devicePixelRatioF();
+    const std::vector<QRect> parts = renderer_.prepare(frame, clock_(), marquee_, ratio);
+    drawn_ = std::move(frame);
+    if (parts.empty()) return;
+    QRegion changed;
+    for (const QRect& part : parts)
+        changed += QRectF(part.x() / ratio, part.y() / ratio, part.width() / ratio, part.height() / ratio).toAlignedRect();
     ++asked_;
-    update();
+    update(changed);
 }
 
 void StageView::paintEvent(QPaintEvent* event) {
-    // The renderer's room picture is opaque and covers the view: no fill under it.
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    if (renderer_.wholePictureDue() || renderer_.picture().size() != pixels) {
+        StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
+        renderer_.prepare(frame, clock_(), marquee_, ratio);
+        drawn_ = std::move(frame);
+    }
+    renderer_.drawPrepared();
+    // The picture is opaque and covers the view: no fill under it, and each part of the paint is a
+    // copy of the kept picture.
     QPainter p(this);
-    StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
-    renderer_.render(p, frame, clock_(), marquee_);
-    // A part redrawn (under a hovered button, say) leaves the rest showing the older frame: only a
-    // whole redraw counts as drawn, so a changed frame is still drawn whole at the next tick.
-    if (QRegion(rect()).subtracted(event->region()).isEmpty()) drawn_ = std::move(frame);
-    if (interactive_ && hasFocus()) {
-        QPen ring(QColor(0x22, 0xD3, 0xEE, int(0.55 * 255)), 1.2);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6));
+    const QImage& picture = renderer_.picture();
+    for (const QRect& r : event->region())
+        p.drawImage(QRectF(r), picture, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    if (interactive_ && hasFocus()) paintFocusRing(p, event->region());
+}
+
+void StageView::paintFocusRing(QPainter& p, const QRegion& region) {
+    // Two rings of whole pixels, as a 1.2-point line just inside the edge covers them: filled
+    // rectangles where the paint reaches the edge, without the stroker's outline of the whole view.
+    const QColor ring(0x22, 0xD3, 0xEE);
+    const QRect all = rect();
+    for (const auto& [inset, opacity] : {std::pair{0, 0.55}, std::pair{1, 0.55 * 0.2}}) {
+        const QRect r = all.adjusted(inset, inset, -inset, -inset);
+        if (r.width() < 3 || r.height() < 3) continue;
+        QColor c = ring;
+        c.setAlphaF(float(opacity));
+        const QRect sides[] = {
+            {r.left(), r.top(), r.width(), 1},
+            {r.left(), r.bottom(), r.width(), 1},
+            {r.left(), r.top() + 1, 1, r.height() - 2},
+            {r.right(), r.top() + 1, 1, r.height() - 2},
+        };
+        for (const QRect& side : sides)
+            for (const QRect& shown : region.intersected(side)) p.fillRect(shown, c);
     }
 }
 
@@ -232,6 +269,21 @@ void StageView::showEvent(QShowEvent*) {
     // Hidden, it drew nothing: whatever changed meanwhile is drawn when it is shown.
     drawn_.reset();
     ticks.start();
+}
+
+void StageView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    updateFocusRing();
+}
+
+void StageView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    updateFocusRing();
+}
+
+void StageView::updateFocusRing() {
+    const QRect all = rect();
+    update(QRegion(all).subtracted(all.adjusted(2, 2, -2, -2)));
 }
 
 void StageView::hideEvent(QHideEvent*) { ticks.stop(); }
