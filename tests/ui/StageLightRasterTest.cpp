@@ -285,13 +285,16 @@ TEST(StageLightRaster, LightAddedInTilesIsTheLightAddedWhole) {
     }
     EXPECT_EQ(tiled, whole);
 
-    QImage big(360, 240, QImage::Format_RGB32), bigTiled(360, 240, QImage::Format_RGB32);
-    big.fill(QColor(5, 9, 13));
-    bigTiled.fill(QColor(5, 9, 13));
-    LightRaster::addEnlarged(big, whole, 2, big.rect());
-    for (const QRect& tile : tiles)
-        LightRaster::addEnlarged(bigTiled, whole, 2, QRect(tile.topLeft() * 2, tile.size() * 2));
-    EXPECT_EQ(bigTiled, big);
+    for (int factor : {2, 3, 4}) {
+        SCOPED_TRACE(factor);
+        QImage big(whole.size() * factor, QImage::Format_RGB32), bigTiled(whole.size() * factor, QImage::Format_RGB32);
+        big.fill(QColor(5, 9, 13));
+        bigTiled.fill(QColor(5, 9, 13));
+        LightRaster::addEnlarged(big, whole, factor, big.rect());
+        for (const QRect& tile : tiles)
+            LightRaster::addEnlarged(bigTiled, whole, factor, QRect(tile.topLeft() * factor, tile.size() * factor));
+        EXPECT_EQ(bigTiled, big);
+    }
 }
 
 // The enlargement is the bilinear filter Qt scales with, added as Qt's Plus mode adds.

@@ -558,24 +558,26 @@ EnlargeTap enlargeTap(int i, int factor, int size) {
     return {std::clamp(lower, 0, size - 1), std::clamp(lower + 1, 0, size - 1), uint16_t(std::lround((at - floor) * 256))};
 }
 
-// Doubling, the enlargement of a picture with one pixel a point: each output pixel lies a quarter of
-// a source pixel from one source pixel and three quarters from the next, each way, so its value is
-// (9a + 3b + 3c + d) / 16 of its four nearest, worked in 16-bit lanes: the same as the 256ths the
-// other factors use, rounded once. Each source row is doubled across once (3 × its pixel + its
-// neighbour), and each output row sums two of those rows (3 × the nearer + the other); rows and
-// stretches with no light are passed over.
-class Doubler {
+// Enlargement by 2 or 4 (one or two pixels a point): output pixel x lies between source pixels
+// (x + ½) / K − ½ and the next, at a weight that is a whole number of 1/(2K) each way, so an output
+// pixel is a sum of four source pixels times whole weights over (2K)², worked in 16-bit lanes. Each
+// source row is widened once (its pixels weighted across), and each output row sums two widened
+// rows weighted down; rows and stretches with no light are passed over. For K = 2 the same as the
+// 256ths the other factors use, rounded once.
+class Enlarger {
 public:
-    Doubler(const QImage& light, const QRect& area) : light_(light), area_(area) {
-        const size_t lanes = size_t(area.width() + 4) * 4;
+    Enlarger(const QImage& light, const QRect& area, int factor)
+        : light_(light), area_(area), k_(factor), shift_(factor == 2 ? 4 : 6) {
+        const size_t lanes = size_t(area.width() + 4 * factor) * 4;
         for (Row& row : rows_) row.sums.resize(lanes);
     }
 
     void addTo(QImage& picture) {
+        const int last = light_.height() - 1;
         for (int y = area_.top(); y <= area_.bottom(); ++y) {
-            // Output row y lies by source row y / 2, a quarter toward the row above when even, below when odd.
-            const int last = light_.height() - 1;
-            const int near = std::min(y / 2, last), far = std::clamp(y % 2 ? y / 2 + 1 : y / 2 - 1, 0, last);
+            const Tap tap = tapOf(y);
+            const int near = std::clamp(tap.lower, 0, last), far = std::clamp(tap.lower + 1, 0, last);
+            const uint16_t lowerWeight = uint16_t(2 * k_ - tap.upperWeight), upperWeight = tap.upperWeight;
             const Row& a = row(near);
             const Row& b = row(far);
             const int from = std::max(std::min(a.from, b.from), area_.left());
@@ -584,15 +586,28 @@ public:
             auto* out = reinterpret_cast<uint32_t*>(picture.scanLine(y));
             const uint16_t* p = a.sums.data();
             const uint16_t* q = b.sums.data();
+            const uint16_t half = uint16_t(1 << (shift_ - 1));
             int x = from;
 #if defined(__SSE2__)
-            const __m128i eight = _mm_set1_epi16(8);
+            const __m128i wa = _mm_set1_epi16(short(lowerWeight)), wb = _mm_set1_epi16(short(upperWeight));
+            const __m128i round = _mm_set1_epi16(short(half));
+            const __m128i shift = _mm_cvtsi32_si128(shift_);
+            // Doubling weighs its rows 1 : 3 or 3 : 1: a shift and two sums in place of two products.
+            const bool lowerNear = lowerWeight == 3;
+            const uint16_t* nearer = lowerNear ? p : q;
+            const uint16_t* further = lowerNear ? q : p;
             for (; x + 3 <= to; x += 4) {
                 const size_t at = size_t(x - area_.left()) * 4;
                 const auto sum = [&](size_t lane) {
+                    if (k_ == 2) {
+                        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearer + lane));
+                        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(further + lane));
+                        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_slli_epi16(n, 1)), f), round), 4);
+                    }
                     const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane));
                     const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + lane));
-                    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_slli_epi16(n, 1)), f), eight), 4);
+                    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(n, wa), _mm_mullo_epi16(f, wb)), round);
+                    return _mm_srl_epi16(v, shift);
                 };
                 const __m128i four = _mm_packus_epi16(sum(at), sum(at + 8));
                 auto* d = reinterpret_cast<__m128i*>(out + x);
@@ -602,14 +617,27 @@ public:
             for (; x <= to; ++x) {
                 const size_t at = size_t(x - area_.left()) * 4;
                 uint32_t add = 0;
-                for (int c = 0; c < 4; ++c) add |= uint32_t((3 * p[at + c] + q[at + c] + 8) >> 4) << (8 * c);
+                for (int c = 0; c < 4; ++c)
+                    add |= uint32_t((lowerWeight * p[at + c] + upperWeight * q[at + c] + half) >> shift_) << (8 * c);
                 addPixel(out[x], add);
             }
         }
     }
 
 private:
-    // A source row doubled across the area's columns: four 16-bit channels an output pixel, and the
+    // Where output pixel i reads: source pixels lower and lower + 1 (before holding them within
+    // the source), the upper one's weight in 1/(2K).
+    struct Tap {
+        int lower;
+        uint16_t upperWeight;
+    };
+    Tap tapOf(int i) const {
+        const int m = i / k_, phase = i % k_;
+        const int twice = 2 * phase + 1;  // (phase + ½) / K in 1/(2K)
+        return twice < k_ ? Tap{m - 1, uint16_t(twice + k_)} : Tap{m, uint16_t(twice - k_)};
+    }
+
+    // A source row widened over the area's columns: four 16-bit channels an output pixel, and the
     // output columns from … to that hold any light.
     struct Row {
         int source = -1;
@@ -624,11 +652,11 @@ private:
         Row* spare = &rows_[0];
         for (Row& r : rows_)
             if (r.source < 0 || std::abs(r.source - source) > std::abs(spare->source - source)) spare = &r;
-        doubled(*spare, source);
+        widened(*spare, source);
         return *spare;
     }
 
-    void doubled(Row& r, int source) {
+    void widened(Row& r, int source) {
         r.source = source;
         uint16_t* v = r.sums.data();
         // What the row held before is cleared: an output row reads its two rows over both their reaches.
@@ -637,7 +665,8 @@ private:
         const int width = light_.width();
         const auto* s = reinterpret_cast<const uint32_t*>(light_.constScanLine(source));
         // The source pixels the area's columns read, and where light begins and ends among them.
-        const int first = std::max(0, area_.left() / 2 - 1), last = std::min(width - 1, area_.right() / 2 + 1);
+        const int first = std::clamp(tapOf(area_.left()).lower, 0, width - 1);
+        const int last = std::clamp(tapOf(area_.right()).lower + 1, 0, width - 1);
         int lit = first;
         while (lit <= last && s[lit] == 0) ++lit;
         if (lit > last) {
@@ -647,30 +676,64 @@ private:
         }
         int litLast = last;
         while (s[litLast] == 0) --litLast;
-        // Output x reads source x / 2 and its neighbour: the columns lit pixels reach.
-        r.from = std::max(area_.left(), 2 * lit - 1);
-        r.to = std::min(area_.right(), 2 * litLast + 2);
+        // The output columns that read a lit pixel.
+        r.from = std::max(area_.left(), k_ * lit - k_ / 2);
+        r.to = std::min(area_.right(), k_ * litLast + k_ + k_ / 2 - 1);
         const auto one = [&](int x) {
-            const int m = x / 2;
-            const uint32_t centre = s[std::min(m, width - 1)], side = s[std::clamp(x % 2 ? m + 1 : m - 1, 0, width - 1)];
+            const Tap tap = tapOf(x);
+            const uint32_t lower = s[std::clamp(tap.lower, 0, width - 1)], upper = s[std::clamp(tap.lower + 1, 0, width - 1)];
+            const uint32_t lowerWeight = 2 * uint32_t(k_) - tap.upperWeight;
             uint16_t* lane = v + size_t(x - area_.left()) * 4;
-            for (int c = 0; c < 4; ++c) lane[c] = uint16_t(3 * (centre >> (8 * c) & 0xFF) + (side >> (8 * c) & 0xFF));
+            for (int c = 0; c < 4; ++c)
+                lane[c] = uint16_t(lowerWeight * (lower >> (8 * c) & 0xFF) + tap.upperWeight * (upper >> (8 * c) & 0xFF));
         };
         int x = r.from;
-        for (; x <= r.to && (x % 2 != 0 || x / 2 < 1); ++x) one(x);
+        // Whole runs of K output pixels from source pixels m − 1 … m + 1, m = x / K, kept within the source.
+        for (; x <= r.to && (x % k_ != 0 || x / k_ < 1); ++x) one(x);
 #if defined(__SSE2__)
-        // Output pixels 2m … 2m + 3 from source pixels m − 1 … m + 2.
         const __m128i zero = _mm_setzero_si128();
-        for (; x + 3 <= r.to && x / 2 + 2 <= width - 1; x += 4) {
-            const int m = x / 2;
-            const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m)), zero);
-            const __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m - 1)), zero);
-            const __m128i q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m + 1)), zero);
-            const __m128i p3 = _mm_add_epi16(p, _mm_slli_epi16(p, 1));
-            const __m128i even = _mm_add_epi16(p3, l), odd = _mm_add_epi16(p3, q);
+        if (k_ == 2) {
+            // Output pixels 2m … 2m + 3 from source pixels m − 1 … m + 2: 3 × the centre and 1 × the side.
+            for (; x + 3 <= r.to && x / 2 + 2 <= width - 1; x += 4) {
+                const int m = x / 2;
+                const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m)), zero);
+                const __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m - 1)), zero);
+                const __m128i q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m + 1)), zero);
+                const __m128i p3 = _mm_add_epi16(p, _mm_slli_epi16(p, 1));
+                const __m128i even = _mm_add_epi16(p3, l), odd = _mm_add_epi16(p3, q);
+                auto* lane = reinterpret_cast<__m128i*>(v + size_t(x - area_.left()) * 4);
+                _mm_storeu_si128(lane, _mm_unpacklo_epi64(even, odd));
+                _mm_storeu_si128(lane + 1, _mm_unpackhi_epi64(even, odd));
+            }
+        }
+        // For each pair of output pixels of a run, the weights of the left, centre and right source pixels.
+        __m128i weights[2][3];
+        for (int pair = 0; pair < k_ / 2; ++pair) {
+            short w[3][8] = {};
+            for (int half = 0; half < 2; ++half) {
+                const Tap tap = tapOf(2 * pair + half);  // m = 0: lower −1 is the left, 0 the centre
+                const short upper = short(tap.upperWeight), lower = short(2 * k_ - tap.upperWeight);
+                for (int c = 0; c < 4; ++c) {
+                    w[tap.lower + 1][4 * half + c] = lower;
+                    w[tap.lower + 2][4 * half + c] = upper;
+                }
+            }
+            for (int side = 0; side < 3; ++side)
+                weights[pair][side] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w[side]));
+        }
+        const auto pixel = [&](int i) {
+            const __m128i one4 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[i])), zero);
+            return _mm_unpacklo_epi64(one4, one4);
+        };
+        for (; x + k_ - 1 <= r.to && x / k_ + 1 <= width - 1; x += k_) {
+            const int m = x / k_;
+            const __m128i l = pixel(m - 1), c = pixel(m), rr = pixel(m + 1);
             auto* lane = reinterpret_cast<__m128i*>(v + size_t(x - area_.left()) * 4);
-            _mm_storeu_si128(lane, _mm_unpacklo_epi64(even, odd));
-            _mm_storeu_si128(lane + 1, _mm_unpackhi_epi64(even, odd));
+            for (int pair = 0; pair < k_ / 2; ++pair) {
+                const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(l, weights[pair][0]), _mm_mullo_epi16(c, weights[pair][1])),
+                                                  _mm_mullo_epi16(rr, weights[pair][2]));
+                _mm_storeu_si128(lane + pair, sum);
+            }
         }
 #endif
         for (; x <= r.to; ++x) one(x);
@@ -678,6 +741,8 @@ private:
 
     const QImage& light_;
     QRect area_;
+    int k_;
+    int shift_;  // log₂ (2K)²
     Row rows_[3];
 };
 
@@ -688,8 +753,8 @@ void LightRaster::addEnlarged(QImage& picture, const QImage& light, int factor, 
         return;
     const QRect area = target & picture.rect();
     if (area.isEmpty()) return;
-    if (factor == 2) {
-        Doubler(light, area).addTo(picture);
+    if (factor == 2 || factor == 4) {
+        Enlarger(light, area, factor).addTo(picture);
         return;
     }
     const int lightWidth = light.width(), lightHeight = light.height();

@@ -25,10 +25,10 @@ public:
     // The polygon, given in logical points and drawn at `scale` pixels a point, filled and added; false
     // when the brush or picture is not one this filler takes (the caller paints it with QPainter).
     static bool addConvex(QImage& picture, const std::vector<QPointF>& polygon, const QBrush& brush, double scale = 1);
-    // Adds `light` (premultiplied ARGB32), enlarged `factor` times with bilinear filtering, to the
-    // pixels of a 32-bit `picture` within `target`, each channel held at 255: the light summed at a
-    // fraction of the picture's size, added to it in one pass. An output pixel reads only the two
-    // nearest source pixels each way, so a part comes out as it does in the whole.
+    // Adds `light` (premultiplied ARGB32), enlarged `factor` times with bilinear filtering (four
+    // times: doubled twice), to the pixels of a 32-bit `picture` within `target`, each channel held
+    // at 255: the light summed at a fraction of the picture's size, added to it in one pass. An
+    // output pixel reads only source pixels near it, so a part comes out as it does in the whole.
     static void addEnlarged(QImage& picture, const QImage& light, int factor, const QRect& target);
 };
 
