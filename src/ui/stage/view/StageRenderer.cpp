@@ -1,6 +1,5 @@
 #include "ui/stage/view/StageRenderer.h"
 
-#include <cstring>
 #include <map>
 #include <mutex>
 
