@@ -327,3 +327,33 @@ TEST(StageLightRaster, LightEnlargesAsQtScalesIt) {
         EXPECT_LE(worstInside(ours, qt), 3);
     }
 }
+
+// Light that rounds to nothing everywhere touches no pixel, and a shape that is not one adds nothing.
+TEST(StageLightRaster, FaintOrBrokenShapesTouchNothing) {
+    const std::vector<QPointF> triangle{{10, 10}, {150, 20}, {60, 110}};
+    QLinearGradient faint(QPointF(10, 10), QPointF(60, 110));
+    faint.setColorAt(0, lightColor({1, 1, 1}, 0.001));
+    faint.setColorAt(1, lightColor({1, 1, 1}, 0));
+    struct Case {
+        const char* name;
+        std::vector<QPointF> corners;
+        QBrush brush;
+    };
+    const Case cases[] = {
+        {"a clear colour", triangle, QBrush(lightColor({1, 1, 1}, 0))},
+        {"a gradient fainter than a step", triangle, faint},
+        {"two corners", {{10, 10}, {150, 20}}, QBrush(lightColor({1, 1, 1}, 1))},
+        {"a corner that is not a number", {{10, 10}, {NAN, 20}, {60, 110}}, QBrush(lightColor({1, 1, 1}, 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<LightShape> shape = LightShape::make(c.corners, c.brush);
+        ASSERT_TRUE(shape);
+        EXPECT_TRUE(shape->bounds().isEmpty());
+        QImage picture = blankLight();
+        shape->addTo(picture, picture.rect());
+        EXPECT_EQ(picture, blankLight());
+    }
+    // A brush the filler does not take is left to the caller.
+    EXPECT_FALSE(LightShape::make(triangle, QBrush(Qt::red, Qt::Dense4Pattern)));
+}

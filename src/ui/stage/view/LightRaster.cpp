@@ -448,6 +448,11 @@ std::optional<LightShape> LightShape::make(const std::vector<QPointF>& polygon, 
     std::optional<LightShade> shade = shadeOf(brush, scale, true);
     if (!shade) return std::nullopt;
     LightShape shape;
+    // Light too faint to reach the picture's least step adds nothing anywhere: no pixel is visited.
+    const bool dark = shade->kind == LightShade::Kind::solid
+                          ? shade->colour == 0
+                          : std::all_of(shade->table.begin(), shade->table.end(), [](uint32_t c) { return c == 0; });
+    if (dark) return shape;
     shape.points_.reserve(polygon.size());
     for (const QPointF& p : polygon) {
         if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {

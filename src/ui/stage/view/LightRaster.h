@@ -40,7 +40,8 @@ struct LightShade;
 class LightShape {
 public:
     // None when the brush is not one the filler takes; a shape that adds nothing for a polygon of
-    // fewer than three corners or one with a corner that is not a number.
+    // fewer than three corners or one with a corner that is not a number, or light that rounds to
+    // nothing everywhere.
     static std::optional<LightShape> make(const std::vector<QPointF>& polygon, const QBrush& brush, double scale = 1);
     // Adds the light to the pixels of a premultiplied ARGB32 picture that lie within `within`.
     void addTo(QImage& picture, const QRect& within) const;
