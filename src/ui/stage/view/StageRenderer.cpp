@@ -1,5 +1,7 @@
 #include "ui/stage/view/StageRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 

@@ -1,6 +1,7 @@
 #include "ui/stage/view/StageView.h"
 #include "model/geometry/StageGeometry.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QJsonDocument>
@@ -243,15 +244,22 @@ void StageView::paintEvent(QPaintEvent* event) {
 }
 
 void StageView::paintFocusRing(QPainter& p, const QRegion& region) {
-    // Two rings of whole pixels, as a 1.2-point line just inside the edge covers them: filled
-    // rectangles where the paint reaches the edge, without the stroker's outline of the whole view.
-    const QColor ring(0x22, 0xD3, 0xEE);
-    const QRect all = rect();
-    for (const auto& [inset, opacity] : {std::pair{0, 0.55}, std::pair{1, 0.55 * 0.2}}) {
+    // A 1.2-point line just inside the edge, as rings of whole device pixels at the share of each
+    // the line covers: filled rectangles where the paint reaches the edge, without the stroker's
+    // outline of the whole view.
+    const double ratio = devicePixelRatioF();
+    const QRect all(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    QRegion reached;
+    for (const QRect& r : region)
+        reached += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+    const double line = 1.2 * ratio;
+    p.save();
+    p.scale(1 / ratio, 1 / ratio);
+    for (int inset = 0; inset < line; ++inset) {
         const QRect r = all.adjusted(inset, inset, -inset, -inset);
-        if (r.width() < 3 || r.height() < 3) continue;
-        QColor c = ring;
-        c.setAlphaF(float(opacity));
+        if (r.width() < 3 || r.height() < 3) break;
+        QColor c(0x22, 0xD3, 0xEE);
+        c.setAlphaF(float(0.55 * std::min(1.0, line - inset)));
         const QRect sides[] = {
             {r.left(), r.top(), r.width(), 1},
             {r.left(), r.bottom(), r.width(), 1},
@@ -259,8 +267,9 @@ void StageView::paintFocusRing(QPainter& p, const QRegion& region) {
             {r.right(), r.top() + 1, 1, r.height() - 2},
         };
         for (const QRect& side : sides)
-            for (const QRect& shown : region.intersected(side)) p.fillRect(shown, c);
+            for (const QRect& shown : reached.intersected(side)) p.fillRect(shown, c);
     }
+    p.restore();
 }
 
 void StageView::resizeEvent(QResizeEvent*) { rebuildCamera(); }
@@ -282,6 +291,7 @@ void StageView::focusOutEvent(QFocusEvent* event) {
 }
 
 void StageView::updateFocusRing() {
+    // The ring's 1.2 points lie within the outer two.
     const QRect all = rect();
     update(QRegion(all).subtracted(all.adjusted(2, 2, -2, -2)));
 }
