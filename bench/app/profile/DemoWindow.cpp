@@ -19,7 +19,7 @@
 #include "support/QuietStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/main/MainView.h"
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/main/MainWindow.h"
 #include "ui/stage/view/StageView.h"
 
