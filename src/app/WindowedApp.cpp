@@ -55,6 +55,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     settings.midiFeedback = &controller.midiFeedback();
     settings.openWindow = env.openWindow;
     settings.announced = [&controller] { return controller.server().isAnnounced(); };
+    settings.listening = [&controller] { return controller.server().listenAddress(); };
     windows.setSettingsEnvironment(std::move(settings));
     env.showAbout = [] { showAboutBox(appVersion(), QApplication::activeWindow()); };
     MainWindow window(env);

@@ -156,7 +156,9 @@ bool isApiWord(const SourceText& t) {
 std::optional<QString> foreignWord(const QString& text) {
     static const QRegularExpression lights(QStringLiteral("vazari"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression platform(
-        QStringLiteral("\\bMacs?\\b|macOS|Finder|System Settings|System Preferences|[\u2318\u2325\u2303\u21E7]"));
+        QStringLiteral("\\bMacs?\\b|macOS|Finder|System Settings|System Preferences|[\u2318\u2325\u2303\u21E7]|"
+                       "Quit and Keep Windows|Close All|Minimize All|Hide Others|Enter Full Screen|Spotlight|"
+                       "Mission Control|Exposé|Force Quit"));
     for (const QRegularExpression* words : {&lights, &platform})
         if (const QRegularExpressionMatch m = words->match(text); m.hasMatch()) return m.captured();
     return std::nullopt;
@@ -192,6 +194,10 @@ TEST(OperatorWords, FindsTheWordsAPersonMustNotRead) {
         {"Programs on this Mac can send", "Mac"},
         {"Reveal in Finder", "Finder"},
         {"Open System Settings", "System Settings"},
+        {"with Alt Quit and Keep Windows, Close All and Minimize All.", "Quit and Keep Windows"},
+        {"Ctrl+M is Minimize All", "Minimize All"},
+        {"is macOS’s, for Spotlight", "macOS"},
+        {"for Mission Control", "Mission Control"},
         {QString::fromUtf8("Edit Layout (\u2318E)"), QString::fromUtf8("\u2318")},
         {QString::fromUtf8("\u21E7 is 45\u00B0 either way"), QString::fromUtf8("\u21E7")},
         {"House lights", std::nullopt},

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "model/show/OutputSettings.h"
@@ -64,6 +66,30 @@ TEST(OutputPillTexts, FaceFollowsTheShowFirstThenTheStatus) {
         EXPECT_EQ(T::statusFace(output, status), c.face);
         EXPECT_EQ(T::helpText(output, status), c.help);
     }
+}
+
+// The switch keeps the width of the widest face it can show with the show's routes: every face the
+// show and the status can give is among those it measures.
+TEST(OutputPillTexts, EveryFaceIsAmongThoseTheSwitchMeasures) {
+    const std::vector<std::vector<UniverseRoute>> routings{
+        {}, {route(1, false, false)}, {route(1, true, false)}, {route(1, false, true), route(2, false, true)},
+        {route(1, true, false), route(2, false, true)}, {route(1, true, true)}};
+    int faces = 0;
+    for (const auto& routes : routings)
+        for (const bool enabled : {false, true})
+            for (const std::optional<QString>& error : {std::optional<QString>(), std::optional<QString>("Network is unreachable")}) {
+                OutputSettings output;
+                output.enabled = enabled;
+                output.universes = routes;
+                DMXOutput::Status status;
+                status.lastError = error;
+                const StatusPillFace face = T::statusFace(output, status);
+                SCOPED_TRACE(face.text.toStdString());
+                const std::vector<StatusPillFace> measured = T::statusFaces(routes);
+                EXPECT_NE(std::find(measured.begin(), measured.end(), face), measured.end());
+                ++faces;
+            }
+    EXPECT_EQ(faces, 24);
 }
 
 // The node search and sACN listening have their say in the settings' Nodes section: frames that

@@ -142,13 +142,22 @@ TEST_F(TopBarFixture, TheOutputPillDisablesItselfWhileLocked) {
     EXPECT_TRUE(bar.outputPill()->state().locked);
 }
 
-// Blind, the monitor, the haze and the house change their looks as they go; nothing in the bar moves
-// for it, so a button is where the hand left it.
+// Blind, the monitor, the haze, the house and the output change their looks as they go; nothing in
+// the bar moves for it, so a button is where the hand left it.
 TEST(TopBarLayout, ItemsStayPutWhenTheirLooksChange) {
     uitest::PasteUiRig w;
     TopBar bar(w.env);
     bar.setHostedView(Item::house, new HouseButton(w.store(), &bar));
     bar.setHostedView(Item::haze, new HazeButton(w.store(), &bar));
+    // The output as the engine's frames would report it.
+    OutputPill::State output;
+    output.output.universes = {UniverseRoute(1)};
+    bar.outputPill()->setSource([&] { return output; });
+    const auto setOutput = [&](bool enabled, std::optional<QString> error) {
+        output.output.enabled = enabled;
+        output.status.lastError = std::move(error);
+        bar.outputPill()->refresh();
+    };
     bar.resize(1440, 52);
     bar.show();
     const auto places = [&] {
@@ -171,11 +180,15 @@ TEST(TopBarLayout, ItemsStayPutWhenTheirLooksChange) {
         {"the hazer at full", [&] { w.store().setHazerLevel(w.hazer, 1.0, std::nullopt); }},
         {"the haze in bursts", [&] { w.store().setHazeMode(HazeMode::interval); }},
         {"the house at full", [&] { w.store().setHouseLevels({{w.zoneA, 1.0}, {w.zoneB, 1.0}}); }},
+        {"the output sending", [&] { setOutput(true, std::nullopt); }},
+        {"the output failing", [&] { setOutput(true, QStringLiteral("Network is unreachable")); }},
+        {"the output sending again", [&] { setOutput(true, std::nullopt); }},
         {"everything back", [&] {
              bar.blindButton()->click();
              bar.monitorButton()->click();
              w.store().setHazeMode(HazeMode::off);
              w.store().setHouseLevels({{w.zoneA, 0}, {w.zoneB, 0}});
+             setOutput(false, std::nullopt);
          }},
     };
     for (const Step& step : steps) {

@@ -30,16 +30,28 @@ OutputPillTexts::State OutputPillTexts::state(const OutputSettings& output, cons
     return State::sending;
 }
 
-StatusPillFace OutputPillTexts::statusFace(const OutputSettings& output, const DMXOutput::Status& status) {
-    switch (state(output, status)) {
-    case State::paused: return {StatusLevel::idle, QStringLiteral("Output paused"), QStringLiteral("pause.circle")};
-    case State::error:
+namespace {
+
+StatusPillFace faceOf(OutputPillTexts::State state, const QString& protocol) {
+    switch (state) {
+    case OutputPillTexts::State::paused: return {StatusLevel::idle, QStringLiteral("Output paused"), QStringLiteral("pause.circle")};
+    case OutputPillTexts::State::error:
         return {StatusLevel::alert, QStringLiteral("Output error"), QStringLiteral("exclamationmark.triangle.fill")};
-    case State::sending:
-        return {StatusLevel::ok, QStringLiteral("Sending ") + protocolName(output.universes),
-                QStringLiteral("dot.radiowaves.right")};
+    case OutputPillTexts::State::sending:
+        return {StatusLevel::ok, QStringLiteral("Sending ") + protocol, QStringLiteral("dot.radiowaves.right")};
     }
     return {};
+}
+
+}  // namespace
+
+StatusPillFace OutputPillTexts::statusFace(const OutputSettings& output, const DMXOutput::Status& status) {
+    return faceOf(state(output, status), protocolName(output.universes));
+}
+
+std::vector<StatusPillFace> OutputPillTexts::statusFaces(const std::vector<UniverseRoute>& routes) {
+    const QString protocol = protocolName(routes);
+    return {faceOf(State::paused, protocol), faceOf(State::error, protocol), faceOf(State::sending, protocol)};
 }
 
 QString OutputPillTexts::helpText(const OutputSettings& output, const DMXOutput::Status& status) {

@@ -70,7 +70,7 @@ void Kit::setTint(QPushButton* b, const std::optional<QColor>& tint, const QColo
                          .arg(fill, (text.isValid() ? text : Color::appBackground()).name()));
 }
 
-void Kit::holdWidestLook(QPushButton* b, const std::vector<std::function<void()>>& looks) {
+void Kit::holdWidestLook(QWidget* b, const std::vector<std::function<void()>>& looks) {
     int widest = 0;
     for (const auto& look : looks) {
         look();

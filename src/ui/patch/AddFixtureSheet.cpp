@@ -363,7 +363,10 @@ void PlacingPane::refill() {
     form_->setRowVisible(side_, !house && member);
     form_->setRowVisible(builtAs_, generic.has_value());
     const std::optional<HouseStyle> style = house ? std::optional(HouseStyle(where_->currentData().toInt())) : std::nullopt;
-    note_->setText(placementNote(style, mount, member));
+    // The key the operator gave Edit Layout, or none when they took it away.
+    const std::optional<QString> editLayoutKey =
+        store.keys() ? store.keys()->keyLabel(QStringLiteral("window.editLayout")) : std::nullopt;
+    note_->setText(placementNote(style, mount, member, editLayoutKey.value_or(QString())));
 
     QString rows;
     if (const auto* m = p.mode(mode); m && !std::holds_alternative<CellShape>(layout.value)) {
@@ -435,6 +438,7 @@ void PlacingPane::refreshPlan() {
 
 QString PlacingPane::roomLine() const { return room_->text(); }
 QString PlacingPane::refusal() const { return refusal_->isHidden() ? QString() : refusal_->text(); }
+QString PlacingPane::placementText() const { return note_->text(); }
 
 void PlacingPane::add() {
     if (!add_->isEnabled()) return;

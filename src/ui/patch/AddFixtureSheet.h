@@ -50,6 +50,8 @@ public:
     QPushButton* addButton() const { return add_; }
     QString roomLine() const;
     QString refusal() const;
+    // Where the new fixtures end up, as Markdown.
+    QString placementText() const;
     void add();
 
     // "Built as": the layout of a generic fixture's cells.

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "control/ListenAddress.h"
 #include "model/core/Date.h"
 
 namespace lumora {
@@ -29,6 +30,8 @@ struct SettingsEnvironment {
     // The history the room and stage edits join; none: the show's own.
     std::shared_ptr<UndoRegistrar> undo;
     std::function<Date()> now = [] { return Date::now(); };
+    // Where the control API listens, for the Orvane tab; none: on every address, port 51770.
+    std::function<ListenAddress()> listening;
 };
 
 }  // namespace lumora

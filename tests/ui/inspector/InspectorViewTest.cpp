@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,26 @@ TEST(InspectorView, ThePositionCardOfAMixedSelectionShowsTheMovers) {
     // The one-value cards still show the first light.
     EXPECT_EQ(rig.edited(1).pan, 0);
     EXPECT_EQ(CardPlan::of(rig.store().selectedFixtures(), rig.store(), false).state.pan, 0);
+}
+
+// The Position card's help names the Aim key in bold, as the other help names keys, and shows no
+// Markdown marks.
+TEST(InspectorView, ThePositionHelpShowsTheAimKeyInBold) {
+    InspectorRig rig;
+    rig.store().setSelection({test::idOf(4)});
+    rig.settle();
+    auto* help = rig.find<QLabel>("positionHelp");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->textFormat(), Qt::MarkdownText);
+    QTextDocument shown;
+    shown.setMarkdown(help->text());
+    EXPECT_EQ(shown.toPlainText(), "Drag the pad to move every selected mover together — or hold Ctrl and click on the stage "
+                                   "where they should point.");
+    QStringList bold;
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold << it.fragment().text();
+    EXPECT_EQ(bold, QStringList{"Ctrl"});
 }
 
 // The column scrolls only when its cards overflow: an empty track reads as something broken.

@@ -51,6 +51,8 @@ TEST(PatchSnapshots, TheAddSheetAndTheRdmTabDraw) {
     uitest::Window w;
     ShowStore& store = w.store();
     store.addFixtures(builtInMovingWash(), builtInMovingWash().modes.front().name, 4, 1);
+    // The keys as the application's store has them, for the footer's Edit Layout key.
+    store.setKeys(std::make_shared<KeyShortcutStore>(lumora_shortcuts::catalog(), nullptr, "keyboardShortcuts"));
 
     auto sheet = std::make_unique<AddFixtureSheet>(store, std::nullopt);
     sheet->searchField()->setText("moving");

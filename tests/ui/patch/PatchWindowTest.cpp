@@ -237,6 +237,31 @@ TEST(PatchAddSheet, ATypedStartPastSlot512KeepsAddOffAndSaysWhy) {
     EXPECT_TRUE(pane->refusal().startsWith("Other fixtures already use universe 1 from slot 2"));
 }
 
+// The footer names Edit Layout's key as the operator set it, and none once they took it away.
+TEST(PatchAddSheet, ThePlacementNoteNamesTheOperatorsEditLayoutKey) {
+    PatchRig rig;
+    const auto keys = std::make_shared<KeyShortcutStore>(lumora_shortcuts::catalog(), nullptr, "keyboardShortcuts");
+    rig.store().setKeys(keys);
+    const QString editLayout = "window.editLayout";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString said;
+    } cases[] = {
+        {"the default key", [] {}, "Drag them into place with **Edit Layout** (Ctrl+E)."},
+        {"F7 in its place", [&] { keys->setKey(KeyCombo("f7"), editLayout, KeyCombo("e", KeyModifiers::command())); },
+         "Drag them into place with **Edit Layout** (F7)."},
+        {"no key at all", [&] { keys->removeKey(KeyCombo("f7"), editLayout); }, "Drag them into place with **Edit Layout**."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        AddFixtureSheet sheet(rig.store(), std::nullopt);
+        ASSERT_TRUE(sheet.pick(builtInRGBPar().id));
+        EXPECT_TRUE(sheet.pane()->placementText().endsWith(c.said)) << sheet.pane()->placementText().toStdString();
+    }
+}
+
 TEST(PatchAddSheet, DeletingALibraryProfileAsksFirst) {
     PatchRig rig;
     FixtureProfile mine = builtInRGBPar();

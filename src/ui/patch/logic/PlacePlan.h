@@ -45,9 +45,9 @@ MountSide firstAllowedSide(const Truss& member);
 // The side a member pick gives: the current side where the new member allows it.
 MountSide sideForPick(const Truss& member, const FixtureMount& current);
 // The footer's note on where new fixtures end up (Markdown, with **bold**), naming Edit Layout's key
-// as shown ("Ctrl+E"; none when empty).
+// as the operator set it ("Ctrl+E"; none when empty).
 QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member,
-                      const QString& editLayoutKey = QStringLiteral("Ctrl+E"));
+                      const QString& editLayoutKey);
 
 // The "Built as" picker's value: one light, a bar, a matrix, or a shape of a kind.
 struct LayoutKind {
