@@ -126,4 +126,5 @@ int main(int argc, char** argv) {
     }
     paintLight(light, half, {1100, 650}, 10);
     paintFixtures(fixtures, image, 10);
+    return 0;
 }

@@ -30,4 +30,5 @@ int main(int argc, char** argv) {
     double t = 11;
     ticks(engine, t, 5);  // warm: working storage keyed, plans compiled
     runTicks(engine, t, 20);
+    return 0;
 }
