@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QJsonValue>
 
 namespace lumora {
@@ -12,6 +14,10 @@ struct ScreenColor {
     double a = 1;
 
     bool operator==(const ScreenColor&) const = default;
+
+    // The colour of a gradient of evenly spread stops at t (0 to 1, held there); opaque black
+    // without stops.
+    static ScreenColor sampleGradient(const std::vector<ScreenColor>& colors, double t);
 };
 
 QJsonValue toJson(const ScreenColor& c);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QJsonValue>
 
@@ -24,6 +25,9 @@ struct ScreenEffect {
     // The effect added when the operator picks a kind.
     static ScreenEffect defaults(Kind kind);
     static bool isBeat(Kind kind) { return kind == Kind::beatPulse || kind == Kind::beatFlash; }
+
+    // The colour after every effect in order at a beat position; alpha is never changed.
+    static ScreenColor apply(const std::vector<ScreenEffect>& effects, ScreenColor color, double beats);
 };
 
 inline constexpr std::array<json::EnumName<ScreenEffect::Kind>, 7> screenEffectKindNames{{
