@@ -247,7 +247,9 @@ TEST(ScreenProblems, ScreensBelowTheFloor) {
         l.canvases = {wall};
         const auto problems = problemsOf(l, &stage);
         EXPECT_EQ(problems.size(), c.below ? 1u : 0u);
-        if (c.below) EXPECT_EQ(problems[0], (ScreenProblem{S::ofCanvas("wall"), "“Wall” reaches below the floor."}));
+        if (c.below) {
+            EXPECT_EQ(problems[0], (ScreenProblem{S::ofCanvas("wall"), "“Wall” reaches below the floor."}));
+        }
         EXPECT_TRUE(problemsOf(l).empty());  // no stage, no floor
     }
     // Areas lying on a sunken canvas name the canvas once; one placed on its own speaks for itself.

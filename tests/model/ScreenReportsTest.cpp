@@ -162,7 +162,9 @@ TEST(ScreenMessageJson, MessagesAndTheirState) {
         const QByteArray text = QByteArray(R"({"id": "m", "clears": )") + c.clears + "}";
         EXPECT_EQ(screenMessageFromJson(test::jsonObject(text.constData())).clears, c.want);
     }
-    EXPECT_EQ(keysOf(toJson(ScreenMessage{"m"})), (QStringList{"at", "by", "clears", "id", "text"}));
+    ScreenMessage bare;
+    bare.id = QStringLiteral("m");
+    EXPECT_EQ(keysOf(toJson(bare)), (QStringList{"at", "by", "clears", "id", "text"}));
 
     const ScreenMessageState state = screenMessageStateFromJson(test::jsonObject(R"({
         "message": {"text": "no id"}, "saved": [{"id": "a"}, 4, {"id": "b", "seconds": 5}], "shownOn": "wall", "notShownOn": ["x"]})"));
