@@ -1,5 +1,7 @@
 // One full redraw of the stage view at 1100 × 650: the demo rig, and 500 fixtures with a cross-fade
-// running, in each camera mode; and the frame copy, the only time the view holds the engine's lock.
+// running, in each camera mode; the redraw of one frame of the demo as it runs, its washes moving,
+// where only what moved is drawn again; and the frame copy, the only time the view holds the
+// engine's lock.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -75,6 +77,7 @@ void Redraw(benchmark::State& run, bool demo, StageCamera::Mode mode) {
         const StageFrameCopy frame = copyStageFrame(stage.quiet.store->engine());
         QPainter p(&image);
         p.fillRect(image.rect(), QColor(5, 9, 13));
+        stage.renderer.invalidate();
         stage.renderer.render(p, frame, 700'000'000);
         lit = int(frame.emissions.size());
     }
@@ -82,6 +85,40 @@ void Redraw(benchmark::State& run, bool demo, StageCamera::Mode mode) {
     run.counters["emissions"] = lit;
     std::lock_guard hold(stage.quiet.store->engine().lock);
     run.counters["fading"] = stage.quiet.store->engine().latest().fadeProgress ? 1 : 0;
+}
+
+// The demo as the console runs it: the live scene's washes moving, the engine a frame (25 ms) on
+// before each redraw, the picture kept from redraw to redraw and its changed parts drawn again,
+// then copied to the window as the view's paint does.
+void MovingFrame(benchmark::State& run, StageCamera::Mode mode) {
+    test::QuietStore quiet;
+    ShowStore& store = *quiet.store;
+    makeDemoShow(store);
+    LightingEngine& engine = store.engine();
+    // Past the live scene's fade.
+    double t = quiet.clock.uptime() + 5;
+    engine.tick(t);
+    StageRenderer renderer;
+    const ShowFile& show = store.show();
+    renderer.setShow(show);
+    renderer.setCamera(StageCamera(mode, show.stage, {1100, 650}, std::nullopt, RigBox::of(StageCamera::rigPoints(show)),
+                                   std::nullopt));
+    QImage window(1100, 650, QImage::Format_RGB32);
+    double drawn = 0;
+    int redraws = 0;
+    for (auto _ : run) {
+        t += 0.025;
+        quiet.clock.set(t);
+        engine.tick(t);
+        const std::vector<QRect> parts = renderer.update(copyStageFrame(engine), 700'000'000);
+        QPainter p(&window);
+        for (const QRect& r : parts) {
+            p.drawImage(r, renderer.picture(), r);
+            drawn += double(r.width()) * r.height();
+        }
+        ++redraws;
+    }
+    run.counters["drawn_share"] = redraws ? drawn / redraws / (1100.0 * 650) : 0;
 }
 
 // The engine lock is held by the view for exactly this copy.
@@ -98,6 +135,9 @@ BENCHMARK_CAPTURE(Redraw, demo_top, true, StageCamera::Mode::top)->Unit(benchmar
 BENCHMARK_CAPTURE(Redraw, rig500_front, false, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Redraw, rig500_perspective, false, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Redraw, rig500_top, false, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingFrame, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingFrame, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingFrame, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FrameCopy, demo, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FrameCopy, rig500, false)->Unit(benchmark::kMicrosecond);
 

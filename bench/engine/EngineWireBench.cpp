@@ -1,6 +1,6 @@
 // The engine's whole cost on its own thread at 44 frames a second: the show-sized rig rendered and
 // sent, each of its 64 universes as ArtDmx by broadcast and as sACN by unicast, through the
-// system's sockets. Traffic stays on this machine: the only interface the output sees is loopback
+// system's sockets; and the largest desks' 4,000 fixtures on 128 universes. Traffic stays on this machine: the only interface the output sees is loopback
 // (broadcast 127.255.255.255), so broadcasts come back to the console's own Art-Net socket as they
 // do on a lighting network. CPU time is read from the threads' own clocks, kernel time included.
 //
@@ -85,7 +85,10 @@ uint16_t freePort() {
 
 void EngineThreadAt44Hz(benchmark::State& run) {
     constexpr size_t kFrames = 176;  // four seconds
-    const bench::GeneratedShow show = bench::generatedShow(false);
+    // Argument 2: the fixtures, 2,000 on 64 universes or 4,000 on 128.
+    const uint fixtures = uint(run.range(1));
+    const int universes = fixtures == 4000 ? 128 : 64;
+    const bench::GeneratedShow show = bench::generatedShow(false, fixtures);
     SystemUptimeClock clock;
     LoopbackOnly network;
     // A port nobody reads takes the sACN; the Art-Net socket's own port takes the broadcasts.
@@ -95,14 +98,14 @@ void EngineThreadAt44Hz(benchmark::State& run) {
     ports.sacn = freePort();
     ports.sacnDestination = sink->localPort();
     LightingEngine engine(120, clock, network, ports);
-    // Argument 0: no fixtures, so the cost is the wire's alone (64 dark universes). 1: the
+    // Argument 1: 0, no fixtures, so the cost is the wire's alone (the universes dark). 1: the
     // cross-fade runs throughout; 2: it finished long ago, and only the effects move.
     if (run.range(0)) bench::takeShow(engine, show, false, clock.uptime() - (run.range(0) == 2 ? 100 : 0));
     OutputSettings settings;
     settings.enabled = true;
     settings.frameRate = 44;
     settings.universes.clear();
-    for (int u = 1; u <= 64; ++u) {
+    for (int u = 1; u <= universes; ++u) {
         UniverseRoute r(u);
         r.artNetAddress = u - 1;
         r.sacn = true;
@@ -158,7 +161,12 @@ void EngineThreadAt44Hz(benchmark::State& run) {
 
 }  // namespace
 
-BENCHMARK(EngineThreadAt44Hz)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(EngineThreadAt44Hz)
+    ->ArgNames({"moving", "fixtures"})
+    ->ArgsProduct({{1, 2, 0}, {2000, 4000}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A show-sized rig for the engine's benchmarks: 2,000 fixtures of four kinds over 64 universes,
-// a cross-fade under way between two looks, effects on half of the fixtures, and a Blind look.
+// A show-sized rig for the engine's benchmarks: 2,000 fixtures of four kinds over 64 universes (or
+// the largest desks' 4,000 over 128, each universe holding the same), a cross-fade under way between
+// two looks, effects on half of the fixtures, and a Blind look.
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -23,7 +24,9 @@ struct GeneratedShow {
 inline QUuid benchID(uint n) { return QUuid(n, 0x1234, 0x5678, 0, 0, 0, 0, 0, 0, 0, 1); }
 
 // `changeEffects`: the second look's effects differ, so an effects cross-fade runs as well.
-inline GeneratedShow generatedShow(bool changeEffects) {
+// `fixtures`: 2,000 on 64 universes; 4,000 on 128.
+inline GeneratedShow generatedShow(bool changeEffects, uint fixtures = 2000) {
+    const uint universes = fixtures == 4000 ? 128 : 64;
     struct Kind {
         const FixtureProfile* profile;
         QString mode;
@@ -38,19 +41,19 @@ inline GeneratedShow generatedShow(bool changeEffects) {
 
     GeneratedShow show;
     for (const Kind* k : {&dimmer, &par, &head, &bar}) show.rig.profiles[k->profile->id] = *k->profile;
-    std::vector<int> nextAddress(64, 1);
+    std::vector<int> nextAddress(universes, 1);
     std::vector<QUuid> pars, heads, bars, dimmers;
-    for (uint i = 0; i < 2000; ++i) {
+    for (uint i = 0; i < fixtures; ++i) {
         // Each universe takes the kinds in turn.
-        const Kind& k = *pattern[(i / 64) % 8];
+        const Kind& k = *pattern[(i / universes) % 8];
         PatchedFixture f;
         f.id = benchID(i);
         f.number = int(i) + 1;
         f.profileID = k.profile->id;
         f.mode = k.mode;
-        f.universe = int(i % 64) + 1;
-        f.address = nextAddress[i % 64];
-        nextAddress[i % 64] += k.width;
+        f.universe = int(i % universes) + 1;
+        f.address = nextAddress[i % universes];
+        nextAddress[i % universes] += k.width;
         show.rig.fixtures.push_back(f);
 
         FixtureState a, b;
@@ -99,9 +102,10 @@ inline GeneratedShow generatedShow(bool changeEffects) {
     std::vector<QUuid> breathing(pars.begin() + long(pars.size() / 2), pars.end());
     LightEffect rainbow = effect(2, LightEffect::Kind::rainbow, bars, 1);
     rainbow.pixels = true;
+    const long some = long(125 * fixtures / 2000);
     show.from.effects = {effect(1, LightEffect::Kind::circle, heads, 20), rainbow,
-                         effect(3, LightEffect::Kind::colorStep, std::vector<QUuid>(stepping.begin(), stepping.begin() + 125), 1),
-                         effect(4, LightEffect::Kind::dimmer, std::vector<QUuid>(breathing.begin(), breathing.begin() + 125), 0.6)};
+                         effect(3, LightEffect::Kind::colorStep, std::vector<QUuid>(stepping.begin(), stepping.begin() + some), 1),
+                         effect(4, LightEffect::Kind::dimmer, std::vector<QUuid>(breathing.begin(), breathing.begin() + some), 0.6)};
     show.to.effects = show.from.effects;
     if (changeEffects) show.to.effects[0].beats = 4;
     show.blind.effects = show.from.effects;

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/DMXMonitorView.h"
 #include "ui/main/OutputPill.h"
 #include "ui/kit/Palette.h"
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 
 using namespace lumora;
 

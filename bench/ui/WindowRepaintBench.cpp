@@ -56,7 +56,7 @@ private:
     std::thread thread;
 };
 
-void paintInto(QWidget& w, QImage& target) {
+void paintWindowPart(QWidget& w, QImage& target) {
     QPainter p(&target);
     w.render(&p);
 }
@@ -81,7 +81,7 @@ void BM_TopBarRepaintUnderFrames(benchmark::State& state) {
         longestWait = std::max(longestWait, std::chrono::duration<double, std::micro>(Clock::now() - before).count());
         bar.outputPill()->refresh();
         store.setGrandMaster((++i % 100) / 100.0);
-        paintInto(bar, target);
+        paintWindowPart(bar, target);
     }
     state.counters["longestLockWaitUs"] = longestWait;
 }
@@ -119,7 +119,7 @@ void BM_TimelineTick(benchmark::State& state) {
     for (auto _ : state) {
         now += 1;
         for (auto* c : clocks) c->tick();
-        paintInto(painted, target);
+        paintWindowPart(painted, target);
     }
 }
 BENCHMARK(BM_TimelineTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "app/TerminalText.h"
 #include "engine/DMXRenderer.h"
 #include "fixtures/import/ImportLimits.h"
 #include "fixtures/import/OFLImporter.h"
@@ -107,7 +108,7 @@ QStringList importListing(const FixtureProfile& p, const std::optional<QString>&
 
 bool runImport(const QString& path, const std::optional<QString>& mode, const std::function<void(const QString&)>& print) {
     const auto fail = [&](const QString& reason) {
-        print(QStringLiteral("import failed: ") + reason);
+        print(QStringLiteral("import failed: ") + terminalSafe(reason));
         return false;
     };
     const ImportReader reader = importReaderFor(path);
@@ -126,7 +127,8 @@ bool runImport(const QString& path, const std::optional<QString>& mode, const st
     } catch (const FixtureImportError& e) {
         return fail(e.description());
     }
-    for (const QString& line : importListing(profile, mode)) print(line);
+    // The importers keep clean names; the file's words pass the terminal's rule all the same.
+    for (const QString& line : importListing(profile, mode)) print(terminalSafe(line));
     return true;
 }
 

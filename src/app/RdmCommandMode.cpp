@@ -6,6 +6,7 @@
 
 #include "app/HexArguments.h"
 #include "app/RdmReplySlot.h"
+#include "app/TerminalText.h"
 #include "app/ToolEnvironment.h"
 #include "dmx/ArtNet.h"
 
@@ -43,7 +44,7 @@ bool runRDMCommand(const QString& node, bool set, const QString& uid, const QStr
                    const ToolEnvironment& env) {
     if (!isDottedQuad(node)) {
         // Refused here: sent on, it would only end in "no reply" two seconds later.
-        env.print(QString("not an IPv4 address: %1").arg(node));
+        env.print(QString("not an IPv4 address: %1").arg(terminalSafe(node)));
         env.print(QString::fromUtf8(rdmUsageLine));
         return false;
     }

@@ -76,6 +76,13 @@ void shootSettingsTabs(const QString& folder) {
         view->tabs()->setCurrentWidget(view->tab(QString::fromUtf8(shot.tab)));
         writeSnapshot(std::move(view), QString::fromLatin1(shot.file), folder, 640, 560);
     }
+    // The Orvane tab as --demo has it: the control API on 127.0.0.1 only, not announced.
+    SettingsEnvironment demo = env;
+    demo.announced = [] { return false; };
+    demo.listening = [] { return ListenAddress{QHostAddress::LocalHost, 51770}; };
+    auto orvane = std::make_unique<SettingsView>(demo);
+    orvane->tabs()->setCurrentWidget(orvane->tab(QStringLiteral("Orvane")));
+    writeSnapshot(std::move(orvane), QStringLiteral("settings-orvane-demo.png"), folder, 640, 560);
     // The Stage tab whole, its room and stage form included.
     auto stage = std::make_unique<SettingsView>(env);
     stage->tabs()->setCurrentWidget(stage->tab(QStringLiteral("Stage")));

@@ -1,36 +1,29 @@
 #include "app/TerminalText.h"
 
-#include <QList>
+#include "dmx/WireText.h"
 
 namespace lumora::CLI {
 
 namespace {
 
-// Controls, invisible formatting (bidirectional overrides and isolates, zero-width characters,
-// tags) and line or paragraph separators: each can make a line read other than it is.
-bool unsafe(char32_t c) {
+// Invisible formatting and line or paragraph separators: each can make a line read other than it is.
+bool reordersOrBreaks(char32_t c) {
     switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return true;
-        default:
-            return false;
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
     }
 }
 
 }  // namespace
 
 QString terminalSafe(const QString& text) {
+    const QString printable = wire::printable(text);
     QString out;
-    out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (unsafe(c))
-            out += QChar::ReplacementCharacter;
-        else
-            out += QString::fromUcs4(&c, 1);
-    }
+    out.reserve(printable.size());
+    for (const char32_t c : printable.toUcs4())
+        if (!reordersOrBreaks(c)) out += QString::fromUcs4(&c, 1);
     return out;
 }
 

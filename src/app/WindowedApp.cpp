@@ -4,11 +4,13 @@
 #include <QMessageBox>
 
 #include "app/AppController.h"
+#include "app/AppVersion.h"
 #include "app/LumoraUpdater.h"
 #include "app/QuitSignals.h"
 #include "control/ControlServer.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
+#include "ui/main/AboutBox.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/kit/Palette.h"
@@ -40,6 +42,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
     env.openSettings = [&windows] { windows.openSettings(); };
+    env.openSettingsTab = [&windows](const QString& tab) { windows.openSettings(tab); };
     env.store = &controller.store();
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
@@ -52,7 +55,9 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     settings.midiFeedback = &controller.midiFeedback();
     settings.openWindow = env.openWindow;
     settings.announced = [&controller] { return controller.server().isAnnounced(); };
+    settings.listening = [&controller] { return controller.server().listenAddress(); };
     windows.setSettingsEnvironment(std::move(settings));
+    env.showAbout = [] { showAboutBox(appVersion(), QApplication::activeWindow()); };
     MainWindow window(env);
     windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())

@@ -282,6 +282,11 @@ quint16 ControlServer::port() const {
     return listening_;
 }
 
+ListenAddress ControlServer::listenAddress() const {
+    std::lock_guard lock(mutex_);
+    return {options_.address, listening_};
+}
+
 std::optional<QString> ControlServer::lastError() const {
     std::lock_guard lock(mutex_);
     return lastError_;

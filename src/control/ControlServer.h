@@ -10,6 +10,8 @@
 #include <QString>
 #include <QThread>
 
+#include "control/ListenAddress.h"
+
 namespace lumora {
 
 class BonjourAdvertiser;
@@ -51,6 +53,8 @@ public:
     void start();
     // The port listened on (the system's choice when the options gave 0); 0 before start.
     quint16 port() const;
+    // The address and port listened on; port 0 before start or when it could not listen.
+    ListenAddress listenAddress() const;
     std::optional<QString> lastError() const;
     int openConnections() const { return open_.load(); }
     // Of those, the ones whose request head has come in whole.

@@ -55,11 +55,11 @@ ShortcutAction makeAction(LumoraShortcut s, const char* label, const char* group
 std::vector<ShortcutAction> buildActions() {
     using S = LumoraShortcut;
     return {
-        makeAction(S::tapTempo, "Tap Tempo", "Vazari", "window", {KeyCombo("t", kCmd)}),
-        makeAction(S::blackout, "Blackout", "Vazari", "window", {KeyCombo("b", kShiftKey | kCmd)}),
-        makeAction(S::selectAll, "Select All Fixtures", "Vazari", "window", {KeyCombo("a", kShiftKey | kCmd)}),
-        makeAction(S::clearSelection, "Clear Selection", "Vazari", "window", {KeyCombo("d", kCmd)}),
-        makeAction(S::busking, "Busking…", "Vazari", "window", {KeyCombo("k", kShiftKey | kCmd)}),
+        makeAction(S::tapTempo, "Tap Tempo", "Lights", "window", {KeyCombo("t", kCmd)}),
+        makeAction(S::blackout, "Blackout", "Lights", "window", {KeyCombo("b", kShiftKey | kCmd)}),
+        makeAction(S::selectAll, "Select All Fixtures", "Lights", "window", {KeyCombo("a", kShiftKey | kCmd)}),
+        makeAction(S::clearSelection, "Clear Selection", "Lights", "window", {KeyCombo("d", kCmd)}),
+        makeAction(S::busking, "Busking…", "Lights", "window", {KeyCombo("k", kShiftKey | kCmd)}),
         makeAction(S::pasteAttribute, "Paste Attribute…", "Edit", "window", {KeyCombo("v", kOpt | kCmd)}),
         makeAction(S::pasteAgain, "Paste Attribute Again", "Edit", "window",
                    {KeyCombo("v", kOpt | kShiftKey | kCmd)}),
@@ -131,8 +131,11 @@ std::vector<KeyRule> buildRules() {
         refuseIn(
             std::nullopt, [](const KeyCombo& c) { return menuKeysKept().contains(c); },
             [](const KeyCombo& c) {
-                return c.description() + " is " + menuKeysKept().value(c) +
-                       QStringLiteral(" in Lumora’s menus, which stays as the desktop has it.");
+                const QString name = menuKeysKept().value(c);
+                if (name.endsWith(QStringLiteral(" menu")))
+                    return c.description() + " opens Lumora’s " + name +
+                           QStringLiteral(", as Alt with a menu’s underlined letter does in every program.");
+                return c.description() + " is " + name + QStringLiteral(" in Lumora’s menus, which stays as the desktop has it.");
             }),
         refuseIn(
             walk, [](const KeyCombo& c) { return c.modifiers.contains(kShiftKey); },
@@ -212,9 +215,10 @@ const QStringList& fixedLines() {
                        "stage in front, Ctrl+C and Ctrl+V copy and paste fixtures’ looks; in a text field, text."),
         QStringLiteral("Undo Ctrl+Z and Redo Ctrl+Shift+Z: in a text field being typed in they undo the typing; "
                        "on the stage Ctrl+Z takes back a paste, and in Draw the Room the last change."),
-        QStringLiteral("The desktop’s own: Quit, Close, Settings (Ctrl+,), switching apps, windows, input "
-                       "sources and workspaces, and locking the screen; in Lumora’s menus Help (Ctrl+?), and "
-                       "with Alt Quit and Keep Windows, Close All and Minimize All."),
+        QStringLiteral("The desktop’s own: Quit (Ctrl+Q), Close (Ctrl+W), Settings (Ctrl+,), and its keys for "
+                       "switching apps, windows, input sources and workspaces and for locking the screen. In Lumora’s "
+                       "menus: Keyboard Shortcuts (Ctrl+?), and Alt with a menu’s underlined letter opens that menu "
+                       "(Alt+F, Alt+E, Alt+V, Alt+L, Alt+H)."),
         QStringLiteral("Hold Ctrl to aim (or tap it: Settings ▸ Stage): a key held down, not a shortcut. Over the "
                        "stage Super runs; the wheel zooms (in 3D it changes the lens), a right-button drag turns "
                        "the walker in 3D and moves Front and Top, and Alt-drag turns the 3D view too."),
@@ -250,11 +254,14 @@ const QSet<QString>& stageKeysWalkingCannotHave() {
 
 const QHash<KeyCombo, QString>& menuKeysKept() {
     static const QHash<KeyCombo, QString> keys{
-        {KeyCombo("q", kOpt | kCmd), "Quit and Keep Windows"},
-        {KeyCombo("w", kOpt | kCmd), "Close All"},
-        {KeyCombo("m", kOpt | kCmd), "Minimize All"},
-        {KeyCombo("?", kCmd), "Help"},
-        {KeyCombo("/", kShiftKey | kCmd), "Help"},
+        {KeyCombo("?", kCmd), "Keyboard Shortcuts"},
+        {KeyCombo("/", kShiftKey | kCmd), "Keyboard Shortcuts"},
+        // The menu bar's letters: Alt with one opens its menu from anywhere in the main window.
+        {KeyCombo("f", kOpt), "File menu"},
+        {KeyCombo("e", kOpt), "Edit menu"},
+        {KeyCombo("v", kOpt), "View menu"},
+        {KeyCombo("l", kOpt), "Lights menu"},
+        {KeyCombo("h", kOpt), "Help menu"},
     };
     return keys;
 }

@@ -60,6 +60,8 @@ const ShortcutCatalog& catalog();
 
 const QSet<QString>& stageKeys();
 const QSet<QString>& stageKeysWalkingCannotHave();
+// The keys of Lumora's own menus that are no action's: a command's name, or "… menu" for the Alt
+// key that opens that menu.
 const QHash<KeyCombo, QString>& menuKeysKept();
 KeyCombo pasteAndMatchStyleKey();
 

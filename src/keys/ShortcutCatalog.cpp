@@ -11,7 +11,8 @@ constexpr KeyModifiers kAlt = KeyModifiers::option();
 constexpr KeyModifiers kShift = KeyModifiers::shift();
 
 // The usual reserved combinations of a Linux desktop (GNOME, KDE Plasma, Xfce) and the standard keys
-// of a Qt application's menus, in the file's terms: "cmd" is Ctrl, "ctrl" is Super, "opt" is Alt.
+// Qt gives a Linux program's Edit commands (text fields keep them), in the file's terms: "cmd" is
+// Ctrl, "ctrl" is Super, "opt" is Alt.
 QHash<KeyCombo, QString> buildReservedKeys() {
     QHash<KeyCombo, QString> keys{
         {KeyCombo("q", kCtrl), "Quit"},
@@ -23,42 +24,71 @@ QHash<KeyCombo, QString> buildReservedKeys() {
         {KeyCombo("a", kCtrl), "Select All"},
         {KeyCombo("z", kCtrl), "Undo"},
         {KeyCombo("z", kShift | kCtrl), "Redo"},
-        {KeyCombo("y", kCtrl), "Redo"},
+        {KeyCombo("forwardDelete", kShift), "Cut"},
+        // The Undo, Copy, Paste and Cut keys some keyboards have, which Qt reads as F14, F16, F18, F20.
+        {KeyCombo("f14"), "Undo"},
+        {KeyCombo("f16"), "Copy"},
+        {KeyCombo("f18"), "Paste"},
+        {KeyCombo("f20"), "Cut"},
         {KeyCombo("tab", kAlt), "for switching apps"},
         {KeyCombo("tab", kAlt | kShift), "for switching apps"},
         {KeyCombo("tab", kSuper), "for switching apps"},
         {KeyCombo("tab", kSuper | kShift), "for switching apps"},
         {KeyCombo("`", kAlt), "for switching windows"},
+        {KeyCombo("`", kSuper), "for switching windows"},
+        {KeyCombo("escape", kAlt), "for switching windows"},
+        {KeyCombo("f6", kAlt), "for switching windows"},
         {KeyCombo("space", kSuper), "for switching input sources"},
         {KeyCombo("space", kSuper | kShift), "for switching input sources"},
         {KeyCombo("space", kCtrl), "for switching input methods"},
         {KeyCombo("space", kAlt), "for the window menu"},
+        {KeyCombo("f1", kAlt), "for the app menu"},
         {KeyCombo("f2", kAlt), "for running a command"},
+        {KeyCombo("f3", kAlt), "for the window menu"},
         {KeyCombo("f4", kAlt), "for closing the window"},
+        {KeyCombo("f5", kAlt), "for restoring the window"},
         {KeyCombo("f7", kAlt), "for moving the window"},
         {KeyCombo("f8", kAlt), "for resizing the window"},
+        {KeyCombo("f9", kAlt), "for hiding the window"},
         {KeyCombo("f10", kAlt), "for maximising the window"},
+        {KeyCombo("f11", kAlt), "for making the window full screen"},
+        {KeyCombo("f12", kAlt), "for keeping the window on top"},
         {KeyCombo("l", kSuper), "for locking the screen"},
         {KeyCombo("l", kAlt | kCtrl), "for locking the screen"},
         {KeyCombo("forwardDelete", kAlt | kCtrl), "for logging out"},
         {KeyCombo("delete", kAlt | kCtrl), "for stopping the desktop"},
         {KeyCombo("escape", kAlt | kCtrl), "for closing a window that hangs"},
         {KeyCombo("t", kAlt | kCtrl), "for a terminal"},
+        {KeyCombo("d", kAlt | kCtrl), "for showing the desktop"},
         {KeyCombo("r", kAlt | kShift | kCtrl), "for recording the screen"},
         {KeyCombo("a", kSuper), "for the app grid"},
         {KeyCombo("d", kSuper), "for showing the desktop"},
+        {KeyCombo("e", kSuper), "for the file manager"},
         {KeyCombo("h", kSuper), "for hiding the window"},
+        {KeyCombo("m", kSuper), "for the notifications"},
+        {KeyCombo("n", kSuper), "for the notifications"},
+        {KeyCombo("v", kSuper), "for the notifications"},
+        {KeyCombo("p", kSuper), "for switching displays"},
+        {KeyCombo("s", kSuper), "for the system menu"},
+        {KeyCombo("s", kSuper | kAlt), "for the screen reader"},
         {KeyCombo("left", kSuper), "for tiling windows"},
         {KeyCombo("right", kSuper), "for tiling windows"},
         {KeyCombo("up", kSuper), "for maximising the window"},
         {KeyCombo("down", kSuper), "for restoring the window"},
-        {KeyCombo("pageUp", kSuper), "for moving between workspaces"},
-        {KeyCombo("pageDown", kSuper), "for moving between workspaces"},
     };
-    for (const char* arrow : {"left", "right", "up", "down"})
+    for (const char* key : {"pageUp", "pageDown", "home", "end"}) {
+        keys.insert(KeyCombo(key, kSuper), "for moving between workspaces");
+        keys.insert(KeyCombo(key, kSuper | kShift), "for moving the window to another workspace");
+    }
+    for (const char* arrow : {"left", "right", "up", "down"}) {
         keys.insert(KeyCombo(arrow, kAlt | kCtrl), "for moving between workspaces");
+        keys.insert(KeyCombo(arrow, kAlt | kShift | kCtrl), "for moving the window to another workspace");
+        keys.insert(KeyCombo(arrow, kSuper | kShift), "for moving the window to another screen");
+    }
+    for (int n = 1; n <= 9; ++n) keys.insert(KeyCombo(QString::number(n), kSuper), "for the dock’s apps");
     for (int n = 1; n <= 12; ++n)
         keys.insert(KeyCombo(QStringLiteral("f%1").arg(n), kAlt | kCtrl), "for switching to a text console");
+    for (int n = 1; n <= 4; ++n) keys.insert(KeyCombo(QStringLiteral("f%1").arg(n), kCtrl), "for moving between workspaces");
     return keys;
 }
 

@@ -148,7 +148,7 @@ std::optional<MidiFeedbackStyle> knownModel(const QString& portName) {
 
 std::optional<QString> dawPortNote(const QString& portName, MidiFeedbackStyle style) {
     if (!isLaunchpad(style) || !portName.toLower().contains(u"daw")) return std::nullopt;
-    return QStringLiteral("That’s the Launchpad’s DAW port: choose its MIDI port for Programmer mode’s vazari.");
+    return QStringLiteral("That’s the Launchpad’s DAW port: choose its MIDI port for Programmer mode’s lights.");
 }
 
 }  // namespace lumora

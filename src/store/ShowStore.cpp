@@ -14,6 +14,7 @@
 #include "model/show/SettingsStore.h"
 #include "store/AppSupportFolder.h"
 #include "store/ShowWriter.h"
+#include "store/UndoRegistrar.h"
 
 namespace lumora {
 
@@ -39,6 +40,7 @@ QString ShowStore::appSupportFolder() { return lumora::appSupportFolder(); }
 
 ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
     : QObject(parent), show_(std::make_shared<ShowFile>(ShowFile::empty())) {
+    history_ = std::make_shared<UndoRegistrar>();
     // 1. Starting values, the world around the store, and the two user defaults read here.
     services = std::move(environment.services);
     services.screenSender = orDefault(std::move(services.screenSender));

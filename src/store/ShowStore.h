@@ -245,6 +245,13 @@ public:
     void placeOnMount(const std::vector<QUuid>& ids, const FixtureMount& mount, bool fresh);
     double groundHeight(const PatchedFixture& fixture) const;
     static std::vector<double> evenSlots(int count, double lower, double upper);
+    // Places along a line from `lower` to `upper` for new fixtures, none nearer than `clearance` to
+    // the places `taken` by fixtures already there: the `preferred` places when they keep clear;
+    // otherwise spread evenly over the stretches left free, when those hold them `clearance` apart;
+    // none when they don't.
+    static std::optional<std::vector<double>> clearPlaces(const std::vector<double>& preferred, double lower,
+                                                          double upper, const std::vector<double>& taken,
+                                                          double clearance);
 
     // Removing (ShowStoreRigRemoving.cpp): every reference the show holds goes with the fixtures.
     void removeFixtures(const std::set<QUuid>& ids);
@@ -738,8 +745,11 @@ public:
     };
     LookMemo lookMemo() const;
     // Registers the way back to `before` when the look being edited differs from it now; undo puts
-    // it back, pushed like any edit, and registers the redo. Refused once Blind has opened or closed.
+    // it back, pushed like any edit, and registers the redo. A live step waits while Blind is open;
+    // a Blind step is settled when Blind closes (dropped by a discard, one step by an apply).
     void registerLookUndo(const LookMemo& before, const QString& actionName, const std::shared_ptr<UndoRegistrar>& undo);
+    // The show's one history, shared by every window that edits it, for as long as the show is open.
+    const std::shared_ptr<UndoRegistrar>& history() const { return history_; }
 
     // Effects in the look being edited (ShowStoreEffects.cpp).
     // A new effect of the kind's defaults over the fixtures (none: the selection), left to right.
@@ -1086,6 +1096,20 @@ private:
     // Writes the fixture back as updateFixtures does, with the rig tail even when nothing differs.
     void forceFixtureWrite(const PatchedFixture& fixture);
     // --- end of look editing ---
+    // Settling Blind's steps when Blind closes (ShowStoreLookUndo.cpp): what the live look was
+    // before an apply, and the one step that puts it back.
+    struct LiveMemo {
+        LookState look;
+        std::optional<QUuid> scene;
+        std::optional<QUuid> preset;
+        std::optional<HandHold> hold;
+    };
+    LiveMemo liveMemo() const;
+    void dropBlindSteps();
+    void registerApplyUndo(const LiveMemo& before);
+    void registerLiveBack(const LiveMemo& back);
+    void putLiveBack(const LiveMemo& memo);
+    std::shared_ptr<UndoRegistrar> history_;
 
     // The write rule: equal values are stored silently; the caller runs any side effect after.
     template <class T, class Same = std::equal_to<T>>

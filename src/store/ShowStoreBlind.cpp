@@ -18,6 +18,7 @@ void ShowStore::enterBlind() {
 
 void ShowStore::applyBlind() {
     if (!blind_) return;
+    const LiveMemo before = liveMemo();
     // House lights set on stage while Blind was open stay as they are now, as a scene take leaves them.
     LookState look = keepingLeftAlone(*blind_);
     const std::map<QUuid, PanTilt> where = stageStates();
@@ -50,6 +51,7 @@ void ShowStore::applyBlind() {
     handOver(std::move(resolved), fade, uptime().uptime());
     sendLook(fade);
     scheduleSave();
+    registerApplyUndo(before);
 }
 
 void ShowStore::discardBlind() {
@@ -57,11 +59,15 @@ void ShowStore::discardBlind() {
     setBlindSceneID(std::nullopt);
     setBlindPresetID(std::nullopt);
     pushPreview();
+    // What was done in Blind is thrown away, and its steps with it.
+    dropBlindSteps();
 }
 
 ShowStore::BlindMemo ShowStore::blindMemo() const { return BlindMemo{blind_, blindSceneID_, blindPresetID_}; }
 
 void ShowStore::restoreBlind(const BlindMemo& memo) {
+    // Blind's steps were made on the look that goes now.
+    if (!(blind_ == memo.look)) dropBlindSteps();
     setBlind(memo.look);
     setBlindSceneID(memo.look ? memo.scene : std::nullopt);
     setBlindPresetID(memo.look ? memo.preset : std::nullopt);

@@ -13,6 +13,15 @@
 
 namespace lumora {
 
+namespace {
+
+// Copies that find no room now may once some is freed: their redo waits rather than goes.
+struct CopiesWaitForRoom : RigEditRefused, UndoRegistrar::Waits {
+    using RigEditRefused::RigEditRefused;
+};
+
+}  // namespace
+
 std::optional<int> ShowStore::nextFreeNumber(int number, const std::set<int>& givenOut) const {
     std::set<int> inUse = givenOut;
     for (const PatchedFixture& f : show().fixtures) inUse.insert(f.number);
@@ -269,7 +278,7 @@ std::vector<std::pair<PatchedFixture, QUuid>> ShowStore::replanCopies(
         PatchedFixture& copy = copies[i].first;
         const PatchedFixture* original = fixture(copies[i].second);
         const auto slot = nextFreeAddress(original ? *original : copy, footprint(copy), used);
-        if (!slot) throw RigEditRefused("The copies can’t come back: no universe up to 64 has room for them now.");
+        if (!slot) throw CopiesWaitForRoom("The copies can’t come back: no universe up to 64 has room for them now.");
         copy.universe = slot->first;
         copy.address = slot->second;
     }
@@ -278,7 +287,7 @@ std::vector<std::pair<PatchedFixture, QUuid>> ShowStore::replanCopies(
         const PatchedFixture* original = fixture(copies[i].second);
         const std::optional<int> number = nextFreeNumber(original ? original->number : copy.number, givenOut);
         if (!number)
-            throw RigEditRefused(
+            throw CopiesWaitForRoom(
                 QStringLiteral("The copies can’t come back: every fixture number from %1 to %2 is in use.")
                     .arg(lowestFixtureNumber)
                     .arg(highestFixtureNumber)

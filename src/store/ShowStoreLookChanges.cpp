@@ -110,7 +110,7 @@ std::optional<QString> ShowStore::liveStepRefusal(const LookChange& change) cons
         for (const auto& [id, rgb] : colors->colors) {
             const auto found = blind_->states.find(id);
             if (found == blind_->states.end() || !sameColor(found->second.color, rgb))
-                return QStringLiteral("The vazari' colours in Blind have changed since.");
+                return QStringLiteral("The lights' colours in Blind have changed since.");
         }
     } else if (const auto* media = as<LookChange::MediaStep>(*change.liveStep)) {
         const Backdrop* shown = Backdrop::find(blind_->backdrops, media->target);
@@ -177,7 +177,7 @@ std::optional<LookChange> ShowStore::takeLiveStep(const LookChange& change) {
         std::set<QUuid> ids;
         for (const auto& [id, rgb] : colors->colors) ids.insert(id);
         liveEdit([&] { setColorsFromMap(ids, colors->colors); });
-        message = QStringLiteral("Set live: the vazari coloured from “%1”.").arg(colors->source);
+        message = QStringLiteral("Set live: the lights coloured from “%1”.").arg(colors->source);
     } else {
         const auto& step = std::get<LookChange::MediaStep>(*change.liveStep);
         const auto& media = show().media;

@@ -11,7 +11,7 @@ bool standsOnTheFloor(Practical p) {
 }
 
 QString logName(std::optional<Practical> p) {
-    if (!p) return QStringLiteral("vazari");
+    if (!p) return QStringLiteral("lights");
     switch (*p) {
     case Practical::tree: return QStringLiteral("Christmas tree");
     case Practical::wreath: return QStringLiteral("Wreath");

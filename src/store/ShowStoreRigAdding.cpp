@@ -1,8 +1,10 @@
 #include "store/ShowStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "model/rig/FixtureNumber.h"
+#include "model/rig/MountFrame.h"
 #include "model/rig/Truss.h"
 #include "store/StoreLog.h"
 
@@ -11,6 +13,20 @@ namespace lumora {
 namespace {
 
 constexpr int plannedUniverses = 64;
+// New fixtures keep this far (metres) from those already there, so no view draws one on another.
+constexpr double addClearance = 0.5;
+// A row of new fixtures that finds no room moves a row on, upstage first.
+constexpr double addRowStep = 1.0;
+
+// Where fixtures near a member lie along it, in the frame of the side new ones go on.
+std::vector<double> placesAlongMember(const MountFrame& frame, const std::vector<PatchedFixture>& there) {
+    std::vector<double> along;
+    for (const PatchedFixture& f : there) {
+        const MountPlace p = frame.place(f.position);
+        if (std::hypot(p.out, p.across) < 2 * addClearance) along.push_back(p.along);
+    }
+    return along;
+}
 
 void markPlanned(ChannelMap& used, int universe, qint64 start, int footprint) {
     std::vector<bool>& flags = used[universe];
@@ -19,9 +35,39 @@ void markPlanned(ChannelMap& used, int universe, qint64 start, int footprint) {
     for (qint64 c = std::max<qint64>(start, 1); c < end; ++c) flags[size_t(c)] = true;
 }
 
-// The fixtures of `list` as the mount places them; stores nothing.
+// The places (x, z) of a new row of n across the stage: the middle 80 % of its width, a little
+// upstage when hanging and well upstage when standing, clear of the fixtures there above or below
+// it. A row without room for them all moves on a row, upstage first, then downstage; where none
+// has room, the first row as it is.
+std::vector<std::pair<double, double>> rowAcross(const std::vector<PatchedFixture>& there, const Stage& stage, int n,
+                                                 bool standing) {
+    std::vector<double> preferred;
+    for (int k = 0; k < n; ++k)
+        preferred.push_back(n == 1 ? 0.0 : k * (0.8 * stage.width) / (n - 1) - 0.4 * stage.width);
+    const double first = -stage.depth * (standing ? 0.35 : 0.1);
+    std::vector<double> depths{first};
+    for (int r = 1; r <= 64 && first - r * addRowStep >= -stage.depth / 2; ++r) depths.push_back(first - r * addRowStep);
+    for (int r = 1; r <= 64 && first + r * addRowStep <= stage.depth / 2; ++r) depths.push_back(first + r * addRowStep);
+    const auto atDepth = [](const std::vector<double>& xs, double z) {
+        std::vector<std::pair<double, double>> places;
+        for (double x : xs) places.emplace_back(x, z);
+        return places;
+    };
+    for (double z : depths) {
+        std::vector<double> taken;
+        for (const PatchedFixture& f : there)
+            if (std::abs(f.position.z - z) < addClearance) taken.push_back(f.position.x);
+        if (const auto xs = ShowStore::clearPlaces(preferred, -stage.width / 2, stage.width / 2, taken, addClearance))
+            return atDepth(*xs, z);
+    }
+    return atDepth(preferred, first);
+}
+
+// The fixtures of `list` as the mount places them; stores nothing. Fresh fixtures spaced along a
+// member keep clear of the fixtures `there` on it.
 std::vector<PatchedFixture> placedOnMount(const ShowStore& store, std::vector<PatchedFixture> list,
-                                          const FixtureMount& mount, bool fresh) {
+                                          const FixtureMount& mount, bool fresh,
+                                          const std::vector<PatchedFixture>& there = {}) {
     const ShowFile& show = store.show();
     switch (mount.on) {
     case FixtureMount::On::free:
@@ -69,8 +115,13 @@ std::vector<PatchedFixture> placedOnMount(const ShowStore& store, std::vector<Pa
                 if (list[a].position.x != list[b].position.x) return list[a].position.x < list[b].position.x;
                 return list[a].number < list[b].number;
             });
-            const std::vector<double> spots =
+            const std::vector<double> even =
                 ShowStore::evenSlots(int(list.size()), frame.range->lower, frame.range->upper);
+            const std::vector<double> spots =
+                fresh ? ShowStore::clearPlaces(even, frame.range->lower, frame.range->upper,
+                                               placesAlongMember(frame, there), addClearance)
+                            .value_or(even)
+                      : even;
             std::vector<double> spaced(list.size());
             for (size_t k = 0; k < order.size(); ++k) spaced[order[k]] = spots[k];
             along = std::move(spaced);
@@ -182,6 +233,7 @@ AddedFixtures ShowStore::addFixtures(const FixtureProfile& given, const QString&
     const bool standing = batchMount.on == FixtureMount::On::ground ||
                           (batchMount.on == FixtureMount::On::truss && batchMount.side == MountSide::top);
     const Stage& stage = show().stage;
+    const std::vector<std::pair<double, double>> row = rowAcross(show().fixtures, stage, n, standing);
     std::vector<PatchedFixture> made;
     made.reserve(size_t(n));
     for (int k = 0; k < n; ++k) {
@@ -193,8 +245,7 @@ AddedFixtures ShowStore::addFixtures(const FixtureProfile& given, const QString&
         fx.mode = mode;
         fx.universe = int(plan[size_t(k)].universe);
         fx.address = int(plan[size_t(k)].address);
-        const double x = n == 1 ? 0.0 : k * (0.8 * stage.width) / (n - 1) - 0.4 * stage.width;
-        fx.position = Vec3{x, stage.height - 0.5, -stage.depth * (standing ? 0.35 : 0.1)};
+        fx.position = Vec3{row[size_t(k)].first, stage.height - 0.5, row[size_t(k)].second};
         fx.mounting = standing ? PatchedFixture::Mounting::standing : PatchedFixture::Mounting::hanging;
         fx.restTilt = standing ? 20 : 25;
         fx.mount = FixtureMount::freeInSpace();
@@ -205,7 +256,8 @@ AddedFixtures ShowStore::addFixtures(const FixtureProfile& given, const QString&
     // type is in.
     changeShow([&](ShowFile& show) {
         show.profiles[profile.id] = profile;
-        if (batchMount.on != FixtureMount::On::free) made = placedOnMount(*this, std::move(made), batchMount, true);
+        if (batchMount.on != FixtureMount::On::free)
+            made = placedOnMount(*this, std::move(made), batchMount, true, show.fixtures);
         show.fixtures.insert(show.fixtures.end(), made.begin(), made.end());
         for (const PatchedFixture& fx : made) show.live.states[fx.id] = FixtureState();
     });
@@ -279,6 +331,43 @@ double ShowStore::groundHeight(const PatchedFixture& fixture) const {
     if (p->physical.shape->kind == CellShape::Kind::cone) return 0;
     if (fixture.liesFlat == true) return 0.1;
     return p->physical.shape->diameter * 0.5 + 0.1;
+}
+
+std::optional<std::vector<double>> ShowStore::clearPlaces(const std::vector<double>& preferred, double lower,
+                                                         double upper, const std::vector<double>& taken,
+                                                         double clearance) {
+    const auto clear = [&](double p) {
+        return std::all_of(taken.begin(), taken.end(), [&](double t) { return std::abs(p - t) >= clearance; });
+    };
+    if (std::all_of(preferred.begin(), preferred.end(), clear)) return preferred;
+    std::vector<std::pair<double, double>> blocked;
+    for (double t : taken) blocked.emplace_back(t - clearance, t + clearance);
+    std::sort(blocked.begin(), blocked.end());
+    std::vector<std::pair<double, double>> stretches;
+    double from = lower;
+    for (const auto& [start, end] : blocked) {
+        if (from >= upper) break;
+        if (start > from) stretches.emplace_back(from, std::min(start, upper));
+        from = std::max(from, end);
+    }
+    if (from < upper) stretches.emplace_back(from, upper);
+    double length = 0;
+    for (const auto& [start, end] : stretches) length += end - start;
+    const size_t n = preferred.size();
+    // Each new fixture takes an equal share of the free length, at its middle.
+    if (stretches.empty() || !(length / double(n) >= clearance)) return std::nullopt;
+    std::vector<double> places;
+    size_t at = 0;
+    double passed = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const double v = (double(k) + 0.5) * length / double(n);
+        while (at + 1 < stretches.size() && v > passed + (stretches[at].second - stretches[at].first)) {
+            passed += stretches[at].second - stretches[at].first;
+            ++at;
+        }
+        places.push_back(stretches[at].first + (v - passed));
+    }
+    return places;
 }
 
 std::vector<double> ShowStore::evenSlots(int count, double lower, double upper) {

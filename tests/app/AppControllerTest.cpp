@@ -181,6 +181,7 @@ TEST(AppControllerStart, DMXAndTheControlServerAreUpBeforeMIDIIsListenedTo) {
     EXPECT_TRUE(serverListened);
     EXPECT_EQ(rig.midiIn.virtualName, "Lumora");
     EXPECT_FALSE(app.server().lastError().has_value());
+    EXPECT_EQ(app.server().listenAddress(), (ListenAddress{QHostAddress::Any, rig.port}));
     EXPECT_NE(app.updater(), nullptr);
     // The show's output is on: its look reaches the wire.
     EXPECT_TRUE(app.isSendingDMX());
@@ -262,6 +263,8 @@ TEST(AppControllerDemo, NeitherReadsNorWritesTheShowOrThePairingAndListensOnLoop
     EXPECT_EQ(app.updater(), nullptr);
     EXPECT_EQ(rig.midiIn.virtualName, "Lumora Demo");
     EXPECT_TRUE(listensOn(rig.port));
+    // What the Orvane tab shows as its address.
+    EXPECT_EQ(app.server().listenAddress(), (ListenAddress{QHostAddress::LocalHost, rig.port}));
     app.store().changeShow([](ShowFile& show) { show.houseFade = 9; });
     app.quit();
 

@@ -78,7 +78,7 @@ TEST(DiscoverReport, NodeLinesNameStyleCodesMacRdmOutputsAndReport) {
     n.style = 0;
     n.rdmCapable = true;
     n.report = "#0001 [0042] OK";
-    EXPECT_EQ(nodeLines(n), (QStringList{"• 2.0.0.10  DL \uFFFD[2J — Downstage left",
+    EXPECT_EQ(nodeLines(n), (QStringList{"• 2.0.0.10  DL [2J — Downstage left",
                                          "    node, ESTA 0x7A70, OEM 0x0431, MAC 00:1a:2b:3c:4d:5e, RDM yes",
                                          "    outputs: 0:0:1, 1:0:2  · #0001 [0042] OK"}));
     n.mac.reset();
@@ -195,7 +195,7 @@ TEST(DiscoverReport, DeviceReportReadsLabelsInfoPersonalityParametersAndSlots) {
     device.answersTo[{RDM::PID::slotDescription, Bytes{0, 0}}] = Bytes{0, 0, 'R', 'e', 'd'};
     EXPECT_EQ(report(device), (QStringList{
                                   "• RDM 7A70:FFFFFF00  via 10.0.0.5 on 0:0:1",
-                                  "    Open Lighting Project Dummy Model  label: Dummy \uFFFD[5m  software: Dummy "
+                                  "    Open Lighting Project Dummy Model  label: Dummy [5m  software: Dummy "
                                   "Software Version",
                                   "    address 1–5, 5 channels, mode 2 of 4 (RGBWD), Fixture",
                                   "    supports: 0x00E0 0x00F0",

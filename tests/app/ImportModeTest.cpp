@@ -127,6 +127,40 @@ TEST(ImportMode, AnOpenFixtureLibraryFileTakesItsKeysFromItsPlace) {
     EXPECT_EQ(run.printed.value(6), "  1=255 2=0");
 }
 
+// A name from the file never breaks a line of the listing, nor reaches the terminal as an escape.
+TEST(ImportMode, NamesFromTheFilePrintOnTheirOwnLineWithoutEscapes) {
+    QTemporaryDir dir;
+    const QString qlc = writeImportFile(dir, "qlc/shocker.qxf",
+        "<FixtureDefinition><Manufacturer>Chauvet</Manufacturer><Model>Shocker 90 IRC\n    QRG</Model><Type>Strobe</Type>"
+        "<Channel Name=\"Strobe&#x9B;2J\" Preset=\"ShutterStrobeSlowFast\"/>"
+        "<Mode Name=\"1 Channel&#x202E;\"><Channel>Strobe&#x9B;2J</Channel></Mode></FixtureDefinition>");
+    const ImportRun fromQlc = importRun(qlc);
+    EXPECT_EQ(fromQlc.status, 0);
+    EXPECT_EQ(fromQlc.printed.mid(0, 4), (QStringList{"Chauvet Shocker 90 IRC QRG — Strobe (QLC+)",
+                                                       "  pan 0.0°, tilt 0.0°, beam 25.0–25.0°, cells 1",
+                                                       "  mode 1 Channel (1 ch)", fromQlc.printed.value(3)}))
+        << fromQlc.printed.join('\n').toStdString();
+    EXPECT_TRUE(fromQlc.printed.value(3).startsWith("    1. Strobe2J: ")) << fromQlc.printed.value(3).toStdString();
+    EXPECT_TRUE(fromQlc.printed.contains("render '1 Channel' at full, orange, pan 45 tilt −30:"));
+
+    const QString ofl = writeImportFile(dir, "fixtures/acme/wash.json",
+        R"({"name": "\u001b[2J\u001b[HWash\u0007 7", "categories": ["Color Changer"],
+            "availableChannels": {"Red\u001b]0;owned\u0007": {"capability": {"type": "ColorIntensity", "color": "Red"}}},
+            "modes": [{"name": "1ch\r\nmore", "channels": ["Red\u001b]0;owned\u0007"]}]})");
+    const ImportRun fromOfl = importRun(ofl);
+    EXPECT_EQ(fromOfl.status, 0);
+    EXPECT_EQ(fromOfl.printed.mid(0, 4), (QStringList{"Acme [2J[HWash 7 — Par (Open Fixture Library)",
+                                                       "  pan 0.0°, tilt 0.0°, beam 25.0–25.0°, cells 1",
+                                                       "  mode 1ch more (1 ch)", "    1. Red]0;owned: Red"}))
+        << fromOfl.printed.join('\n').toStdString();
+    for (const ImportRun* run : {&fromQlc, &fromOfl})
+        for (const QString& line : run->printed)
+            for (const QChar c : line) {
+                EXPECT_NE(c.category(), QChar::Other_Control) << line.toStdString();
+                EXPECT_NE(c.category(), QChar::Other_Format) << line.toStdString();
+            }
+}
+
 // Whatever the file holds, the tool ends with a sentence and status 1, and writes nothing.
 TEST(ImportMode, AHostileCorpusFailsWithASentenceAndWritesNothing) {
     QTemporaryDir dir;

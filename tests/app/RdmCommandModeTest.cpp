@@ -83,6 +83,11 @@ TEST(RdmCommand, NodeThatIsNotAnIPv4AddressIsRefusedAtOnce) {
         EXPECT_TRUE(net.sleeps.empty()) << "no wait for an answer that cannot come";
     }
     for (const char* node : {"0.0.0.0", "255.255.255.255", "192.168.1.10"}) EXPECT_TRUE(isDottedQuad(node)) << node;
+
+    // Quoted back without the escapes it holds.
+    ToolTestNetwork net;
+    EXPECT_FALSE(runRDMCommand("\x1b[2J10.0.0.1\n", false, "7a70:1", "60", "", net.env()));
+    EXPECT_EQ(net.printed, (QStringList{"not an IPv4 address: [2J10.0.0.1", usage}));
 }
 
 TEST(RdmCommand, PrintsWhatWasSentAndTheAnswersTypeReasonAndData) {

@@ -146,8 +146,8 @@ TEST(Sniff, PrintsNodesAsTheyAnswerAndIgnoresOtherPackets) {
     runSniff(1, net.env());
     EXPECT_EQ(net.printed, (QStringList{
                                "listening on UDP 6454 (Art-Net) and 5568 (sACN, universes 1–16) for 1 s…",
-                               "node: 2.0.0.7 Truss \uFFFD[31mDL — Downstage left outputs [\"0:3:1\", \"0:3:2\"]",
-                               "node: 2.0.0.7 Truss \uFFFD[31mDL — Downstage left outputs []",
+                               "node: 2.0.0.7 Truss [31mDL — Downstage left outputs [\"0:3:1\", \"0:3:2\"]",
+                               "node: 2.0.0.7 Truss [31mDL — Downstage left outputs []",
                                "…nothing yet",
                            }));
 }
@@ -170,7 +170,7 @@ TEST(Sniff, SourceNamesReachTheTerminalWithoutControlCharacters) {
     SniffTally tally;
     tally.hearSacn(sacn(3, "Evil\x1b]0;title\x07", 100, 1, Bytes{1}), "10.0.0.1");
     EXPECT_EQ(tally.takeReport(),
-              QStringList{"sACN 3  1 pkt/s  from Evil\uFFFD]0;title\uFFFD @ 10.0.0.1  prio 100 seq 1  1=1"});
+              QStringList{"sACN 3  1 pkt/s  from Evil]0;title @ 10.0.0.1  prio 100 seq 1  1=1"});
 }
 
 TEST(Sniff, SlotTextListsTheFirstSixteenNonZeroSlots) {

@@ -392,6 +392,8 @@ TEST_F(ServerTest, APortInUseLeavesTheServerWithoutAListener) {
     ASSERT_TRUE(second.lastError());
     EXPECT_FALSE(second.lastError()->isEmpty());
     EXPECT_EQ(second.port(), 0);
+    EXPECT_EQ(second.listenAddress().port, 0);
+    EXPECT_EQ(server->listenAddress(), (ListenAddress{QHostAddress::LocalHost, port}));
     // The first still answers.
     RawClient client(port);
     client.send(statusHead);

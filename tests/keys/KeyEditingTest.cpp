@@ -103,10 +103,10 @@ TEST(KeyEditing, QuestionsNameTheActionsThatHoldTheKey) {
         QString question;
     };
     const Case cases[] = {
-        {"one holder", S::lock, KeyCombo("t", kCmd), "Tap Tempo (Vazari) has Ctrl+T."},
+        {"one holder", S::lock, KeyCombo("t", kCmd), "Tap Tempo (Lights) has Ctrl+T."},
         {"two holders", S::walkUp, KeyCombo("g"), "Next Fixture (On the Stage) and Left (Moving the View) have G."},
         {"three holders", S::tapTempo, KeyCombo("f6"),
-         "Blackout (Vazari), Busking… (Vazari) and Find Media… (Edit) have F6."},
+         "Blackout (Lights), Busking… (Lights) and Find Media… (Edit) have F6."},
         {"warnings alone", S::lock, KeyCombo("f11"), ShortcutCatalog::functionKeyWarnings().value("f11")},
         {"a holder and a warning", S::lock, KeyCombo("v", kOpt | kShf | kCmd),
          "Paste Attribute Again (Edit) has Ctrl+Alt+Shift+V. In a text field Ctrl+Alt+Shift+V is Paste and Match "
@@ -130,7 +130,7 @@ TEST(KeyEditing, ConfirmGivesThePendingKey) {
     ASSERT_EQ(e.editing.capture(KeyCombo("t", kCmd)), Outcome::needsYes);
     e.editing.confirm();
     EXPECT_TRUE(e.idle());
-    EXPECT_EQ(e.editing.note(), (Note{id(S::lock), "Ctrl+T moved here from Tap Tempo (Vazari).", false}));
+    EXPECT_EQ(e.editing.note(), (Note{id(S::lock), "Ctrl+T moved here from Tap Tempo (Lights).", false}));
     EXPECT_TRUE(e.store->keys(id(S::tapTempo)).empty());
 
     // Warnings only: the key is given, no note.
@@ -154,7 +154,7 @@ TEST(KeyEditing, RemoveResetAndResetAll) {
     ASSERT_TRUE(e.editing.note());
 
     e.editing.reset(id(S::tapTempo));
-    EXPECT_EQ(e.editing.note(), (Note{id(S::tapTempo), "Its keys are back from Blackout (Vazari).", false}));
+    EXPECT_EQ(e.editing.note(), (Note{id(S::tapTempo), "Its keys are back from Blackout (Lights).", false}));
     e.editing.reset(id(S::tapTempo));
     EXPECT_EQ(e.editing.note(), std::nullopt);
 

@@ -62,8 +62,8 @@ TEST(KeyImport, RefusedFilesSayWhy) {
              "so it can’t have it."},
         {"clashes", keysFile(R"("vazari.blackout":["cmd+j"],"vazari.tapTempo":["cmd+j","cmd+t"],"stage.next":["cmd+t"])"),
          K::clashes,
-         "That file gives one key to two actions that can be up at once: Ctrl+J: Tap Tempo (Vazari) and Blackout "
-         "(Vazari); Ctrl+T: Tap Tempo (Vazari) and Next Fixture (On the Stage)."},
+         "That file gives one key to two actions that can be up at once: Ctrl+J: Tap Tempo (Lights) and Blackout "
+         "(Lights); Ctrl+T: Tap Tempo (Lights) and Next Fixture (On the Stage)."},
     };
     // The lines keep each refusal's own full stop, and the sentence adds none after it.
     ConsoleKeys keys;
@@ -87,7 +87,7 @@ TEST(KeyImport, PlansCountChangesMovesAndUnknownEntries) {
            "roomDrawing.close":["x"],"later.one":["cmd+9"],"later.two":[])"));
     EXPECT_EQ(plan.changes, 3);
     EXPECT_EQ(plan.unknown, 2);
-    EXPECT_EQ(plan.moves, QStringList{"Ctrl+T from Tap Tempo (Vazari) to Blackout (Vazari)"});
+    EXPECT_EQ(plan.moves, QStringList{"Ctrl+T from Tap Tempo (Lights) to Blackout (Lights)"});
     EXPECT_EQ(plan.file.kind, "lumora-keyboard");
     EXPECT_EQ(plan.file.keys.at("vazari.blackout"), QStringList{"cmd+t"});
     EXPECT_FALSE(plan.file.keys.contains("stage.next"));
@@ -102,7 +102,7 @@ TEST(KeyImport, PlansCountChangesMovesAndUnknownEntries) {
     EXPECT_EQ(keys.store->keys(id(S::closeShape)), combos({KeyCombo("x")}));
     EXPECT_EQ(keys.store->unknownCount(), 2);
     EXPECT_EQ(report.text(),
-              "3 actions have keys of their own. Moved: Ctrl+T from Tap Tempo (Vazari) to Blackout (Vazari). 2 are "
+              "3 actions have keys of their own. Moved: Ctrl+T from Tap Tempo (Lights) to Blackout (Lights). 2 are "
               "for actions this version doesn’t have; kept for a newer one.");
 
     // Kept through later changes, and exported again.

@@ -37,7 +37,7 @@ TEST(LumoraShortcut, CatalogueIsSound) {
     EXPECT_EQ(console().problems(), QStringList{});
     EXPECT_EQ(console().app(), "Lumora");
     EXPECT_EQ(console().kind(), "lumora-keyboard");
-    EXPECT_EQ(console().groups(), (QStringList{"Vazari", "Edit", "View", "Main Window", "On the Stage",
+    EXPECT_EQ(console().groups(), (QStringList{"Lights", "Edit", "View", "Main Window", "On the Stage",
                                                "Moving the View", "Draw the Room"}));
     EXPECT_EQ(console().fixed().size(), 6);
     EXPECT_EQ(console().rules().size(), 9u);
@@ -54,6 +54,7 @@ TEST(LumoraShortcut, CatalogueIsSound) {
 TEST(LumoraShortcut, KeyRulesOfTheConsole) {
     using S = LumoraShortcut;
     const QString menuSuffix = QStringLiteral(" in Lumora’s menus, which stays as the desktop has it.");
+    const QString menuLetter = QStringLiteral(", as Alt with a menu’s underlined letter does in every program.");
     struct Case {
         const char* what;
         KeyCombo combo;
@@ -62,12 +63,28 @@ TEST(LumoraShortcut, KeyRulesOfTheConsole) {
         QStringList warnings;
     };
     const Case cases[] = {
-        {"Ctrl+Alt+Q to a window action", KeyCombo("q", kOpt | kCmd), S::tapTempo,
-         "Ctrl+Alt+Q is Quit and Keep Windows" + menuSuffix, {}},
+        // Lumora's menus on Linux have no Alt twins of Quit, Close and Minimize: those keys are free.
+        {"Ctrl+Alt+Q to a window action", KeyCombo("q", kOpt | kCmd), S::tapTempo, std::nullopt, {}},
+        {"Ctrl+Alt+W to a window action", KeyCombo("w", kOpt | kCmd), S::busking, std::nullopt, {}},
+        {"Ctrl+Alt+M to a window action", KeyCombo("m", kOpt | kCmd), S::lock, std::nullopt, {}},
         {"Ctrl+Alt+Q to a walking action", KeyCombo("q", kOpt | kCmd), S::walkUp,
-         "Ctrl+Alt+Q is Quit and Keep Windows" + menuSuffix, {}},
-        {"Ctrl+? is Help", KeyCombo("?", kCmd), S::stageNext, "Ctrl+? is Help" + menuSuffix, {}},
-        {"Ctrl+Shift+/ is Help", KeyCombo("/", kShf | kCmd), S::lock, "Ctrl+Shift+/ is Help" + menuSuffix, {}},
+         "Ctrl is the Aim key over the stage, so a walking key can’t have it.", {}},
+        {"Ctrl+? is Keyboard Shortcuts", KeyCombo("?", kCmd), S::stageNext, "Ctrl+? is Keyboard Shortcuts" + menuSuffix, {}},
+        {"Ctrl+Shift+/ is Keyboard Shortcuts", KeyCombo("/", kShf | kCmd), S::lock,
+         "Ctrl+Shift+/ is Keyboard Shortcuts" + menuSuffix, {}},
+        {"Alt+E walking opens the Edit menu", KeyCombo("e", kOpt), S::walkDown,
+         "Alt+E opens Lumora’s Edit menu" + menuLetter, {}},
+        {"Alt+F on the stage opens the File menu", KeyCombo("f", kOpt), S::turnTrussLeft,
+         "Alt+F opens Lumora’s File menu" + menuLetter, {}},
+        {"Alt+L drawing the room opens the Lights menu", KeyCombo("l", kOpt), S::closeShape,
+         "Alt+L opens Lumora’s Lights menu" + menuLetter, {}},
+        {"Alt+H in the window types first", KeyCombo("h", kOpt), S::tapTempo,
+         "This works wherever the keyboard is, a text field too, so Alt+H would fire while typing. Give it Ctrl or "
+         "Super, or use an F-key.",
+         {}},
+        {"Alt+Shift+E on the stage is no menu's", KeyCombo("e", kOpt | kShf), S::stageNext, std::nullopt, {}},
+        {"Alt+F5 is the desktop's", KeyCombo("f5", kOpt), S::blackout,
+         "Alt+F5 is the desktop’s, for restoring the window.", {}},
         {"Shift+W walking", KeyCombo("w", kShf), S::walkForward,
          "A walking key walks with Shift held too (Shift is for adding to the selection), so it can’t have it.", {}},
         {"Super+W walking", KeyCombo("w", kCtl), S::walkForward, "Super held runs, so a walking key can’t have it.", {}},

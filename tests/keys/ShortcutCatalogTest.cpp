@@ -81,6 +81,53 @@ TEST(ShortcutCatalog, KeyCheck) {
     }
 }
 
+// The keys a Linux desktop keeps, and those Qt gives the Edit commands on Linux (a text field keeps
+// them), are refused in every scope in the desktop's words; keys only the other platform keeps are free.
+TEST(ShortcutCatalog, LinuxDesktopAndTextFieldKeys) {
+    const ShortcutCatalog catalog = smallCatalog();
+    const QString stays = QStringLiteral(", which stays as the desktop has it.");
+    struct Case {
+        const char* what;
+        KeyCombo combo;
+        QString scope;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {"Shift+Del cuts in a text field", KeyCombo("forwardDelete", kShf), "board", "Shift+Del is Cut" + stays},
+        {"the Undo key", KeyCombo("f14"), "menu", "F14 is Undo, which stays as it is: in a text field it undoes the typing."},
+        {"the Copy key", KeyCombo("f16"), "menu", "F16 is Copy" + stays},
+        {"the Paste key", KeyCombo("f18"), "pad", "F18 is Paste" + stays},
+        {"the Cut key", KeyCombo("f20"), "menu", "F20 is Cut" + stays},
+        {"Alt+F4", KeyCombo("f4", kOpt), "menu", "Alt+F4 is the desktop’s, for closing the window."},
+        {"Alt+F5", KeyCombo("f5", kOpt), "menu", "Alt+F5 is the desktop’s, for restoring the window."},
+        {"Alt+F1", KeyCombo("f1", kOpt), "menu", "Alt+F1 is the desktop’s, for the app menu."},
+        {"Alt+Esc", KeyCombo("escape", kOpt), "board", "Alt+Esc is the desktop’s, for switching windows."},
+        {"Super+`", KeyCombo("`", kCtl), "menu", "Super+` is the desktop’s, for switching windows."},
+        {"Super+V", KeyCombo("v", kCtl), "menu", "Super+V is the desktop’s, for the notifications."},
+        {"Super+3", KeyCombo("3", kCtl), "menu", "Super+3 is the desktop’s, for the dock’s apps."},
+        {"Super+End", KeyCombo("end", kCtl), "board", "Super+End is the desktop’s, for moving between workspaces."},
+        {"Super+Shift+PgDown", KeyCombo("pageDown", kCtl | kShf), "board",
+         "Super+Shift+PgDown is the desktop’s, for moving the window to another workspace."},
+        {"Ctrl+Alt+Shift+Up", KeyCombo("up", kCmd | kOpt | kShf), "board",
+         "Ctrl+Alt+Shift+Up is the desktop’s, for moving the window to another workspace."},
+        {"Super+Shift+Left", KeyCombo("left", kCtl | kShf), "board",
+         "Super+Shift+Left is the desktop’s, for moving the window to another screen."},
+        {"Ctrl+F2", KeyCombo("f2", kCmd), "menu", "Ctrl+F2 is the desktop’s, for moving between workspaces."},
+        {"Ctrl+Alt+D", KeyCombo("d", kCmd | kOpt), "menu", "Ctrl+Alt+D is the desktop’s, for showing the desktop."},
+        {"Super+Alt+S", KeyCombo("s", kCtl | kOpt), "menu", "Super+Alt+S is the desktop’s, for the screen reader."},
+        {"Ctrl+F5 is free", KeyCombo("f5", kCmd), "menu", std::nullopt},
+        {"Ctrl+Y is no Redo here", KeyCombo("y", kCmd), "menu", std::nullopt},
+        {"Ctrl+Alt+Q is no Quit here", KeyCombo("q", kCmd | kOpt), "menu", std::nullopt},
+        {"Ctrl+Alt+M is no Minimize here", KeyCombo("m", kCmd | kOpt), "menu", std::nullopt},
+        {"Ctrl+H is no Hide here", KeyCombo("h", kCmd), "menu", std::nullopt},
+        {"Ctrl+M is no Minimize here", KeyCombo("m", kCmd), "menu", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(catalog.check(c.combo, c.scope), c.refusal);
+    }
+}
+
 TEST(ShortcutCatalog, RulesApplyByScopeAndKind) {
     const ShortcutCatalog catalog = smallCatalog(
         {}, {

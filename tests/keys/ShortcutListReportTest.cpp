@@ -52,6 +52,14 @@ TEST(ShortcutList, ChangedRemovedAndMenuKeys) {
     EXPECT_EQ(removed.value("defaults").toArray().size(), int(global->defaults.size()));
 }
 
+TEST(ShortcutList, TheLightsGroupKeepsTheNameTheApiHasAlwaysGiven) {
+    ConsoleKeys keys;
+    const QJsonObject blackout = entryFor(shortcut_list::report(*keys.store), "vazari.blackout");
+    EXPECT_EQ(blackout.value("group").toString(), "Vazari");
+    ASSERT_NE(lumora_shortcuts::catalog().action("vazari.blackout"), nullptr);
+    EXPECT_EQ(lumora_shortcuts::catalog().action("vazari.blackout")->group, "Lights");
+}
+
 TEST(ShortcutList, KeyObjectsUseTheFileFormAndTheShownLabel) {
     const QJsonObject commandK = shortcut_list::keyObject(KeyCombo("k", kCmd));
     EXPECT_EQ(commandK.value("key").toString(), "cmd+k");

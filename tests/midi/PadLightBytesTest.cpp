@@ -148,7 +148,7 @@ TEST(PadLightBytes, StyleFromPortName) {
         EXPECT_EQ(knownModel(QString::fromUtf8(c.name)), c.style);
     }
     EXPECT_EQ(dawPortNote(QStringLiteral("LPX DAW Out"), Style::launchpadX),
-              QStringLiteral("That’s the Launchpad’s DAW port: choose its MIDI port for Programmer mode’s vazari."));
+              QStringLiteral("That’s the Launchpad’s DAW port: choose its MIDI port for Programmer mode’s lights."));
     EXPECT_EQ(dawPortNote(QStringLiteral("LPX DAW Out"), Style::generic), std::nullopt);
     EXPECT_EQ(dawPortNote(QStringLiteral("LPX MIDI"), Style::launchpadX), std::nullopt);
 }

@@ -130,7 +130,9 @@ TEST(InspectorStore, AGestureIsOneUndoStepAndRedoesToo) {
     EXPECT_EQ(h.target().states.at(idOf(LookRig::head1)).intensity, 0.6);
 }
 
-TEST(InspectorStore, UndoOfABlindEditStaysInBlindAndIsRefusedOnceBlindCloses) {
+// On a history of its own, which closing Blind does not settle: once Blind has closed the step is
+// refused with its sentence and goes, so it never blocks the steps before it.
+TEST(InspectorStore, UndoOfABlindEditStaysInBlindAndGoesWithItsSentenceOnceBlindCloses) {
     LookRig h;
     auto undo = std::make_shared<UndoRegistrar>();
     h.store().setSelection(LookRig::ids({LookRig::head1}));
@@ -141,8 +143,8 @@ TEST(InspectorStore, UndoOfABlindEditStaysInBlindAndIsRefusedOnceBlindCloses) {
     EXPECT_FALSE(h.liveHolds(LookRig::head1));
 
     h.store().discardBlind();
-    EXPECT_THROW(undo->undo(), std::runtime_error);
-    EXPECT_TRUE(undo->canUndo());
+    EXPECT_EQ(undo->tryUndo(), "That change was made in Blind, which is closed now.");
+    EXPECT_FALSE(undo->canUndo());
 }
 
 TEST(InspectorStore, HazeStopsAtItsAutoOffWithNobodyReadingTheStatus) {

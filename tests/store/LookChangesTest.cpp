@@ -66,7 +66,7 @@ TEST(LookChanges, ABlindColouringTakenLiveAndPutBack) {
 
     const auto live = h.store().takeLiveStep(*coloured);
     ASSERT_TRUE(live);
-    EXPECT_EQ(live->message, QStringLiteral("Set live: the vazari coloured from “Sunrise”."));
+    EXPECT_EQ(live->message, QStringLiteral("Set live: the lights coloured from “Sunrise”."));
     EXPECT_EQ(h.store().lastLookChange(), live);
     ASSERT_EQ(live->earlier.size(), 1u);
     EXPECT_EQ(live->earlier.front(), *coloured);
@@ -222,14 +222,14 @@ TEST(LookChanges, RefusalsSayWhyInTheOperatorsWords) {
              const LookChange c = blindColouring(h);
              h.store().setSelectionColor(LookRig::ids({LookRig::head1}), {0, 1, 0});
              return c;
-         }, QStringLiteral("The vazari' colours in Blind have changed since."), std::nullopt},
+         }, QStringLiteral("The lights' colours in Blind have changed since."), std::nullopt},
         {"a fixture of the map gone from Blind", [](ChangeRig& h) {
              const LookChange c = blindColouring(h);
              LookState look = *h.store().blind();
              look.states.erase(idOf(LookRig::head2));
              h.store().setLook(look);
              return c;
-         }, QStringLiteral("The vazari' colours in Blind have changed since."), std::nullopt},
+         }, QStringLiteral("The lights' colours in Blind have changed since."), std::nullopt},
         {"Blind shows something else on the target", [](ChangeRig& h) {
              const LookChange c = *h.store().setBackdropInBlind(h.item(pictureHash), h.screen);
              LookState look = *h.store().blind();

@@ -230,9 +230,6 @@ TEST(ShowStoreMidi, PressesAndLetGoTellThePadLights) {
     EXPECT_EQ(told, 4);
 }
 
-}  // namespace
-}  // namespace lumora::test
-
 TEST(ShowStoreMidi, SceneTriggersTakeTheSceneWithoutASeam) {
     MidiRig rig;
     rig.store().takeSceneForMidi = nullptr;
@@ -240,3 +237,6 @@ TEST(ShowStoreMidi, SceneTriggersTakeTheSceneWithoutASeam) {
     rig.press(BuskRig::note(62));
     EXPECT_EQ(rig.store().show().activeSceneID, rig.scene(1));
 }
+
+}  // namespace
+}  // namespace lumora::test

@@ -114,7 +114,8 @@ TEST(ShowStoreAddFixtures, NewFixturesAreNamedNumberedPlacedAndDark) {
     const AddedFixtures one = h.store->addFixtures(typeOf(16, "spot"), "Standard", 1, 1, std::nullopt, {}, FixtureMount::freeInSpace());
     ASSERT_EQ(one.fixtures.size(), 1u);
     EXPECT_EQ(one.fixtures[0].name, QStringLiteral("Model 16"));
-    EXPECT_EQ(one.fixtures[0].position.x, 0);
+    // The middle of the row holds the second spot: the lone one keeps clear of it.
+    for (const PatchedFixture& spot : added.fixtures) EXPECT_GE(std::abs(one.fixtures[0].position.x - spot.position.x), 0.5);
     EXPECT_EQ(h.store->selection(), std::set<QUuid>{one.fixtures[0].id});
 }
 
@@ -231,4 +232,81 @@ TEST(ShowStoreUpdateAndMove, UnknownIdsChangeNothingButMovesStillPush) {
     h.store->moveFixtures({{f.id, Vec3{1, 2, 3}}});
     EXPECT_EQ(h.store->fixture(f.id)->position, (Vec3{1, 2, 3}));
     EXPECT_FALSE(h.store->fixture(f.id)->mount);
+}
+
+TEST(ShowStoreClearPlaces, KeepThePreferredPlacesWhenClearElseSpreadOverWhatIsFree) {
+    using Places = std::vector<double>;
+    struct Case {
+        const char* name;
+        Places preferred;
+        Places taken;
+        std::optional<Places> expected;
+    } cases[] = {
+        {"nothing there", {-4, 0, 4}, {}, Places{-4, 0, 4}},
+        {"clear of what is there", {-4, 0, 4}, {-2, 2}, Places{-4, 0, 4}},
+        {"nothing to place", {}, {0}, Places{}},
+        // A line of 10 with 0 taken leaves 4.5 on each side: two halves of 4.5 each.
+        {"one on the middle moves to the middle of the free length", {0}, {0}, Places{-0.5}},
+        // Free: 0.5 at each end and 7 in the middle; each takes the middle of a share of 4.
+        {"two on the ends of a row", {-4, 4}, {-4, 4}, Places{-2, 2}},
+        {"no room for them 0.5 apart", {-4, 0, 4}, {-4, -3, -2, -1, 0, 1, 2, 3, 4}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Places> got = ShowStore::clearPlaces(c.preferred, -5, 5, c.taken, 0.5);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
+        if (!got) continue;
+        ASSERT_EQ(got->size(), c.expected->size()) << c.name;
+        for (size_t i = 0; i < got->size(); ++i) EXPECT_NEAR((*got)[i], (*c.expected)[i], 1e-9) << c.name << " " << i;
+    }
+}
+
+namespace {
+
+// Whether two fixtures sit where the top view draws one on the other, or, in one row, the front view.
+bool stacked(const PatchedFixture& a, const PatchedFixture& b, bool oneRow) {
+    const Vec3 d = a.position - b.position;
+    return std::abs(d.x) < 0.5 && (std::abs(d.z) < 0.5 || (oneRow && std::abs(d.y) < 0.5));
+}
+
+}  // namespace
+
+TEST(ShowStoreAddFixtures, ANewBatchKeepsClearOfTheFixturesAlreadyThere) {
+    struct Case {
+        const char* name;
+        std::optional<FixtureMount> mount;  // none: the default, the member's bottom
+        int first, second;
+        bool oneRow;
+    } cases[] = {
+        {"on the member", std::nullopt, 8, 2, true},
+        {"hanging free", FixtureMount::freeInSpace(), 8, 2, true},
+        {"on the ground", FixtureMount::onGround(), 8, 2, true},
+        // Forty pars leave no gap of a metre: the spots hang a row upstage, behind them.
+        {"a row full of pars moves a row on", FixtureMount::freeInSpace(), 40, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FiledStore h;
+        ShowFile show = h.store->show();
+        show.stage.width = 10;
+        show.stage.depth = 8;
+        show.stage.height = 6;
+        show.trusses = {memberOf(rigID(500), "Pipe", {-5, 5, -1}, {5, 5, -1})};
+        h.store->setShow(std::move(show));
+        const AddedFixtures pars = h.store->addFixtures(typeOf(4, "par"), "Standard", c.first, 1, std::nullopt, {}, c.mount);
+        FixtureProfile mover = typeOf(16, "spot");
+        mover.physical.panRange = 540;
+        mover.physical.tiltRange = 270;
+        const AddedFixtures spots = h.store->addFixtures(mover, "Standard", c.second, 1, std::nullopt, {}, c.mount);
+        ASSERT_EQ(spots.fixtures.size(), size_t(c.second));
+        for (const PatchedFixture& spot : spots.fixtures) {
+            EXPECT_EQ(spot.mount, pars.fixtures.front().mount);
+            for (const PatchedFixture& par : pars.fixtures)
+                EXPECT_FALSE(stacked(spot, par, c.oneRow)) << spot.name.toStdString();
+            EXPECT_EQ(spot.position.z == pars.fixtures.front().position.z, c.oneRow);
+            EXPECT_LE(std::abs(spot.position.x), 5);
+            EXPECT_LE(std::abs(spot.position.z), 4);
+        }
+        for (size_t i = 1; i < spots.fixtures.size(); ++i)
+            EXPECT_GE(std::abs(spots.fixtures[i].position.x - spots.fixtures[i - 1].position.x), 0.5);
+    }
 }

@@ -1,11 +1,15 @@
 #include <functional>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "fixtures/BuiltInProfiles.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "support/ManualClock.h"
@@ -14,6 +18,8 @@
 #include "ui/main/LockOverlay.h"
 #include "ui/main/MainView.h"
 #include "ui/main/MainWindow.h"
+#include "ui/stage/StageArea.h"
+#include "ui/stage/view/StageView.h"
 #include "WindowTestSupport.h"
 
 using namespace lumora;
@@ -225,6 +231,67 @@ TEST(AimKey, InTapModeLongPressesClicksAndShortcutsAreNoTaps) {
     EXPECT_TRUE(a.w.store().blackout());
     a.tap();
     EXPECT_EQ(a.state().tool(), StageTool::aim);
+}
+
+// Ctrl is let go while a message box is up: the release goes to no window of ours (the window
+// system hands it to the window the box blocks, which drops it). Once the box closes with Return
+// the real modifiers are read again, Aim lets go, and a box drag on the stage selects.
+TEST(AimKey, AModalClosedAfterCtrlWasLetGoLeavesAimAndABoxDragSelects) {
+    AimWindow a;
+    ShowStore& store = a.w.store();
+    std::set<QUuid> rig;
+    for (const PatchedFixture& f : store.addFixtures(builtInDimmer(), "1ch", 3, 1).fixtures) rig.insert(f.id);
+    store.setSelection({});
+    Qt::KeyboardModifiers real;
+    a.window.view()->aimKey()->queryModifiers = [&] { return real; };
+
+    a.ctrlDown();
+    real = Qt::ControlModifier;
+    ASSERT_EQ(a.state().activeTool(), StageTool::aim);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Can't undo"), QStringLiteral("Nothing to undo."), QMessageBox::Ok,
+                    &a.window);
+    box.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    a.ctrlUp();
+    real = {};
+    EXPECT_TRUE(a.window.view()->aimKey()->held()) << "the release never reached the aim key";
+    QTest::keyClick(box.windowHandle(), Qt::Key_Return);
+    ASSERT_FALSE(box.isVisible());
+    EXPECT_FALSE(a.window.view()->aimKey()->held());
+    EXPECT_EQ(a.state().activeTool(), StageTool::select);
+
+    auto* view = a.window.view()->stageArea()->findChild<StageView*>();
+    ASSERT_TRUE(view);
+    const auto send = [view](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, view->mapToGlobal(p), button, buttons, {});
+        QApplication::sendEvent(view, &e);
+    };
+    const QPointF from(4, 4), to(view->width() - 4, view->height() - 4);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * (i / 4.0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(store.selection(), rig);
+}
+
+// Coming back to a window reads the modifiers too: a Ctrl still down holds Aim, but letting it go
+// then is no tap.
+TEST(AimKey, ReadingTheModifiersHoldsOrLetsGoWithoutATap) {
+    AimKeyBench b;
+    Qt::KeyboardModifiers real = Qt::ControlModifier;
+    b.key.queryModifiers = [&] { return real; };
+    b.key.readModifiers();
+    EXPECT_TRUE(b.key.held());
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_FALSE(b.key.held());
+    EXPECT_EQ(b.taps, 0);
+
+    b.keyDown(Qt::Key_Control);
+    real = Qt::ControlModifier | Qt::AltModifier;  // Alt spoils it, as a key press of Alt does
+    b.key.readModifiers();
+    EXPECT_FALSE(b.key.held());
+    real = {};
+    b.keyUp(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(b.taps, 0);
 }
 
 TEST(AimKey, TapsDoNothingWhileEditingOrLocked) {

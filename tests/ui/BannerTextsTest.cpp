@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/main/BannerTexts.h"
+#include "ui/stage/BannerTexts.h"
 
 using namespace lumora;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
-#include "ui/main/Banners.h"
+#include "ui/stage/Banners.h"
 #include "WindowTestSupport.h"
 
 using namespace lumora;

@@ -1,9 +1,10 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/DMXMonitorView.h"
 
 using namespace lumora;
 using uitest::patched;
@@ -84,4 +85,27 @@ TEST(DMXMonitorView, ChoosingAUniverseReadsItsValuesAndOwners) {
     EXPECT_EQ(view.grid()->values()[0], 2);
     EXPECT_FALSE(view.grid()->owners()[0].has_value());
     EXPECT_EQ(view.grid()->owners()[511]->name, "B");
+}
+
+// Each row of the grid carries the number of its first slot, level with the row's cells.
+TEST(DMXMonitorView, EachRowIsNumberedByItsFirstSlot) {
+    for (int columns : {32, 16, 24}) {
+        SCOPED_TRACE(columns);
+        DMXMonitorView view(columns);
+        view.setShow(rigWith({}, {}));
+        view.resize(1024, 260);
+        view.show();
+        QApplication::processEvents();
+        const DMXMonitorRows* rows = view.rows();
+        ASSERT_EQ(rows->labels().size(), 512 / columns);
+        for (int row = 0; row < int(rows->labels().size()); ++row) {
+            EXPECT_EQ(rows->labels()[row], QString::number(row * columns + 1));
+            const auto cell = DMXMonitorModel::cellRect(row * columns, view.grid()->width(), view.grid()->height(), columns);
+            const QRectF label = rows->labelRect(row);
+            EXPECT_EQ(rows->geometry().top(), view.grid()->geometry().top());
+            EXPECT_NEAR(label.center().y(), cell.y + cell.height / 2, 0.5);
+        }
+        EXPECT_LT(rows->geometry().right(), view.grid()->geometry().left());
+        EXPECT_GE(rows->width(), rows->fontMetrics().horizontalAdvance(rows->labels().back()));
+    }
 }

@@ -128,9 +128,9 @@ TEST(DrawingAidsGeometry, MirrorSideAndAngleSteps) {
 TEST(DrawingAidsGeometry, HelpTextsAndNumbersThatAreNotFinite) {
     EXPECT_EQ(gridHelp(0.5, LengthUnit::metric),
               "Snap to Grid: corners and what's dragged land on a grid of 0.50 m through center stage");
-    EXPECT_EQ(angleHelp(15), "Snap to Angle: walls and edges go at 15° steps while drawn or dragged. ⇧ is 45° either way.");
+    EXPECT_EQ(angleHelp(15), "Snap to Angle: walls and edges go at 15° steps while drawn or dragged. Shift is 45° either way.");
     EXPECT_EQ(angleHelp(std::nan("")),
-              "Snap to Angle: walls and edges go at —° steps while drawn or dragged. ⇧ is 45° either way.");
+              "Snap to Angle: walls and edges go at —° steps while drawn or dragged. Shift is 45° either way.");
     EXPECT_EQ(wholeNumberText(2.5), "3");
     EXPECT_EQ(wholeNumberText(-0.4), "0");
     EXPECT_EQ(wholeNumberText(INFINITY), "—");

@@ -3,7 +3,7 @@
 
 #include "model/show/OutputSettings.h"
 #include "ui/kit/Icons.h"
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 
 using namespace lumora;
 

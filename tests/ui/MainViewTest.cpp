@@ -9,7 +9,7 @@
 #include "fixtures/FixtureLibrary.h"
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
-#include "ui/main/Banners.h"
+#include "ui/stage/Banners.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/main/MainView.h"
 #include "fixtures/BuiltInProfiles.h"

@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 
 using namespace lumora;
 

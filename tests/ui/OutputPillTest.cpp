@@ -97,3 +97,40 @@ TEST(OutputPill, RefreshReadsTheSourceAgain) {
     EXPECT_EQ(reads, 2);
     EXPECT_TRUE(rig.pill.switchButton()->toolTip().contains("80 packets sent. Click to pause output."));
 }
+
+// The switch is as wide as its widest face for the show's protocols, whether output is paused,
+// sending or failing; only another protocol changes it.
+TEST(OutputPill, TheSwitchKeepsItsWidthAsOutputPausesSendsOrFails) {
+    PillRig rig(false);
+    rig.pill.show();
+    const auto width = [&] { return rig.pill.switchButton()->minimumSizeHint().expandedTo(rig.pill.switchButton()->minimumSize()).width(); };
+    const auto faceWidth = [](const QString& text) {
+        return StatusPillDrawing::size({StatusLevel::ok, text, QString("dot.radiowaves.right")}).width();
+    };
+    struct Case {
+        const char* what;
+        bool artNet, sacn;
+        const char* widest;
+    } cases[] = {
+        {"Art-Net", true, false, "Sending Art-Net"},
+        {"Art-Net and sACN", true, true, "Sending Art-Net + sACN"},
+        {"sACN", false, true, "Sending sACN"},
+        {"nothing", false, false, "Sending nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputPill::State s = rig.pill.state();
+        s.output.universes.front().artNet = c.artNet;
+        s.output.universes.front().sacn = c.sacn;
+        std::vector<int> widths;
+        for (const auto& [enabled, error] : {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+            s.output.enabled = enabled;
+            s.status.lastError = error ? std::optional<QString>("Network is unreachable") : std::nullopt;
+            rig.pill.setState(s);
+            widths.push_back(width());
+        }
+        EXPECT_EQ(widths, std::vector<int>(3, widths.front()));
+        EXPECT_GE(widths.front(), faceWidth(c.widest));
+        EXPECT_GE(widths.front(), faceWidth("Output paused"));
+    }
+}

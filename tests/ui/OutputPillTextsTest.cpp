@@ -1,7 +1,9 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "model/show/OutputSettings.h"
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 #include "ui/kit/PlainText.h"
 
 using namespace lumora;
@@ -66,6 +68,30 @@ TEST(OutputPillTexts, FaceFollowsTheShowFirstThenTheStatus) {
     }
 }
 
+// The switch keeps the width of the widest face it can show with the show's routes: every face the
+// show and the status can give is among those it measures.
+TEST(OutputPillTexts, EveryFaceIsAmongThoseTheSwitchMeasures) {
+    const std::vector<std::vector<UniverseRoute>> routings{
+        {}, {route(1, false, false)}, {route(1, true, false)}, {route(1, false, true), route(2, false, true)},
+        {route(1, true, false), route(2, false, true)}, {route(1, true, true)}};
+    int faces = 0;
+    for (const auto& routes : routings)
+        for (const bool enabled : {false, true})
+            for (const std::optional<QString>& error : {std::optional<QString>(), std::optional<QString>("Network is unreachable")}) {
+                OutputSettings output;
+                output.enabled = enabled;
+                output.universes = routes;
+                DMXOutput::Status status;
+                status.lastError = error;
+                const StatusPillFace face = T::statusFace(output, status);
+                SCOPED_TRACE(face.text.toStdString());
+                const std::vector<StatusPillFace> measured = T::statusFaces(routes);
+                EXPECT_NE(std::find(measured.begin(), measured.end(), face), measured.end());
+                ++faces;
+            }
+    EXPECT_EQ(faces, 24);
+}
+
 // The node search and sACN listening have their say in the settings' Nodes section: frames that
 // go out make a sending pill.
 TEST(OutputPillTexts, ANodeSearchOrListeningProblemIsNoOutputError) {
@@ -121,6 +147,6 @@ TEST(OutputPillTexts, StartSendingQuestion) {
     EXPECT_EQ(T::universesPhrase({}), "these universes");
     EXPECT_EQ(T::universesPhrase({route(1, true, false), route(2, true, false)}), "these universes");
     EXPECT_EQ(T::confirmMessage({route(3, true, false)}),
-              QString::fromUtf8("The vazari will follow this computer. If another console is already driving universe 3, "
+              QString::fromUtf8("The lights will follow this computer. If another console is already driving universe 3, "
                                 "the two will fight — pause it there first."));
 }

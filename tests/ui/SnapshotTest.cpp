@@ -1,15 +1,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QCheckBox>
+#include <QGridLayout>
 #include <QImage>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/main/DMXMonitorView.h"
+#include "ui/main/AboutBox.h"
+#include "ui/stage/DMXMonitorView.h"
 #include "ui/main/OutputPill.h"
+#include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 
 using namespace lumora;
 
@@ -84,6 +90,49 @@ std::unique_ptr<QWidget> monitorPointingAt(int slot) {
     return m;
 }
 
+// A question as the scenes panel asks it, in the console's symbols and colours.
+std::unique_ptr<QWidget> message(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& act) {
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Cancel);
+    box->addButton(act, QMessageBox::DestructiveRole);
+    box->setWindowFlags(Qt::Widget);
+    return hosted(box, 0);
+}
+
+// Boxes and buttons of every state on a panel and on a table's two row colours.
+std::unique_ptr<QWidget> checks() {
+    auto host = std::make_unique<QWidget>();
+    auto* grid = new QGridLayout(host.get());
+    const QColor backgrounds[] = {Color::panel(), Color::appBackground(), Color::raised()};
+    for (int column = 0; column < 3; ++column) {
+        auto* cell = new QWidget;
+        cell->setAutoFillBackground(true);
+        QPalette pal = cell->palette();
+        pal.setColor(QPalette::Window, backgrounds[column]);
+        cell->setPalette(pal);
+        auto* stack = new QVBoxLayout(cell);
+        for (const auto& [title, state] : {std::pair{"Invert pan", Qt::Unchecked}, std::pair{"Invert tilt", Qt::Checked},
+                                           std::pair{"Some", Qt::PartiallyChecked}}) {
+            auto* box = new QCheckBox(QString::fromUtf8(title));
+            box->setTristate(state == Qt::PartiallyChecked);
+            box->setCheckState(state);
+            stack->addWidget(box);
+        }
+        auto* off = new QCheckBox("Disabled");
+        off->setEnabled(false);
+        stack->addWidget(off);
+        auto* on = new QCheckBox("Disabled, on");
+        on->setChecked(true);
+        on->setEnabled(false);
+        stack->addWidget(on);
+        auto* metric = new QRadioButton("Metric");
+        metric->setChecked(true);
+        stack->addWidget(metric);
+        stack->addWidget(new QRadioButton("Imperial"));
+        grid->addWidget(cell, 0, column);
+    }
+    return host;
+}
+
 struct Shot {
     const char* name;
     std::function<std::unique_ptr<QWidget>()> make;
@@ -105,6 +154,18 @@ TEST(Snapshot, WritesEachViewAsAPictureOfItsSize) {
         {"output-locked.png", [] { return pill(true, std::nullopt, true, true); }, 640, 44},
         {"tempo.png", [] { return tempo(8.1, BeatClock::Source::manual); }, 300, 88},
         {"tempo-midi-clock.png", [] { return tempo(10.6, BeatClock::Source::midiClock); }, 300, 88},
+        {"message-warning.png",
+         [] { return message(QMessageBox::Warning, "Remove all 12 mappings?", "This can't be undone.", "Remove All"); }, 420, 150},
+        {"message-question.png",
+         [] { return message(QMessageBox::Question, "Clear 3 copies?", "Their undo lasts until Lumora quits.", "Clear"); }, 420, 150},
+        {"checks.png", [] { return checks(); }, 480, 240},
+        {"about.png",
+         [] {
+             QMessageBox* box = makeAboutBox("Lumora 1.2");
+             box->setWindowFlags(Qt::Widget);
+             return hosted(box, 0);
+         },
+         360, 140},
     };
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);

@@ -255,3 +255,105 @@ TEST(StageLightRaster, RadialGradientsMatchQtNearTheCentreStopsAndRim) {
         EXPECT_LE(worst, 3);
     }
 }
+
+// The light filler's shapes and the enlargement work pixel by pixel: a picture drawn in tiles is
+// the picture drawn in one.
+TEST(StageLightRaster, LightAddedInTilesIsTheLightAddedWhole) {
+    std::vector<QPointF> pool;
+    for (int k = 0; k < 24; ++k) pool.emplace_back(90 + 70 * std::cos(k * M_PI / 12), 60 + 40 * std::sin(k * M_PI / 12));
+    QLinearGradient shaft(QPointF(70, 2), QPointF(90, 115));
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) shaft.setColorAt(t, lightColor({0.3, 0.6, 1}, 0.9 * (1 - 0.75 * t)));
+    QRadialGradient glow(QPointF(90, 60), 70);
+    glow.setColorAt(0, lightColor({1, 0.2, 0.6}, 0.85));
+    glow.setColorAt(0.5, lightColor({1, 0.2, 0.6}, 0.35));
+    glow.setColorAt(1, lightColor({1, 0.2, 0.6}, 0.05));
+    const std::vector<std::pair<std::vector<QPointF>, QBrush>> shapes = {
+        {{{70.3, 2.2}, {170.6, 118.9}, {20.1, 110.4}}, shaft},
+        {pool, glow},
+        {{{5, 100}, {175, 96.5}, {175, 97.5}}, QBrush(lightColor({1, 1, 1}, 0.7))},
+        {{{-40, -30}, {220, 10}, {90, 170}}, shaft},
+    };
+    QImage whole(180, 120, QImage::Format_ARGB32_Premultiplied), tiled = whole;
+    whole.fill(Qt::transparent);
+    tiled.fill(Qt::transparent);
+    const std::vector<QRect> tiles = {{0, 0, 37, 50}, {37, 0, 143, 50}, {0, 50, 101, 1}, {0, 51, 101, 69}, {101, 50, 79, 70}};
+    for (const auto& [corners, brush] : shapes) {
+        const std::optional<LightShape> shape = LightShape::make(corners, brush);
+        ASSERT_TRUE(shape);
+        shape->addTo(whole, whole.rect());
+        for (const QRect& tile : tiles) shape->addTo(tiled, tile);
+    }
+    EXPECT_EQ(tiled, whole);
+
+    for (int factor : {2, 3, 4}) {
+        SCOPED_TRACE(factor);
+        QImage big(whole.size() * factor, QImage::Format_RGB32), bigTiled(whole.size() * factor, QImage::Format_RGB32);
+        big.fill(QColor(5, 9, 13));
+        bigTiled.fill(QColor(5, 9, 13));
+        LightRaster::addEnlarged(big, whole, factor, big.rect());
+        for (const QRect& tile : tiles)
+            LightRaster::addEnlarged(bigTiled, whole, factor, QRect(tile.topLeft() * factor, tile.size() * factor));
+        EXPECT_EQ(bigTiled, big);
+    }
+}
+
+// The enlargement is the bilinear filter Qt scales with, added as Qt's Plus mode adds.
+TEST(StageLightRaster, LightEnlargesAsQtScalesIt) {
+    QImage light(90, 60, QImage::Format_ARGB32_Premultiplied);
+    light.fill(Qt::transparent);
+    QRadialGradient glow(QPointF(45, 30), 28);
+    glow.setColorAt(0, lightColor({1, 0.6, 0.2}, 0.9));
+    glow.setColorAt(1, lightColor({1, 0.6, 0.2}, 0));
+    {
+        QPainter p(&light);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(QRectF(5, 5, 30, 12), lightColor({0.2, 0.4, 1}, 0.8));
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.fillRect(light.rect(), glow);
+    }
+    for (int factor : {2, 3, 4}) {
+        SCOPED_TRACE(factor);
+        const QSize size = light.size() * factor;
+        QImage ours(size, QImage::Format_RGB32), qt(size, QImage::Format_RGB32);
+        ours.fill(QColor(5, 9, 13));
+        qt.fill(QColor(5, 9, 13));
+        LightRaster::addEnlarged(ours, light, factor, ours.rect());
+        {
+            QPainter p(&qt);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.setCompositionMode(QPainter::CompositionMode_Plus);
+            p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), light);
+        }
+        EXPECT_LE(worstInside(ours, qt), 3);
+    }
+}
+
+// Light that rounds to nothing everywhere touches no pixel, and a shape that is not one adds nothing.
+TEST(StageLightRaster, FaintOrBrokenShapesTouchNothing) {
+    const std::vector<QPointF> triangle{{10, 10}, {150, 20}, {60, 110}};
+    QLinearGradient faint(QPointF(10, 10), QPointF(60, 110));
+    faint.setColorAt(0, lightColor({1, 1, 1}, 0.001));
+    faint.setColorAt(1, lightColor({1, 1, 1}, 0));
+    struct Case {
+        const char* name;
+        std::vector<QPointF> corners;
+        QBrush brush;
+    };
+    const Case cases[] = {
+        {"a clear colour", triangle, QBrush(lightColor({1, 1, 1}, 0))},
+        {"a gradient fainter than a step", triangle, faint},
+        {"two corners", {{10, 10}, {150, 20}}, QBrush(lightColor({1, 1, 1}, 1))},
+        {"a corner that is not a number", {{10, 10}, {NAN, 20}, {60, 110}}, QBrush(lightColor({1, 1, 1}, 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<LightShape> shape = LightShape::make(c.corners, c.brush);
+        ASSERT_TRUE(shape);
+        EXPECT_TRUE(shape->bounds().isEmpty());
+        QImage picture = blankLight();
+        shape->addTo(picture, picture.rect());
+        EXPECT_EQ(picture, blankLight());
+    }
+    // A brush the filler does not take is left to the caller.
+    EXPECT_FALSE(LightShape::make(triangle, QBrush(Qt::red, Qt::Dense4Pattern)));
+}

@@ -2,6 +2,7 @@
 
 #include "keys/KeyModifiers.h"
 #include "model/show/SettingsStore.h"
+#include "ui/kit/CompactLabel.h"
 #include "ui/stage/StageModes.h"
 
 using namespace lumora;
@@ -74,11 +75,11 @@ TEST(StageModes, AimSpreadReadsOnlyItsFourTexts) {
 }
 
 TEST(StageModes, CompactLabelTakesTheFirstTitleThatFits) {
-    EXPECT_EQ(StageModes::compactChoice({120, 60}, 200), 0);
-    EXPECT_EQ(StageModes::compactChoice({120, 60}, 120), 0);
-    EXPECT_EQ(StageModes::compactChoice({120, 60}, 119), 1);
-    EXPECT_EQ(StageModes::compactChoice({120, 60}, 59), std::nullopt);
-    EXPECT_EQ(StageModes::compactChoice({}, 500), std::nullopt);
+    EXPECT_EQ(CompactLabel::compactChoice({120, 60}, 200), 0);
+    EXPECT_EQ(CompactLabel::compactChoice({120, 60}, 120), 0);
+    EXPECT_EQ(CompactLabel::compactChoice({120, 60}, 119), 1);
+    EXPECT_EQ(CompactLabel::compactChoice({120, 60}, 59), std::nullopt);
+    EXPECT_EQ(CompactLabel::compactChoice({}, 500), std::nullopt);
 }
 
 TEST(StageModes, Texts) {

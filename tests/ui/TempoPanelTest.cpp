@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 
 using namespace lumora;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/main/TempoTexts.h"
+#include "ui/scenes/TempoTexts.h"
 
 using namespace lumora;
 

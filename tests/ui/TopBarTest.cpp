@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -10,6 +12,9 @@
 #include "ui/main/TopBar.h"
 #include "UiTestSupport.h"
 #include "WindowTestSupport.h"
+#include "paste/PasteUiRig.h"
+#include "ui/paste/HazePanel.h"
+#include "ui/paste/HousePanel.h"
 
 using namespace lumora;
 using Item = TopBarTexts::Item;
@@ -135,4 +140,60 @@ TEST_F(TopBarFixture, TheLockCarriesItsKeyInItsHelp) {
 TEST_F(TopBarFixture, TheOutputPillDisablesItselfWhileLocked) {
     w.store().setLocked(true);
     EXPECT_TRUE(bar.outputPill()->state().locked);
+}
+
+// Blind, the monitor, the haze, the house and the output change their looks as they go; nothing in
+// the bar moves for it, so a button is where the hand left it.
+TEST(TopBarLayout, ItemsStayPutWhenTheirLooksChange) {
+    uitest::PasteUiRig w;
+    TopBar bar(w.env);
+    bar.setHostedView(Item::house, new HouseButton(w.store(), &bar));
+    bar.setHostedView(Item::haze, new HazeButton(w.store(), &bar));
+    // The output as the engine's frames would report it.
+    OutputPill::State output;
+    output.output.universes = {UniverseRoute(1)};
+    bar.outputPill()->setSource([&] { return output; });
+    const auto setOutput = [&](bool enabled, std::optional<QString> error) {
+        output.output.enabled = enabled;
+        output.status.lastError = std::move(error);
+        bar.outputPill()->refresh();
+    };
+    bar.resize(1440, 52);
+    bar.show();
+    const auto places = [&] {
+        QApplication::processEvents();
+        bar.layout()->activate();
+        std::vector<std::pair<Item, QRect>> shown;
+        for (Item i : bar.shownItems()) shown.emplace_back(i, bar.item(i)->geometry());
+        return shown;
+    };
+    w.store().setHouseLevels({{w.zoneA, 0.05}, {w.zoneB, 0.05}});
+    const auto before = places();
+    ASSERT_EQ(before.size(), 12u);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"Blind on", [&] { bar.blindButton()->click(); }},
+        {"the monitor shown", [&] { bar.monitorButton()->click(); }},
+        {"the haze running", [&] { w.store().setHazeMode(HazeMode::continuous); }},
+        {"the hazer at full", [&] { w.store().setHazerLevel(w.hazer, 1.0, std::nullopt); }},
+        {"the haze in bursts", [&] { w.store().setHazeMode(HazeMode::interval); }},
+        {"the house at full", [&] { w.store().setHouseLevels({{w.zoneA, 1.0}, {w.zoneB, 1.0}}); }},
+        {"the output sending", [&] { setOutput(true, std::nullopt); }},
+        {"the output failing", [&] { setOutput(true, QStringLiteral("Network is unreachable")); }},
+        {"the output sending again", [&] { setOutput(true, std::nullopt); }},
+        {"everything back", [&] {
+             bar.blindButton()->click();
+             bar.monitorButton()->click();
+             w.store().setHazeMode(HazeMode::off);
+             w.store().setHouseLevels({{w.zoneA, 0}, {w.zoneB, 0}});
+             setOutput(false, std::nullopt);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(places(), before) << step.what;
+    }
+    EXPECT_FALSE(w.store().blind().has_value());
 }

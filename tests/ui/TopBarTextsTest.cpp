@@ -94,5 +94,5 @@ TEST(TopBarTexts, BlindLooks) {
     EXPECT_TRUE(on.bold && on.tinted);
     EXPECT_EQ(off.symbol, "eye.slash");
     EXPECT_FALSE(off.bold || off.tinted);
-    EXPECT_EQ(off.help, "Work blind: change things without the vazari changing, then apply or discard");
+    EXPECT_EQ(off.help, "Work blind: change things without the lights changing, then apply or discard");
 }

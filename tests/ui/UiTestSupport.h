@@ -4,11 +4,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include "model/show/ShowFile.h"
 
 namespace lumora::uitest {
+
+// Where a test's pictures go: the folder LUMORA_UI_SNAPSHOTS names, to look at them, else the
+// test's own temporary folder.
+inline QString keptPictures(const QTemporaryDir& temp) {
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    if (kept.isEmpty()) return temp.path();
+    QDir().mkpath(kept);
+    return kept;
+}
 
 // A left click at a point of the widget, as the pointer would make it.
 inline void clickAt(QWidget* w, QPoint at) {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
-#include "ui/main/Banners.h"
+#include "ui/stage/Banners.h"
 #include "ui/main/LockOverlay.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 #include "ui/main/MainView.h"
 #include "ui/main/OutputPill.h"
 #include "ui/kit/Icons.h"

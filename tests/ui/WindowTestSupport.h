@@ -19,6 +19,8 @@ struct Window {
         env.now = [this] { return now; };
         env.openWindow = [this](const QString& id) { opened << id; };
         env.openSettings = [this] { ++settingsOpened; };
+        env.openSettingsTab = [this](const QString& tab) { settingsTabs << tab; };
+        env.showAbout = [this] { ++aboutShown; };
     }
     ShowStore& store() { return *quiet.store; }
 
@@ -28,6 +30,8 @@ struct Window {
     Date now{800'000'000};
     QStringList opened;
     int settingsOpened = 0;
+    QStringList settingsTabs;
+    int aboutShown = 0;
     WindowEnvironment env;
 };
 

@@ -22,10 +22,12 @@ using namespace lumora;
 
 namespace {
 
+// A whole redraw: the renderer keeps its picture, so it is told to draw it all again.
 void redraw(StageRenderer& renderer, ShowStore& store, QImage& image) {
     const StageFrameCopy frame = copyStageFrame(store.engine());
     QPainter p(&image);
     p.fillRect(image.rect(), QColor(5, 9, 13));
+    renderer.invalidate();
     renderer.render(p, frame, 700'000'000);
 }
 
@@ -124,4 +126,5 @@ int main(int argc, char** argv) {
     }
     paintLight(light, half, {1100, 650}, 10);
     paintFixtures(fixtures, image, 10);
+    return 0;
 }

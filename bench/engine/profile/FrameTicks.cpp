@@ -1,6 +1,6 @@
 // Twenty steady frames of the benchmark rig inside runTicks(), for callgrind's --toggle-collect.
 // Arguments: "blind" (the default), "live", or "steady" (live, the cross-fade long over: only the
-// effects move).
+// effects move); then the fixtures, 2000 (the default, on 64 universes) or 4000 (on 128).
 #include <cstring>
 
 #include "GeneratedRig.h"
@@ -21,7 +21,8 @@ __attribute__((noinline)) void runTicks(LightingEngine& engine, double& t, int f
 int main(int argc, char** argv) {
     const bool steady = argc > 1 && std::strcmp(argv[1], "steady") == 0;
     const bool blind = !steady && (argc < 2 || std::strcmp(argv[1], "live") != 0);
-    const bench::GeneratedShow show = bench::generatedShow(false);
+    const uint fixtures = argc > 2 && std::strcmp(argv[2], "4000") == 0 ? 4000 : 2000;
+    const bench::GeneratedShow show = bench::generatedShow(false, fixtures);
     ManualClock clock(0);
     FakeNetwork network;
     LightingEngine engine(120, clock, network);
@@ -29,4 +30,5 @@ int main(int argc, char** argv) {
     double t = 11;
     ticks(engine, t, 5);  // warm: working storage keyed, plans compiled
     runTicks(engine, t, 20);
+    return 0;
 }

@@ -31,4 +31,5 @@ int main() {
         engine.tick(t);
         t += 0.025;
     }
+    return 0;
 }

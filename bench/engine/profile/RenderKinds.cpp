@@ -35,4 +35,5 @@ int main(int argc, char** argv) {
     for (auto& [cell, c] : state.cells) c.color = rainbowColor(cell / 12.5);
     renderSome(renderer, *plan, state, DMXRenderer::Patch::of(f), 1000);  // warm
     renderMany(renderer, *plan, state, DMXRenderer::Patch::of(f), 1000);
+    return 0;
 }

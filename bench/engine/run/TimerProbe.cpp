@@ -34,16 +34,16 @@ timespec plus(timespec t, long nanoseconds) {
     return t;
 }
 
-[[noreturn]] void usage(const char* why) {
+[[noreturn]] void probeUsage(const char* why) {
     std::fprintf(stderr, "run_TimerProbe: %s\n", why);
     std::exit(2);
 }
 
 double number(int argc, char** argv, int& i, double low, double high) {
-    if (i + 1 >= argc) usage("an option lacks its value");
+    if (i + 1 >= argc) probeUsage("an option lacks its value");
     char* end = nullptr;
     const double v = std::strtod(argv[++i], &end);
-    if (end == argv[i] || *end != '\0' || !(v >= low && v <= high)) usage("a value is out of range");
+    if (end == argv[i] || *end != '\0' || !(v >= low && v <= high)) probeUsage("a value is out of range");
     return v;
 }
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         else if (a == "--priority") priority = int(number(argc, argv, i, 1, 99));
         else if (a == "--over-ms") overMs = number(argc, argv, i, 0.01, 1000);
         else if (a == "--late" && i + 1 < argc) lateFile = argv[++i];
-        else usage("unknown option");
+        else probeUsage("unknown option");
     }
 
     // The same footing as the engine's thread: real-time where allowed, no timer slack.
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
 
     if (!lateFile.empty()) {
         FILE* out = std::fopen(lateFile.c_str(), "w");
-        if (!out) usage("cannot write the --late file");
+        if (!out) probeUsage("cannot write the --late file");
         for (const auto& [wall, ms] : noted) std::fprintf(out, "%.6f %.4f\n", wall, ms);
         std::fclose(out);
     }

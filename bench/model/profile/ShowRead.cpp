@@ -19,4 +19,5 @@ __attribute__((noinline)) size_t readOnce(const QByteArray& bytes, const char* m
 int main(int argc, char** argv) {
     const QByteArray written = writeShow(test::sampleShow(200, 200));
     std::printf("%lld bytes, %zu scenes\n", (long long)written.size(), readOnce(written, argc > 1 ? argv[1] : "store"));
+    return 0;
 }

@@ -19,4 +19,5 @@ int main(int argc, char** argv) {
         rig.clock.advance(0.016);
         pasteOnce(rig);
     }
+    return 0;
 }

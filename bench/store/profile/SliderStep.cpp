@@ -25,4 +25,5 @@ int main(int argc, char** argv) {
         rig.clock.advance(0.016);
         slide(*rig.store, i / 100.0);
     }
+    return 0;
 }

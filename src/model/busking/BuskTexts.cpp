@@ -83,6 +83,12 @@ QString colorName(const RGB& rgb) {
 
 QString percentText(double fraction) { return QString::number(roundedWhole(fraction * 100)) + "%"; }
 
+QString noMidiSourcesText(bool midiRuns) {
+    if (midiRuns) return QStringLiteral("No MIDI devices connected.");
+    return QStringLiteral("MIDI isn’t running on this computer: there’s no MIDI sequencer and no JACK server. Lumora joins "
+                          "in by itself once one starts.");
+}
+
 bool isMix(const BuskAction& action) {
     return std::visit(Overload{[](const BuskAction::Color& a) { return a.value == BuskValue::mix; },
                                [](const BuskAction::White& a) { return a.value == BuskValue::mix; },

@@ -28,6 +28,10 @@ QString colorName(const RGB& rgb);
 // A whole percentage, rounded half away from zero: 0.5 gives "50%".
 QString percentText(double fraction);
 
+// What the MIDI input says with no source: that none is connected, or, when MIDI itself cannot run
+// (no sequencer, no JACK server), that instead, since plugging a device in would not help then.
+QString noMidiSourcesText(bool midiRuns);
+
 // Whether a message of this kind can drive the action, and the sentence when it cannot.
 bool accepts(const BuskAction& action, MidiMessage::Kind kind);
 QString refusal(const BuskAction& action);

@@ -11,18 +11,14 @@ namespace lumora::buskview {
 QString nothingHeardText() { return QStringLiteral("Nothing yet — press a key or move a fader to see what it is."); }
 
 QString sourcesLine(const std::vector<QString>& sources, bool midiRuns) {
-    // No devices can connect then, and plugging one in would not help.
-    if (!midiRuns)
-        return QStringLiteral("MIDI isn’t running on this computer: there’s no MIDI sequencer and no JACK server. Lumora "
-                              "joins in by itself once one starts.");
-    if (sources.empty()) return QStringLiteral("No MIDI devices connected.");
+    if (!midiRuns || sources.empty()) return busk::noMidiSourcesText(midiRuns);
     QStringList names(sources.begin(), sources.end());
     return QStringLiteral("From ") + names.join(QStringLiteral(", "));
 }
 
 std::optional<QString> destinationLine(const std::optional<QString>& destination) {
     if (!destination) return std::nullopt;
-    return QStringLiteral("Programs on this Mac can send to the MIDI output “") + *destination + QStringLiteral("”.");
+    return QStringLiteral("Programs on this computer can send to the MIDI output “") + *destination + QStringLiteral("”.");
 }
 
 QString padsLine(const std::vector<MidiFeedbackOutput>& outputs, const std::vector<QString>& present) {

@@ -33,7 +33,7 @@ BuskingView::BuskingView(ShowStore* store, std::optional<BuskingDevices> devices
     header->setSpacing(4);
     header->addWidget(buskview::label(QStringLiteral("Busking"), 22.5, Color::textPrimary(), content, false, QFont::Bold));
     header->addWidget(buskview::label(
-        QStringLiteral("Play the vazari from a MIDI keyboard or pad controller. Choose what a key or fader does and what it acts "
+        QStringLiteral("Play the lights from a MIDI keyboard or pad controller. Choose what a key or fader does and what it acts "
                        "on, click Learn, then press the key or move the fader. Keys press; a fader or knob follows its every step "
                        "for levels, colors that take its value, strobe rate, the live change time and the grand master."),
         13.75, Color::textSecondary(), content, true));

@@ -73,7 +73,7 @@ void PaintSwatch::paintEvent(QPaintEvent*) {
 
 MappingsCard::MappingsCard(ShowStore* store, QWidget* parent)
     : BuskCard(QStringLiteral("Mappings"), QStringLiteral("list.bullet"), parent), store(store),
-      undo(std::make_shared<UndoRegistrar>()), list(new QVBoxLayout) {
+      undo(store->history()), list(new QVBoxLayout) {
     list->setSpacing(6);
     body()->addLayout(list);
     auto* shortcut = new QShortcut(QKeySequence::Undo, this);
@@ -82,6 +82,7 @@ MappingsCard::MappingsCard(ShowStore* store, QWidget* parent)
     connect(store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
         if (f == ShowStore::Field::show || f == ShowStore::Field::buskLearning) scheduleRebuild();
     });
+    connect(undo.get(), &UndoRegistrar::changed, this, &MappingsCard::scheduleRebuild);
     rebuild();
 }
 
@@ -195,11 +196,13 @@ void MappingsCard::rebuild() {
     }
     auto* foot = new QHBoxLayout;
     foot->setSpacing(10);
-    if (undo->canUndo() || !problem.isEmpty()) {
+    // A removal is offered back while it is the show's last step.
+    const bool removed = undo->undoOrigin() == kRemovals;
+    if (removed || !problem.isEmpty()) {
         undoText = buskview::label(problem.isEmpty() ? QStringLiteral("Removed. Undo puts it back where it was.") : problem, 12.5,
                                    problem.isEmpty() ? Color::textSecondary() : Color::warning(), this, true);
         foot->addWidget(undoText, 1);
-        if (undo->canUndo()) {
+        if (removed) {
             undo_ = smallRowButton(QStringLiteral("Undo"), QStringLiteral("Put back what was removed"), this);
             connect(undo_, &QPushButton::clicked, this, [this] { undoLast(); });
             foot->addWidget(undo_);
@@ -234,22 +237,19 @@ void MappingsCard::removeAllConfirmed() {
     std::set<QUuid> ids;
     for (const BuskMapping& m : store->show().buskMappings) ids.insert(m.id);
     problem.clear();
+    const UndoRegistrar::Origin mine(*undo, kRemovals);
     removeBuskMappingsUndoably(*store, *undo, ids, QStringLiteral("Remove All Mappings"));
 }
 
 void MappingsCard::removeOne(const QUuid& id) {
     problem.clear();
+    const UndoRegistrar::Origin mine(*undo, kRemovals);
     removeBuskMappingsUndoably(*store, *undo, {id}, QStringLiteral("Remove Mapping"));
 }
 
 void MappingsCard::undoLast() {
     if (!undo->canUndo()) return;
-    try {
-        undo->undo();
-        problem.clear();
-    } catch (const std::exception& e) {
-        problem = QString::fromStdString(e.what());
-    }
+    problem = undo->tryUndo().value_or(QString());
     scheduleRebuild();
 }
 

@@ -73,7 +73,10 @@ public:
     void askRemoveAll();
     void removeAllConfirmed();
     void removeOne(const QUuid& id);
+    // The show's last step, whichever window made it (the card's Undo is offered only while it is
+    // a removal of the card's); a refusal is said on the card's foot.
     void undoLast();
+    static constexpr QLatin1StringView kRemovals{"busking mappings"};
     void openEditorFor(const QUuid& id, QWidget* anchor);
 
 private:

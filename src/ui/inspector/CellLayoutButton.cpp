@@ -8,7 +8,7 @@
 
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
-#include "ui/inspector/CommitFields.h"
+#include "ui/kit/CommitFields.h"
 #include "ui/inspector/rules/CellLayoutTexts.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"

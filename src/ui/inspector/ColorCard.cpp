@@ -73,8 +73,8 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
         if (shown == modeWhite) {
             body->addWidget(makeWhiteControls(
                 plan.state.cct,
-                [ctx, store](double k) { ctx->gesture(QStringLiteral("Color Temperature"), [&] { store->setColorTemperature(k); }); },
-                [ctx] { ctx->beginGesture(); }, [ctx] { ctx->endGesture(QStringLiteral("Color Temperature")); }, nullptr));
+                [ctx, store](double k) { ctx->gesture(QStringLiteral("Colour Temperature"), [&] { store->setColorTemperature(k); }); },
+                [ctx] { ctx->beginGesture(); }, [ctx] { ctx->endGesture(QStringLiteral("Colour Temperature")); }, nullptr));
         } else {
             const GradientFill fill = store->gradient();
             const int stop = inspector::GradientStops::picked(ctx->activeStop, fill);
@@ -89,7 +89,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                     });
                 }, nullptr);
             body->addWidget(makeColorPad(padColor, [ctx, store, shown, picked](const RGB& c) {
-                ctx->gesture(QStringLiteral("Color"), [&] {
+                ctx->gesture(QStringLiteral("Colour"), [&] {
                     if (shown == modeGradient) {
                         GradientFill f = store->gradient();
                         if (f.stops.empty()) return;

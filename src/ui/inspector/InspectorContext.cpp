@@ -7,7 +7,7 @@
 namespace lumora {
 
 InspectorContext::InspectorContext(ShowStore& s, KeyShortcutStore* k, std::shared_ptr<UndoRegistrar> u)
-    : store(s), keys(k), undo(u ? std::move(u) : std::make_shared<UndoRegistrar>()) {}
+    : store(s), keys(k), undo(u ? std::move(u) : s.history()) {}
 
 void InspectorContext::gesture(const QString& name, const std::function<void()>& edit) {
     if (open) {

@@ -24,7 +24,8 @@ InspectorView::InspectorView(ShowStore& store, KeyShortcutStore* keys, std::shar
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A bar only while the cards overflow: an empty track reads as something broken.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color::appBackground());
     setPalette(pal);

@@ -7,7 +7,7 @@
 
 #include "model/geometry/AimGeometry.h"
 #include "store/ShowStore.h"
-#include "ui/inspector/CommitFields.h"
+#include "ui/kit/CommitFields.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"

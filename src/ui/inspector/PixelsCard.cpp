@@ -13,7 +13,7 @@
 #include "fixtures/CellShapePreview.h"
 #include "store/ShowStore.h"
 #include "ui/inspector/CellLayoutButton.h"
-#include "ui/inspector/CommitFields.h"
+#include "ui/kit/CommitFields.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"

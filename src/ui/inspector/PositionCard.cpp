@@ -120,9 +120,9 @@ QWidget* InspectorCards::position(InspectorContext& context, const CardPlan& pla
         row->addWidget(new PanTiltPad(context, plan.moverState.pan, plan.moverState.tilt, pr, tr, nullptr), 0, Qt::AlignTop);
         auto* side = new QVBoxLayout;
         side->setSpacing(6);
-        auto* help = Kit::text(QStringLiteral("Drag the pad to move every selected mover together — or hold Ctrl and "
-                                              "click on the stage where they should point."),
-                               Fonts::system(12.5), Color::textSecondary(), nullptr);
+        auto* help = Kit::text(inspector::positionPadHelp(), Fonts::system(12.5), Color::textSecondary(), nullptr);
+        help->setTextFormat(Qt::MarkdownText);
+        help->setObjectName(QStringLiteral("positionHelp"));
         help->setWordWrap(true);
         side->addWidget(help);
         auto* center = new QPushButton(QStringLiteral("Center"));

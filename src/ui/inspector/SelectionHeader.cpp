@@ -13,11 +13,12 @@
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/rules/FlowLayout.h"
 #include "ui/inspector/rules/SelectionTexts.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 #include "ui/paste/LookMenus.h"
 
 namespace lumora {
@@ -118,11 +119,10 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
     std::optional<QString> screen;
     if (store->screenSelected() && store->pickedScreen() && store->takesBackdrop(*store->pickedScreen()))
         screen = store->targetTitle(*store->pickedScreen());
-    auto* title = Kit::text(inspector::headerTitle(selected, screen), Fonts::system(17.5, QFont::DemiBold),
-                            Color::textPrimary(), header);
+    auto* title = new ElidedLabel(inspector::headerTitle(selected, screen), header);
+    title->setFont(Fonts::system(17.5, QFont::DemiBold));
+    Kit::setTextColor(title, Color::textPrimary());
     title->setObjectName(QStringLiteral("headerTitle"));
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(title, 1);
     auto* more = new QToolButton(header);
     more->setObjectName(QStringLiteral("selectionMenu"));

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
-#include "ui/inspector/CommitFields.h"
+#include "ui/kit/CommitFields.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"

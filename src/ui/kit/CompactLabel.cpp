@@ -4,7 +4,6 @@
 
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
-#include "ui/stage/StageModes.h"
 
 namespace lumora {
 
@@ -47,7 +46,7 @@ void CompactLabel::setProminent(bool prominent) {
 QString CompactLabel::shownTitle() const {
     std::vector<int> widths;
     for (const QString& t : titles_) widths.push_back(widthFor(t));
-    const std::optional<int> pick = StageModes::compactChoice(widths, width());
+    const std::optional<int> pick = compactChoice(widths, width());
     return pick ? titles_[*pick] : QString();
 }
 
@@ -84,6 +83,12 @@ void CompactLabel::paintEvent(QPaintEvent*) {
     p.setPen(c);
     p.drawText(QRect(x + kSymbol + kGap, 0, width() - x - kSymbol - kGap, height()), Qt::AlignVCenter | Qt::AlignLeft,
                title);
+}
+
+std::optional<int> CompactLabel::compactChoice(const std::vector<int>& idealWidths, int offered) {
+    for (size_t i = 0; i < idealWidths.size(); ++i)
+        if (idealWidths[i] <= offered) return int(i);
+    return std::nullopt;
 }
 
 }  // namespace lumora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QStringList>
 
@@ -21,6 +24,8 @@ public:
     QString shownTitle() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The pick: the first title whose width fits, else none (the bare symbol).
+    static std::optional<int> compactChoice(const std::vector<int>& idealWidths, int offered);
 
 protected:
     void paintEvent(QPaintEvent*) override;

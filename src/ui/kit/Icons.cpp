@@ -86,6 +86,7 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("plus"), QStringLiteral("plus")},
         {QStringLiteral("xmark"), QStringLiteral("xmark")},
         {QStringLiteral("info.circle"), QStringLiteral("info-circle")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("question-circle")},
         {QStringLiteral("person.wave.2.fill"), QStringLiteral("person-wave")},
         {QStringLiteral("play.rectangle.fill"), QStringLiteral("play-rectangle")},
         {QStringLiteral("ellipsis.circle"), QStringLiteral("ellipsis-circle")},

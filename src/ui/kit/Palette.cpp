@@ -4,7 +4,8 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
+
+#include "ui/kit/Style.h"
 
 namespace lumora {
 
@@ -97,7 +98,7 @@ QPalette darkPalette() {
 }
 
 void applyDarkAppearance(QApplication& app) {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new LumoraStyle);
     app.setPalette(darkPalette());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/kit/StatusPill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -43,7 +44,8 @@ void StatusPillDrawing::paint(QPainter& p, const QRectF& rect, const StatusPillF
     p.setPen(QPen(Color::withOpacity(level, 0.28), 1));
     p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 
-    double x = rect.left() + kPillInsetX;
+    // A pill held wider than its face (the output switch keeps its widest) has it in the middle.
+    double x = rect.left() + kPillInsetX + std::max(0.0, (rect.width() - size(face).width()) / 2);
     const double cy = rect.center().y();
     if (face.symbol) {
         const int px = int(std::round(kPillSymbol));

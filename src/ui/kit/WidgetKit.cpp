@@ -1,5 +1,6 @@
 #include "ui/kit/WidgetKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QIcon>
@@ -67,6 +68,15 @@ void Kit::setTint(QPushButton* b, const std::optional<QColor>& tint, const QColo
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; border-radius: 5px; "
                                     "padding: 3px 10px; }")
                          .arg(fill, (text.isValid() ? text : Color::appBackground()).name()));
+}
+
+void Kit::holdWidestLook(QWidget* b, const std::vector<std::function<void()>>& looks) {
+    int widest = 0;
+    for (const auto& look : looks) {
+        look();
+        widest = std::max(widest, b->sizeHint().width());
+    }
+    b->setMinimumWidth(widest);
 }
 
 QKeySequence Kit::menuShortcut(const KeyShortcutStore* keys, const QString& action) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -27,6 +29,10 @@ void setTextColor(QWidget* w, const QColor& color);
 QPushButton* button(const QString& title, const QString& symbol, QWidget* parent);
 void setButtonSymbol(QPushButton* b, const QString& symbol, const QColor& color);
 void setTint(QPushButton* b, const std::optional<QColor>& tint, const QColor& text = QColor());
+// Gives the button (or pill) each look in turn and keeps the widest as its least width, so a row of
+// them stays where it is when one changes its text, weight or tint. The caller then gives it the
+// look it has now.
+void holdWidestLook(QWidget* b, const std::vector<std::function<void()>>& looks);
 
 // The menu key of an action as a shortcut for a button or menu item; empty without one.
 QKeySequence menuShortcut(const KeyShortcutStore* keys, const QString& action);

@@ -20,6 +20,8 @@ struct WindowEnvironment {
     ControlPairing* pairing = nullptr;        // none: no pairing banner
     RDMManager* rdm = nullptr;                // none: the patch window's RDM tab finds nothing
     std::function<void()> openSettings;       // the settings window
+    std::function<void(const QString& tab)> openSettingsTab;  // the settings window at one tab ("Keyboard")
+    std::function<void()> showAbout;          // what the program is, its version
     std::function<void(const QString& id)> openWindow;  // "busking", "draw-room", "subscriptions"
     std::function<Date()> now = [] { return Date::now(); };  // the banners' clock
 };

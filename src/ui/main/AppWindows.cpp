@@ -71,8 +71,8 @@ QWidget* AppWindows::open(const QString& id) {
     });
 }
 
-QWidget* AppWindows::openSettings() {
-    return bringUp(QStringLiteral("settings"), [&] {
+QWidget* AppWindows::openSettings(const QString& tab) {
+    QWidget* window = bringUp(QStringLiteral("settings"), [&] {
         SettingsEnvironment env = settingsEnv.value_or(SettingsEnvironment{});
         if (!env.store) env.store = store;
         auto* w = new LockOverlay(store, new SettingsView(std::move(env)), mainWindow);
@@ -86,6 +86,10 @@ QWidget* AppWindows::openSettings() {
             QObject::connect(new QShortcut(key, w), &QShortcut::activated, w, &QWidget::close);
         return w;
     });
+    if (!tab.isEmpty())
+        if (auto* settings = window->findChild<SettingsView*>())
+            if (QWidget* page = settings->tab(tab)) settings->tabs()->setCurrentWidget(page);
+    return window;
 }
 
 QWidget* AppWindows::window(const QString& id) const {

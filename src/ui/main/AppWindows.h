@@ -41,8 +41,9 @@ public:
     // A window of `size` centred on `over`, moved inside `screen` where it would stick out.
     static QRect centredPlace(const QRect& over, QSize size, const QRect& screen);
     QWidget* open(const QString& id);
-    // The settings window, fixed at its size, disabled under the lock.
-    QWidget* openSettings();
+    // The settings window, fixed at its size, disabled under the lock; at the tab of that title
+    // ("Keyboard") when one is given.
+    QWidget* openSettings(const QString& tab = {});
     QWidget* window(const QString& id) const;
 
 private:

@@ -25,7 +25,7 @@
 #include "ui/inspector/DisabledPill.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/stage/AimKey.h"
-#include "ui/main/Banners.h"
+#include "ui/stage/Banners.h"
 #include "ui/kit/Palette.h"
 #include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"
@@ -88,8 +88,9 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     column->addWidget(divider(this, false));
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    // One history for the window: the inspector's look edits and the scenes panel's deletes.
-    lookUndo = std::make_shared<UndoRegistrar>();
+    // The show's one history: the inspector's look edits, the stage's gestures, the scenes panel's
+    // deletes, and what the other windows edit.
+    lookUndo = env.store ? env.store->history() : std::make_shared<UndoRegistrar>();
     if (env.store) {
         auto* panel = new ScenesPanel(env.store, this);
         panel->setFixedWidth(kScenesWidth);
@@ -185,6 +186,8 @@ void MainView::refresh() {
     inspectorLine_->setVisible(!locked);
     inspector_->setVisible(!locked);
 }
+
+PasteLookSheet* MainView::pasteSheet() const { return pasteSheet_.data(); }
 
 void MainView::presentPasteSheet() {
     if (!env.store) return;
@@ -386,15 +389,9 @@ void MainView::openPatchWhenAsked() {
 
 // The window's Edit menu calls this (its Undo and Redo keys): one shortcut per key, so none is ambiguous.
 void MainView::undoStep(bool redo) {
-    try {
-        if (redo)
-            lookUndo->redo();
-        else
-            lookUndo->undo();
-    } catch (const std::runtime_error& refused) {
-        if (presentProblem)
-            presentProblem(redo ? QStringLiteral("Can't redo") : QStringLiteral("Can't undo"), QString::fromUtf8(refused.what()));
-    }
+    const std::optional<QString> refused = redo ? lookUndo->tryRedo() : lookUndo->tryUndo();
+    if (refused && presentProblem)
+        presentProblem(redo ? QStringLiteral("Can't redo") : QStringLiteral("Can't undo"), *refused);
 }
 
 }  // namespace lumora

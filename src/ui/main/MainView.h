@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "ui/main/DropRouting.h"
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/kit/WindowEnvironment.h"
 
 namespace lumora {
@@ -50,7 +50,8 @@ public:
     StageArea* stageArea() const { return stage_; }
     QWidget* scenesPanel() const { return scenes_; }
     QWidget* inspector() const { return inspector_; }
-    // Undo or redo the window's last edit (the inspector's looks, the scenes panel's deletes).
+    // Undo or redo the show's last edit, from whichever window it was made in; a refusal is
+    // presented and, unless the step can run later, the step is gone.
     void undoStep(bool redo);
     PairingBanner* pairingBanner() const { return pairing_; }
     MidiLearnBanner* learnBanner() const { return learn_; }
@@ -59,7 +60,7 @@ public:
     // The count of disabled fixtures at the stage's top-left corner while the layout is edited.
     DisabledPill* disabledPill() const { return disabledPill_; }
     // The paste sheet up for the store's request, if any.
-    PasteLookSheet* pasteSheet() const { return pasteSheet_; }
+    PasteLookSheet* pasteSheet() const;
     // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
     void aimTap();
 
@@ -103,12 +104,12 @@ private:
     PairingBanner* pairing_;
     MidiLearnBanner* learn_;
     std::unique_ptr<KeyMonitor> keyMonitor;
-    // The look edits of the inspector, one step a gesture.
+    // The show's history (the store's), which the window's parts register on.
     std::shared_ptr<UndoRegistrar> lookUndo;
     AimKey* aimKey_;
     LookNoticeBanner* notice_ = nullptr;
     DisabledPill* disabledPill_ = nullptr;
-    PasteLookSheet* pasteSheet_ = nullptr;
+    QPointer<PasteLookSheet> pasteSheet_;  // deletes itself when it closes
     void presentPasteSheet();
     DropImporters importers_ = DropImporters::standard();
     std::optional<QString> dropProblem_;

@@ -2,13 +2,16 @@
 
 #include "ui/paste/LookEditCommands.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
 
 #include "keys/KeyShortcutStore.h"
 #include "store/ShowStore.h"
 #include "ui/main/MainView.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/stage/StageArea.h"
 #include "ui/kit/WidgetKit.h"
 
@@ -79,47 +82,79 @@ void MainWindow::buildMenus() {
     editCommands_->historyStep = [view = view_](bool redo) { view->undoStep(redo); };
     add(edit, QStringLiteral("Find Media…"), QStringLiteral("edit.find"), perform(QStringLiteral("edit.find")), true);
     edit->addSeparator();
+    // Where desktop programs keep their settings; the key is the desktop's own, as the keys settings say.
+    add(edit, QStringLiteral("Settings…"), {}, [this] {
+        if (env.openSettings) env.openSettings();
+    }, false)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     drawer_ = add(view, QStringLiteral("Library Drawer"), QStringLiteral("view.libraryDrawer"),
                   perform(QStringLiteral("view.libraryDrawer")), true);
     drawer_->setCheckable(true);
 
-    vazari_ = bar->addMenu(QStringLiteral("&Vazari"));
-    add(vazari_, QStringLiteral("Tap Tempo"), QStringLiteral("vazari.tapTempo"), perform(QStringLiteral("vazari.tapTempo")),
+    lights_ = bar->addMenu(QStringLiteral("&Lights"));
+    add(lights_, QStringLiteral("Tap Tempo"), QStringLiteral("vazari.tapTempo"), perform(QStringLiteral("vazari.tapTempo")),
         false);
-    blackout_ = add(vazari_, QStringLiteral("Blackout"), QStringLiteral("vazari.blackout"),
+    blackout_ = add(lights_, QStringLiteral("Blackout"), QStringLiteral("vazari.blackout"),
                     [store] {
                         if (store) store->setBlackout(!store->blackout());
                     },
                     false);
-    vazari_->addSeparator();
-    add(vazari_, QStringLiteral("Select All Fixtures"), QStringLiteral("vazari.selectAll"),
+    lights_->addSeparator();
+    add(lights_, QStringLiteral("Select All Fixtures"), QStringLiteral("vazari.selectAll"),
         perform(QStringLiteral("vazari.selectAll")), false);
-    add(vazari_, QStringLiteral("Clear Selection"), QStringLiteral("vazari.clearSelection"),
+    add(lights_, QStringLiteral("Clear Selection"), QStringLiteral("vazari.clearSelection"),
         perform(QStringLiteral("vazari.clearSelection")), false);
-    vazari_->addSeparator();
-    // The choices of what to disable come with the inspector's part; until then only the placeholder.
-    add(vazari_, QStringLiteral("Disable Selected Fixtures"), {}, [] {}, false)->setEnabled(false);
-    enableAll_ = add(vazari_, QStringLiteral("Enable All Fixtures"), {}, [store] {
-        if (!store) return;
-        store->changeShow([](ShowFile& show) {
-            for (PatchedFixture& f : show.fixtures) f.held.reset();
-        });
-        store->pushRig();
-        store->scheduleSave();
+    lights_->addSeparator();
+    disablePlaceholder_ = add(lights_, QStringLiteral("Disable Selected Fixtures"), {}, [] {}, false);
+    enableAll_ = add(lights_, QStringLiteral("Enable All Fixtures"), {}, [store] {
+        if (store) store->enableAll();
     }, false);
-    vazari_->addSeparator();
-    add(vazari_, QStringLiteral("Busking…"), QStringLiteral("vazari.busking"),
+    lights_->addSeparator();
+    // The window the top bar's Fixtures button opens, reachable from the keyboard too.
+    add(lights_, QStringLiteral("Fixtures…"), {}, [this] { view_->state()->setShowPatch(true); }, true);
+    add(lights_, QStringLiteral("Busking…"), QStringLiteral("vazari.busking"),
         [this] {
             if (env.openWindow) env.openWindow(QStringLiteral("busking"));
         },
         true);
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    // Help's key as the keyboard settings name it (Ctrl+?, typed with Shift), which desktop programs
+    // give their list of keys.
+    add(help, QStringLiteral("Keyboard Shortcuts"), {}, [this] {
+        if (env.openSettingsTab) env.openSettingsTab(QStringLiteral("Keyboard"));
+    }, false)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Question));
+    help->addSeparator();
     updates_ = add(help, QStringLiteral("Check for Updates…"), {}, [this] {
         if (checkForUpdates_) checkForUpdates_();
     }, false);
+    add(help, QStringLiteral("About Lumora"), {}, [this] {
+        if (env.showAbout) env.showAbout();
+    }, false);
+}
+
+void MainWindow::refreshDisableChoices(bool locked) {
+    // Later: the chosen item is still delivering its click when the store's change arrives here.
+    for (QAction* a : disableChoices_) {
+        lights_->removeAction(a);
+        a->setParent(nullptr);
+        a->deleteLater();
+    }
+    disableChoices_.clear();
+    const std::vector<DisableChoice> choices = env.store ? env.store->disableChoices(env.store->selection()) : std::vector<DisableChoice>{};
+    disablePlaceholder_->setVisible(choices.empty());
+    disablePlaceholder_->setEnabled(false);
+    for (const DisableChoice& choice : choices) {
+        auto* a = new QAction(choice.title, lights_);
+        a->setObjectName(choice.disables ? QStringLiteral("disableChoice") : QStringLiteral("enableChoice"));
+        a->setEnabled(!locked);
+        connect(a, &QAction::triggered, this, [store = env.store, choice] {
+            if (store) store->setDisabled(choice.disables, choice.ids);
+        });
+        lights_->insertAction(enableAll_, a);
+        disableChoices_.push_back(a);
+    }
 }
 
 void MainWindow::refreshMenus() {
@@ -133,10 +168,8 @@ void MainWindow::refreshMenus() {
     }
     for (QAction* a : notWhileLocked) a->setEnabled(!locked);
     drawer_->setChecked(store && store->drawer().shown());
-    bool anyDisabled = false;
-    if (store)
-        for (const PatchedFixture& f : store->show().fixtures) anyDisabled = anyDisabled || f.held.has_value();
-    enableAll_->setEnabled(anyDisabled && !locked);
+    refreshDisableChoices(locked);
+    enableAll_->setEnabled(store && !store->disabledFixtures().empty() && !locked);
     updates_->setEnabled(bool(checkForUpdates_));
 }
 

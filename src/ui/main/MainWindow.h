@@ -36,7 +36,7 @@ public:
     QAction* menuAction(const QString& idOrTitle) const;
     // The Edit menu's undo and pasteboard items.
     class LookEditCommands* editCommands() const { return editCommands_; }
-    QMenu* vazariMenu() const { return vazari_; }
+    QMenu* lightsMenu() const { return lights_; }
     // Titles, keys, checks and what is enabled, read again from the store and the keys.
     void refreshMenus();
 
@@ -44,11 +44,13 @@ private:
     void buildMenus();
     QAction* add(QMenu* menu, const QString& title, const QString& actionID, std::function<void()> run,
                  bool notWhileLocked);
+    // The disabling group's items for the selection, in place of the last ones.
+    void refreshDisableChoices(bool locked);
 
     WindowEnvironment env;
     MainView* view_;
     std::function<void()> checkForUpdates_;
-    QMenu* vazari_ = nullptr;
+    QMenu* lights_ = nullptr;
     struct Keyed {
         QAction* action;
         QString id;
@@ -58,6 +60,8 @@ private:
     std::vector<QAction*> notWhileLocked;
     QAction* drawer_ = nullptr;
     QAction* blackout_ = nullptr;
+    QAction* disablePlaceholder_ = nullptr;
+    std::vector<QAction*> disableChoices_;
     QAction* enableAll_ = nullptr;
     QAction* updates_ = nullptr;
     class LookEditCommands* editCommands_ = nullptr;

@@ -5,10 +5,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 #include "ui/kit/PlainText.h"
 #include "ui/kit/QuietButton.h"
 #include "ui/kit/StatusPill.h"
+#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
@@ -102,6 +103,15 @@ void OutputPill::showEvent(QShowEvent*) {
 void OutputPill::hideEvent(QHideEvent*) { timer_->stop(); }
 
 void OutputPill::apply() {
+    // The switch keeps the width of its widest face for the show's protocols, so the top bar's items
+    // stay put as output pauses, sends or fails; the width changes only with the routes' protocols.
+    if (const QString protocol = OutputPillTexts::protocolName(state_.output.universes); protocol != widthFor_) {
+        widthFor_ = protocol;
+        std::vector<std::function<void()>> faces;
+        for (const StatusPillFace& face : OutputPillTexts::statusFaces(state_.output.universes))
+            faces.push_back([this, face] { switch_->setFace(face); });
+        Kit::holdWidestLook(switch_, faces);
+    }
     switch_->setFace(OutputPillTexts::statusFace(state_.output, state_.status));
     switch_->setToolTip(plainToolTip(OutputPillTexts::helpText(state_.output, state_.status)));
     switch_->setEnabled(!state_.locked);

@@ -55,6 +55,7 @@ private:
     void apply();
 
     State state_;
+    QString widthFor_;  // the protocol word the switch's width was measured for
     std::function<State()> source_;
     OutputSwitch* switch_;
     StatusPill* conflicts_;

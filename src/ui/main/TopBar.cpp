@@ -244,15 +244,31 @@ TopBar::TopBar(const WindowEnvironment& environment, QWidget* parent) : QWidget(
                 refresh();
         });
     if (env.keys) connect(env.keys, &KeyShortcutStore::effectiveChanged, this, &TopBar::refresh);
+    // Bold and tinted, Blind and the monitor button are wider; they keep that width either way, so
+    // the items before them stay put.
+    Kit::holdWidestLook(blind_, {[this] { showBlindLook(false); }, [this] { showBlindLook(true); }});
+    Kit::holdWidestLook(monitor_, {[this] { showMonitorLook(true); }, [this] { showMonitorLook(false); }});
     refreshLayout();
     refresh();
 }
 
 void TopBar::setShowMonitor(bool shown) {
     showMonitor_ = shown;
+    showMonitorLook(shown);
+}
+
+void TopBar::showMonitorLook(bool shown) {
     Kit::setButtonSymbol(monitor_, "tablecells", shown ? Color::accent() : Color::textPrimary());
     Kit::setTint(monitor_, shown ? std::optional<QColor>(Color::withOpacity(Color::accent(), 0.25)) : std::nullopt,
                  Color::accent());
+}
+
+void TopBar::showBlindLook(bool on) {
+    const TopBarTexts::BlindLook blind = TopBarTexts::blindLook(on);
+    Kit::setButtonSymbol(blind_, blind.symbol, blind.tinted ? Color::appBackground() : Color::textPrimary());
+    blind_->setFont(Fonts::system(15, blind.bold ? QFont::Bold : QFont::Normal));
+    Kit::setTint(blind_, blind.tinted ? std::optional<QColor>(Color::warning()) : std::nullopt);
+    blind_->setToolTip(plainToolTip(blind.help));
 }
 
 void TopBar::setHostedView(Item which, QWidget* view) {
@@ -307,12 +323,7 @@ void TopBar::refresh() {
     gmText_->setText(TopBarTexts::grandMasterText(store->grandMaster()));
     updating = false;
 
-    const TopBarTexts::BlindLook blind = TopBarTexts::blindLook(store->blind().has_value());
-    Kit::setButtonSymbol(blind_, blind.symbol, blind.tinted ? Color::appBackground() : Color::textPrimary());
-    QFont bf = Fonts::system(15, blind.bold ? QFont::Bold : QFont::Normal);
-    blind_->setFont(bf);
-    Kit::setTint(blind_, blind.tinted ? std::optional<QColor>(Color::warning()) : std::nullopt);
-    blind_->setToolTip(plainToolTip(blind.help));
+    showBlindLook(store->blind().has_value());
 
     blackout_->setOn(store->blackout());
     blackout_->setToolTip(plainToolTip(TopBarTexts::blackoutHelp(Kit::keyLabel(env.keys, kBlackoutAction))));

@@ -79,6 +79,8 @@ signals:
 private:
     void refresh();
     void refreshLayout();
+    void showBlindLook(bool on);
+    void showMonitorLook(bool shown);
 
     WindowEnvironment env;
     bool showMonitor_ = false;

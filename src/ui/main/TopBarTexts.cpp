@@ -61,7 +61,7 @@ TopBarTexts::BlindLook TopBarTexts::blindLook(bool blindOn) {
                 QStringLiteral("Working blind: changes show on the stage here but aren't sent. Apply or Discard over "
                                "the stage.")};
     return {QStringLiteral("eye.slash"), false, false,
-            QStringLiteral("Work blind: change things without the vazari changing, then apply or discard")};
+            QStringLiteral("Work blind: change things without the lights changing, then apply or discard")};
 }
 
 QString TopBarTexts::blackoutHelp(const std::optional<QString>& key) {

@@ -305,7 +305,20 @@ HazeButton::HazeButton(ShowStore& s, QWidget* parent) : QPushButton(parent), sto
     timer_->setInterval(1000);
     connect(timer_, &QTimer::timeout, this, &HazeButton::refresh);
     timer_->start();
+    // As wide off as hazing: the top bar does not move when the haze starts or stops.
+    std::vector<std::function<void()>> looks;
+    for (const auto& [text, running] : HazeTexts::widestButtonTexts())
+        looks.push_back([this, text, running] { showFace(text, running); });
+    Kit::holdWidestLook(this, looks);
     refresh();
+}
+
+void HazeButton::showFace(const QString& text, bool running) {
+    setText(text);
+    setFont(Fonts::system(15, running ? QFont::DemiBold : QFont::Normal));
+    const QColor ink = running ? Color::accent() : Color::textPrimary();
+    Kit::setTextColor(this, ink);
+    Kit::setButtonSymbol(this, running ? QStringLiteral("cloud.fill") : QStringLiteral("cloud"), ink);
 }
 
 void HazeButton::refresh() {
@@ -321,11 +334,7 @@ void HazeButton::refresh() {
     const QString face = text + (running_ ? QStringLiteral("\n1") : QStringLiteral("\n0"));
     if (face_ == face) return;
     face_ = face;
-    setText(text);
-    setFont(Fonts::system(15, running_ ? QFont::DemiBold : QFont::Normal));
-    const QColor ink = running_ ? Color::accent() : Color::textPrimary();
-    Kit::setTextColor(this, ink);
-    Kit::setButtonSymbol(this, running_ ? QStringLiteral("cloud.fill") : QStringLiteral("cloud"), ink);
+    showFace(text, running_);
 }
 
 HazePanel* HazeButton::openPanel() {

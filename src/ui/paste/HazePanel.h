@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
@@ -112,10 +113,12 @@ public:
     bool running() const { return running_; }
 
 private:
+    void showFace(const QString& text, bool running);
+
     ShowStore& store;
     bool running_ = false;
     std::optional<QString> face_;  // the text and state last applied, so an unchanged second costs no repaint
-    HazePanel* panel_ = nullptr;
+    QPointer<HazePanel> panel_;  // goes with its popover
     QTimer* timer_;
 };
 

@@ -94,7 +94,7 @@ void ZoneRow::setLevel(double level) {
     percent_->setText(HouseTexts::percent(level));
 }
 
-HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s), undo_(std::make_shared<UndoRegistrar>()) {
+HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s), undo_(s.history()) {
     setFixedWidth(360);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -111,7 +111,7 @@ HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->addWidget(Kit::symbol(QStringLiteral("lightbulb.2"), Color::textPrimary(), 16.25, this));
-    header->addWidget(Kit::text(QStringLiteral("House vazari"), Fonts::system(16.25, QFont::DemiBold), Color::textPrimary(), this));
+    header->addWidget(Kit::text(QStringLiteral("House lights"), Fonts::system(16.25, QFont::DemiBold), Color::textPrimary(), this));
     header->addStretch(1);
     fade_ = new QDoubleSpinBox(this);
     fade_->setRange(0, 30);
@@ -150,9 +150,11 @@ HousePanel::HousePanel(ShowStore& s, QWidget* parent) : QWidget(parent), store(s
     connect(zoneFromSelection_, &QPushButton::clicked, this, &HousePanel::askZoneFromSelection);
     connect(saveLook_, &QPushButton::clicked, this, &HousePanel::askSaveLook);
     connect(undoButton_, &QPushButton::clicked, this, [this] {
-        undo_->undo();
+        // Only the panel's own step: anything done since hides the button.
+        if (undo_->undoOrigin() == kHouseSteps) undo_->undo();  // its steps never refuse
         refresh();
     });
+    connect(undo_.get(), &UndoRegistrar::changed, this, &HousePanel::refreshUndo);
     column->addWidget(dimText(QStringLiteral("Right-click a zone to rename it, pick its fixtures, or let scenes set it. "
                                              "Otherwise scenes leave the house as it is."),
                               12.5, this));
@@ -182,7 +184,7 @@ void HousePanel::refresh() {
     zoneIDs_.clear();
     looks_.clear();
     if (show.houseZones.empty()) {
-        empty_ = dimText(QStringLiteral("No house vazari yet. Add fixtures as an overhead can, pendant, wall sconce or cove "
+        empty_ = dimText(QStringLiteral("No house lights yet. Add fixtures as an overhead can, pendant, wall sconce or cove "
                                         "(Fixtures ▸ Add), or select some and make a zone of them below."),
                          13.75, body_);
         bodyLayout_->addWidget(empty_);
@@ -239,8 +241,16 @@ void HousePanel::refresh() {
     }
     zoneFromSelection_->setEnabled(!store.selection().empty());
     saveLook_->setEnabled(!show.houseZones.empty());
-    undoButton_->setVisible(undo_->canUndo());
+    refreshUndo();
+    adjustSize();
+}
+
+void HousePanel::refreshUndo() {
+    // The panel offers its own last deletion while nothing else has been done since.
+    const bool offered = undo_->undoOrigin() == kHouseSteps;
     undoButton_->setText(QStringLiteral("Undo ") + undo_->undoName());
+    if (undoButton_->isVisibleTo(this) == offered) return;
+    undoButton_->setVisible(offered);
     adjustSize();
 }
 
@@ -286,13 +296,19 @@ std::unique_ptr<QMenu> HousePanel::zoneMenu(const HouseZone& zone) {
             store.updateHouseZone(*z);
         });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Delete Zone"), this, [this, id] { store.deleteHouseZone(id, undo_); });
+    menu->addAction(QStringLiteral("Delete Zone"), this, [this, id] {
+        const UndoRegistrar::Origin mine(*undo_, kHouseSteps);
+        store.deleteHouseZone(id, undo_);
+    });
     return menu;
 }
 
 std::unique_ptr<QMenu> HousePanel::lookMenu(const QUuid& look) {
     auto menu = std::make_unique<QMenu>();
-    menu->addAction(QStringLiteral("Delete"), this, [this, look] { store.deleteHousePreset(look, undo_); });
+    menu->addAction(QStringLiteral("Delete"), this, [this, look] {
+        const UndoRegistrar::Origin mine(*undo_, kHouseSteps);
+        store.deleteHousePreset(look, undo_);
+    });
     return menu;
 }
 
@@ -328,12 +344,17 @@ void HousePanel::askRename(const QUuid& id) {
 }
 
 HouseButton::HouseButton(ShowStore& s, QWidget* parent) : QPushButton(parent), store(s) {
-    setToolTip(QStringLiteral("House vazari: zones, house looks and the house fade"));
+    setToolTip(QStringLiteral("House lights: zones, house looks and the house fade"));
     setFont(Fonts::system(15));
     connect(this, &QPushButton::clicked, this, [this] { openPanel(); });
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
         if (f == ShowStore::Field::show) refresh();
     });
+    // As wide at 5% as at 100%: the top bar does not move while the house fades.
+    Kit::holdWidestLook(this, {[this] {
+        setText(HouseTexts::widestButtonText());
+        Kit::setButtonSymbol(this, QStringLiteral("lightbulb.fill"), Color::textPrimary());
+    }});
     refresh();
 }
 

@@ -4,10 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 
 class QDoubleSpinBox;
 class QLabel;
@@ -50,8 +51,10 @@ public:
 
     // Shows the name sheet; tests answer the request themselves.
     std::function<void(NameRequest)> askName;
-    // Deletions taken back from the panel's own Undo button.
+    // The show's history, where the panel's deletions go; its own Undo button offers the last of
+    // them while it is the history's last step.
     const std::shared_ptr<UndoRegistrar>& undo() const { return undo_; }
+    static constexpr QLatin1StringView kHouseSteps{"house panel"};
 
     QDoubleSpinBox* fadeStepper() const { return fade_; }
     QString fadeText() const;
@@ -72,6 +75,7 @@ public:
     void refresh();
     // The faders' levels from the live look, the rows kept.
     void refreshLevels();
+    void refreshUndo();
 
 private:
     ShowStore& store;
@@ -103,7 +107,7 @@ public:
 private:
     ShowStore& store;
     bool lit_ = false;
-    HousePanel* panel_ = nullptr;
+    QPointer<HousePanel> panel_;  // goes with its popover
 };
 
 }  // namespace lumora

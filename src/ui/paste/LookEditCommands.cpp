@@ -14,6 +14,7 @@
 #include "keys/LumoraShortcut.h"
 #include "keys/StoreShortcuts.h"
 #include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/paste/LookMenus.h"
 #include "ui/paste/PasteTexts.h"
@@ -175,6 +176,7 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
     // Everything below the pasteboard group (Find Media…) follows.
     edit->addSeparator();
 
+    if (store) connect(store->history().get(), &UndoRegistrar::changed, this, &LookEditCommands::refresh);
     if (store)
         connect(store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             using F = ShowStore::Field;
@@ -188,7 +190,17 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
 
 void LookEditCommands::refresh() {
     const bool locked = store && store->locked();
-    undo_->setText(store && store->undoablePaste() ? QStringLiteral("Undo Paste") : QStringLiteral("Undo"));
+    // Each names the step it takes, as long as it takes one of the show's (a text field being
+    // edited has its own).
+    const UndoRegistrar* history = store && stageHasKeyboard() ? store->history().get() : nullptr;
+    const auto named = [](const QString& verb, const QString& step) {
+        return step.isEmpty() ? verb : verb + QLatin1Char(' ') + step;
+    };
+    if (store && store->undoablePaste())
+        undo_->setText(QStringLiteral("Undo Paste"));
+    else
+        undo_->setText(named(QStringLiteral("Undo"), history ? history->undoName() : QString()));
+    redo_->setText(named(QStringLiteral("Redo"), history ? history->redoName() : QString()));
     pasteAttribute_->setEnabled(!locked);
     pasteAttribute_->setShortcut(Kit::menuShortcut(keys, QStringLiteral("edit.pasteAttribute")));
     pasteAgain_->setText(PasteTexts::pasteAgainTitle(store ? store->pickedPaste() : std::nullopt));

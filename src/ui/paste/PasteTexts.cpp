@@ -163,6 +163,10 @@ QString buttonText(const ShowStore& store, const AtmosphereStatus& status) {
     return QStringLiteral("Haze %1%").arg(roundedPercent(most));
 }
 
+std::vector<std::pair<QString, bool>> widestButtonTexts() {
+    return {{QStringLiteral("Off"), false}, {QStringLiteral("Interval"), true}, {QStringLiteral("Haze 100%"), true}};
+}
+
 }  // namespace HazeTexts
 
 namespace HouseTexts {
@@ -179,6 +183,8 @@ QString buttonText(const ShowStore& store) {
     if (store.show().houseZones.empty()) return QStringLiteral("House");
     return QStringLiteral("House ") + percent(houseLevel(store));
 }
+
+QString widestButtonText() { return QStringLiteral("House ") + percent(1); }
 
 bool bulbLit(const ShowStore& store) { return houseLevel(store) > 0.01; }
 

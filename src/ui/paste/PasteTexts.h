@@ -50,6 +50,8 @@ QString presetLabel(HazePreset preset);
 QString presetHelp(HazePreset preset);
 // The haze button: "Off", "Interval", "Haze 55%".
 QString buttonText(const ShowStore& store, const AtmosphereStatus& status);
+// The button's texts at their widest, and whether each shows while the haze runs.
+std::vector<std::pair<QString, bool>> widestButtonTexts();
 
 }  // namespace HazeTexts
 
@@ -61,6 +63,8 @@ QString percent(double level);
 double houseLevel(const ShowStore& store);
 // "House" without zones, else "House 60%".
 QString buttonText(const ShowStore& store);
+// The button's text at its widest: "House 100%".
+QString widestButtonText();
 // Whether the bulb is lit: the house above 0.01.
 bool bulbLit(const ShowStore& store);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -11,11 +12,11 @@ namespace lumora {
 
 Popover::Popover(QWidget* content, QWidget* anchor) : QFrame(anchor, Qt::Popup), anchor_(anchor) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
+    // Only the window colour: the content inherits the palette, and a text colour set here for the
+    // edge would dim its text and the arrows of its spin boxes to the edge's colour.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color::panel());
-    pal.setColor(QPalette::WindowText, Color::hairline());
     setPalette(pal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
@@ -31,6 +32,13 @@ void Popover::showUnderAnchor() {
     }
     move(at);
     show();
+}
+
+void Popover::paintEvent(QPaintEvent* e) {
+    QFrame::paintEvent(e);
+    QPainter p(this);
+    p.setPen(Color::hairline());
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void Popover::hideEvent(QHideEvent* e) {

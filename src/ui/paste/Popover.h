@@ -17,6 +17,7 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QWidget* anchor_;

@@ -25,6 +25,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/patch/PatchStepper.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/patch/logic/PatchTexts.h"
 #include "ui/patch/logic/PlacePlan.h"
@@ -93,8 +94,9 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
         mode = mode_->itemData(i).toString();
         refill();
     });
-    count_ = new QSpinBox(this);
-    count_->setRange(1, 64);
+    count_ = new PatchStepper(this);
+    count_->setSteps(1, 64);
+    count_->setValue(1);
     count_->setPrefix(QStringLiteral("How many: "));
     form->addRow(QString(), count_);
     where_ = new QComboBox(this);
@@ -120,8 +122,9 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
         refill();
     });
     connect(where_, &QComboBox::activated, this, [this] { refill(); });
-    universe_ = new QSpinBox(this);
-    universe_->setRange(1, 64);
+    universe_ = new PatchStepper(this);
+    universe_->setSteps(1, 64);
+    universe_->setValue(1);
     universe_->setPrefix(QStringLiteral("Universe: "));
     form->addRow(QString(), universe_);
     address_ = new QLineEdit(this);
@@ -155,6 +158,9 @@ PlacingPane::PlacingPane(ShowStore& store, const FixtureProfile& base, std::opti
     add_ = new QPushButton(this);
     add_->setDefault(true);
     Kit::setTint(add_, Color::accent(), Color::appBackground());
+    // Off reads as off: the tint alone would keep it lit.
+    add_->setStyleSheet(add_->styleSheet() + QStringLiteral("QPushButton:disabled { background: %1; color: %2; border-color: %1; }")
+                                                 .arg(Color::raised().name(), Color::textSecondary().name()));
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     footer->addWidget(add_);
     bottom->addLayout(footer);
@@ -357,7 +363,10 @@ void PlacingPane::refill() {
     form_->setRowVisible(side_, !house && member);
     form_->setRowVisible(builtAs_, generic.has_value());
     const std::optional<HouseStyle> style = house ? std::optional(HouseStyle(where_->currentData().toInt())) : std::nullopt;
-    note_->setText(placementNote(style, mount, member));
+    // The key the operator gave Edit Layout, or none when they took it away.
+    const std::optional<QString> editLayoutKey =
+        store.keys() ? store.keys()->keyLabel(QStringLiteral("window.editLayout")) : std::nullopt;
+    note_->setText(placementNote(style, mount, member, editLayoutKey.value_or(QString())));
 
     QString rows;
     if (const auto* m = p.mode(mode); m && !std::holds_alternative<CellShape>(layout.value)) {
@@ -385,32 +394,56 @@ void PlacingPane::refreshPlan() {
     const int n = footprint();
     const int count = count_->value();
     const int universe = universe_->value();
-    const std::optional<qint64> typed = readWholeNumber(address_->text());
-    const std::optional<int> start = typed ? std::optional(int(std::clamp<qint64>(*typed, 1, 512))) : std::nullopt;
+    add_->setText(QStringLiteral("Add %1").arg(count));
+    const auto show = [this](const ToneText& first, const QString& second, const std::optional<QString>& refused) {
+        room_->setText(first.text);
+        Kit::setTextColor(room_, first.tone == Tone::amber ? Color::warning() : Color::textSecondary());
+        refusal_->setText(second);
+        refusal_->setVisible(!second.isEmpty());
+        add_->setEnabled(!refused);
+        add_->setToolTip(refused.value_or(QString()));
+    };
+    // Entries that read wrong are said as typed, never clamped, and Add waits for them; the field
+    // at fault is outlined as the settings' fields are.
+    const std::optional<QString> wrong = entryRefusal(count, universe, address_->text());
+    QWidget* atFault = !wrong ? nullptr : count < 1 || count > 64 ? static_cast<QWidget*>(count_)
+                                         : universe < 1 || universe > 64 ? static_cast<QWidget*>(universe_)
+                                                                        : static_cast<QWidget*>(address_);
+    count_->setRefused(atFault == count_);
+    universe_->setRefused(atFault == universe_);
+    address_->setStyleSheet(atFault != address_ ? QString()
+                                                : QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(Color::alert().name()));
+    if (wrong) {
+        if (universe < 1 || universe > 64) address_->setPlaceholderText(QString());
+        else address_->setPlaceholderText(addressPlaceholder(store.addressPlan(std::clamp(count, 1, 64), n, universe, std::nullopt), universe));
+        show({*wrong, Tone::amber}, QString(), wrong);
+        return;
+    }
+    const std::optional<int> start = readAddress(address_->text());
     const std::vector<DMXSpot> plan = store.addressPlan(count, n, universe, start);
     const std::vector<DMXSpot> suggested = start ? store.addressPlan(count, n, universe, std::nullopt) : plan;
     address_->setPlaceholderText(addressPlaceholder(suggested, universe));
     const ToneText room = roomText(plan, n, universe, count);
-    room_->setText(room.text);
-    Kit::setTextColor(room_, room.tone == Tone::amber ? Color::warning() : Color::textSecondary());
     const std::optional<QString> refused = addRefusal(plan, n, count, start);
+    if (refused) {
+        // One line: the room line where it already says why (no room, wider than a universe).
+        const bool roomSaysIt = int(plan.size()) < count || n > 512;
+        show(roomSaysIt ? room : ToneText{*refused, Tone::amber}, QString(), refused);
+        if (n > 512) add_->setToolTip(room.text);
+        return;
+    }
     const std::optional<QString> inUse = start ? slotsInUseWarning(plan, n, store.channelsInUse()) : std::nullopt;
-    const QString said = refused && (int(plan.size()) >= count || start) ? *refused : inUse.value_or(QString());
-    refusal_->setText(said);
-    refusal_->setVisible(!said.isEmpty());
-    add_->setText(QStringLiteral("Add %1").arg(count));
-    add_->setEnabled(!refused);
-    add_->setToolTip(n > 512 ? QStringLiteral("%1 channels: more than a universe\u2019s 512").arg(n) : refused.value_or(QString()));
+    show(room, inUse ? *inUse : startTextNote(address_->text()).value_or(QString()), std::nullopt);
 }
 
 QString PlacingPane::roomLine() const { return room_->text(); }
 QString PlacingPane::refusal() const { return refusal_->isHidden() ? QString() : refusal_->text(); }
+QString PlacingPane::placementText() const { return note_->text(); }
 
 void PlacingPane::add() {
     if (!add_->isEnabled()) return;
     const FixtureProfile p = effectiveProfile();
-    const std::optional<qint64> typed = readWholeNumber(address_->text());
-    const std::optional<int> start = typed ? std::optional(int(std::clamp<qint64>(*typed, 1, 512))) : std::nullopt;
+    const std::optional<int> start = readAddress(address_->text());
     const std::optional<QString> name = name_->text().isEmpty() ? std::nullopt : std::optional(name_->text());
     try {
         const int style = where_->currentData().toInt();
@@ -532,7 +565,7 @@ void AddFixtureSheet::rebuildList() {
                QStringLiteral("%1 channels: %2 \u00B7 one light, a bar, a matrix or a shape").arg(order->parts.size()).arg(names.join(QStringLiteral(", "))),
                QStringLiteral("slider.horizontal.3"), kGenericRowID);
     }
-    header(QStringLiteral("On this Mac"));
+    header(QStringLiteral("On this computer"));
     for (const FixtureProfile& p : localMatches(search_->text(), builtInProfiles(), store.library().imported()))
         addRow(p.model, profileSubtitle(p), symbol(p.kind), p.id);
 }

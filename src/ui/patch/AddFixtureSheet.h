@@ -10,6 +10,7 @@
 #include "model/rig/FixtureMount.h"
 #include "model/rig/HouseStyle.h"
 #include "ui/patch/AddPrefill.h"
+#include "ui/patch/PatchStepper.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -49,6 +50,8 @@ public:
     QPushButton* addButton() const { return add_; }
     QString roomLine() const;
     QString refusal() const;
+    // Where the new fixtures end up, as Markdown.
+    QString placementText() const;
     void add();
 
     // "Built as": the layout of a generic fixture's cells.
@@ -95,12 +98,12 @@ private:
     QWidget* channelScroll_ = nullptr;
     QLineEdit* name_ = nullptr;
     QComboBox* mode_ = nullptr;
-    QSpinBox* count_ = nullptr;
+    PatchStepper* count_ = nullptr;
     QComboBox* where_ = nullptr;
     QComboBox* mountOn_ = nullptr;
     QComboBox* side_ = nullptr;
     QWidget* mountRows_ = nullptr;
-    QSpinBox* universe_ = nullptr;
+    PatchStepper* universe_ = nullptr;
     QLineEdit* address_ = nullptr;
     QLabel* channels_ = nullptr;
     QLabel* room_ = nullptr;

@@ -27,6 +27,7 @@
 #include "ui/stage/PracticalMenu.h"
 #include "ui/patch/logic/PatchEdits.h"
 #include "ui/patch/logic/PatchTableModel.h"
+#include "ui/patch/logic/PlacePlan.h"
 
 namespace lumora {
 
@@ -66,7 +67,7 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
       store(store),
       rdm(rdm),
       sortSettings(sortSettings ? sortSettings : &store.settings()),
-      undo_(std::make_shared<UndoRegistrar>()),
+      undo_(store.history()),
       edits(std::make_unique<PatchEdits>(store, undo_)),
       selection_(std::move(selection)) {
     setWindowTitle(QStringLiteral("Patch"));
@@ -107,7 +108,9 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
     table_->setItemDelegate(cells);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+    // No editing on a click into a selected row: its editor would open only after the double-click
+    // time, and a key typed meanwhile would be lost.
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(26);
@@ -151,17 +154,21 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
 
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { readTableSelection(); });
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
-        if (f == ShowStore::Field::show) refresh();
+        if (f != ShowStore::Field::show) return;
+        said.reset();
+        refresh();
     });
-    edits->refused = [this](const QString& why) { footer_->setText(why); };
+    edits->refused = [this](const QString& why) { sayInFooter(why); };
+    cells->refused = [this](const QString& why) { sayInFooter(why); };
 
+    // The show's history, which the main window steps too; a refusal is said in the footer.
     auto* undoKey = new QShortcut(QKeySequence::Undo, this);
     connect(undoKey, &QShortcut::activated, this, [this] {
-        if (undo_->canUndo()) undo_->undo();
+        if (const auto refused = undo_->tryUndo()) footer_->setText(*refused);
     });
     auto* redoKey = new QShortcut(QKeySequence::Redo, this);
     connect(redoKey, &QShortcut::activated, this, [this] {
-        if (undo_->canRedo()) undo_->redo();
+        if (const auto refused = undo_->tryRedo()) footer_->setText(*refused);
     });
     refresh();
 }
@@ -176,19 +183,34 @@ void PatchWindow::buildHeader(QHBoxLayout* row) {
     disabled_ = Kit::text(QString(), Fonts::system(13.75), Color::warning(), this);
     row->addWidget(disabled_);
     row->addSpacing(12);
-    auto* tabs = new QWidget(this);
+    // A segmented control: one track, the tab shown lit inside it, as the stage toolbar's pickers.
+    auto* tabs = new QFrame(this);
+    tabs->setObjectName(QStringLiteral("patchTabs"));
     auto* tabRow = new QHBoxLayout(tabs);
-    tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->setSpacing(0);
+    tabRow->setContentsMargins(2, 2, 2, 2);
+    tabRow->setSpacing(2);
     patchTab_ = new QPushButton(QStringLiteral("Patch"), tabs);
     rdmTabButton_ = new QPushButton(QStringLiteral("RDM devices"), tabs);
     for (QPushButton* b : {patchTab_, rdmTabButton_}) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
+        b->setFont(Fonts::system(13.75));
+        b->setCursor(Qt::PointingHandCursor);
         tabRow->addWidget(b);
     }
     patchTab_->setChecked(true);
-    Kit::setTint(patchTab_, Color::hairline(), Color::textPrimary());
+    const QColor lit = Color::accent();
+    tabs->setStyleSheet(QStringLiteral("QFrame#patchTabs { background: %1; border: 1px solid %2; border-radius: 7px; }"
+                                       "QFrame#patchTabs QPushButton { background: transparent; color: %3; border: none; "
+                                       "border-radius: 5px; padding: 3px 14px; }"
+                                       "QFrame#patchTabs QPushButton:hover:!checked { background: %4; }"
+                                       "QFrame#patchTabs QPushButton:checked { background: rgba(%5, %6, %7, 70); color: %8; }")
+                            .arg(Color::appBackground().name(), Color::hairline().name(), Color::textSecondary().name(),
+                                 Color::raised().name())
+                            .arg(lit.red())
+                            .arg(lit.green())
+                            .arg(lit.blue())
+                            .arg(Color::textPrimary().name()));
     connect(patchTab_, &QPushButton::clicked, this, [this] { setTab(Tab::patch); });
     connect(rdmTabButton_, &QPushButton::clicked, this, [this] { setTab(Tab::rdm); });
     row->addWidget(tabs);
@@ -224,8 +246,6 @@ void PatchWindow::buildHeader(QHBoxLayout* row) {
 void PatchWindow::setTab(Tab tab) {
     tab_ = tab;
     (tab == Tab::patch ? patchTab_ : rdmTabButton_)->setChecked(true);
-    Kit::setTint(patchTab_, tab == Tab::patch ? std::optional(Color::hairline()) : std::nullopt, Color::textPrimary());
-    Kit::setTint(rdmTabButton_, tab == Tab::rdm ? std::optional(Color::hairline()) : std::nullopt, Color::textPrimary());
     if (tab == Tab::rdm) rdmTab_->opened();
     refresh();
 }
@@ -301,6 +321,11 @@ void PatchWindow::refresh() {
 
 QString PatchWindow::footerText() const { return footer_->text(); }
 
+void PatchWindow::sayInFooter(const QString& why) {
+    said = why;
+    refreshFooter();
+}
+
 void PatchWindow::refreshFooter() {
     std::map<int, std::set<int>> overlaps;
     {
@@ -309,7 +334,7 @@ void PatchWindow::refreshFooter() {
         std::lock_guard hold(engine.lock);
         overlaps = engine.latest().overlaps;
     }
-    const ToneText message = footerMessage(overlapWarning(overlaps), note, selection_);
+    const ToneText message = said ? ToneText{*said, Tone::amber} : footerMessage(overlapWarning(overlaps), note, selection_);
     footer_->setText(message.text);
     Kit::setTextColor(footer_, message.tone == Tone::amber ? Color::warning() : Color::textSecondary());
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include <QMenu>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -35,8 +36,8 @@ class PatchTableModel;
 class RdmTab;
 
 // The patch window: every fixture in a table sorted five ways, the overlap warning, duplicate,
-// disable and remove in the footer, the add-fixture sheet and the RDM tab. Its undo is its own:
-// Edit ▸ Undo (Ctrl+Z) while it is open takes back its edits one by one.
+// disable and remove in the footer, the add-fixture sheet and the RDM tab. Its edits join the
+// show's one history: Ctrl+Z here or in the main window takes them back, also once it is closed.
 class PatchWindow : public QWidget {
 public:
     enum class Tab { patch, rdm };
@@ -58,7 +59,7 @@ public:
     QTableView* table() const { return table_; }
     patch::PatchTableModel* model() const { return model_; }
     const std::shared_ptr<UndoRegistrar>& undo() const { return undo_; }
-    QWidget* sheet() const { return sheet_; }
+    QWidget* sheet() const { return sheet_.data(); }
     RdmTab* rdmTab() const { return rdmTab_; }
 
     // The actions of the footer and the fixture menu.
@@ -81,6 +82,8 @@ public:
 private:
     void buildHeader(QHBoxLayout* row);
     void refreshFooter();
+    // Why an edit stored nothing, in the footer until the show next changes.
+    void sayInFooter(const QString& why);
     void showSelectionInTable();
     void readTableSelection();
 
@@ -94,6 +97,7 @@ private:
     Tab tab_ = Tab::patch;
     PatchSort sort_ = PatchSort::number;
     std::optional<patch::DuplicateNote> note;
+    std::optional<QString> said;
     bool syncingSelection = false;
     bool revealed = false;
 
@@ -111,7 +115,8 @@ private:
     QTableView* table_ = nullptr;
     QLabel* footer_ = nullptr;
     QWidget* footerButtons_ = nullptr;
-    QWidget* sheet_ = nullptr;
+    // The sheet deletes itself when it closes.
+    QPointer<QWidget> sheet_;
 };
 
 }  // namespace lumora

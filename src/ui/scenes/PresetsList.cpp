@@ -169,6 +169,8 @@ std::vector<MenuEntry> PresetsList::menuFor(const LightPreset& preset) {
     return PresetRules::presetMenu(*store_, preset, actions);
 }
 
+PresetEditor* PresetsList::editor() const { return editor_.data(); }
+
 void PresetsList::setEditing(std::optional<LightPreset> preset) {
     editing_ = std::move(preset);
     if (editor_) {

@@ -55,7 +55,7 @@ public:
     void setEditing(std::optional<LightPreset> preset);
     void setDeleting(std::optional<LightPreset> preset);
     void confirmDelete();
-    PresetEditor* editor() const { return editor_; }
+    PresetEditor* editor() const;
     QMessageBox* deleteQuestion() const { return question_; }
 
 private:
@@ -71,7 +71,7 @@ private:
     QPushButton* first_;
     std::optional<LightPreset> editing_;
     std::optional<LightPreset> deleting_;
-    PresetEditor* editor_ = nullptr;
+    QPointer<PresetEditor> editor_;
     // Cleared by Qt when the question closes, also while this view itself is being torn down.
     QPointer<QMessageBox> question_;
 };

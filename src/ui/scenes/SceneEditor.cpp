@@ -85,7 +85,7 @@ SceneEditor::SceneEditor(ShowStore* store, VazarIcene scene, QWidget* parent)
     moveInBlack_->setChecked(scene_.moveInBlack);
     connect(moveInBlack_, &QCheckBox::toggled, this, [this](bool on) { scene_.moveInBlack = on; });
     mibColumn->addWidget(moveInBlack_);
-    mibColumn->addWidget(editorNote(QStringLiteral("Vazari that come up here are moved, colored and focused while "
+    mibColumn->addWidget(editorNote(QStringLiteral("Lights that come up here are moved, colored and focused while "
                                                    "they're still dark — during the scene before, or as this one "
                                                    "starts — so they rise already in place instead of sweeping."),
                                     mib));

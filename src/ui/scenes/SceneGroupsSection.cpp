@@ -8,14 +8,14 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/WidgetKit.h"
-#include "ui/scenes/ScenesPanel.h"
+#include "ui/scenes/ScenesPanelHost.h"
 #include "ui/scenes/model/ScenesColors.h"
 
 namespace lumora {
 
 namespace {
 
-void addGroupRows(ScenesPanel* panel, bool locked, const std::vector<const VazarIcene*>& scenes, QVBoxLayout* column,
+void addGroupRows(ScenesPanelHost* panel, bool locked, const std::vector<const VazarIcene*>& scenes, QVBoxLayout* column,
                   QWidget* parent) {
     for (const VazarIcene* s : scenes) {
         column->addWidget(panel->sceneRow(*s, locked, std::nullopt, parent));
@@ -26,7 +26,7 @@ void addGroupRows(ScenesPanel* panel, bool locked, const std::vector<const Vazar
 
 }  // namespace
 
-SceneGroupsSection::SceneGroupsSection(ScenesPanel* panel, bool locked, QWidget* parent) : QWidget(parent) {
+SceneGroupsSection::SceneGroupsSection(ScenesPanelHost* panel, bool locked, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 4, 8, 4);
     column->setSpacing(2);
@@ -52,7 +52,7 @@ SceneGroupsSection::SceneGroupsSection(ScenesPanel* panel, bool locked, QWidget*
         Kit::setTextColor(header, ScenesColor::secondary());
         header->setToolTip(QStringLiteral("Looks made for Orvane scenes that aren't in this service. Each comes back "
                                           "when a scene of its name does."));
-        QObject::connect(header, &QPushButton::clicked, panel, [panel, open] { panel->setShowingOtherServices(!open); });
+        QObject::connect(header, &QPushButton::clicked, header, [panel, open] { panel->setShowingOtherServices(!open); });
         column->addWidget(header, 0, Qt::AlignLeft);
         if (open) addGroupRows(panel, locked, others, column, this);
     }

@@ -20,7 +20,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/WidgetKit.h"
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 #include "ui/scenes/ChangesBar.h"
 #include "ui/scenes/model/ChangesBarModel.h"
 #include "ui/scenes/CopiesBar.h"
@@ -92,7 +92,7 @@ QWidget* scenesDivider(QWidget* parent) {
 }  // namespace
 
 ScenesPanel::ScenesPanel(ShowStore* store, QWidget* parent)
-    : QWidget(parent), store_(store), undo_(std::make_shared<UndoRegistrar>()) {
+    : QWidget(parent), store_(store), undo_(store ? store->history() : std::make_shared<UndoRegistrar>()) {
     now_ = [store] { return Date::fromUnix(store->unixNow()); };
     setAutoFillBackground(true);
     QPalette pal = palette();

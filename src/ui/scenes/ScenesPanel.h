@@ -6,12 +6,14 @@
 #include <set>
 #include <vector>
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
 #include "model/core/Date.h"
 #include "model/scenes/VazarIcene.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
+#include "ui/scenes/ScenesPanelHost.h"
 #include "ui/scenes/model/SceneMenus.h"
 
 class QAbstractButton;
@@ -40,7 +42,7 @@ class UndoRegistrar;
 // The controller's half: the copies bar under the changes bar, the service list in place of the
 // own scenes while a list with scenes is mirrored, the controller card above the tempo panel, and
 // the presets list on the Presets tab. The panel makes them; the slots below can replace them.
-class ScenesPanel : public QWidget {
+class ScenesPanel : public QWidget, public ScenesPanelHost {
 public:
     static constexpr const char* kShowsPresetsKey = "scenesPanelShowsPresets";
     static constexpr const char* kShowsOtherServicesKey = "scenesPanelShowsOtherServices";
@@ -48,7 +50,7 @@ public:
     explicit ScenesPanel(ShowStore* store, QWidget* parent = nullptr);
     ~ScenesPanel() override;
 
-    ShowStore& store() const { return *store_; }
+    ShowStore& store() const override { return *store_; }
 
     // View state shared by everything inside the panel.
     const std::optional<NameRequest>& naming() const { return naming_; }
@@ -56,10 +58,10 @@ public:
     const std::optional<VazarIcene>& deleting() const { return deleting_; }
     bool showingPresets() const { return showingPresets_; }
     void setShowingPresets(bool on);
-    bool showingOtherServices() const { return showingOtherServices_; }
-    void setShowingOtherServices(bool on);
-    const std::set<QString>& foldedScenes() const { return folded_; }
-    void toggleFold(const QString& id);
+    bool showingOtherServices() const override { return showingOtherServices_; }
+    void setShowingOtherServices(bool on) override;
+    const std::set<QString>& foldedScenes() const override { return folded_; }
+    void toggleFold(const QString& id) override;
     bool isExpanded(const QString& id, const std::optional<QString>& openGroup) const;
 
     // What rows, bars and menus call.
@@ -70,13 +72,13 @@ public:
     void setDeleting(std::optional<VazarIcene> scene);
     // Deletes at once; the step goes on the panel's undo.
     void deleteScene(const QUuid& id);
-    std::vector<MenuEntry> sceneMenu(const VazarIcene& scene);
+    std::vector<MenuEntry> sceneMenu(const VazarIcene& scene) override;
     // One scene row for the lists shown on their own: recalls on click and opens the scene menu,
     // or carries the lock tooltip while locked.
-    QWidget* sceneRow(const VazarIcene& scene, bool locked, const std::optional<QString>& part, QWidget* parent);
-    ScenePanelActions actions();
+    QWidget* sceneRow(const VazarIcene& scene, bool locked, const std::optional<QString>& part, QWidget* parent) override;
+    ScenePanelActions actions() override;
     // Pops up a menu of these entries.
-    void showMenu(const std::vector<MenuEntry>& entries, const QPoint& global);
+    void showMenu(const std::vector<MenuEntry>& entries, const QPoint& global) override;
 
     // The panel's clock (the store's wall clock unless a test gives one).
     using Clock = std::function<Date()>;
@@ -89,7 +91,7 @@ public:
     void confirmDelete();
     void cancelDelete();
 
-    // The console's undo; the panel makes its own until the window gives one.
+    // The console's undo: the show's history unless the window gives another.
     const std::shared_ptr<UndoRegistrar>& undo() const { return undo_; }
     void setUndo(std::shared_ptr<UndoRegistrar> undo);
 
@@ -156,7 +158,7 @@ private:
     QVBoxLayout* cardSlot_;
     QVBoxLayout* tempoSlot_;
     QVBoxLayout* column_;
-    QWidget* sheet_ = nullptr;
+    QPointer<QWidget> sheet_;
 };
 
 }  // namespace lumora

@@ -15,7 +15,7 @@
 #include "ui/kit/WidgetKit.h"
 #include "ui/scenes/FollowHold.h"
 #include "ui/scenes/SceneGroupsSection.h"
-#include "ui/scenes/ScenesPanel.h"
+#include "ui/scenes/ScenesPanelHost.h"
 #include "ui/scenes/ServiceRowView.h"
 #include "ui/scenes/model/ControllerMenus.h"
 #include "ui/scenes/model/SceneTexts.h"
@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-ServiceList::ServiceList(ScenesPanel* panel, Clock now, QWidget* parent)
+ServiceList::ServiceList(ScenesPanelHost* panel, Clock now, QWidget* parent)
     : QWidget(parent), panel_(panel), now_(std::move(now)), rows_(std::make_unique<ServiceRows>(panel->store())) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -20,7 +20,7 @@ class QVariantAnimation;
 namespace lumora {
 
 class FollowHoldButton;
-class ScenesPanel;
+class ScenesPanelHost;
 class ServiceRowView;
 class TimelineFooter;
 class TimelineNextButton;
@@ -32,7 +32,7 @@ class TimelineNextButton;
 class ServiceList : public QWidget {
 public:
     using Clock = std::function<Date()>;
-    ServiceList(ScenesPanel* panel, Clock now, QWidget* parent = nullptr);
+    ServiceList(ScenesPanelHost* panel, Clock now, QWidget* parent = nullptr);
     ~ServiceList() override;
 
     void rebuild(bool locked);
@@ -56,7 +56,7 @@ private:
     void rebuildFooter(const ControllerTexts::Next& next);
     void scrollToActive(bool animated);
 
-    ScenesPanel* panel_;
+    ScenesPanelHost* panel_;
     Clock now_;
     std::unique_ptr<ServiceRows> rows_;
     std::vector<ServiceRowModel> models_;

@@ -82,7 +82,7 @@ ServiceRowView::ServiceRowView(const ServiceRowModel& model, std::function<void(
         if (model.changed) row->addWidget(new ChangedDot(QStringLiteral("Changed since recalled"), accessories), 0, Qt::AlignVCenter);
         if (model.onAir) {
             auto* wave = Kit::symbol(QStringLiteral("waveform.path"), ScenesColor::green(), 12.5, accessories);
-            wave->setToolTip(QStringLiteral("Orvane's scene on air. The vazari are on the scene brought up here."));
+            wave->setToolTip(QStringLiteral("Orvane's scene on air. The lights are on the scene brought up here."));
             row->addWidget(wave);
         }
         if (model.blind) {

@@ -90,8 +90,14 @@ QString PairingCodeRow::captionText() const { return showsCode() ? caption->text
 QString PairingCodeRow::secondsText() const { return showsCode() ? seconds->text() : QString(); }
 
 ControlSettingsView::ControlSettingsView(ControlPairing* pairing, std::function<Date()> now, InterfaceList interfaces,
-                                         std::function<bool()> announced, QWidget* parent)
-    : QWidget(parent), pairing(pairing), now(std::move(now)), interfaces(std::move(interfaces)), announced(std::move(announced)) {
+                                         std::function<bool()> announced, std::function<ListenAddress()> listening,
+                                         QWidget* parent)
+    : QWidget(parent),
+      pairing(pairing),
+      now(std::move(now)),
+      interfaces(std::move(interfaces)),
+      announced(std::move(announced)),
+      listening(std::move(listening)) {
     const Form form = makeForm(this);
     QVBoxLayout* orvane = addSection(form, QStringLiteral("Orvane"));
     intro = noteText(QString(), dim());
@@ -124,8 +130,9 @@ void ControlSettingsView::showEvent(QShowEvent* event) {
 
 void ControlSettingsView::refreshReach() {
     // Interfaces come and go, and the Bonjour daemon may start or stop while the console runs.
-    address->setText(pairing_texts::address(interfaces ? interfaces() : std::vector<NetworkInterface>{}));
-    intro->setText(pairing_texts::intro(!announced || announced()));
+    const ListenAddress at = listening ? listening() : ListenAddress{};
+    address->setText(pairing_texts::address(interfaces ? interfaces() : std::vector<NetworkInterface>{}, at));
+    intro->setText(pairing_texts::intro(!announced || announced(), pairing_texts::reach(at)));
 }
 
 void ControlSettingsView::refreshClients() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "control/ListenAddress.h"
 #include "dmx/NetworkInterface.h"
 #include "model/core/Date.h"
 
@@ -50,9 +51,11 @@ class ControlSettingsView : public QWidget {
     Q_OBJECT
 public:
     using InterfaceList = std::function<std::vector<NetworkInterface>()>;
-    // `announced`: whether controllers find the console by Bonjour now; none: they do.
+    // `announced`: whether controllers find the console by Bonjour now; none: they do. `listening`:
+    // where the control API listens; none: on every address, port 51770.
     ControlSettingsView(ControlPairing* pairing, std::function<Date()> now, InterfaceList interfaces = &NetworkInterface::all,
-                        std::function<bool()> announced = {}, QWidget* parent = nullptr);
+                        std::function<bool()> announced = {}, std::function<ListenAddress()> listening = {},
+                        QWidget* parent = nullptr);
     PairingCodeRow* codeRow() const { return row; }
     QString addressText() const;
     QString introText() const;
@@ -73,6 +76,7 @@ private:
     std::function<Date()> now;
     InterfaceList interfaces;
     std::function<bool()> announced;
+    std::function<ListenAddress()> listening;
     QLabel* intro = nullptr;
     QLabel* address = nullptr;
     PairingCodeRow* row = nullptr;

@@ -38,10 +38,10 @@ QString bpmText(double bpm);
 inline const QString triggersFooter = QStringLiteral(
     "Learn: click Learn, then press the pad, key, button or footswitch. A scene learns from its right-click menu in the Scenes list.");
 inline const QString buskingFooter = QStringLiteral(
-    "Play the vazari from a keyboard or pad controller: keys and faders mapped to colors, levels, Flash, strobe, gobos, effects "
+    "Play the lights from a keyboard or pad controller: keys and faders mapped to colors, levels, Flash, strobe, gobos, effects "
     "and the selection.");
 inline const QString feedbackFooter = QStringLiteral(
-    "Vazari a controller’s pads and buttons to match what they do: a color key in its color, bright while that color is up; a "
+    "Light a controller’s pads and buttons to match what they do: a color key in its color, bright while that color is up; a "
     "toggle bright while it’s on and dim while it’s off; the pad of the scene that’s up. Choose the controller’s output and how "
     "it takes color.");
 inline const QString programTip = QStringLiteral("Program 1 is the first scene in the list. A learned trigger on the same program wins.");

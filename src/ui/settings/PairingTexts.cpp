@@ -8,11 +8,31 @@
 
 namespace lumora::pairing_texts {
 
-QString address(const std::vector<NetworkInterface>& interfaces) {
+namespace {
+
+bool listensEverywhere(const QHostAddress& address) {
+    return address == QHostAddress(QHostAddress::Any) || address == QHostAddress(QHostAddress::AnyIPv4) ||
+           address == QHostAddress(QHostAddress::AnyIPv6);
+}
+
+}  // namespace
+
+Reach reach(const ListenAddress& listening) {
+    if (listening.port == 0) return Reach::nowhere;
+    return listening.address.isLoopback() ? Reach::thisComputer : Reach::network;
+}
+
+QString address(const std::vector<NetworkInterface>& interfaces, const ListenAddress& listening) {
+    if (listening.port == 0) return QStringLiteral("Not listening");
+    const QString port = QStringLiteral(":") + QString::number(unsigned(listening.port));
+    if (!listensEverywhere(listening.address)) {
+        const QString host = listening.address.toString();
+        return (listening.address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : host) + port;
+    }
     // The first interface (up, IPv4, not loopback) that has a broadcast address, as a LAN has.
     for (const NetworkInterface& i : interfaces)
-        if (i.broadcast) return i.address + QStringLiteral(":") + QString::number(unsigned(kControlPort));
-    return QStringLiteral("this computer:") + QString::number(unsigned(kControlPort));
+        if (i.broadcast) return i.address + port;
+    return QStringLiteral("this computer") + port;
 }
 
 int secondsLeft(const ControlPairing::Code& code, Date now) {
@@ -22,10 +42,18 @@ int secondsLeft(const ControlPairing::Code& code, Date now) {
     return int(std::clamp(left, -1.0, 1e6));
 }
 
-QString intro(bool announced) {
+QString intro(bool announced, Reach reach) {
     const QString does = QStringLiteral(
         "Orvane sends each scene it recalls, with the scene's name and the song's BPM, and its AI assistant can light the "
         "room. ");
+    if (reach == Reach::nowhere)
+        return does + QStringLiteral(
+                          "Lumora can't listen for it just now (another program, or another Lumora, may hold its port), so "
+                          "Orvane can't reach it; start Lumora again once that one has quit.");
+    if (reach == Reach::thisComputer)
+        return does + QStringLiteral(
+                          "Lumora listens only on this computer just now, so only an Orvane on this computer reaches it: "
+                          "type the Address below into Orvane (Settings › Equipment › Lighting).");
     if (announced)
         return does + QStringLiteral(
                           "It finds Lumora on the network by itself. From this computer it needs nothing; from another "

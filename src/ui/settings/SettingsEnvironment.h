@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "control/ListenAddress.h"
 #include "model/core/Date.h"
 
 namespace lumora {
@@ -26,9 +27,11 @@ struct SettingsEnvironment {
     std::function<void(const QString& id)> openWindow;
     // Whether controllers on the network find the console by themselves (Bonjour); none: they do.
     std::function<bool()> announced;
-    // The history the room and stage edits join; none: the Stage tab keeps its own.
+    // The history the room and stage edits join; none: the show's own.
     std::shared_ptr<UndoRegistrar> undo;
     std::function<Date()> now = [] { return Date::now(); };
+    // Where the control API listens, for the Orvane tab; none: on every address, port 51770.
+    std::function<ListenAddress()> listening;
 };
 
 }  // namespace lumora

@@ -31,7 +31,7 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
         addTab(new TempoSettingsView(env), QStringLiteral("Tempo & MIDI"), QStringLiteral("metronome"));
         addTab(new StageSettingsView(&env.store->settings(), env.store, env.openWindow, env.undo), QStringLiteral("Stage"), QStringLiteral("square.3.layers.3d"));
     }
-    if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now, &NetworkInterface::all, env.announced), QStringLiteral("Orvane"), QStringLiteral("link"));
+    if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now, &NetworkInterface::all, env.announced, env.listening), QStringLiteral("Orvane"), QStringLiteral("link"));
     if (env.keys) addTab(new KeyboardSettingsView(env.keys), QStringLiteral("Keyboard"), QStringLiteral("keyboard"));
     tabs_->setCurrentIndex(0);
 }

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -47,7 +48,9 @@ std::pair<QRadioButton*, QRadioButton*> radioPair(QVBoxLayout* section, const QS
 
 StageSettingsView::StageSettingsView(SettingsStore* settings, ShowStore* store, std::function<void(const QString&)> openWindow,
                                      std::shared_ptr<UndoRegistrar> undo, QWidget* parent)
-    : QWidget(parent), settings(settings), undo_(undo ? std::move(undo) : std::make_shared<UndoRegistrar>()) {
+    : QWidget(parent),
+      settings(settings),
+      undo_(undo ? std::move(undo) : store ? store->history() : std::make_shared<UndoRegistrar>()) {
     const Form form = makeForm(this);
     QVBoxLayout* units = addSection(form, QStringLiteral("Units"));
     std::tie(metric_, imperial_) =
@@ -69,13 +72,9 @@ StageSettingsView::StageSettingsView(SettingsStore* settings, ShowStore* store, 
         shape_ = new StageShapeEditor(store, std::move(openWindow), undo_, this);
         room->addWidget(shape_);
         // The tab's own keys, so that the keyboard tab can still record Ctrl+Z.
-        auto* undoKey = new QShortcut(QKeySequence::Undo, this, [this] {
-            if (undo_->canUndo()) undo_->undo();
-        });
+        auto* undoKey = new QShortcut(QKeySequence::Undo, this, [this] { stepHistory(false); });
         undoKey->setContext(Qt::WidgetWithChildrenShortcut);
-        auto* redoKey = new QShortcut(QKeySequence::Redo, this, [this] {
-            if (undo_->canRedo()) undo_->redo();
-        });
+        auto* redoKey = new QShortcut(QKeySequence::Redo, this, [this] { stepHistory(true); });
         redoKey->setContext(Qt::WidgetWithChildrenShortcut);
     }
     finish(form);
@@ -103,6 +102,17 @@ void StageSettingsView::refresh() {
     (taps ? tap_ : hold_)->setChecked(true);
     const bool inverted = settings->value(kLookInverted).toBool();
     (inverted ? down_ : up_)->setChecked(true);
+}
+
+void StageSettingsView::stepHistory(bool redo) {
+    // The show's history: the step may be one another window made, and it may refuse.
+    const std::optional<QString> refused = redo ? undo_->tryRedo() : undo_->tryUndo();
+    if (!refused) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, redo ? QStringLiteral("Can't redo") : QStringLiteral("Can't undo"),
+                                *refused, QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 }  // namespace lumora

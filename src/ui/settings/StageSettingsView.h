@@ -36,6 +36,9 @@ public:
     void refresh();
 
 private:
+    // Ctrl+Z and Ctrl+Shift+Z on the tab: a step of its history, a refusal shown in a message box.
+    void stepHistory(bool redo);
+
     SettingsStore* settings;
     QRadioButton* metric_ = nullptr;
     QRadioButton* imperial_ = nullptr;

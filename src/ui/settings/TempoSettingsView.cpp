@@ -16,6 +16,7 @@
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
 #include "midi/PadLightBytes.h"
+#include "model/busking/BuskTexts.h"
 #include "store/ShowStore.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
@@ -109,12 +110,9 @@ TempoSettingsView::TempoSettingsView(SettingsEnvironment env_, QWidget* parent) 
         else if (f == ShowStore::Field::learning) refreshTriggers();
         else if (f == ShowStore::Field::lastMidi) refreshMidiIn();
     });
-    // The outputs come and go without the show changing: looked at once a second while shown.
     outputsWatch = new QTimer(this);
     outputsWatch->setInterval(1000);
-    connect(outputsWatch, &QTimer::timeout, this, [this] {
-        if (env.midiFeedback && env.midiFeedback->destinations() != shownDestinations) refreshFeedback();
-    });
+    connect(outputsWatch, &QTimer::timeout, this, &TempoSettingsView::lookAtDevices);
     outputsWatch->start();
     refresh();
 }
@@ -139,6 +137,12 @@ void TempoSettingsView::refresh() {
     refreshTriggers();
     refreshFeedback();
     refreshMidiIn();
+}
+
+void TempoSettingsView::lookAtDevices() {
+    if (env.midiFeedback && env.midiFeedback->destinations() != shownDestinations) refreshFeedback();
+    // The sources themselves are read only when drawn; MIDI starting brings them, so it draws again.
+    if (env.midi && env.midi->isRunning() != shownMidiRuns) refreshMidiIn();
 }
 
 void TempoSettingsView::writeSwitch(bool BeatSettings::*field, bool on) {
@@ -266,7 +270,7 @@ QWidget* TempoSettingsView::makeFeedbackRow(const QString& destination, bool con
         line->addWidget(exact);
     }
     auto* menu = new QComboBox;
-    menu->setAccessibleName(QStringLiteral("Vazari"));
+    menu->setAccessibleName(QStringLiteral("Lights"));
     menu->setFixedWidth(230);
     for (MidiFeedbackStyle style : kMidiFeedbackStyles) menu->addItem(midi_texts::styleLabel(style), int(style));
     menu->setCurrentIndex(int(saved.style));
@@ -315,8 +319,10 @@ void TempoSettingsView::refreshMidiIn() {
         line->addWidget(noteText(midi_texts::lastHeard(last->message.label(), last->did), dim()));
         midiIn->addLayout(line);
     }
-    const std::vector<QString> sources = env.midi ? env.midi->sourceNames() : std::vector<QString>{};
-    if (sources.empty()) midiIn->addWidget(noteText(QStringLiteral("No MIDI devices connected."), dim()));
+    // Without the application's MIDI to ask, it runs as far as the tab knows.
+    shownMidiRuns = !env.midi || env.midi->isRunning();
+    const std::vector<QString> sources = env.midi && shownMidiRuns ? env.midi->sourceNames() : std::vector<QString>{};
+    if (sources.empty()) midiIn->addWidget(noteText(busk::noMidiSourcesText(shownMidiRuns), dim()));
     for (const QString& name : sources) midiIn->addWidget(new QLabel(name));
     if (const auto name = env.midi ? env.midi->destinationName() : std::nullopt)
         midiIn->addWidget(noteText(midi_texts::virtualDestination(*name), dim()));

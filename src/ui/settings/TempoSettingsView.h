@@ -39,6 +39,9 @@ public:
     QWidget* feedbackSection() const { return feedbackBox; }
     QWidget* midiInSection() const { return midiInBox; }
     void refresh();
+    // What comes and goes without the show changing: the MIDI outputs, and MIDI itself starting or
+    // stopping. Looked at once a second while shown.
+    void lookAtDevices();
 
 private:
     // What the tab shows of the show: every look edit changes the show, and only these redraw it.
@@ -73,6 +76,7 @@ private:
     QWidget* midiInBox = nullptr;
     QVBoxLayout* midiIn = nullptr;
     std::vector<QString> shownDestinations;
+    bool shownMidiRuns = true;
     QTimer* outputsWatch = nullptr;
     ShownPart shown;
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include "dmx/UptimeClock.h"
 
@@ -40,11 +41,15 @@ double AimKey::now() const { return (clock ? *clock : static_cast<const UptimeCl
 void AimKey::start() {
     if (started || !QCoreApplication::instance()) return;
     QCoreApplication::instance()->installEventFilter(this);
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             // A key let go while another application was in front never reaches us.
             if (state != Qt::ApplicationActive) release();
         });
+        connect(gui, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+            if (window) readModifiers();
+        });
+    }
     started = true;
 }
 
@@ -61,6 +66,16 @@ void AimKey::stop() {
 void AimKey::release() {
     setHeld(false);
     downAt.reset();
+}
+
+void AimKey::readModifiers() {
+    const Qt::KeyboardModifiers mods = queryModifiers ? queryModifiers() : QGuiApplication::queryKeyboardModifiers();
+    const bool down = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::MetaModifier);
+    if (down == held_) return;
+    // Whatever happened meanwhile went elsewhere: letting go now is no tap.
+    interrupted_ = true;
+    downAt.reset();
+    setHeld(down);
 }
 
 void AimKey::setHeld(bool held) {
@@ -125,6 +140,10 @@ bool AimKey::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::Shortcut: otherInput(); break;
+    case QEvent::WindowUnblocked:
+        // A modal closed: the keys let go while it was up were not ours to see.
+        if (watched->isWindowType()) readModifiers();
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto button = static_cast<QMouseEvent*>(event)->button();

@@ -35,6 +35,12 @@ public:
     bool isStarted() const { return started; }
     // Lets go without a tap: the application lost the keyboard, or the watching stops.
     void release();
+    // Holds or lets go as the keyboard's modifiers really are now, without a tap. Key releases
+    // never reach a window that a dialog blocks, so this runs when a modal closes and when a window
+    // of the application gets the keyboard back.
+    void readModifiers();
+    // The keyboard's modifiers as they are now; the window system's unless a test gives its own.
+    std::function<Qt::KeyboardModifiers()> queryModifiers;
 
     // The modifiers after a change: the aim key, and Alt or Super, which spoil it.
     void modifiersChanged(bool aimDown, bool spoilerDown);

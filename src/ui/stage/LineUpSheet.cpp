@@ -17,7 +17,7 @@
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/kit/Icons.h"
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 
 namespace lumora {
 

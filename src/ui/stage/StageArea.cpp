@@ -7,14 +7,14 @@
 
 #include "engine/LightingEngine.h"
 #include "store/ShowStore.h"
-#include "ui/main/Banners.h"
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/Banners.h"
+#include "ui/stage/DMXMonitorView.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Palette.h"
 #include "ui/stage/StageToolbar.h"
 #include "ui/stage/view/StageView.h"
 #include "ui/stage/StageInteraction.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 
 namespace lumora {
 

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "model/geometry/AimGeometry.h"
@@ -108,15 +109,17 @@ void StageInteraction::showHintBar() {
     hintBar_->raise();
 }
 
-StageInteraction::RigMemo StageInteraction::rigMemo() const {
-    const ShowFile& s = store().show();
+StageInteraction::RigMemo StageInteraction::rigMemo() const { return rigMemo(store()); }
+
+StageInteraction::RigMemo StageInteraction::rigMemo(const ShowStore& store) {
+    const ShowFile& s = store.show();
     return {s.fixtures, s.trusses, s.groups};
 }
 
 // One undo step for a whole drag: the rig as it was at the press, put back as it was.
-void StageInteraction::putBack(const RigMemo& memo, const QString& name) {
-    ShowStore& st = store();
-    const RigMemo now = rigMemo();
+void StageInteraction::putBack(ShowStore& st, const std::weak_ptr<UndoRegistrar>& undo, const RigMemo& memo,
+                               const QString& name) {
+    const RigMemo now = rigMemo(st);
     st.changeShow([&](ShowFile& s) {
         s.fixtures = memo.fixtures;
         s.trusses = memo.trusses;
@@ -124,9 +127,10 @@ void StageInteraction::putBack(const RigMemo& memo, const QString& name) {
     });
     st.pushRig();
     st.scheduleSave();
-    if (undo_) {
-        undo_->registerUndo(name, [this, now, name] { putBack(now, name); });
-    }
+    if (const auto registrar = undo.lock())
+        registrar->registerUndo(name, [store = QPointer(&st), undo, now, name] {
+            if (store) putBack(*store, undo, now, name);
+        });
 }
 
 std::set<StageAxis> StageInteraction::moveAxes() const {
@@ -615,7 +619,9 @@ void StageInteraction::release(QPointF at, Qt::KeyboardModifiers mods) {
     if (undo_ && d.rigBefore && !(rigMemo() == *d.rigBefore)) {
         const RigMemo before = *d.rigBefore;
         const QString name = d.undoName;
-        undo_->registerUndo(name, [this, before, name] { putBack(before, name); });
+        undo_->registerUndo(name, [store = QPointer(&st), undo = std::weak_ptr(undo_), before, name] {
+            if (store) putBack(*store, undo, before, name);
+        });
     }
     if (undo_ && d.lookBefore) st.registerLookUndo(*d.lookBefore, d.undoName, undo_);
     showKnobs();

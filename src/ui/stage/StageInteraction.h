@@ -16,7 +16,7 @@
 #include "model/rig/PatchedFixture.h"
 #include "model/rig/Truss.h"
 #include "store/ShowStore.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 #include "ui/stage/WalkKeys.h"
 #include "ui/stage/view/MirrorTwins.h"
 #include "ui/stage/view/StageView.h"
@@ -121,7 +121,9 @@ private:
     ShowStore& store() const { return *view_->showStore(); }
     const StageCamera& camera() const { return view_->camera(); }
     RigMemo rigMemo() const;
-    void putBack(const RigMemo& memo, const QString& name);
+    static RigMemo rigMemo(const ShowStore& store);
+    // Undone from the show's history, which outlives the stage: it keeps no hold on the stage.
+    static void putBack(ShowStore& store, const std::weak_ptr<UndoRegistrar>& undo, const RigMemo& memo, const QString& name);
 
     void press(QPointF at, Qt::KeyboardModifiers mods);
     void move(QPointF at);

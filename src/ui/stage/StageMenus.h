@@ -10,7 +10,7 @@
 
 #include "model/rig/MountSide.h"
 #include "model/rig/Truss.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 #include "ui/stage/view/StagePassOptions.h"
 
 class QMenu;

@@ -162,10 +162,4 @@ QString StageModes::groupTitle(const QString& name, qsizetype count) {
     return name + QStringLiteral(" (") + QString::number(qlonglong(count)) + QStringLiteral(")");
 }
 
-std::optional<int> StageModes::compactChoice(const std::vector<int>& idealWidths, int offered) {
-    for (size_t i = 0; i < idealWidths.size(); ++i)
-        if (idealWidths[i] <= offered) return int(i);
-    return std::nullopt;
-}
-
 }  // namespace lumora

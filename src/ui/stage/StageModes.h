@@ -68,8 +68,5 @@ QString screensHelp();
 // "Front (3)": a group's menu entry.
 QString groupTitle(const QString& name, qsizetype count);
 
-// A compact label's pick: the first title whose width fits, else none (the bare symbol).
-std::optional<int> compactChoice(const std::vector<int>& idealWidths, int offered);
-
 }  // namespace StageModes
 }  // namespace lumora

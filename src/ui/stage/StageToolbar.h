@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/kit/WindowEnvironment.h"
 
 class QAbstractButton;

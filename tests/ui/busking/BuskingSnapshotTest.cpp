@@ -14,6 +14,7 @@
 #include "ui/busking/DraftOptions.h"
 #include "ui/busking/LastHeardCard.h"
 #include "ui/busking/MappingEditor.h"
+#include "ui/busking/MappingsCard.h"
 #include "ui/busking/MessageEditor.h"
 #include "ui/busking/NewMappingCard.h"
 #include "ui/busking/PaintPicker.h"
@@ -70,6 +71,17 @@ TEST(BuskingSnapshot, CardsInTheirOtherStates) {
              return card;
          },
          {720, 220}},
+        {"busking-mappings-removed.png",
+         [&] {
+             const BuskMapping level{QUuid::createUuid(), {MidiMessage::Kind::controlChange, 0, 7},
+                                     BuskAction{BuskAction::GrandMaster{}}, BuskTarget{BuskTarget::All{}}};
+             rig.store().storeLearned({level}, std::nullopt);
+             auto card = std::make_unique<MappingsCard>(&rig.store());
+             card->removeOne(program.id);
+             BuskingRig::settle();
+             return card;
+         },
+         {720, 200}},
         {"busking-editor-refused.png",
          [&] {
              auto editor = std::make_unique<MappingEditor>(&rig.store(), program.id);

@@ -14,7 +14,7 @@ TEST(BuskingTexts, DeviceLines) {
     EXPECT_EQ(sourcesLine({}), "No MIDI devices connected.");
     EXPECT_EQ(sourcesLine({"A", "B"}), "From A, B");
     EXPECT_EQ(destinationLine(std::nullopt), std::nullopt);
-    EXPECT_EQ(destinationLine(QString("Lumora")), "Programs on this Mac can send to the MIDI output “Lumora”.");
+    EXPECT_EQ(destinationLine(QString("Lumora")), "Programs on this computer can send to the MIDI output “Lumora”.");
 
     const QString none = "Settings ▸ Tempo & MIDI can light a controller’s pads to match what they do.";
     const MidiFeedbackOutput x{"X", MidiFeedbackStyle::apcMiniMK2, false};

@@ -301,6 +301,31 @@ TEST(MappingsCard, RemovingOneCanBeUndoneInItsPlace) {
     EXPECT_EQ(card.undoLine(), "C♯3 · ch 2 has been given to “Flash on everything” since, so the removed mapping was not put back.");
 }
 
+// A removal joins the show's history: the card offers it back while it is the last step, and the
+// busking window's Ctrl+Z steps the same history as every other window.
+TEST(MappingsCard, ARemovalIsOfferedBackWhileItIsTheShowsLastStep) {
+    MappingsRig rig;
+    MappingsCard card(&rig.store());
+    card.removeOne(rig.b.id);
+    BuskingRig::settle();
+    ASSERT_TRUE(card.undoButton());
+    EXPECT_EQ(card.undoLine(), "Removed. Undo puts it back where it was.");
+
+    const QUuid first = rig.store().show().fixtures.front().id;
+    const int number = rig.store().show().fixtures.front().number;
+    rig.store().renumberFixtures({{first, 500}}, rig.store().history());
+    BuskingRig::settle();
+    EXPECT_FALSE(card.undoButton());
+    EXPECT_EQ(card.undoLine(), "");
+    card.undoLast();  // Ctrl+Z in the busking window: the show's last step
+    BuskingRig::settle();
+    EXPECT_EQ(rig.store().fixture(first)->number, number);
+    ASSERT_TRUE(card.undoButton());
+    card.undoButton()->click();
+    BuskingRig::settle();
+    EXPECT_EQ(rig.ids(), (std::vector<QUuid>{rig.a.id, rig.b.id, rig.c.id}));
+}
+
 TEST(MappingsCard, RemoveAllAsksFirst) {
     MappingsRig rig;
     MappingsCard card(&rig.store());
@@ -473,7 +498,7 @@ TEST(BuskingView, LastHeardAndItsDevices) {
     rig.store().setShow(show);
     rig.store().setLastMidi(ShowStore::LastMidi{{K::note, 0, 50}, "Amber on Washes", Date{88}});
     EXPECT_EQ(card.lines(), (QStringList{"Note D2 · ch 1", "→ Amber on Washes", "12 s ago", "From A, B",
-                                         "Programs on this Mac can send to the MIDI output “Lumora”.",
+                                         "Programs on this computer can send to the MIDI output “Lumora”.",
                                          "Lighting the pads on APC to match."}));
 }
 

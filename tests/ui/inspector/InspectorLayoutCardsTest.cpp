@@ -30,7 +30,7 @@
 #include "ui/inspector/LevelSlider.h"
 #include "ui/main/MainView.h"
 #include "ui/shapes/CellShapeFields.h"
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 #include "ui/stage/StageToolbar.h"
 
 using namespace lumora;

@@ -8,8 +8,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/inspector/PositionEffectEditor.h"
 #include "ui/inspector/rules/CardPlan.h"
@@ -272,6 +276,60 @@ TEST(InspectorView, ThePositionCardOfAMixedSelectionShowsTheMovers) {
     // The one-value cards still show the first light.
     EXPECT_EQ(rig.edited(1).pan, 0);
     EXPECT_EQ(CardPlan::of(rig.store().selectedFixtures(), rig.store(), false).state.pan, 0);
+}
+
+// The Position card's help names the Aim key in bold, as the other help names keys, and shows no
+// Markdown marks.
+TEST(InspectorView, ThePositionHelpShowsTheAimKeyInBold) {
+    InspectorRig rig;
+    rig.store().setSelection({test::idOf(4)});
+    rig.settle();
+    auto* help = rig.find<QLabel>("positionHelp");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->textFormat(), Qt::MarkdownText);
+    QTextDocument shown;
+    shown.setMarkdown(help->text());
+    EXPECT_EQ(shown.toPlainText(), "Drag the pad to move every selected mover together — or hold Ctrl and click on the stage "
+                                   "where they should point.");
+    QStringList bold;
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold << it.fragment().text();
+    EXPECT_EQ(bold, QStringList{"Ctrl"});
+}
+
+// The column scrolls only when its cards overflow: an empty track reads as something broken.
+TEST(InspectorView, AScrollBarOnlyWhileTheCardsOverflow) {
+    InspectorRig rig;
+    rig.view->resize(340, 700);
+    rig.view->show();
+    rig.settle();
+    QApplication::processEvents();
+    EXPECT_FALSE(rig.view->verticalScrollBar()->isVisible());
+    rig.store().setSelection({test::idOf(1), test::idOf(4)});
+    rig.settle();
+    rig.view->resize(340, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(rig.view->verticalScrollBar()->isVisible());
+}
+
+// A long name ends in "…" at the column's edge, never cut through a letter; the whole is its tip.
+TEST(InspectorView, ALongNameInTheHeaderEndsInAnEllipsis) {
+    InspectorRig rig;
+    const QString name = QStringLiteral("Front wash over the choir loft, stage left of the pulpit");
+    rig.store().changeShow([&](ShowFile& show) { show.fixtures[0].name = name; });
+    rig.store().setSelection({test::idOf(1)});
+    rig.view->resize(340, 700);
+    rig.view->show();
+    rig.settle();
+    QApplication::processEvents();
+    auto* title = qobject_cast<ElidedLabel*>(rig.find<QLabel>("headerTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->fullText(), name);
+    EXPECT_TRUE(title->isElided());
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+    EXPECT_EQ(title->toolTip(), name);
 }
 
 TEST(InspectorView, FoldingACardIsRememberedAndBuildsNoBody) {

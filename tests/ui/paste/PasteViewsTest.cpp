@@ -467,12 +467,32 @@ TEST(HousePanel, FadersZonesLooksAndUndoingADelete) {
     EXPECT_EQ(w.store().show().houseZones.front(), front);
 }
 
+// The panel's deletions join the show's history: its own Undo offers the last of them only while
+// nothing has been done since, and any window's Undo takes them back too.
+TEST(HousePanel, ItsUndoOffersItsOwnDeletionWhileItIsTheShowsLastStep) {
+    PasteUiRig w;
+    HousePanel panel(w.store());
+    const HouseZone front = w.store().show().houseZones[0];
+    panel.zoneMenu(front)->actions().back()->trigger();
+    EXPECT_TRUE(panel.undoButton()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.undo(), w.store().history());
+
+    w.store().renumberFixtures({{w.par1, 40}}, w.store().history());
+    EXPECT_FALSE(panel.undoButton()->isVisibleTo(&panel)) << "something else was done since";
+    w.store().history()->undo();
+    ASSERT_TRUE(panel.undoButton()->isVisibleTo(&panel));
+    EXPECT_EQ(panel.undoButton()->text(), "Undo Delete Zone");
+    w.store().history()->undo();
+    EXPECT_EQ(w.store().show().houseZones.front(), front);
+    EXPECT_FALSE(panel.undoButton()->isVisibleTo(&panel));
+}
+
 TEST(HousePanel, WithoutZonesItSaysHowToMakeOne) {
     PasteUiRig w;
     w.store().changeShow([](ShowFile& show) { show.houseZones.clear(); });
     HousePanel panel(w.store());
     ASSERT_TRUE(panel.emptyText());
-    EXPECT_TRUE(panel.emptyText()->text().startsWith("No house vazari yet."));
+    EXPECT_TRUE(panel.emptyText()->text().startsWith("No house lights yet."));
     EXPECT_FALSE(panel.allRow());
     EXPECT_FALSE(panel.saveLookButton()->isEnabled());
     HouseButton button(w.store());

@@ -2,12 +2,16 @@
 // (LUMORA_UI_SNAPSHOTS keeps the pictures to look at).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include "WindowTestSupport.h"
@@ -21,6 +25,7 @@
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/patch/RdmTab.h"
+#include "ui/patch/logic/PatchTableModel.h"
 
 using namespace lumora;
 
@@ -46,6 +51,8 @@ TEST(PatchSnapshots, TheAddSheetAndTheRdmTabDraw) {
     uitest::Window w;
     ShowStore& store = w.store();
     store.addFixtures(builtInMovingWash(), builtInMovingWash().modes.front().name, 4, 1);
+    // The keys as the application's store has them, for the footer's Edit Layout key.
+    store.setKeys(std::make_shared<KeyShortcutStore>(lumora_shortcuts::catalog(), nullptr, "keyboardShortcuts"));
 
     auto sheet = std::make_unique<AddFixtureSheet>(store, std::nullopt);
     sheet->searchField()->setText("moving");
@@ -103,4 +110,40 @@ TEST(PatchSnapshots, TheAddSheetAndTheRdmTabDraw) {
     EXPECT_EQ(window->rdmTab()->cards().size(), 3u);
     writeSnapshot(std::move(window), "patch-rdm.png", folder, 1416, 640);
     EXPECT_FALSE(QImage(QDir(folder).filePath("patch-rdm.png")).isNull());
+}
+
+// What a refused entry looks like: the sheet's one line with Add off, and a patch cell's reason.
+TEST(PatchSnapshots, RefusedEntriesDraw) {
+    QTemporaryDir temp;
+    const QString folder = patchPictureFolder(temp);
+    uitest::Window w;
+    ShowStore& store = w.store();
+    store.addFixtures(builtInRGBPar(), builtInRGBPar().modes.front().name, 8, 1);
+
+    auto sheet = std::make_unique<AddFixtureSheet>(store, std::nullopt);
+    ASSERT_TRUE(sheet->pick(builtInMovingSpot().id));
+    sheet->pane()->countField()->selectAll();
+    QTest::keyClicks(sheet->pane()->countField(), "200");
+    sheet->pane()->addressField()->setText("abc");
+    EXPECT_FALSE(sheet->pane()->addButton()->isEnabled());
+    writeSnapshot(std::move(sheet), "patch-add-refused.png", folder, 900, 760);
+    EXPECT_FALSE(QImage(QDir(folder).filePath("patch-add-refused.png")).isNull());
+
+    InMemorySettingsStore sorts;
+    auto window = std::make_unique<PatchWindow>(store, nullptr, std::set<QUuid>{}, &sorts);
+    window->resize(1416, 640);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QTableView* table = window->table();
+    const QModelIndex address = window->model()->index(2, int(patch::PatchColumn::address));
+    table->setCurrentIndex(address);
+    table->edit(address);
+    auto* field = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    field->setText("600");
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // Drawn as it stands: taken into another window, the editor would lose the focus and close.
+    const QImage cell = window->grab().toImage();
+    EXPECT_TRUE(cell.save(QDir(folder).filePath("patch-cell-refused.png"), "PNG"));
 }

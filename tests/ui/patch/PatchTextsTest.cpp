@@ -124,3 +124,51 @@ TEST(PatchFixtureMenu, TitlesFollowTheCount) {
     EXPECT_TRUE(duplicateTooltip(3).startsWith("Copies them beside the original"));
     EXPECT_TRUE(duplicateTooltip(1).startsWith("Copies it beside the original"));
 }
+
+TEST(PatchCellRefusals, SayWhyAnEntryStoresNothing) {
+    struct Case {
+        const char* text;
+        std::optional<QString> why;
+    } addresses[] = {
+        {"12", std::nullopt},
+        {"+512", std::nullopt},
+        {"0", "Addresses run from 1 to 512, so 0 can’t be one; nothing was changed."},
+        {"-3", "Addresses run from 1 to 512, so -3 can’t be one; nothing was changed."},
+        {"600", "Addresses run from 1 to 512, so 600 can’t be one; nothing was changed."},
+        {"abc", "“abc” is not an address from 1 to 512; nothing was changed."},
+        {" 12", "“ 12” is not an address from 1 to 512; nothing was changed."},
+        {"99999999999999999999", "“99999999999999999999” is not an address from 1 to 512; nothing was changed."},
+        {"", "Type an address from 1 to 512; nothing was changed."},
+        {"a very long text that someone pasted", "“a very long text that s…” is not an address from 1 to 512; nothing "
+                                                 "was changed."},
+    };
+    for (const Case& c : addresses) EXPECT_EQ(addressRefusal(c.text), c.why) << c.text;
+
+    EXPECT_EQ(universeRefusal(1), std::nullopt);
+    EXPECT_EQ(universeRefusal(64), std::nullopt);
+    EXPECT_EQ(universeRefusal(0), "Universes run from 1 to 64, so 0 can’t be one; nothing was changed.");
+    EXPECT_EQ(universeRefusal(65), "Universes run from 1 to 64, so 65 can’t be one; nothing was changed.");
+
+    const QString angle = "an angle such as 90";
+    EXPECT_EQ(typedRefusal("90", 90.0, angle), std::nullopt);
+    EXPECT_EQ(typedRefusal("xyz", std::nullopt, angle), "“xyz” is not an angle such as 90; nothing was changed.");
+    EXPECT_EQ(typedRefusal("inf", INFINITY, angle), "“inf” is not an angle such as 90; nothing was changed.");
+    EXPECT_EQ(typedRefusal("nan", NAN, angle), "“nan” is not an angle such as 90; nothing was changed.");
+}
+
+TEST(PlacingEntries, RefusedAtTheEdgesOfTheirRanges) {
+    struct Case {
+        int count, universe;
+        const char* start;
+        bool refused;
+    } cases[] = {
+        {1, 1, "", false},   {64, 64, "512", false}, {65, 1, "", true},     {0, 1, "", true},
+        {1, 0, "", true},    {1, 65, "", true},      {1, 1, "513", true},   {1, 1, "-1", true},
+        {1, 1, "+1", false}, {1, 1, "abc", false},   {1, 1, "99999999999999999999", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entryRefusal(c.count, c.universe, c.start).has_value(), c.refused)
+            << c.count << " " << c.universe << " " << c.start;
+    EXPECT_EQ(startTextNote(""), std::nullopt);
+    EXPECT_EQ(startTextNote("7"), std::nullopt);
+}

@@ -4,8 +4,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -40,6 +42,11 @@ struct PatchRig {
     uitest::Window w;
     InMemorySettingsStore sorts;
 };
+
+// The view commits a finished editor from its queue, and the cells store once it has let go.
+void settlePatchEdits() {
+    for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+}
 
 }  // namespace
 
@@ -102,7 +109,7 @@ TEST(PatchWindowCells, TheNameIsStoredWhenEditingEndsNotOnEveryKey) {
     QTest::keyClicks(editor, "House left");
     EXPECT_EQ(showChanges, 0);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();  // the view commits a finished editor from its queue
+    settlePatchEdits();
     EXPECT_EQ(showChanges, 1);
     EXPECT_EQ(window.model()->fixtures()[0].name, "House left");
 }
@@ -153,6 +160,47 @@ TEST(PatchWindowSort, TheSortIsKeptUnderPatchSortAndOnlyNumberOrderReorders) {
     EXPECT_EQ(again.sort(), PatchSort::name);
 }
 
+namespace {
+
+QPushButton* patchButton(QWidget& in, const QString& text) {
+    for (QPushButton* b : in.findChildren<QPushButton*>())
+        if (b->text() == text && b->isVisible()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// The sheet deletes itself on closing; the window let go of it only when it asked for another.
+TEST(PatchAddSheet, OpensAgainAfterAddOrCancel) {
+    PatchRig rig;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    window.show();
+    QPushButton* addFixtures = patchButton(window, "Add Fixtures…");
+    ASSERT_TRUE(addFixtures);
+    const std::function<void(AddFixtureSheet&)> finish[] = {
+        [](AddFixtureSheet& sheet) { patchButton(sheet, "Cancel")->click(); },
+        [](AddFixtureSheet& sheet) {
+            ASSERT_TRUE(sheet.pick(builtInRGBPar().id));
+            sheet.pane()->addButton()->click();
+        },
+        [](AddFixtureSheet& sheet) { sheet.close(); },
+    };
+    size_t patched = rig.store().show().fixtures.size();
+    for (const auto& close : finish) {
+        QTest::mouseClick(addFixtures, Qt::LeftButton);
+        auto* sheet = dynamic_cast<AddFixtureSheet*>(window.sheet());
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+        close(*sheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window.sheet(), nullptr);
+    }
+    EXPECT_EQ(rig.store().show().fixtures.size(), patched + 1);
+    QTest::mouseClick(addFixtures, Qt::LeftButton);
+    ASSERT_TRUE(window.sheet());
+    EXPECT_TRUE(window.sheet()->isVisible());
+}
+
 TEST(PatchAddSheet, AddsTwelveFixturesThroughTheSheetAndPlacingPane) {
     PatchRig rig;
     PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
@@ -181,10 +229,37 @@ TEST(PatchAddSheet, ATypedStartPastSlot512KeepsAddOffAndSaysWhy) {
     const int footprint = int(builtInRGBPar().modes.front().channels.size());
     pane->addressField()->setText(QString::number(513 - footprint + 1));
     EXPECT_FALSE(pane->addButton()->isEnabled());
-    EXPECT_TRUE(pane->refusal().contains("run past slot 512"));
+    // One line says why, in place of the slots it would have used.
+    EXPECT_TRUE(pane->roomLine().contains("run past slot 512"));
+    EXPECT_EQ(pane->refusal(), "");
     pane->addressField()->setText("2");  // on the first par's channels
     EXPECT_TRUE(pane->addButton()->isEnabled());
     EXPECT_TRUE(pane->refusal().startsWith("Other fixtures already use universe 1 from slot 2"));
+}
+
+// The footer names Edit Layout's key as the operator set it, and none once they took it away.
+TEST(PatchAddSheet, ThePlacementNoteNamesTheOperatorsEditLayoutKey) {
+    PatchRig rig;
+    const auto keys = std::make_shared<KeyShortcutStore>(lumora_shortcuts::catalog(), nullptr, "keyboardShortcuts");
+    rig.store().setKeys(keys);
+    const QString editLayout = "window.editLayout";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString said;
+    } cases[] = {
+        {"the default key", [] {}, "Drag them into place with **Edit Layout** (Ctrl+E)."},
+        {"F7 in its place", [&] { keys->setKey(KeyCombo("f7"), editLayout, KeyCombo("e", KeyModifiers::command())); },
+         "Drag them into place with **Edit Layout** (F7)."},
+        {"no key at all", [&] { keys->removeKey(KeyCombo("f7"), editLayout); }, "Drag them into place with **Edit Layout**."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        AddFixtureSheet sheet(rig.store(), std::nullopt);
+        ASSERT_TRUE(sheet.pick(builtInRGBPar().id));
+        EXPECT_TRUE(sheet.pane()->placementText().endsWith(c.said)) << sheet.pane()->placementText().toStdString();
+    }
 }
 
 TEST(PatchAddSheet, DeletingALibraryProfileAsksFirst) {
@@ -400,4 +475,307 @@ TEST(PatchAddSheet, AShapedGenericFixtureGetsEveryShapeFieldInTheUnitInForce) {
     const FixtureProfile* added = rig.store().profile(rig.store().show().fixtures.back());
     ASSERT_TRUE(added && added->physical.shape);
     EXPECT_EQ(*added->physical.shape, shape());
+}
+
+namespace {
+
+// Keys go where the keyboard focus is, as they do at a desk.
+void typeAtFocus(const QString& text) {
+    for (const QChar c : text) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+}
+
+QLineEdit* focusedField() { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+QString shownCellProblem(QTableView* table) {
+    auto* label = table->viewport()->findChild<QLabel*>("cellProblem");
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// Collects the view's complaints about editors while it lives.
+struct ViewWarnings {
+    ViewWarnings() {
+        caught().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg && message.contains("does not belong to this view")) caught() << message;
+        });
+    }
+    ~ViewWarnings() { qInstallMessageHandler(previous); }
+    static QStringList& caught() {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+};
+
+struct ShownPatchWindow {
+    explicit ShownPatchWindow(PatchRig& rig) : window(rig.store(), nullptr, {}, &rig.sorts) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        window.table()->setFocus();
+    }
+    QRect cellRect(int row, PatchColumn column) {
+        return window.table()->visualRect(window.model()->index(row, int(column)));
+    }
+    PatchWindow window;
+};
+
+}  // namespace
+
+TEST(PatchTableEditing, ADoubleClickOpensACellAndNoTypedLetterIsLost) {
+    PatchRig rig;
+    ShownPatchWindow shown(rig);
+    QTableView* table = shown.window.table();
+    for (PatchColumn column : {PatchColumn::name, PatchColumn::address, PatchColumn::across}) {
+        SCOPED_TRACE(PatchTableModel::title(column).toStdString());
+        const QPoint at = shown.cellRect(1, column).center();
+        // A click on the row, a second on the cell, then typing at once.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        typeAtFocus("abc");
+        ASSERT_TRUE(focusedField());
+        EXPECT_EQ(focusedField()->text(), "abc");
+        QTest::keyClick(focusedField(), Qt::Key_Escape);
+        settlePatchEdits();
+
+        // A double-click opens the cell at once, its text chosen to be typed over.
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* field = focusedField();
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->text().isEmpty());
+        EXPECT_EQ(field->selectedText(), field->text());
+        QTest::keyClick(field, Qt::Key_Escape);
+        settlePatchEdits();
+    }
+}
+
+TEST(PatchTableEditing, EditsStoreWithoutTheViewLosingItsEditor) {
+    PatchRig rig;
+    ShownPatchWindow shown(rig);
+    PatchWindow& window = shown.window;
+    QTableView* table = window.table();
+    ViewWarnings warnings;
+
+    // A rename that moves the row, while sorted by name.
+    window.setSort(PatchSort::name);
+    const QUuid first = window.model()->fixtures()[0].id;
+    table->setCurrentIndex(rig.cell(window, 0, PatchColumn::name));
+    typeAtFocus("Z");
+    QTest::keyClick(focusedField(), Qt::Key_Return);
+    settlePatchEdits();
+    EXPECT_EQ(rig.store().fixture(first)->name, "Z");
+    EXPECT_EQ(window.model()->fixtures().back().id, first);
+
+    // A pick in the orientation list.
+    window.setSort(PatchSort::number);
+    const QModelIndex orientation = rig.cell(window, 0, PatchColumn::orientation);
+    table->setCurrentIndex(orientation);
+    table->edit(orientation);
+    auto* picker = table->viewport()->findChild<QComboBox*>();
+    ASSERT_TRUE(picker);
+    const int standing = picker->findText("Standing");
+    ASSERT_GE(standing, 0);
+    picker->setCurrentIndex(standing);
+    emit picker->activated(standing);
+    settlePatchEdits();
+    EXPECT_EQ(rig.store().orientation(*rig.store().fixture(window.model()->fixtures()[0].id)), Orientation::standing);
+
+    // The universe stepper stays open from step to step.
+    const QUuid second = window.model()->fixtures()[1].id;
+    const QModelIndex universe = rig.cell(window, 1, PatchColumn::universe);
+    table->setCurrentIndex(universe);
+    table->edit(universe);
+    QPointer<QSpinBox> stepper = table->viewport()->findChild<QSpinBox*>();
+    ASSERT_TRUE(stepper);
+    for (int step = 0; step < 2; ++step) {
+        ASSERT_TRUE(stepper);
+        QTest::keyClick(stepper, Qt::Key_Up);
+        settlePatchEdits();
+    }
+    EXPECT_EQ(rig.store().fixture(second)->universe, 3);
+    EXPECT_TRUE(stepper && stepper->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settlePatchEdits();
+
+    EXPECT_TRUE(warnings.caught().isEmpty()) << warnings.caught().join("\n").toStdString();
+}
+
+TEST(PatchTableEditing, AnEntryThatWouldStoreNothingSaysWhyBesideTheCell) {
+    PatchRig rig;
+    ShownPatchWindow shown(rig);
+    PatchWindow& window = shown.window;
+    QTableView* table = window.table();
+    const QUuid id = window.model()->fixtures()[1].id;
+    struct Case {
+        PatchColumn column;
+        const char* typed;
+        const char* why;
+        const char* good;
+        std::function<bool(const PatchedFixture&)> stored;
+    } cases[] = {
+        {PatchColumn::address, "0", "Addresses run from 1 to 512, so 0 can’t be one; nothing was changed.", "+40",
+         [](const PatchedFixture& f) { return f.address == 40; }},
+        {PatchColumn::address, "600", "Addresses run from 1 to 512, so 600 can’t be one; nothing was changed.", "41",
+         [](const PatchedFixture& f) { return f.address == 41; }},
+        {PatchColumn::address, "abc", "“abc” is not an address from 1 to 512; nothing was changed.", "42",
+         [](const PatchedFixture& f) { return f.address == 42; }},
+        {PatchColumn::across, "xyz", "“xyz” is not a length such as 2.5; nothing was changed.", "1,5",
+         [](const PatchedFixture& f) { return f.position.x == 1.5; }},
+        {PatchColumn::rotation, "ninety", "“ninety” is not an angle such as 90; nothing was changed.", "450",
+         [](const PatchedFixture& f) { return f.yaw == 90; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const PatchedFixture before = *rig.store().fixture(id);
+        table->setCurrentIndex(rig.cell(window, window.model()->rowOf(id), c.column));
+        typeAtFocus(c.typed);
+        QLineEdit* field = focusedField();
+        ASSERT_TRUE(field);
+        QTest::keyClick(field, Qt::Key_Return);
+        settlePatchEdits();
+        // Still open with what was typed, the reason under it, and nothing stored.
+        EXPECT_EQ(focusedField(), field);
+        EXPECT_EQ(field->text(), c.typed);
+        EXPECT_EQ(shownCellProblem(table), c.why);
+        EXPECT_EQ(*rig.store().fixture(id), before);
+        // Typing on takes the reason away; a good entry is stored and closes the cell.
+        field->selectAll();
+        typeAtFocus(c.good);
+        EXPECT_EQ(shownCellProblem(table), "");
+        QTest::keyClick(field, Qt::Key_Return);
+        settlePatchEdits();
+        EXPECT_TRUE(c.stored(*rig.store().fixture(id)));
+        EXPECT_NE(QApplication::focusWidget(), field);
+    }
+
+    // A universe typed past 64 stays in the stepper with the reason.
+    const QModelIndex universe = rig.cell(window, window.model()->rowOf(id), PatchColumn::universe);
+    table->setCurrentIndex(universe);
+    table->edit(universe);
+    auto* stepper = table->viewport()->findChild<QSpinBox*>();
+    ASSERT_TRUE(stepper);
+    stepper->selectAll();
+    typeAtFocus("99");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settlePatchEdits();
+    EXPECT_EQ(stepper->cleanText(), "99");
+    EXPECT_EQ(shownCellProblem(table), "Universes run from 1 to 64, so 99 can’t be one; nothing was changed.");
+    EXPECT_EQ(rig.store().fixture(id)->universe, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settlePatchEdits();
+
+    // Leaving a typed field with text that does not read says why in the footer.
+    const int row = window.model()->rowOf(id);
+    table->setCurrentIndex(rig.cell(window, row, PatchColumn::depth));
+    typeAtFocus("far");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, shown.cellRect(row == 0 ? 2 : 0, PatchColumn::name).center());
+    settlePatchEdits();
+    EXPECT_EQ(window.footerText(), "“far” is not a length such as 2.5; nothing was changed.");
+}
+
+// Typed entries the pane can't take are said as typed, never clamped, and Add waits for them.
+TEST(PatchAddSheet, EntriesThatReadWrongSayWhyAndKeepAddOff) {
+    PatchRig rig;  // four three-slot pars on 1–12
+    AddFixtureSheet sheet(rig.store(), std::nullopt);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(sheet.pick(builtInRGBPar().id));
+    PlacingPane* pane = sheet.pane();
+    const auto typeInto = [](QWidget* field, const QString& text) {
+        field->setFocus();
+        if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) spin->selectAll();
+        if (auto* line = qobject_cast<QLineEdit*>(field)) line->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    struct Case {
+        QWidget* field;
+        const char* typed;
+        const char* line;
+        bool adds;
+        const char* second;
+    } cases[] = {
+        {pane->countField(), "200", "200 is more than 64 at a time: add 64 now and the rest after.", false, ""},
+        {pane->countField(), "0", "How many: at least 1.", false, ""},
+        {pane->countField(), "3", "Uses 13–21", true, ""},
+        {pane->universeField(), "99", "Universes run from 1 to 64, so 99 can’t be one.", false, ""},
+        {pane->universeField(), "1", "Uses 13–21", true, ""},
+        {pane->addressField(), "600", "Addresses run from 1 to 512, so 600 can’t be the start address.", false, ""},
+        {pane->addressField(), "0", "Addresses run from 1 to 512, so 0 can’t be the start address.", false, ""},
+        {pane->addressField(), "abc", "Uses 13–21", true,
+         "“abc” is not an address, so they take the first free slots."},
+        {pane->addressField(), "12 ", "Uses 13–21", true,
+         "“12 ” has blanks around the number, so it counts as no address: they take the first free slots."},
+        {pane->addressField(), "100", "Uses 100–108", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(c.field, c.typed);
+        EXPECT_EQ(pane->roomLine(), c.line);
+        EXPECT_EQ(pane->refusal(), c.second);
+        EXPECT_EQ(pane->addButton()->isEnabled(), c.adds);
+        EXPECT_EQ(pane->addButton()->text(), "Add " + QString::number(pane->countField()->value()));
+    }
+    // What was typed stays as typed when the field is left.
+    typeInto(pane->countField(), "200");
+    pane->nameField()->setFocus();
+    EXPECT_EQ(pane->countField()->value(), 200);
+    EXPECT_FALSE(pane->addButton()->isEnabled());
+    pane->add();
+    EXPECT_EQ(rig.store().show().fixtures.size(), 4u);
+    // The arrows stay within 1 to 64.
+    pane->countField()->stepBy(1);
+    EXPECT_EQ(pane->countField()->value(), 64);
+    pane->countField()->stepBy(1);
+    EXPECT_EQ(pane->countField()->value(), 64);
+}
+
+TEST(PatchTableCells, TheAddressCellShowsItsSlotsOrItsLeader) {
+    PatchRig rig;  // RGB pars of three slots on 1, 4, 7, 10
+    FixtureProfile lost = builtInRGBPar();
+    lost.id = "gone";
+    rig.store().addFixtures(lost, lost.modes.front().name, 1, 1);
+    ShowFile show = rig.store().show();
+    show.profiles.erase("gone");
+    rig.store().setShow(std::move(show));
+    const auto& fixtures = rig.store().show().fixtures;
+    rig.store().putOnOneAddress({fixtures[2].id, fixtures[3].id});
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    const auto parts = [&](int row) {
+        return window.model()->data(rig.cell(window, row, PatchColumn::address), PatchTableModel::AddressPartsRole).toList();
+    };
+    EXPECT_EQ(parts(0), (QVariantList{1, 3}));
+    EXPECT_EQ(parts(1), (QVariantList{4, 6}));
+    // The follower shows its leader's number and address.
+    EXPECT_TRUE(window.model()->data(rig.cell(window, 3, PatchColumn::address), PatchTableModel::FollowerRole).toBool());
+    EXPECT_EQ(parts(3), (QVariantList{3, 7}));
+    // Without its type a fixture counts one slot: "–" and its own start.
+    EXPECT_EQ(parts(4), (QVariantList{13, 13}));
+}
+
+TEST(PatchWindowTabs, TheSwitchShowsOneTabAtATime) {
+    PatchRig rig;
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    window.show();
+    QPushButton* patchTab = patchButton(window, "Patch");
+    QPushButton* rdmTab = patchButton(window, "RDM devices");
+    ASSERT_TRUE(patchTab && rdmTab);
+    EXPECT_TRUE(patchTab->isChecked());
+    QTest::mouseClick(rdmTab, Qt::LeftButton);
+    EXPECT_EQ(window.tab(), PatchWindow::Tab::rdm);
+    EXPECT_TRUE(rdmTab->isChecked());
+    EXPECT_FALSE(patchTab->isChecked());
+    QTest::mouseClick(patchTab, Qt::LeftButton);
+    EXPECT_EQ(window.tab(), PatchWindow::Tab::patch);
+    EXPECT_FALSE(rdmTab->isChecked());
+}
+
+TEST(PatchAddSheet, TheLocalProfilesAreThoseOnThisComputer) {
+    PatchRig rig;
+    AddFixtureSheet sheet(rig.store(), std::nullopt);
+    QStringList headers;
+    for (int i = 0; i < sheet.list()->count(); ++i)
+        if (sheet.list()->item(i)->flags() == Qt::NoItemFlags) headers << sheet.list()->item(i)->text();
+    EXPECT_EQ(headers, QStringList{"On this computer"});
 }

@@ -77,14 +77,25 @@ TEST(PlacingNote, SaysWhereTheNewFixturesGo) {
     t.name = "Truss 1";
     t.start = {-2, 5, 0};
     t.end = {2, 5, 0};
-    EXPECT_EQ(placementNote(HouseStyle::cove, {}, nullptr),
+    EXPECT_EQ(placementNote(HouseStyle::cove, {}, nullptr, "Ctrl+E"),
               "They're spread around the room as cove / strips and join the “Coves” zone.");
-    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onTruss(t.id, MountSide::bottom), &t),
-              "They’re spread along the Truss 1, under it. Move them with **Edit Layout** (⌘E).");
-    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onTruss(t.id, MountSide::downstage), &t),
-              "They’re spread along the Truss 1, on its downstage side. Move them with **Edit Layout** (⌘E).");
-    EXPECT_TRUE(placementNote(std::nullopt, FixtureMount::onGround(), nullptr).endsWith("(Pixels card)."));
-    EXPECT_TRUE(placementNote(std::nullopt, FixtureMount::freeInSpace(), nullptr).startsWith("They’re placed in a row overhead."));
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onTruss(t.id, MountSide::bottom), &t, "Ctrl+E"),
+              "They’re spread along the Truss 1, under it. Move them with **Edit Layout** (Ctrl+E).");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onTruss(t.id, MountSide::downstage), &t, "Ctrl+E"),
+              "They’re spread along the Truss 1, on its downstage side. Move them with **Edit Layout** (Ctrl+E).");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onGround(), nullptr, "Ctrl+E"),
+              "They stand in a row upstage. Drag them into place with **Edit Layout** (Ctrl+E); a circle or donut can "
+              "lie flat (Pixels card).");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::freeInSpace(), nullptr, "Ctrl+E"),
+              "They’re placed in a row overhead. Drag them into place with **Edit Layout** (Ctrl+E).");
+    EXPECT_EQ(wherehelp(), "House lights are placed around the room and run from the House controls; scenes leave "
+                           "them alone unless their zone follows scenes");
+    // The key the operator gave Edit Layout, or none.
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::onGround(), nullptr, "F7"),
+              "They stand in a row upstage. Drag them into place with **Edit Layout** (F7); a circle or donut can lie flat "
+              "(Pixels card).");
+    EXPECT_EQ(placementNote(std::nullopt, FixtureMount::freeInSpace(), nullptr, ""),
+              "They’re placed in a row overhead. Drag them into place with **Edit Layout**.");
 }
 
 TEST(PlaceLayouts, BuiltAsPicksFromTheCurrentLayout) {

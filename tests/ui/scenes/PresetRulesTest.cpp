@@ -138,7 +138,7 @@ TEST(PresetRules, TheMenuFollowsBlindAndOffersTheBackdropOnlyWhenOneQualifies) {
     onOutput.canvas = "output:1";
     store.changeShow([&](ShowFile& show) { show.presets[0].look.backdrops = {onOutput}; });
     EXPECT_FALSE(SceneMenus::find(PresetRules::presetMenu(store, *store.preset(presetID(1)), actions),
-                                  "Colour the Vazari from Its Backdrop…"));
+                                  "Colour the Lights from Its Backdrop…"));
     store.setBlind(LookState{});
     menu = PresetRules::presetMenu(store, *store.preset(presetID(1)), actions);
     EXPECT_EQ(SceneMenus::titles(menu).front(), "Open in Blind");

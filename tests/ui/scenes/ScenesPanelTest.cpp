@@ -13,7 +13,7 @@
 #include "ScenesTestRig.h"
 #include "engine/LightingEngine.h"
 #include "store/UndoRegistrar.h"
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 #include "ui/scenes/ChangesBar.h"
 #include "ui/scenes/OwnSceneRowView.h"
 #include "ui/scenes/OwnScenesList.h"

@@ -121,7 +121,7 @@ TEST(ScenesTexts, OwnRowSummariesAndTheirTooltips) {
     EXPECT_EQ(SceneTexts::ownRowHelp(s, w),
               "Keeps a complete look of its own, so the “Warm” preset doesn't change it\n"
               "Answers Orvane's “Amazing Grace”, “Be Thou My Vision”\n"
-              "Vazari coming up from dark move as they rise (no move in black)");
+              "Lights coming up from dark move as they rise (no move in black)");
     EXPECT_EQ(SceneTexts::ownRowSummary(s, s.show().scenes[1], false), "1 change");  // its effects are not its own
     EXPECT_EQ(SceneTexts::ownRowSummary(s, s.show().scenes[2], false), "1 change · 1 effect · MIDI CC 20 · ch 1");
     EXPECT_EQ(SceneTexts::ownRowSummary(s, s.show().scenes[3], false), "2.0s · Warm +3");

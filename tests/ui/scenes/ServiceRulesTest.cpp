@@ -96,9 +96,9 @@ TEST(ServiceRules, EachLookGivesItsSummaryWarningAndHelp) {
          {"Lumora’s “Offering” answers it", false, "One of Lumora's own scenes is linked to this name"}},
         {"d", OrvaneLook::Kind::preset,
          {"Follows the Warm preset", false, "No look of its own: its type's preset comes up"}},
-        {"e", OrvaneLook::Kind::none, {"No lighting", true, "Nothing comes up for it: the vazari stay as they are"}},
+        {"e", OrvaneLook::Kind::none, {"No lighting", true, "Nothing comes up for it: the lights stay as they are"}},
         {"f", OrvaneLook::Kind::none,
-         {"No lighting · no Music / Video preset", true, "Nothing comes up for it: the vazari stay as they are"}},
+         {"No lighting · no Music / Video preset", true, "Nothing comes up for it: the lights stay as they are"}},
     };
     for (const auto& c : cases) {
         const OrvaneLook look = store.orvaneLook(sceneOf(store, c.id));

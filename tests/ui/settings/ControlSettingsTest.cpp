@@ -21,6 +21,30 @@ TEST(PairingTexts, AddressCodeAndCountdown) {
     EXPECT_EQ(pairing_texts::address({pointToPoint}), "this computer:51770");
     EXPECT_EQ(pairing_texts::address({pointToPoint, wired1, wifi}), "10.0.0.7:51770");
 
+    // Where the control API really listens: on every address, the interface's; on one, that one.
+    using pairing_texts::Reach;
+    struct Listening {
+        const char* what;
+        ListenAddress at;
+        QString address;
+        Reach reach;
+    };
+    const Listening listening[] = {
+        {"every address", {QHostAddress::Any, 51770}, "10.0.0.7:51770", Reach::network},
+        {"every IPv4 address, another port", {QHostAddress::AnyIPv4, 51771}, "10.0.0.7:51771", Reach::network},
+        {"every IPv6 address", {QHostAddress::AnyIPv6, 51770}, "10.0.0.7:51770", Reach::network},
+        {"loopback only, as the demo", {QHostAddress::LocalHost, 51770}, "127.0.0.1:51770", Reach::thisComputer},
+        {"IPv6 loopback only", {QHostAddress::LocalHostIPv6, 51770}, "[::1]:51770", Reach::thisComputer},
+        {"one LAN address", {QHostAddress("10.0.0.9"), 51770}, "10.0.0.9:51770", Reach::network},
+        {"not listening", {QHostAddress::Any, 0}, "Not listening", Reach::nowhere},
+        {"not listening on loopback", {QHostAddress::LocalHost, 0}, "Not listening", Reach::nowhere},
+    };
+    for (const Listening& l : listening) {
+        SCOPED_TRACE(l.what);
+        EXPECT_EQ(pairing_texts::address({pointToPoint, wired1, wifi}, l.at), l.address);
+        EXPECT_EQ(pairing_texts::reach(l.at), l.reach);
+    }
+
     struct Case {
         double expiresIn;
         int left;
@@ -114,4 +138,33 @@ TEST(ControlSettingsView, SaysHowToConnectByAddressWhileNotAnnounced) {
     // A tab given nothing to ask keeps the usual words.
     ControlSettingsView plain(&pairing, [] { return Date{800'000'000}; });
     EXPECT_EQ(plain.introText(), pairing_texts::intro(true));
+}
+
+// The demo's control API listens on 127.0.0.1 only: the tab shows that address, not the LAN's, and
+// says that only this computer reaches it; a control API that could not listen is said to.
+TEST(ControlSettingsView, ShowsWhereTheControlApiReallyListens) {
+    ControlPairing pairing;
+    ListenAddress at{QHostAddress::LocalHost, 51770};
+    ControlSettingsView view(&pairing, [] { return Date{800'000'000}; },
+                             [] { return std::vector<NetworkInterface>{{"eth0", "10.0.0.9", "255.0.0.0", "10.255.255.255"}}; },
+                             [] { return false; }, [&] { return at; });
+    view.show();
+    const QString does = "Orvane sends each scene it recalls, with the scene's name and the song's BPM, and its AI assistant "
+                         "can light the room. ";
+    EXPECT_EQ(view.addressText(), "127.0.0.1:51770");
+    EXPECT_EQ(view.introText(), does + "Lumora listens only on this computer just now, so only an Orvane on this computer "
+                                       "reaches it: type the Address below into Orvane (Settings › Equipment › Lighting).");
+
+    at = {QHostAddress::Any, 0};
+    view.hide();
+    view.show();
+    EXPECT_EQ(view.addressText(), "Not listening");
+    EXPECT_EQ(view.introText(), does + "Lumora can't listen for it just now (another program, or another Lumora, may hold its "
+                                       "port), so Orvane can't reach it; start Lumora again once that one has quit.");
+
+    at = {QHostAddress::Any, 51770};
+    view.hide();
+    view.show();
+    EXPECT_EQ(view.addressText(), "10.0.0.9:51770");
+    EXPECT_EQ(view.introText(), pairing_texts::intro(false));
 }

@@ -90,3 +90,26 @@ TEST(SettingsView, EscapeAndCtrlWCloseTheWindowUnlessAKeyIsBeingRecorded) {
     }
     w.keys.resetAll();
 }
+
+// Help's Keyboard Shortcuts opens the window at its Keyboard tab, and brings an open one round to it.
+TEST(SettingsView, OpensAtTheTabAsked) {
+    uitest::Window w;
+    AppWindows windows(&w.store());
+    SettingsEnvironment env;
+    env.store = &w.store();
+    env.keys = &w.keys;
+    windows.setSettingsEnvironment(env);
+    auto* overlay = qobject_cast<LockOverlay*>(windows.openSettings(QStringLiteral("Keyboard")));
+    ASSERT_NE(overlay, nullptr);
+    auto* view = qobject_cast<SettingsView*>(overlay->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->tabs()->currentWidget(), view->tab("Keyboard"));
+    view->tabs()->setCurrentIndex(0);
+    EXPECT_EQ(windows.openSettings(), overlay);
+    EXPECT_EQ(view->tabs()->currentIndex(), 0) << "without a tab the window stays where it was";
+    EXPECT_EQ(windows.openSettings(QStringLiteral("Keyboard")), overlay);
+    EXPECT_EQ(view->tabs()->currentWidget(), view->tab("Keyboard"));
+    EXPECT_EQ(windows.openSettings(QStringLiteral("Nowhere")), overlay);
+    EXPECT_EQ(view->tabs()->currentWidget(), view->tab("Keyboard"));
+    overlay->close();
+}

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 
 #include "WindowTestSupport.h"
 #include "model/geometry/StageGeometry.h"
+#include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
 #include "ui/settings/SettingsForm.h"
 #include "ui/settings/StageSettingsView.h"
@@ -191,6 +195,35 @@ TEST(StageShapeEditor, ADragIsOneUndoStepAndTheSliderStays) {
     EXPECT_EQ(tab.stage().height, 6.5);
     tab.view.undoHistory()->undo();
     EXPECT_EQ(tab.stage().height, 6);
+}
+
+// The tab's edits are the show's: its history is the store's, and its Ctrl+Z steps whatever the
+// show's last step is, a step that waits saying why in a message box.
+TEST(StageShapeEditor, TheTabStepsTheShowsOneHistory) {
+    StageTab tab;
+    EXPECT_EQ(tab.view.undoHistory(), tab.w.store().history());
+    QSlider* trim = tab.form().slider("Rig", "Trim");
+    trim->setValue(trim->value() + 1);
+    EXPECT_EQ(tab.w.store().history()->undoName(), tab.view.undoHistory()->undoName());
+
+    const ShowStore::LookMemo before = tab.w.store().lookMemo();
+    LookState look = tab.w.store().currentLook();
+    look.states[QUuid::createUuid()].intensity = 1;
+    tab.w.store().setLook(look);
+    tab.w.store().registerLookUndo(before, "Level", tab.w.store().history());
+    tab.w.store().enterBlind();
+    tab.view.show();
+    QApplication::setActiveWindow(&tab.view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tab.view));
+    tab.settle();
+    QSlider* under = tab.form().slider("Rig", "Trim");  // the rows are built afresh after a change
+    under->setFocus();
+    QTest::keyClick(under, Qt::Key_Z, Qt::ControlModifier);
+    auto* box = tab.view.findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "That change was made live; close Blind to undo it.");
+    EXPECT_EQ(tab.w.store().history()->undoName(), "Level");
+    box->close();
 }
 
 TEST(StageShapeEditor, LengthsFollowTheUnitChosenAbove) {

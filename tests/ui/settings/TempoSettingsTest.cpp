@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,9 +12,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "UiTestSupport.h"
 #include "WindowTestSupport.h"
 #include "engine/LightingEngine.h"
+#include "midi/FakeMidi.h"
+#include "midi/MidiBeatInput.h"
 #include "model/geometry/LengthUnit.h"
+#include "ui/kit/Snapshot.h"
 #include "ui/settings/MidiTexts.h"
 #include "ui/settings/StageSettingsView.h"
 #include "ui/settings/TempoSettingsView.h"
@@ -24,9 +30,10 @@ namespace {
 using Action = MidiTrigger::Action;
 
 struct TempoTab {
-    TempoTab() {
+    explicit TempoTab(MidiBeatInput* midi = nullptr) {
         SettingsEnvironment env;
         env.store = &w.store();
+        env.midi = midi;
         env.openWindow = [this](const QString& id) { opened << id; };
         view = std::make_unique<TempoSettingsView>(env);
         view->resize(608, 1400);
@@ -177,6 +184,64 @@ TEST(TempoSettingsView, FeedbackRowsOfSavedOutputsAndMidiIn) {
     tab.store().setLastMidi(ShowStore::LastMidi{{MidiMessage::Kind::note, 0, 60}, "Tap tempo", Date{}});
     EXPECT_TRUE(tab.view->texts(tab.view->midiInSection())
                     .contains(midi_texts::lastHeard(MidiMessage{MidiMessage::Kind::note, 0, 60}.label(), "Tap tempo")));
+}
+
+// With no MIDI sequencer and no JACK server no device can connect: "MIDI in" says that, not that
+// none is connected, and follows MIDI starting and stopping while the tab is up.
+TEST(TempoSettingsView, MidiInSaysWhenMidiItselfCannotRun) {
+    ManualClock clock{100};
+    test::ManualScheduler main{clock};
+    test::FakeBackend backend;
+    backend.serverStops();
+    const auto input = MidiBeatInput::create({}, backend, main, clock);
+    input->start("Lumora");
+    ASSERT_FALSE(input->isRunning());
+    TempoTab tab(input.get());
+    const QString cannotRun = "MIDI isn’t running on this computer: there’s no MIDI sequencer and no JACK server. Lumora joins "
+                              "in by itself once one starts.";
+    const QString noDevices = "No MIDI devices connected.";
+    const QString virtualInput = midi_texts::virtualDestination("Lumora");
+    const auto shown = [&] { return tab.view->texts(tab.view->midiInSection()); };
+    EXPECT_TRUE(shown().contains(cannotRun));
+    EXPECT_FALSE(shown().contains(noDevices));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<QString> sources;
+        QStringList present, absent;
+    } steps[] = {
+        {"MIDI starts with nothing plugged in", [&] { backend.serverStarts(); }, {}, {noDevices, virtualInput}, {cannotRun}},
+        {"a controller is plugged in", [] {}, {"APC mini"}, {"APC mini", virtualInput}, {cannotRun, noDevices}},
+        {"MIDI stops", [&] { backend.serverStops(); }, {"APC mini"}, {cannotRun}, {"APC mini", noDevices, virtualInput}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        backend.sources.assign(step.sources.begin(), step.sources.end());
+        step.change();
+        input->setupChanged();
+        // The sources are read when the tab is drawn, not watched: it draws again to show one.
+        if (!step.sources.empty() && input->isRunning()) tab.view->refresh();
+        tab.view->lookAtDevices();
+        for (const QString& text : step.present) EXPECT_TRUE(shown().contains(text)) << text.toStdString();
+        for (const QString& text : step.absent) EXPECT_FALSE(shown().contains(text)) << text.toStdString();
+    }
+}
+
+// The tab on a computer where MIDI cannot run.
+TEST(TempoSettingsView, SnapshotMidiInWhenMidiCannotRun) {
+    QTemporaryDir temp;
+    const QString folder = uitest::keptPictures(temp);
+    ManualClock clock{100};
+    test::ManualScheduler main{clock};
+    test::FakeBackend backend;
+    backend.serverStops();
+    const auto input = MidiBeatInput::create({}, backend, main, clock);
+    input->start("Lumora");
+    TempoTab tab(input.get());
+    tab.view->hide();
+    writeSnapshot(std::move(tab.view), "settings-tempo-no-midi.png", folder, 640, 760, std::chrono::milliseconds(0));
+    EXPECT_FALSE(QImage(QDir(folder).filePath("settings-tempo-no-midi.png")).isNull());
 }
 
 TEST(StageSettingsView, ChoicesAreThisComputersDefaults) {

@@ -125,9 +125,14 @@ struct StageRedraws : ::testing::Test, QObject {
         if (e->type() == QEvent::Paint) {
             paints.push_back(now);
             ++paintsSeen;
+            const QRegion region = static_cast<QPaintEvent*>(e)->region();
+            double area = 0;
+            for (const QRect& r : region) area += double(r.width()) * r.height();
+            paintedShares.push_back(area / (view->width() * view->height()));
         }
         return false;
     }
+    std::vector<double> paintedShares;  // of the view, each paint
     ShowStore& store() { return w.store(); }
     void engineFrame() {
         LightingEngine& engine = store().engine();
@@ -185,7 +190,7 @@ TEST_F(StageRedraws, AChangeIsRepaintedWithItsFramesAndThenRests) {
     const std::vector<std::function<void()>> changes = {
         [&] { store().setSelectionIntensity(std::set<QUuid>{dimmers[0]}, 0.8); },
         [&] { store().setSelectionIntensity(std::set<QUuid>{dimmers[1]}, 0.3); },
-        [&] { store().setSelectionIntensity(std::nullopt, 0); },
+        [&] { store().setSelectionIntensity(std::set<QUuid>{dimmers[0], dimmers[1]}, 0); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         paints.clear();
@@ -195,8 +200,15 @@ TEST_F(StageRedraws, AChangeIsRepaintedWithItsFramesAndThenRests) {
         ASSERT_FALSE(paints.empty()) << "change " << i << " never drawn";
         EXPECT_LE(paints.size(), 3u) << "change " << i;
         EXPECT_LT(paints.back() - changed, 0.15) << "change " << i << " kept the stage repainting";
-    
     }
+}
+
+// A change of the show that changes nothing drawn (here the selected wash, already dark, set dark)
+// costs no paint.
+TEST_F(StageRedraws, AChangeThatChangesNothingDrawnIsNotRepainted) {
+    store().setSelectionIntensity(std::nullopt, 0);
+    run(1);
+    EXPECT_TRUE(paints.empty()) << paints.size() << " paints";
 }
 
 TEST_F(StageRedraws, AFadeIsRepaintedAtTheRateWithoutGaps) {
@@ -237,6 +249,55 @@ TEST_F(StageRedraws, ALitStrobeOrSpinKeepsRepaintingOnAnUnchangedFrame) {
     settle();
     run(1);
     EXPECT_TRUE(paints.empty()) << "a dark head kept the stage repainting";
+}
+
+// A light that moves repaints the part of the view its light and body cover, not the whole view;
+// what is shown is the picture drawn whole.
+TEST_F(StageRedraws, AMovingLightRepaintsOnlyItsPartOfTheView) {
+    const std::set<QUuid> head{wash};
+    // The dimmers far out to each side, so the view takes in a wide stage.
+    store().moveFixtures({{dimmers[0], {-9, 5, 0}}, {dimmers[1], {9, 5, 0}}, {wash, {0, 5, 0}}});
+    store().setSelectionIntensity(head, 1);
+    store().setSelectionZoom(head, 0);
+    run(0.2);
+    settle();
+    paintedShares.clear();
+    for (double pan : {0.45, 0.5, 0.55}) {
+        store().setSelectionPanTilt(head, pan, 0.55);
+        run(0.2);
+    }
+    ASSERT_FALSE(paintedShares.empty());
+    for (double share : paintedShares) EXPECT_LT(share, 0.35);
+
+    // The kept picture is what a fresh renderer draws whole for the same frame.
+    StageRenderer whole;
+    whole.setShow(store().show());
+    whole.setCamera(view->camera());
+    StagePassOptions options;
+    options.selection = store().selection();
+    for (const PatchedFixture& h : store().hazers()) options.hazers.insert(h.id);
+    for (const FixtureGroup& g : store().show().groups)
+        options.groups.push_back({g.id, g.name, store().groupCenter(g), g.fixtureIDs});
+    whole.setOptions(options);
+    whole.update(copyStageFrame(store().engine()), 0, std::nullopt, view->devicePixelRatioF());
+    EXPECT_EQ(view->renderer().picture(), whole.picture());
+}
+
+// The focus ring is drawn over the kept picture at the view's edge, and goes with the focus.
+TEST_F(StageRedraws, TheFocusRingFollowsTheKeyboard) {
+    const auto edge = [&] {
+        const QImage shot = view->grab().toImage();
+        return shot.pixelColor(0, shot.height() / 2);
+    };
+    view->setInteractive(true);
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }, 2000));
+    const QColor ringed = edge();
+    EXPECT_GT(ringed.blue(), 80);
+    EXPECT_GT(ringed.green(), 60);
+    view->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }, 2000));
+    EXPECT_LT(edge().blue(), 40);
 }
 
 TEST_F(StageRedraws, ACameraChangeIsRepaintedAtOnceAndBunchedChangesWithinTheRate) {

@@ -30,6 +30,11 @@ QString degreesLabel(double v) {
     return QString::number(num::clampToInt(cut, -1'000'000, 1'000'000)) + QStringLiteral("°");
 }
 
+QString positionPadHelp() {
+    return QStringLiteral("Drag the pad to move every selected mover together — or hold **Ctrl** and click on the stage "
+                          "where they should point.");
+}
+
 QString quickLevelTitle(double level) {
     if (level == 0) return QStringLiteral("Off");
     if (level == 1) return QStringLiteral("Full");

@@ -33,6 +33,9 @@ QString whiteText(double v);
 std::optional<double> whiteLevel(double sliderValue);
 std::optional<double> emitterLevel(double sliderValue);
 
+// The Position card's help beside the pad, in Markdown: the Aim key's name in bold.
+QString positionPadHelp();
+
 // Spread of an effect: "Together" below 0.02, else cut percent.
 QString spreadText(double v);
 

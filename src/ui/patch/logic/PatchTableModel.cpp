@@ -56,11 +56,15 @@ PatchTableModel::PatchTableModel(ShowStore& store, PatchEdits& edits, QObject* p
     : QAbstractTableModel(parent), store(store), edits(edits) {}
 
 void PatchTableModel::rebuild(PatchSort sort, LengthUnit units) {
-    beginResetModel();
-    rows = store.fixtures(sort);
+    std::vector<PatchedFixture> fresh = store.fixtures(sort);
+    const bool sameRows = std::equal(fresh.begin(), fresh.end(), rows.begin(), rows.end(),
+                                     [](const PatchedFixture& a, const PatchedFixture& b) { return a.id == b.id; });
+    if (!sameRows) beginResetModel();
+    rows = std::move(fresh);
     leaders = PatchedFixture::leaders(store.show().fixtures);
     units_ = units;
-    endResetModel();
+    if (!sameRows) endResetModel();
+    else if (!rows.empty()) emit dataChanged(index(0, 0), index(int(rows.size()) - 1, kPatchColumns - 1));
 }
 
 int PatchTableModel::rowOf(const QUuid& id) const {
@@ -145,7 +149,7 @@ QVariant PatchTableModel::display(const PatchedFixture& f, PatchColumn column) c
             if (const PatchedFixture* leader = store.fixture(it->second))
                 return QStringLiteral("as #%1  %2").arg(leader->number).arg(leader->address);
         const int last = f.address + footprintOf(f, profile) - 1;
-        return QStringLiteral("%1  \u2013%2").arg(f.address).arg(last);
+        return QStringLiteral("%1 \u2013%2").arg(f.address).arg(last);
     }
     case PatchColumn::mount: return mountLabel(store, f);
     case PatchColumn::orientation: return orientationName(store.orientation(f));
@@ -221,6 +225,12 @@ QVariant PatchTableModel::data(const QModelIndex& index, int role) const {
         return int(Tone::primary);
     case IdRole: return f.id;
     case FollowerRole: return leaders.contains(f.id);
+    case AddressPartsRole: {
+        if (column != PatchColumn::address) return {};
+        if (const auto it = leaders.find(f.id); it != leaders.end())
+            if (const PatchedFixture* leader = store.fixture(it->second)) return QVariantList{leader->number, leader->address};
+        return QVariantList{f.address, f.address + footprintOf(f, store.profile(f)) - 1};
+    }
     case ChoicesRole:
     case ChoiceLabelsRole: {
         QVariantList values;
@@ -239,6 +249,29 @@ QVariant PatchTableModel::data(const QModelIndex& index, int role) const {
         return QVariantList{f.invertPan, f.invertTilt, moves};
     }
     default: return {};
+    }
+}
+
+std::optional<QString> PatchTableModel::refusal(const QModelIndex& index, const QVariant& entry) const {
+    if (!index.isValid() || index.row() >= int(rows.size())) return std::nullopt;
+    const PatchedFixture& f = rows[size_t(index.row())];
+    const PatchColumn column = PatchColumn(index.column());
+    const QString text = entry.toString();
+    switch (column) {
+    case PatchColumn::address: return addressRefusal(text);
+    case PatchColumn::universe: return universeRefusal(entry.toLongLong());
+    case PatchColumn::rotation:
+    case PatchColumn::roll:
+        if (text == typedText(f, column)) return std::nullopt;
+        return typedRefusal(text, readDecimal(text), QStringLiteral("an angle such as 90"));
+    case PatchColumn::across:
+    case PatchColumn::height:
+    case PatchColumn::depth:
+        if (text == typedText(f, column)) return std::nullopt;
+        return typedRefusal(text, parseLength(text, units_),
+                            units_ == LengthUnit::imperial ? QStringLiteral("a length such as 12' 6\", 12.5 or 150\"")
+                                                           : QStringLiteral("a length such as 2.5"));
+    default: return std::nullopt;
     }
 }
 
@@ -306,8 +339,8 @@ bool PatchTableModel::setData(const QModelIndex& index, const QVariant& value, i
         edits.update(edited, QStringLiteral("Mode"));
         return true;
     case PatchColumn::universe: {
-        const int u = std::clamp(value.toInt(), 1, 64);
-        edited.universe = u;
+        if (universeRefusal(value.toLongLong())) return false;
+        edited.universe = value.toInt();
         edits.update(edited, QStringLiteral("Universe"));
         return true;
     }

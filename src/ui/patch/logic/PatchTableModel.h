@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -41,11 +42,15 @@ public:
         ChoiceLabelsRole,
         InvertRole,    // QList<bool>{pan, tilt, enabled}
         FollowerRole,  // true when the address is a leader's
+        // The address cell's parts: {first slot, last slot}, or for a follower {leader's number,
+        // leader's address}.
+        AddressPartsRole,
     };
 
     PatchTableModel(ShowStore& store, PatchEdits& edits, QObject* parent = nullptr);
 
     // The fixtures anew from the store in this order, with the length unit of the length columns.
+    // The same rows in the same order change in place, so an open cell editor stays open.
     void rebuild(PatchSort sort, LengthUnit units);
     const std::vector<PatchedFixture>& fixtures() const { return rows; }
     int rowOf(const QUuid& id) const;
@@ -77,6 +82,9 @@ public:
 
     // The text a typed cell shows for the fixture: its value formatted.
     QString typedText(const PatchedFixture& f, PatchColumn column) const;
+    // Why an entry for this cell would store nothing, said beside the cell; none when it would be
+    // stored or is the value already there.
+    std::optional<QString> refusal(const QModelIndex& index, const QVariant& entry) const;
 
 private:
     QVariant display(const PatchedFixture& f, PatchColumn column) const;

@@ -143,6 +143,28 @@ std::optional<int> readAddress(const QString& text) {
     return int(*n);
 }
 
+QString quotedEntry(const QString& text) {
+    return QStringLiteral("\u201C%1\u201D").arg(text.size() > 24 ? text.left(23) + QStringLiteral("\u2026") : text);
+}
+
+std::optional<QString> addressRefusal(const QString& text) {
+    if (readAddress(text)) return std::nullopt;
+    if (text.trimmed().isEmpty()) return QStringLiteral("Type an address from 1 to 512; nothing was changed.");
+    if (const std::optional<qint64> n = readWholeNumber(text))
+        return QStringLiteral("Addresses run from 1 to 512, so %1 can\u2019t be one; nothing was changed.").arg(*n);
+    return quotedEntry(text) + QStringLiteral(" is not an address from 1 to 512; nothing was changed.");
+}
+
+std::optional<QString> universeRefusal(qint64 universe) {
+    if (universe >= 1 && universe <= 64) return std::nullopt;
+    return QStringLiteral("Universes run from 1 to 64, so %1 can\u2019t be one; nothing was changed.").arg(universe);
+}
+
+std::optional<QString> typedRefusal(const QString& text, const std::optional<double>& read, const QString& what) {
+    if (read && std::isfinite(*read)) return std::nullopt;
+    return quotedEntry(text) + QStringLiteral(" is not ") + what + QStringLiteral("; nothing was changed.");
+}
+
 std::optional<double> readDecimal(const QString& text) {
     QString t = text;
     t.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -63,6 +63,15 @@ int footprintOf(const PatchedFixture& fixture, const FixtureProfile* profile);
 std::optional<qint64> readWholeNumber(const QString& text);
 // A start address typed into the table: a whole number from 1 to 512.
 std::optional<int> readAddress(const QString& text);
+// A typed text as a sentence quotes it, blanks and all, cut short when long: “abc”.
+QString quotedEntry(const QString& text);
+// Why a start address typed into the table is not stored (said beside the cell); none when it reads.
+std::optional<QString> addressRefusal(const QString& text);
+// Why a universe typed into a stepper is not taken; none from 1 to 64.
+std::optional<QString> universeRefusal(qint64 universe);
+// Why a typed angle or length is not stored: `what` names the kind of number with an example
+// ("an angle such as 90"); none when `read` holds a finite number.
+std::optional<QString> typedRefusal(const QString& text, const std::optional<double>& read, const QString& what);
 // A number field's reading: a decimal comma allowed, then the C reading of a double, no blanks.
 std::optional<double> readDecimal(const QString& text);
 // Fixed-point with `digits` decimals, as %.Nf writes it.

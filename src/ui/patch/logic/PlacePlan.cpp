@@ -68,6 +68,24 @@ std::optional<QString> addRefusal(const std::vector<DMXSpot>& plan, int footprin
     return std::nullopt;
 }
 
+std::optional<QString> entryRefusal(int count, int universe, const QString& startText) {
+    if (count < 1) return QStringLiteral("How many: at least 1.");
+    if (count > 64) return QStringLiteral("%1 is more than 64 at a time: add 64 now and the rest after.").arg(count);
+    if (universe < 1 || universe > 64)
+        return QStringLiteral("Universes run from 1 to 64, so %1 can\u2019t be one.").arg(universe);
+    if (const std::optional<qint64> start = readWholeNumber(startText); start && (*start < 1 || *start > 512))
+        return QStringLiteral("Addresses run from 1 to 512, so %1 can\u2019t be the start address.").arg(*start);
+    return std::nullopt;
+}
+
+std::optional<QString> startTextNote(const QString& startText) {
+    if (startText.isEmpty() || readWholeNumber(startText)) return std::nullopt;
+    if (readWholeNumber(startText.trimmed()))
+        return quotedEntry(startText) + QStringLiteral(" has blanks around the number, so it counts as no address: "
+                                                      "they take the first free slots.");
+    return quotedEntry(startText) + QStringLiteral(" is not an address, so they take the first free slots.");
+}
+
 std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int footprint, const ChannelMap& used) {
     std::map<qint64, std::set<int>> taken;
     for (const DMXSpot& spot : plan) {
@@ -96,7 +114,7 @@ QString houseStyleSymbol(HouseStyle style) {
 }
 
 QString wherehelp() {
-    return QStringLiteral("House vazari are placed around the room and run from the House controls; scenes leave "
+    return QStringLiteral("House lights are placed around the room and run from the House controls; scenes leave "
                           "them alone unless their zone follows scenes");
 }
 
@@ -121,22 +139,25 @@ MountSide sideForPick(const Truss& member, const FixtureMount& current) {
     return member.validSide(current.side);
 }
 
-QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member) {
+QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member,
+                      const QString& editLayoutKey) {
     if (house)
         return QStringLiteral("They're spread around the room as %1s and join the \u201C%2\u201D zone.")
             .arg(houseStyleName(*house).toLower(), houseZoneName(*house));
+    const QString editLayout =
+        QStringLiteral("**Edit Layout**") + (editLayoutKey.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(editLayoutKey));
     if (mount.on == FixtureMount::On::truss && member) {
         QString place;
         if (mount.side == MountSide::bottom) place = QStringLiteral("under it");
         else if (mount.side == MountSide::top) place = QStringLiteral("on top of it");
         else place = QStringLiteral("on its ") + phrase(mount.side);
-        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with **Edit Layout** (\u2318E).")
-            .arg(member->displayName(), place);
+        return QStringLiteral("They\u2019re spread along the %1, %2. Move them with %3.").arg(member->displayName(), place, editLayout);
     }
     if (mount.on == FixtureMount::On::ground)
-        return QStringLiteral("They stand in a row upstage. Drag them into place with **Edit Layout** (\u2318E); a "
-                              "circle or donut can lie flat (Pixels card).");
-    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with **Edit Layout** (\u2318E).");
+        return QStringLiteral("They stand in a row upstage. Drag them into place with %1; a circle or donut can lie flat "
+                              "(Pixels card).")
+            .arg(editLayout);
+    return QStringLiteral("They\u2019re placed in a row overhead. Drag them into place with %1.").arg(editLayout);
 }
 
 const std::vector<LayoutKind>& layoutKinds() {

@@ -27,6 +27,12 @@ QString modeOption(const FixtureProfile::ModeDef& mode);
 // refused here: the store would patch it with its last channels cut off.
 std::optional<QString> addRefusal(const std::vector<DMXSpot>& plan, int footprint, int count,
                                   std::optional<int> typedStart = std::nullopt);
+// Why the pane's entries make no plan: how many or the universe typed past its stepper, or a typed
+// start address outside 1 … 512 (said, never clamped); none when they read.
+std::optional<QString> entryRefusal(int count, int universe, const QString& startText);
+// A start address text that is no number counts as none; this says so. None for an empty text or a
+// number.
+std::optional<QString> startTextNote(const QString& startText);
 // The slots of a typed plan that fixtures already use, as a warning; none when all are free.
 std::optional<QString> slotsInUseWarning(const std::vector<DMXSpot>& plan, int footprint, const ChannelMap& used);
 
@@ -38,8 +44,10 @@ std::vector<MountSide> allowedSides(const Truss& member);
 MountSide firstAllowedSide(const Truss& member);
 // The side a member pick gives: the current side where the new member allows it.
 MountSide sideForPick(const Truss& member, const FixtureMount& current);
-// The footer's note on where new fixtures end up (Markdown, with **bold**).
-QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member);
+// The footer's note on where new fixtures end up (Markdown, with **bold**), naming Edit Layout's key
+// as the operator set it ("Ctrl+E"; none when empty).
+QString placementNote(const std::optional<HouseStyle>& house, const FixtureMount& mount, const Truss* member,
+                      const QString& editLayoutKey);
 
 // The "Built as" picker's value: one light, a bar, a matrix, or a shape of a kind.
 struct LayoutKind {
@@ -68,7 +76,7 @@ QString rowsStepperText(int columns, int rows, int parts);
 }  // namespace lumora::patch
 
 namespace lumora::patch {
-// "On this Mac": the profiles whose maker, model and kind label hold every word of the search.
+// "On this computer": the profiles whose maker, model and kind label hold every word of the search.
 std::vector<FixtureProfile> localMatches(const QString& search, const std::vector<FixtureProfile>& builtIns,
                                          const std::vector<FixtureProfile>& imported);
 // A profile row's subtitle: "Acme · Built in · 2 modes".

@@ -46,7 +46,7 @@ ChangesBarModel ChangesBarModel::build(ShowStore& store, const SaveAs& saveAs, c
         bar.saveLabel = QStringLiteral("Save to “") + scene->name + QStringLiteral("”");
         bar.saveTooltip = sceneSaveTooltip(store, *scene);
         bar.discardTooltip = blind ? QStringLiteral("Back to the scene as saved (in blind)")
-                                   : QStringLiteral("Back to the scene as saved — the vazari fade there over the live "
+                                   : QStringLiteral("Back to the scene as saved — the lights fade there over the live "
                                                     "change time");
         bar.save = [s] { s->recordIntoScene(); };
         bar.discard = [s] { s->applySceneWithFade(); };

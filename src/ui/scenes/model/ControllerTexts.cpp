@@ -166,10 +166,10 @@ bool ownFooterShowsFollowHold(const ShowStore& store) {
 }
 
 QString followHoldHelp(bool held) {
-    return held ? QStringLiteral("Not following Orvane: its scenes are noted but leave the vazari alone. Click to "
+    return held ? QStringLiteral("Not following Orvane: its scenes are noted but leave the lights alone. Click to "
                                  "follow them again.")
                 : QStringLiteral("Following Orvane: its scenes bring up their lighting on their own. Click to hold, "
-                                 "and run the vazari from here.");
+                                 "and run the lights from here.");
 }
 
 CatchUpQuestion catchUpQuestion(const ShowStore& store) {

@@ -91,7 +91,7 @@ std::vector<MenuEntry> presetMenu(ShowStore& store, const LightPreset& preset, c
     if (const std::optional<LookState> look = store.presetLook(id))
         if (const std::optional<Backdrop> backdrop = ShowStore::backdropForColouring(look->backdrops)) {
             menu.push_back(MenuEntry::divider());
-            menu.push_back(presetStoreAction(store, QStringLiteral("Colour the Vazari from Its Backdrop…"),
+            menu.push_back(presetStoreAction(store, QStringLiteral("Colour the Lights from Its Backdrop…"),
                                              [id, backdrop = *backdrop](ShowStore& s) {
                                                  s.setPaletteRequest(PaletteRequest{QUuid::createUuid(),
                                                                                     s.paletteSourceName(backdrop), backdrop,

@@ -171,7 +171,7 @@ std::vector<MenuEntry> sceneMenu(ShowStore& store, const VazarIcene& scene, cons
     if (const std::optional<LookState> full = store.sceneLook(id))
         if (const std::optional<Backdrop> backdrop = ShowStore::backdropForColouring(full->backdrops)) {
             menu.push_back(MenuEntry::divider());
-            menu.push_back(storeAction(store, QStringLiteral("Colour the Vazari from Its Backdrop…"),
+            menu.push_back(storeAction(store, QStringLiteral("Colour the Lights from Its Backdrop…"),
                                        [id, backdrop = *backdrop](ShowStore& s) {
                                            s.setPaletteRequest(PaletteRequest{QUuid::createUuid(),
                                                                               s.paletteSourceName(backdrop), backdrop,

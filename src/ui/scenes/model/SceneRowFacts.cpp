@@ -69,7 +69,7 @@ std::vector<SceneRowMark> sceneRowFacts(const ShowStore& store, const VazarIcene
             }
     if (!scene.moveInBlack)
         facts.push_back({QStringLiteral("moon.slash"), {},
-                         QStringLiteral("Vazari coming up from dark move as they rise (no move in black)")});
+                         QStringLiteral("Lights coming up from dark move as they rise (no move in black)")});
     if (flags.learning) facts.push_back({{}, QStringLiteral("Press a pad…"), {}, true});
     else if (flags.midi)
         facts.push_back({QStringLiteral("pianokeys"), *flags.midi, QStringLiteral("Recalled by MIDI: ") + *flags.midi});

@@ -96,7 +96,7 @@ QString ownRowHelp(const ShowStore& store, const VazarIcene& scene) {
         for (const QString& link : scene.links) quoted << quotedSceneName(link);
         lines << QStringLiteral("Answers Orvane's ") + quoted.join(QStringLiteral(", "));
     }
-    if (!scene.moveInBlack) lines << QStringLiteral("Vazari coming up from dark move as they rise (no move in black)");
+    if (!scene.moveInBlack) lines << QStringLiteral("Lights coming up from dark move as they rise (no move in black)");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -52,7 +52,7 @@ ServiceLookSummary sceneSummary(const ShowStore& store, const SharedScene& scene
     case OrvaneLook::Kind::none:
         return {scene.type ? QStringLiteral("No lighting · no ") + label(*scene.type) + QStringLiteral(" preset")
                            : QStringLiteral("No lighting"),
-                true, QStringLiteral("Nothing comes up for it: the vazari stay as they are")};
+                true, QStringLiteral("Nothing comes up for it: the lights stay as they are")};
     case OrvaneLook::Kind::own: break;
     }
     const VazarIcene& s = *look.scene;

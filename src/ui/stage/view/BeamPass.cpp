@@ -177,91 +177,98 @@ void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, 
                 const StageEmissions& emissions, double t) {
     scene.clear();
     if (emissions.empty()) return;
-    const bool top = camera.mode() == StageCamera::Mode::top;
-    const Vec3 eye = camera.eye();
     for (const PatchedFixture& f : show.fixtures) {
         const auto eIt = emissions.find(f.id);
         if (eIt == emissions.end()) continue;
         const auto pIt = show.profiles.find(f.profileID);
         if (pIt == show.profiles.end()) continue;
-        const DMXRenderer::Emission& e = eIt->second;
-        const FixtureProfile& profile = pIt->second;
-        const double flash = flashLevel(e.level, e.strobe, t);
-        if (!(flash > 0.01) || f.practical) continue;
-        if (f.houseStyle == HouseStyle::sconce || f.houseStyle == HouseStyle::cove) {
-            addWallGlow(scene, camera, f, e.color, flash);
-            continue;
-        }
-        const Vec3 d = beamDirection(f, e.pan, e.tilt);
-        if (profile.kind == FixtureKind::effect && profile.physical.panRange <= 0 && profile.physical.tiltRange <= 0 &&
-            profile.physical.shape)
-            continue;
+        addFixtureBeams(scene, f, pIt->second, eIt->second, room, camera, t);
+    }
+}
 
-        const int c = int(e.cells.size());
-        const int n = beamOrigins(c, profile.physical.cells);
-        std::vector<Vec3> directions;
-        if (e.prism) {
-            const Vec3 p = d.perpendicular();
-            const Vec3 q = d.cross(p);
-            for (int k = 0; k < 3; ++k) {
-                const double a = 2 * e.prismSpin * t + k * 2 * std::numbers::pi / 3;
-                directions.push_back(unitOr(d + (p * std::cos(a) + q * std::sin(a)) * 0.09, {0, -1, 0}));
-            }
-        } else {
-            directions.push_back(d);
-        }
-        const bool house = f.houseStyle.has_value();
-        const double k = e.beamAngle < 8 && !house ? 0.5 : 0.28;
-        double drawn = e.beamAngle;
-        if (f.houseStyle == HouseStyle::can) drawn = std::max(drawn, 55.0);
-        if (f.houseStyle == HouseStyle::pendant) drawn = std::max(drawn, 75.0);
-        drawn = std::max(drawn, 1.5);
-        const double half = drawn / 2 * std::numbers::pi / 180;
-        const double h = house ? 0.3 : 1;
-        const double falloff = f.beamFalloff ? std::clamp(*f.beamFalloff, 0.0, 1.0) : 0;
-        // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
-        std::optional<GoboShape> gobo;
-        if (const auto art = GoboArt::fromArt(e.goboArt, e.goboLabel.value_or(QString()));
-            art && art->kind == GoboArt::Kind::shape)
-            gobo = art->shape;
-        const double goboRotation = 1.5 * e.goboSpin * t;
+bool lightMovesByItself(const DMXRenderer::Emission& e) {
+    return e.level > 0.01 && (e.strobe > 0 || e.goboSpin != 0 || (e.prism && e.prismSpin != 0));
+}
 
-        const std::vector<Vec3> positions = cellPositions(f, n, profile.physical);
-        for (size_t i = 0; i < positions.size(); ++i) {
-            RGB colour = e.color;
-            double level = flash;
-            if (c <= 64 && i < e.cells.size()) {
-                colour = e.cells[i].color;
-                level = e.cells[i].level;
+void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixtureProfile& profile, const DMXRenderer::Emission& e,
+                     const StageRoom& room, const StageCamera& camera, double t) {
+    const double flash = flashLevel(e.level, e.strobe, t);
+    if (!(flash > 0.01) || f.practical) return;
+    if (f.houseStyle == HouseStyle::sconce || f.houseStyle == HouseStyle::cove) {
+        addWallGlow(scene, camera, f, e.color, flash);
+        return;
+    }
+    const Vec3 d = beamDirection(f, e.pan, e.tilt);
+    if (profile.kind == FixtureKind::effect && profile.physical.panRange <= 0 && profile.physical.tiltRange <= 0 &&
+        profile.physical.shape)
+        return;
+
+    const bool top = camera.mode() == StageCamera::Mode::top;
+    const int c = int(e.cells.size());
+    const int n = beamOrigins(c, profile.physical.cells);
+    std::vector<Vec3> directions;
+    if (e.prism) {
+        const Vec3 p = d.perpendicular();
+        const Vec3 q = d.cross(p);
+        for (int k = 0; k < 3; ++k) {
+            const double a = 2 * e.prismSpin * t + k * 2 * std::numbers::pi / 3;
+            directions.push_back(unitOr(d + (p * std::cos(a) + q * std::sin(a)) * 0.09, {0, -1, 0}));
+        }
+    } else {
+        directions.push_back(d);
+    }
+    const bool house = f.houseStyle.has_value();
+    const double k = e.beamAngle < 8 && !house ? 0.5 : 0.28;
+    double drawn = e.beamAngle;
+    if (f.houseStyle == HouseStyle::can) drawn = std::max(drawn, 55.0);
+    if (f.houseStyle == HouseStyle::pendant) drawn = std::max(drawn, 75.0);
+    drawn = std::max(drawn, 1.5);
+    const double half = drawn / 2 * std::numbers::pi / 180;
+    const double h = house ? 0.3 : 1;
+    const double falloff = f.beamFalloff ? std::clamp(*f.beamFalloff, 0.0, 1.0) : 0;
+    // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
+    std::optional<GoboShape> gobo;
+    if (const auto art = GoboArt::fromArt(e.goboArt, e.goboLabel.value_or(QString()));
+        art && art->kind == GoboArt::Kind::shape)
+        gobo = art->shape;
+    const double goboRotation = 1.5 * e.goboSpin * t;
+    const Vec3 eye = top ? Vec3{} : camera.eye();
+
+    const std::vector<Vec3> positions = cellPositions(f, n, profile.physical);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        RGB colour = e.color;
+        double level = flash;
+        if (c <= 64 && i < e.cells.size()) {
+            colour = e.cells[i].color;
+            level = e.cells[i].level;
+        }
+        if (!(level > 0.01)) continue;
+        const double strength = level / std::sqrt(double(directions.size())) / std::sqrt(double(n)) * (house ? 0.4 : 1);
+        const auto origin = camera.project(positions[i]);
+        if (!origin) continue;
+        for (const Vec3& dir : directions) {
+            const BeamShape shape = beamShape(room, camera, positions[i], dir, half, *origin);
+            if (shape.outline.size() < 3) continue;
+            std::vector<QPointF> points{shape.origin};
+            points.insert(points.end(), shape.outline.begin(), shape.outline.end());
+            double opacity = k * strength;
+            if (top) {
+                opacity *= 0.35;
+            } else {
+                const Vec3 mid = (positions[i] + positions[i] + dir * shape.length) / 2;
+                const Vec3 toEye = unitOr(eye - mid, {0, -1, 0});
+                opacity *= shaftPhaseFactor(dir.dot(toEye));
             }
-            if (!(level > 0.01)) continue;
-            const double strength = level / std::sqrt(double(directions.size())) / std::sqrt(double(n)) * (house ? 0.4 : 1);
-            const auto origin = camera.project(positions[i]);
-            if (!origin) continue;
-            for (const Vec3& dir : directions) {
-                const BeamShape shape = beamShape(room, camera, positions[i], dir, half, *origin);
-                if (shape.outline.size() < 3) continue;
-                std::vector<QPointF> points{shape.origin};
-                points.insert(points.end(), shape.outline.begin(), shape.outline.end());
-                double opacity = k * strength;
-                if (top) {
-                    opacity *= 0.35;
-                } else {
-                    const Vec3 mid = (positions[i] + positions[i] + dir * shape.length) / 2;
-                    const Vec3 toEye = unitOr(eye - mid, {0, -1, 0});
-                    opacity *= shaftPhaseFactor(dir.dot(toEye));
-                }
-                opacity *= h;
-                QLinearGradient shaft(shape.origin, shape.end);
-                for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-                    const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
-                    shaft.setColorAt(s, lightColor(colour, opacity * fade));
-                }
-                scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
-                if (shape.footprint.size() >= 3)
-                    addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)), gobo,
-                            e.gobo, goboRotation, camera.size());
+            opacity *= h;
+            QLinearGradient shaft(shape.origin, shape.end);
+            for (double s : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
+                shaft.setColorAt(s, lightColor(colour, opacity * fade));
             }
+            scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
+            if (shape.footprint.size() >= 3)
+                addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)), gobo,
+                        e.gobo, goboRotation, camera.size());
         }
     }
 }

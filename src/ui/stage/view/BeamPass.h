@@ -55,5 +55,11 @@ StageScene buildBeams(const ShowFile& show, const StageRoom& room, const StageCa
 // The same into a scene the caller keeps from redraw to redraw (emptied first).
 void buildBeams(StageScene& scene, const ShowFile& show, const StageRoom& room, const StageCamera& camera,
                 const StageEmissions& emissions, double redrawTime);
+// One fixture's shafts, pools or wall glows, added to `scene`.
+void addFixtureBeams(StageScene& scene, const PatchedFixture& fixture, const FixtureProfile& profile,
+                     const DMXRenderer::Emission& emission, const StageRoom& room, const StageCamera& camera,
+                     double redrawTime);
+// Whether a lit fixture's light changes with the redraw time alone: a strobe, or a gobo or prism spin.
+bool lightMovesByItself(const DMXRenderer::Emission& emission);
 
 }  // namespace lumora

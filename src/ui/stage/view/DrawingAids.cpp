@@ -218,7 +218,7 @@ QString gridHelp(double step, LengthUnit units) {
 
 QString angleHelp(double step) {
     return QStringLiteral("Snap to Angle: walls and edges go at ") + wholeNumberText(step) +
-           QStringLiteral("° steps while drawn or dragged. ⇧ is 45° either way.");
+           QStringLiteral("° steps while drawn or dragged. Shift is 45° either way.");
 }
 
 QString mirrorHelp(MirrorLine::Axis axis, bool drawingOutlines) {

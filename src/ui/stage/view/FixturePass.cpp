@@ -269,161 +269,165 @@ void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& c
     scene.clear();
     scene.append(buildFollowLinks(show, camera, options));
     for (const PatchedFixture* fp : sortFixturesByDepth(show.fixtures)) {
-        const PatchedFixture& f = *fp;
-        const auto at = camera.project(f.position);
-        if (!at) continue;
-        const QPointF p = *at;
-        const auto profileIt = show.profiles.find(f.profileID);
-        const FixtureProfile* profile = profileIt == show.profiles.end() ? nullptr : &profileIt->second;
-        const auto emissionIt = emissions.find(f.id);
-        const DMXRenderer::Emission* e = emissionIt == emissions.end() ? nullptr : &emissionIt->second;
-        const double r = profile && isMovingHead(profile->kind) ? 11 : 9;
-        const bool selected = options.selection.count(f.id) > 0;
-        const bool hovered = options.hover == f.id;
-        const bool held = f.isHeld();
-        std::optional<QTransform> bodyTurn;
-        const size_t turnFrom = scene.size();
+        const auto emissionIt = emissions.find(fp->id);
+        addFixtureBody(scene, show, camera, *fp, emissionIt == emissions.end() ? nullptr : &emissionIt->second, options,
+                       hazeBursting);
+    }
+}
 
-        if (f.practical) {
-            PracticalDrawing piece{f, *f.practical, profile ? std::optional(profile->physical) : std::nullopt,
-                                   e ? std::optional(*e) : std::nullopt, camera, options.ceiling};
-            if (piece.isLegible()) {
-                StageScene drawn;
-                if (const auto box = piece.draw(drawn, selected, hovered)) {
-                    // A held set piece steps back in the select tool, as other fixtures do.
-                    const double dim = held && options.tool != StageDrawTool::move ? 0.35 : 1;
-                    for (StagePrimitive& item : drawn.items())
-                        if (item.brush.gradient() == nullptr) item.brush.setColor(withOpacity(item.brush.color(), dim));
-                    scene.append(drawn);
-                    continue;
-                }
+void addFixtureBody(StageScene& scene, const ShowFile& show, const StageCamera& camera, const PatchedFixture& f,
+                    const DMXRenderer::Emission* e, const StagePassOptions& options, bool hazeBursting) {
+    const auto at = camera.project(f.position);
+    if (!at) return;
+    const QPointF p = *at;
+    const auto profileIt = show.profiles.find(f.profileID);
+    const FixtureProfile* profile = profileIt == show.profiles.end() ? nullptr : &profileIt->second;
+    const double r = profile && isMovingHead(profile->kind) ? 11 : 9;
+    const bool selected = options.selection.count(f.id) > 0;
+    const bool hovered = options.hover == f.id;
+    const bool held = f.isHeld();
+    std::optional<QTransform> bodyTurn;
+    const size_t turnFrom = scene.size();
+
+    if (f.practical) {
+        PracticalDrawing piece{f, *f.practical, profile ? std::optional(profile->physical) : std::nullopt,
+                               e ? std::optional(*e) : std::nullopt, camera, options.ceiling};
+        if (piece.isLegible()) {
+            StageScene drawn;
+            if (const auto box = piece.draw(drawn, selected, hovered)) {
+                // A held set piece steps back in the select tool, as other fixtures do.
+                const double dim = held && options.tool != StageDrawTool::move ? 0.35 : 1;
+                for (StagePrimitive& item : drawn.items())
+                    if (item.brush.gradient() == nullptr) item.brush.setColor(withOpacity(item.brush.color(), dim));
+                scene.append(drawn);
+                return;
             }
         }
-        if (const auto cells = placedCells(f, profile, camera)) {
-            addPlacedCells(scene, f, *cells, e, selected, hovered, held && options.tool != StageDrawTool::move ? 0.35 : 1);
-            continue;
-        }
-        QColor body = e ? lightColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
-        if (options.hazers.count(f.id) && (!e || e->level < 0.01)) {
-            const auto level = show.atmosphere.hazers.find(f.id);
-            const double h = hazeBursting ? (level == show.atmosphere.hazers.end() ? 0.4 : level->second.output) : 0;
-            if (h > 0.01) {
-                const double reach = (2 * h + 2.2) * r;
-                QRadialGradient cloud(p, reach);
-                cloud.setColorAt(0, stageColor(255, 255, 255, 0.32 * h));
-                cloud.setColorAt(1, stageColor(255, 255, 255, 0));
-                scene.fill(circle(p, reach), cloud);
-                body = QColor::fromRgbF(float(0.6 + 0.4 * h), float(0.6 + 0.4 * h), float(0.6 + 0.4 * h),
-                                        float(std::clamp(0.45 + 0.55 * h, 0.0, 1.0)));
-            } else {
-                body = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
-            }
-        }
-        if (f.houseStyle == HouseStyle::pendant) {
-            // The cord it hangs from, up to the ceiling.
-            QPainterPath cord;
-            addStageSegment(cord, camera, {f.position.x, options.ceiling, f.position.z}, f.position);
-            if (!cord.isEmpty()) scene.stroke(cord, kOutline, 1);
-        }
-        if (f.houseStyle == HouseStyle::pendant && e && e->level > 0.01) {
-            QRadialGradient glow(p, 16);
-            glow.setColorAt(0, lightColor(e->color, 0.6 * e->level));
-            glow.setColorAt(1, lightColor(e->color, 0));
-            scene.fill(circle(p, 16), glow);
-        }
-        QPainterPath path = bodyPath(f, profile, e, p, r);
-        // A bar lies along its own axis on screen, unless seen almost end-on.
-        if (!f.houseStyle && profile && (profile->kind == FixtureKind::bar || profile->kind == FixtureKind::blinder)) {
-            if (const auto turn = barTurn(f, camera, p)) {
-                QTransform turned;
-                turned.translate(p.x(), p.y());
-                turned.rotateRadians(*turn);
-                turned.translate(-p.x(), -p.y());
-                bodyTurn = turned;
-            }
-        }
-        // A held fixture in the select tool steps back.
-        const double fade = held && options.tool != StageDrawTool::move ? 0.35 : 1;
-        const auto faded = [fade](QColor c) { return withOpacity(c, fade); };
-        if (selected) {
-            QPainterPathStroker stroker;
-            stroker.setWidth(8);
-            stroker.setCapStyle(Qt::FlatCap);
-            stroker.setJoinStyle(Qt::MiterJoin);
-            scene.fill(stroker.createStroke(path), faded(withOpacity(kCyan, 0.25)));
-        }
-        scene.fill(path, faded(kBodyGround));
-        const int n = e ? int(e->cells.size()) : 0;
-        const std::optional<CellShape> shape = e && n >= 2 && profile ? cellShape(profile->physical, n) : std::nullopt;
-        if (shape) {
-            // Cells where the profile's shape puts them, flattened into the body.
-            const FittedCells fitted = flatPoints(*shape, path.boundingRect().adjusted(1.5, 1.5, -1.5, -1.5));
-            const double radius = std::min(fitted.radius, 2.6);
-            for (size_t i = 0; i < size_t(n) && i < fitted.points.size(); ++i) {
-                const auto& cell = e->cells[i];
-                QPainterPath dot;
-                dot.addEllipse(fitted.points[i], radius, radius);
-                scene.fill(dot, faded(lightColor(cell.color, cell.level * 0.8 + 0.2)));
-            }
-        } else if (e && n >= 2 && profile) {
-            const auto rects = cellRects(path.boundingRect(), n, profile->physical.columns);
-            const int leds = profile->physical.ledsPerCell ? *profile->physical.ledsPerCell : 1;
-            for (int i = 0; i < n; ++i) {
-                const auto& cell = e->cells[size_t(i)];
-                const QColor colour = faded(lightColor(cell.color, cell.level * 0.8 + 0.2));
-                if (leds < 2) {
-                    QPainterPath c;
-                    c.addRect(rects[size_t(i)]);
-                    scene.fill(c, colour);
-                    continue;
-                }
-                // A cell of several LEDs: its dark ground with a dot per LED.
-                scene.fill(roundedRectPath(rects[size_t(i)], 1), faded(kLedGround));
-                QPainterPath dots;
-                for (const LedDot& d : ledDots(rects[size_t(i)], leds)) dots.addEllipse(d.centre, d.radius, d.radius);
-                scene.fill(dots, colour);
-            }
+    }
+    if (const auto cells = placedCells(f, profile, camera)) {
+        addPlacedCells(scene, f, *cells, e, selected, hovered, held && options.tool != StageDrawTool::move ? 0.35 : 1);
+        return;
+    }
+    QColor body = e ? lightColor(e->color, e->level * 0.75 + 0.25) : stageColor(128, 128, 128);
+    if (options.hazers.count(f.id) && (!e || e->level < 0.01)) {
+        const auto level = show.atmosphere.hazers.find(f.id);
+        const double h = hazeBursting ? (level == show.atmosphere.hazers.end() ? 0.4 : level->second.output) : 0;
+        if (h > 0.01) {
+            const double reach = (2 * h + 2.2) * r;
+            QRadialGradient cloud(p, reach);
+            cloud.setColorAt(0, stageColor(255, 255, 255, 0.32 * h));
+            cloud.setColorAt(1, stageColor(255, 255, 255, 0));
+            scene.fill(circle(p, reach), cloud);
+            body = QColor::fromRgbF(float(0.6 + 0.4 * h), float(0.6 + 0.4 * h), float(0.6 + 0.4 * h),
+                                    float(std::clamp(0.45 + 0.55 * h, 0.0, 1.0)));
         } else {
-            QTransform shrink;
-            shrink.translate(p.x(), p.y());
-            shrink.scale(0.6, 0.6);
-            shrink.translate(-p.x(), -p.y());
-            scene.fill(shrink.map(path), faded(body));
+            body = QColor::fromRgbF(0.3f, 0.3f, 0.3f);
         }
-        const QColor outline = selected ? kCyan : hovered ? kSnow : kOutline;
-        if (!held) {
-            scene.stroke(path, faded(outline), selected ? 2 : 1);
-        } else {
-            const QRectF b = path.boundingRect();
-            QPainterPath diagonal;
-            diagonal.moveTo(b.left() + 2, b.bottom() - 2);
-            diagonal.lineTo(b.right() - 2, b.top() + 2);
-            scene.stroke(diagonal, faded(kAmber), 1.5);
-            auto& dashed = selected ? scene.stroke(path, faded(kCyan), 2)
-                                    : scene.stroke(path, faded(withOpacity(kAmber, hovered ? 1 : 0.7)), 1);
-            dashed.dash = selected ? QList<qreal>{1.5, 1} : QList<qreal>{3, 2};
+    }
+    if (f.houseStyle == HouseStyle::pendant) {
+        // The cord it hangs from, up to the ceiling.
+        QPainterPath cord;
+        addStageSegment(cord, camera, {f.position.x, options.ceiling, f.position.z}, f.position);
+        if (!cord.isEmpty()) scene.stroke(cord, kOutline, 1);
+    }
+    if (f.houseStyle == HouseStyle::pendant && e && e->level > 0.01) {
+        QRadialGradient glow(p, 16);
+        glow.setColorAt(0, lightColor(e->color, 0.6 * e->level));
+        glow.setColorAt(1, lightColor(e->color, 0));
+        scene.fill(circle(p, 16), glow);
+    }
+    QPainterPath path = bodyPath(f, profile, e, p, r);
+    // A bar lies along its own axis on screen, unless seen almost end-on.
+    if (!f.houseStyle && profile && (profile->kind == FixtureKind::bar || profile->kind == FixtureKind::blinder)) {
+        if (const auto turn = barTurn(f, camera, p)) {
+            QTransform turned;
+            turned.translate(p.x(), p.y());
+            turned.rotateRadians(*turn);
+            turned.translate(-p.x(), -p.y());
+            bodyTurn = turned;
         }
-        if (bodyTurn)
-            for (size_t i = turnFrom; i < scene.size(); ++i) {
-                StagePrimitive& item = scene.items()[i];
-                item.path = bodyTurn->map(item.path);
+    }
+    // A held fixture in the select tool steps back.
+    const double fade = held && options.tool != StageDrawTool::move ? 0.35 : 1;
+    const auto faded = [fade](QColor c) { return withOpacity(c, fade); };
+    if (selected) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(8);
+        stroker.setCapStyle(Qt::FlatCap);
+        stroker.setJoinStyle(Qt::MiterJoin);
+        scene.fill(stroker.createStroke(path), faded(withOpacity(kCyan, 0.25)));
+    }
+    scene.fill(path, faded(kBodyGround));
+    const int n = e ? int(e->cells.size()) : 0;
+    const std::optional<CellShape> shape = e && n >= 2 && profile ? cellShape(profile->physical, n) : std::nullopt;
+    if (shape) {
+        // Cells where the profile's shape puts them, flattened into the body.
+        const FittedCells fitted = flatPoints(*shape, path.boundingRect().adjusted(1.5, 1.5, -1.5, -1.5));
+        const double radius = std::min(fitted.radius, 2.6);
+        for (size_t i = 0; i < size_t(n) && i < fitted.points.size(); ++i) {
+            const auto& cell = e->cells[i];
+            QPainterPath dot;
+            dot.addEllipse(fitted.points[i], radius, radius);
+            scene.fill(dot, faded(lightColor(cell.color, cell.level * 0.8 + 0.2)));
+        }
+    } else if (e && n >= 2 && profile) {
+        const auto rects = cellRects(path.boundingRect(), n, profile->physical.columns);
+        const int leds = profile->physical.ledsPerCell ? *profile->physical.ledsPerCell : 1;
+        for (int i = 0; i < n; ++i) {
+            const auto& cell = e->cells[size_t(i)];
+            const QColor colour = faded(lightColor(cell.color, cell.level * 0.8 + 0.2));
+            if (leds < 2) {
+                QPainterPath c;
+                c.addRect(rects[size_t(i)]);
+                scene.fill(c, colour);
+                continue;
             }
-        if (profile && (profile->physical.panRange > 0 || profile->physical.tiltRange > 0) &&
-            options.tool == StageDrawTool::move) {
-            const double yaw = f.yaw * M_PI / 180;
-            if (const auto tip = camera.project(f.position + Vec3{std::sin(yaw), 0, std::cos(yaw)} * 0.7)) {
-                const QPointF t = *tip;
-                if (std::hypot(t.x() - p.x(), t.y() - p.y()) > r + 4) {
-                    const double b = std::atan2(t.y() - p.y(), t.x() - p.x());
-                    QPainterPath arrow;
-                    arrow.moveTo(p);
-                    arrow.lineTo(t);
-                    arrow.moveTo(t);
-                    arrow.lineTo(t - QPointF(std::cos(b - 0.5), std::sin(b - 0.5)) * 6);
-                    arrow.moveTo(t);
-                    arrow.lineTo(t - QPointF(std::cos(b + 0.5), std::sin(b + 0.5)) * 6);
-                    scene.stroke(arrow, selected ? withOpacity(kCyan, 0.9) : withOpacity(kSlate, 0.45), 1.2);
-                }
+            // A cell of several LEDs: its dark ground with a dot per LED.
+            scene.fill(roundedRectPath(rects[size_t(i)], 1), faded(kLedGround));
+            QPainterPath dots;
+            for (const LedDot& d : ledDots(rects[size_t(i)], leds)) dots.addEllipse(d.centre, d.radius, d.radius);
+            scene.fill(dots, colour);
+        }
+    } else {
+        QTransform shrink;
+        shrink.translate(p.x(), p.y());
+        shrink.scale(0.6, 0.6);
+        shrink.translate(-p.x(), -p.y());
+        scene.fill(shrink.map(path), faded(body));
+    }
+    const QColor outline = selected ? kCyan : hovered ? kSnow : kOutline;
+    if (!held) {
+        scene.stroke(path, faded(outline), selected ? 2 : 1);
+    } else {
+        const QRectF b = path.boundingRect();
+        QPainterPath diagonal;
+        diagonal.moveTo(b.left() + 2, b.bottom() - 2);
+        diagonal.lineTo(b.right() - 2, b.top() + 2);
+        scene.stroke(diagonal, faded(kAmber), 1.5);
+        auto& dashed = selected ? scene.stroke(path, faded(kCyan), 2)
+                                : scene.stroke(path, faded(withOpacity(kAmber, hovered ? 1 : 0.7)), 1);
+        dashed.dash = selected ? QList<qreal>{1.5, 1} : QList<qreal>{3, 2};
+    }
+    if (bodyTurn)
+        for (size_t i = turnFrom; i < scene.size(); ++i) {
+            StagePrimitive& item = scene.items()[i];
+            item.path = bodyTurn->map(item.path);
+        }
+    if (profile && (profile->physical.panRange > 0 || profile->physical.tiltRange > 0) &&
+        options.tool == StageDrawTool::move) {
+        const double yaw = f.yaw * M_PI / 180;
+        if (const auto tip = camera.project(f.position + Vec3{std::sin(yaw), 0, std::cos(yaw)} * 0.7)) {
+            const QPointF t = *tip;
+            if (std::hypot(t.x() - p.x(), t.y() - p.y()) > r + 4) {
+                const double b = std::atan2(t.y() - p.y(), t.x() - p.x());
+                QPainterPath arrow;
+                arrow.moveTo(p);
+                arrow.lineTo(t);
+                arrow.moveTo(t);
+                arrow.lineTo(t - QPointF(std::cos(b - 0.5), std::sin(b - 0.5)) * 6);
+                arrow.moveTo(t);
+                arrow.lineTo(t - QPointF(std::cos(b + 0.5), std::sin(b + 0.5)) * 6);
+                scene.stroke(arrow, selected ? withOpacity(kCyan, 0.9) : withOpacity(kSlate, 0.45), 1.2);
             }
         }
     }

@@ -95,6 +95,10 @@ StageScene buildFixtures(const ShowFile& show, const StageCamera& camera, const 
 void buildFixtures(StageScene& scene, const ShowFile& show, const StageCamera& camera, const StageEmissions& emissions,
                    const StagePassOptions& options, bool hazeBursting = false);
 
+// One fixture's body, cells, marks and facing arrow, added to `scene`; `emission` none when it has none.
+void addFixtureBody(StageScene& scene, const ShowFile& show, const StageCamera& camera, const PatchedFixture& fixture,
+                    const DMXRenderer::Emission* emission, const StagePassOptions& options, bool hazeBursting);
+
 // The emissions a redraw shows: the Blind preview's when there is one, else the live ones.
 const StageEmissions& shownEmissions(const StageEmissions& live, const std::optional<StageEmissions>& preview);
 

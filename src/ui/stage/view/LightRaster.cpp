@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <QImage>
@@ -104,8 +105,10 @@ inline void addPixel(uint32_t& dst, uint32_t src) {
 #endif
 }
 
+}  // namespace
+
 // What colour a pixel centre takes: a constant, or a table read along a line or by distance.
-struct Shade {
+struct LightShade {
     enum class Kind { solid, linear, radial } kind = Kind::solid;
     uint32_t colour = 0;
     std::vector<uint32_t> table;
@@ -126,9 +129,11 @@ struct Shade {
     }
 };
 
-std::optional<Shade> shadeOf(const QBrush& brush, double scale, bool withTable) {
+namespace {
+
+std::optional<LightShade> shadeOf(const QBrush& brush, double scale, bool withTable) {
     if (!brush.transform().isIdentity()) return std::nullopt;
-    Shade shade;
+    LightShade shade;
     if (brush.style() == Qt::SolidPattern) {
         const QColor c = brush.color();
         shade.colour = premultipliedPixel(c.redF(), c.greenF(), c.blueF(), c.alphaF());
@@ -142,7 +147,7 @@ std::optional<Shade> shadeOf(const QBrush& brush, double scale, bool withTable) 
         const QPointF a = l->start() * scale, b = l->finalStop() * scale;
         const double length2 = (b.x() - a.x()) * (b.x() - a.x()) + (b.y() - a.y()) * (b.y() - a.y());
         if (!(length2 > 1e-12)) return std::nullopt;
-        shade.kind = Shade::Kind::linear;
+        shade.kind = LightShade::Kind::linear;
         shade.ax = a.x();
         shade.ay = a.y();
         shade.dx = (b.x() - a.x()) / length2;
@@ -151,7 +156,7 @@ std::optional<Shade> shadeOf(const QBrush& brush, double scale, bool withTable) 
         const auto* r = static_cast<const QRadialGradient*>(g);
         const double radius = r->radius() * scale;
         if (r->focalPoint() != r->center() || r->focalRadius() != 0 || !(radius > 1e-6)) return std::nullopt;
-        shade.kind = Shade::Kind::radial;
+        shade.kind = LightShade::Kind::radial;
         shade.ax = r->center().x() * scale;
         shade.ay = r->center().y() * scale;
         shade.dx = 1 / radius;
@@ -177,14 +182,30 @@ inline __m128i rasterScaledFour(__m128i src, __m128i coverage) {
 }
 #endif
 
+// A linear gradient's table position (plus a half) at pixel x of a row: `base` is pixel 0's, `step`
+// the change a pixel. Worked in single precision from x alone, four lanes at a time as one, so a
+// pixel's colour is the same whichever part of its row is drawn.
+inline float linearIndex(float base, float step, int x) { return base + float(x) * step; }
+// A radial gradient's: `start` is 0.5 − the centre's x, `dy2` the row's height from the centre squared.
+inline float radialIndex(float start, float dy2, float scale, int x) {
+    const float dx = start + float(x);
+    return std::sqrt(dx * dx + dy2) * scale + 0.5f;
+}
+inline uint32_t tableAt(const uint32_t* table, float index) {
+    return table[size_t(std::min(std::max(index, 0.0f), float(kEntries - 1)))];
+}
+
 #if defined(__SSE2__)
 // Along a pixel row a linear gradient's colour changes in straight lines between its stops: runs of
-// eight pixels take the colours at their ends from the table and step between them, with no table
-// read per pixel. A run that crosses a stop or the pad is read pixel by pixel. `positionAt(x)` is
-// pixel x's table position plus a half. Returns the first pixel left to do. (Radial gradients bend
-// too much across the flat pools for runs to pay.)
-template <typename PositionAt>
-int addSteppedRuns(uint32_t* row, int from, int to, const Shade& shade, PositionAt positionAt) {
+// eight pixels, each starting at a multiple of eight and lying wholly within the span from … to,
+// take the colours at their ends from the table and step between them, with no table read per
+// pixel. A run that crosses a stop or the pad, and the span's ends, are read pixel by pixel. Only
+// pixels lo … hi (within the span) are added, each as it is when the whole span is. `positionAt(x)`
+// is pixel x's table position plus a half; `pixelAt(x)` its colour read alone. Returns the first
+// pixel left to do.
+template <typename PositionAt, typename PixelAt>
+int addSteppedRuns(uint32_t* row, int from, int to, int lo, int hi, const LightShade& shade, PositionAt positionAt,
+                   PixelAt pixelAt) {
     constexpr int kRun = 8;
     const double last = kEntries - 1;
     const uint32_t* table = shade.table.data();
@@ -195,29 +216,39 @@ int addSteppedRuns(uint32_t* row, int from, int to, const Shade& shade, Position
         return position - 0.5 > last ? shade.pastEnd : stretch[entry];
     };
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    int x = from;
-    double position = positionAt(x);
-    size_t firstEntry = entryOf(position);
-    uint16_t firstStretch = stretchOf(position, firstEntry);
-    for (; x + kRun - 1 <= to; x += kRun) {
-        const double endPosition = positionAt(x + kRun);
-        const size_t endEntry = entryOf(endPosition);
-        const uint16_t endStretch = stretchOf(endPosition, endEntry);
-        const uint32_t first = table[firstEntry], end = table[endEntry];
-        const bool straight = firstStretch == endStretch;
+    const int firstRun = (from + kRun - 1) / kRun * kRun;
+    int x = lo;
+    for (; x <= hi && x < firstRun; ++x) addPixel(row[x], pixelAt(x));
+    if (x > hi) return x;
+    x = std::max(firstRun, lo / kRun * kRun);
+    for (; x + kRun - 1 <= to && x <= hi; x += kRun) {
+        const double startPosition = positionAt(x), endPosition = positionAt(x + kRun);
+        const size_t firstEntry = entryOf(startPosition), endEntry = entryOf(endPosition);
+        const bool straight = stretchOf(startPosition, firstEntry) == stretchOf(endPosition, endEntry);
+        const int a = std::max(x, lo), b = std::min(x + kRun - 1, hi);
         if (!straight) {
-            for (int k = 0; k < kRun; ++k) addPixel(row[x + k], table[entryOf(positionAt(x + k))]);
+            for (int k = a; k <= b; ++k) addPixel(row[k], pixelAt(k));
+            continue;
         }
-        position = endPosition;
-        firstEntry = endEntry;
-        firstStretch = endStretch;
-        if (!straight) continue;
+        const uint32_t first = table[firstEntry], end = table[endEntry];
+        if (a != x || b != x + kRun - 1) {
+            // A run the clip cuts: its pixels stepped one by one as the registers below step them.
+            for (int k = a; k <= b; ++k) {
+                uint32_t pixel = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int from8 = int(first >> shift & 0xFF), d = int(end >> shift & 0xFF) - from8;
+                    pixel |= uint32_t(uint16_t(from8 * 256 + 128 + (k - x) * 32 * d) >> 8) << shift;
+                }
+                addPixel(row[k], pixel);
+            }
+            continue;
+        }
         // Channels as 8.8 fixed point, two pixels a register; each pixel steps by an eighth of the
         // difference. Sums wrap within 16 bits but every pixel's lands between the two ends.
-        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(first)), zero);
-        const __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(end)), zero), a);
+        const __m128i a8 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(first)), zero);
+        const __m128i d = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(end)), zero), a8);
         const __m128i pairStep = _mm_slli_epi16(_mm_unpacklo_epi64(d, d), 6);
-        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi64(a, a), 8), half),
+        __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_unpacklo_epi64(a8, a8), 8), half),
                                   _mm_unpacklo_epi64(zero, _mm_slli_epi16(d, 5)));
         for (int k = 0; k < kRun; k += 4) {
             const __m128i v2 = _mm_add_epi16(v, pairStep);
@@ -227,22 +258,34 @@ int addSteppedRuns(uint32_t* row, int from, int to, const Shade& shade, Position
             v = _mm_add_epi16(v2, pairStep);
         }
     }
-    return x;
+    return std::max(x, lo);
 }
 
 #endif
 
-// Adds the shade, held at coverage/256 (256: whole), to pixels from … to of a row whose centres lie
-// at height cy.
-void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade, uint32_t coverage) {
-    int x = from;
-    if (coverage >= 256 && shade.kind == Shade::Kind::solid && shade.colour == 0) return;
-#if defined(__SSE2__)
-    const float last = kEntries - 1;
-    const __m128 lane = _mm_set_ps(3, 2, 1, 0), low = _mm_set1_ps(0), high = _mm_set1_ps(last);
-    const uint32_t* table = shade.table.data();
-    const __m128i cover = _mm_set1_epi16(short(std::min(coverage, 256u)));
+// Adds the shade, held at coverage/256 (256: whole), to pixels lo … hi of the span from … to of a row
+// whose centres lie at height cy; each pixel as it is when the whole span is added.
+void addSpan(uint32_t* row, int from, int to, int lo, int hi, double cy, const LightShade& shade, uint32_t coverage) {
+    int x = lo;
+    if (coverage >= 256 && shade.kind == LightShade::Kind::solid && shade.colour == 0) return;
     const bool whole = coverage >= 256;
+    const uint32_t* table = shade.table.data();
+    const float last = kEntries - 1;
+    const float linearBase = float(((0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5);
+    const float linearStep = float(shade.dx * last);
+    const float radialStart = float(0.5 - shade.ax), radialScale = float(shade.dx * last);
+    const float rowDy = float(cy - shade.ay), dy2 = rowDy * rowDy;
+    const auto pixelAt = [&](int at) {
+        switch (shade.kind) {
+        case LightShade::Kind::solid: return shade.colour;
+        case LightShade::Kind::linear: return tableAt(table, linearIndex(linearBase, linearStep, at));
+        case LightShade::Kind::radial: return tableAt(table, radialIndex(radialStart, dy2, radialScale, at));
+        }
+        return shade.colour;
+    };
+#if defined(__SSE2__)
+    const __m128 lane = _mm_set_ps(3, 2, 1, 0), low = _mm_set1_ps(0), high = _mm_set1_ps(last);
+    const __m128i cover = _mm_set1_epi16(short(std::min(coverage, 256u)));
     const auto gather = [&](__m128 index) {
         alignas(16) int32_t i[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(i), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(index, low), high)));
@@ -253,43 +296,37 @@ void addSpan(uint32_t* row, int from, int to, double cy, const Shade& shade, uin
         _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), whole ? src : rasterScaledFour(src, cover)));
     };
     switch (shade.kind) {
-    case Shade::Kind::solid: {
+    case LightShade::Kind::solid: {
         const __m128i src = whole ? _mm_set1_epi32(int(shade.colour)) : _mm_set1_epi32(int(scaledPixel(shade.colour, coverage)));
-        for (; x + 3 <= to; x += 4) {
+        for (; x + 3 <= hi; x += 4) {
             auto* d = reinterpret_cast<__m128i*>(row + x);
             _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), src));
         }
         break;
     }
-    case Shade::Kind::linear: {
+    case LightShade::Kind::linear: {
         if (whole) {
-            const double start = ((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5;
-            const double along = shade.dx * last;
-            x = addSteppedRuns(row, from, to, shade, [&](int at) { return start + (at - from) * along; });
+            const double base = ((0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * (kEntries - 1) + 0.5;
+            const double along = shade.dx * (kEntries - 1);
+            x = addSteppedRuns(row, from, to, lo, hi, shade, [&](int at) { return base + at * along; }, pixelAt);
         }
-        const __m128 step = _mm_set1_ps(float(shade.dx * last));
-        const __m128 base = _mm_set1_ps(float(((from + 0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5));
-        for (; x + 3 <= to; x += 4)
-            add4(x, gather(_mm_add_ps(base, _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(x - from)), lane), step))));
+        const __m128 step = _mm_set1_ps(linearStep), base = _mm_set1_ps(linearBase);
+        for (; x + 3 <= hi; x += 4) add4(x, gather(_mm_add_ps(base, _mm_mul_ps(_mm_add_ps(_mm_set1_ps(float(x)), lane), step))));
         break;
     }
-    case Shade::Kind::radial: {
-        const float dy = float(cy - shade.ay);
-        const __m128 dy2 = _mm_set1_ps(dy * dy), half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(float(shade.dx * last));
-        const float start = float(from + 0.5 - shade.ax);
-        for (; x + 3 <= to; x += 4) {
-            const __m128 dx = _mm_add_ps(_mm_set1_ps(start + float(x - from)), lane);
-            const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2));
+    case LightShade::Kind::radial: {
+        const __m128 rowDy2 = _mm_set1_ps(dy2), half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(radialScale);
+        const __m128 start = _mm_set1_ps(radialStart);
+        for (; x + 3 <= hi; x += 4) {
+            const __m128 dx = _mm_add_ps(start, _mm_add_ps(_mm_set1_ps(float(x)), lane));
+            const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), rowDy2));
             add4(x, gather(_mm_add_ps(_mm_mul_ps(distance, scale), half)));
         }
         break;
     }
     }
 #endif
-    for (; x <= to; ++x) {
-        const uint32_t src = shade.at(x + 0.5, cy);
-        addPixel(row[x], coverage >= 256 ? src : scaledPixel(src, coverage));
-    }
+    for (; x <= hi; ++x) addPixel(row[x], whole ? pixelAt(x) : scaledPixel(pixelAt(x), coverage));
 }
 
 // A straight piece of a polygon's side within one pixel row: where it starts and ends across, its
@@ -401,24 +438,64 @@ bool LightRaster::takes(const QBrush& brush) { return shadeOf(brush, 1, false).h
 
 bool LightRaster::addConvex(QImage& picture, const std::vector<QPointF>& polygon, const QBrush& brush, double scale) {
     if (picture.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    const std::optional<Shade> shade = shadeOf(brush, scale, true);
-    if (!shade) return false;
-    std::vector<QPointF> points;
-    points.reserve(polygon.size());
+    const std::optional<LightShape> shape = LightShape::make(polygon, brush, scale);
+    if (!shape) return false;
+    shape->addTo(picture, picture.rect());
+    return true;
+}
+
+std::optional<LightShape> LightShape::make(const std::vector<QPointF>& polygon, const QBrush& brush, double scale) {
+    std::optional<LightShade> shade = shadeOf(brush, scale, true);
+    if (!shade) return std::nullopt;
+    LightShape shape;
+    // Light too faint to reach the picture's least step adds nothing anywhere: no pixel is visited.
+    const bool dark = shade->kind == LightShade::Kind::solid
+                          ? shade->colour == 0
+                          : std::all_of(shade->table.begin(), shade->table.end(), [](uint32_t c) { return c == 0; });
+    if (dark) return shape;
+    shape.points_.reserve(polygon.size());
     for (const QPointF& p : polygon) {
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return true;
-        points.push_back(p * scale);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) {
+            shape.points_.clear();
+            return shape;
+        }
+        shape.points_.push_back(p * scale);
     }
-    if (points.size() < 3) return true;
+    if (shape.points_.size() < 3) {
+        shape.points_.clear();
+        return shape;
+    }
+    shape.shade_ = std::make_shared<const LightShade>(std::move(*shade));
+    double left = shape.points_.front().x(), right = left, top = shape.points_.front().y(), bottom = top;
+    for (const QPointF& p : shape.points_) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    // Held within int range: a corner far past the picture touches nothing more.
+    const auto cell = [](double v) { return int(std::clamp(v, -1e8, 1e8)); };
+    shape.bounds_ = QRect(QPoint(cell(std::floor(left)), cell(std::floor(top))),
+                          QPoint(cell(std::ceil(right)) - 1, cell(std::ceil(bottom)) - 1));
+    return shape;
+}
+
+void LightShape::addTo(QImage& picture, const QRect& within) const {
+    if (!shade_ || picture.format() != QImage::Format_ARGB32_Premultiplied) return;
+    const QRect clip = within & picture.rect() & bounds_;
+    if (clip.isEmpty()) return;
+    const std::vector<QPointF>& points = points_;
+    const LightShade& shade = *shade_;
     size_t top = 0, bottom = 0;
     for (size_t i = 1; i < points.size(); ++i) {
         if (points[i].y() < points[top].y()) top = i;
         if (points[i].y() > points[bottom].y()) bottom = i;
     }
     const double yTop = points[top].y(), yBottom = points[bottom].y();
-    if (!(yBottom > yTop)) return true;
-    const int width = picture.width(), height = picture.height();
-    const int firstRow = std::max(0, int(std::floor(yTop))), lastRow = std::min(height - 1, int(std::ceil(yBottom)) - 1);
+    if (!(yBottom > yTop)) return;
+    const int width = picture.width();
+    const int firstRow = std::max(clip.top(), int(std::floor(yTop)));
+    const int lastRow = std::min(clip.bottom(), int(std::ceil(yBottom)) - 1);
     // Which side is on the left holds for every row of a convex polygon; the middle height tells.
     int leftStep = 1;
     {
@@ -432,6 +509,7 @@ bool LightRaster::addConvex(QImage& picture, const std::vector<QPointF>& polygon
 
     uchar* bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
+    const int clipLeft = clip.left(), clipRight = clip.right();
     for (int y = firstRow; y <= lastRow; ++y) {
         const double ya = std::max<double>(y, yTop), yb = std::min<double>(y + 1, yBottom);
         if (!(yb > ya)) continue;
@@ -446,25 +524,279 @@ bool LightRaster::addConvex(QImage& picture, const std::vector<QPointF>& polygon
         const auto edgePixel = [&](int x, double cover) {
             const auto c = uint32_t(std::clamp(cover, 0.0, 1.0) * 256 + 0.5);
             if (c != 0) {
-                const uint32_t src = shade->at(x + 0.5, cy);
+                const uint32_t src = shade.at(x + 0.5, cy);
                 addPixel(row[x], c >= 256 ? src : scaledPixel(src, c));
             }
         };
         // Pixels between the sides' reaches are covered by the row's whole height; the rest are
         // measured, the right side's area less the left side's. Where the sides' reaches are a pixel
         // apart or more, the left side's pixels lie wholly left of the right side and the other way
-        // round.
+        // round. How a pixel is worked out is settled before the clip cuts the row, so a part of the
+        // picture comes out as it does in the whole.
         const int innerFrom = std::max(from, int(std::ceil(left.hi())));
         const int innerTo = std::min(to, int(std::floor(right.lo())) - 1);
         if (innerTo < innerFrom) {
-            for (int x = from; x <= to; ++x) edgePixel(x, right.areaLeftOf(x) - left.areaLeftOf(x));
+            for (int x = std::max(from, clipLeft); x <= std::min(to, clipRight); ++x)
+                edgePixel(x, right.areaLeftOf(x) - left.areaLeftOf(x));
             continue;
         }
-        for (int x = from; x < innerFrom; ++x) edgePixel(x, h - left.areaLeftOf(x));
-        addSpan(row, innerFrom, innerTo, cy, *shade, uint32_t(h * 256 + 0.5));
-        for (int x = innerTo + 1; x <= to; ++x) edgePixel(x, right.areaLeftOf(x));
+        for (int x = std::max(from, clipLeft); x < std::min(innerFrom, clipRight + 1); ++x) edgePixel(x, h - left.areaLeftOf(x));
+        if (const int a = std::max(innerFrom, clipLeft), b = std::min(innerTo, clipRight); a <= b)
+            addSpan(row, innerFrom, innerTo, a, b, cy, shade, uint32_t(h * 256 + 0.5));
+        for (int x = std::max(innerTo + 1, clipLeft); x <= std::min(to, clipRight); ++x) edgePixel(x, right.areaLeftOf(x));
     }
-    return true;
+}
+
+namespace {
+
+// Where output pixel i of an enlargement by `factor` reads its source: the left (or upper) source
+// pixel, held within 0 … size − 1 with its neighbour, and the neighbour's weight in 256ths.
+struct EnlargeTap {
+    int first, second;
+    uint16_t weight;
+};
+
+EnlargeTap enlargeTap(int i, int factor, int size) {
+    const double at = (i + 0.5) / factor - 0.5;
+    const double floor = std::floor(at);
+    const int lower = int(floor);
+    return {std::clamp(lower, 0, size - 1), std::clamp(lower + 1, 0, size - 1), uint16_t(std::lround((at - floor) * 256))};
+}
+
+// Enlargement by 2 or 4 (one or two pixels a point): output pixel x lies between source pixels
+// (x + ½) / K − ½ and the next, at a weight that is a whole number of 1/(2K) each way, so an output
+// pixel is a sum of four source pixels times whole weights over (2K)², worked in 16-bit lanes. Each
+// source row is widened once (its pixels weighted across), and each output row sums two widened
+// rows weighted down; rows and stretches with no light are passed over. For K = 2 the same as the
+// 256ths the other factors use, rounded once.
+class Enlarger {
+public:
+    Enlarger(const QImage& light, const QRect& area, int factor)
+        : light_(light), area_(area), k_(factor), shift_(factor == 2 ? 4 : 6) {
+        const size_t lanes = size_t(area.width() + 4 * factor) * 4;
+        for (Row& row : rows_) row.sums.resize(lanes);
+    }
+
+    void addTo(QImage& picture) {
+        const int last = light_.height() - 1;
+        for (int y = area_.top(); y <= area_.bottom(); ++y) {
+            const Tap tap = tapOf(y);
+            const int near = std::clamp(tap.lower, 0, last), far = std::clamp(tap.lower + 1, 0, last);
+            const uint16_t lowerWeight = uint16_t(2 * k_ - tap.upperWeight), upperWeight = tap.upperWeight;
+            const Row& a = row(near);
+            const Row& b = row(far);
+            const int from = std::max(std::min(a.from, b.from), area_.left());
+            const int to = std::min(std::max(a.to, b.to), area_.right());
+            if (to < from) continue;
+            auto* out = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+            const uint16_t* p = a.sums.data();
+            const uint16_t* q = b.sums.data();
+            const uint16_t half = uint16_t(1 << (shift_ - 1));
+            int x = from;
+#if defined(__SSE2__)
+            const __m128i wa = _mm_set1_epi16(short(lowerWeight)), wb = _mm_set1_epi16(short(upperWeight));
+            const __m128i round = _mm_set1_epi16(short(half));
+            const __m128i shift = _mm_cvtsi32_si128(shift_);
+            // Doubling weighs its rows 1 : 3 or 3 : 1: a shift and two sums in place of two products.
+            const bool lowerNear = lowerWeight == 3;
+            const uint16_t* nearer = lowerNear ? p : q;
+            const uint16_t* further = lowerNear ? q : p;
+            for (; x + 3 <= to; x += 4) {
+                const size_t at = size_t(x - area_.left()) * 4;
+                const auto sum = [&](size_t lane) {
+                    if (k_ == 2) {
+                        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nearer + lane));
+                        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(further + lane));
+                        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_slli_epi16(n, 1)), f), round), 4);
+                    }
+                    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lane));
+                    const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + lane));
+                    const __m128i v = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(n, wa), _mm_mullo_epi16(f, wb)), round);
+                    return _mm_srl_epi16(v, shift);
+                };
+                const __m128i four = _mm_packus_epi16(sum(at), sum(at + 8));
+                auto* d = reinterpret_cast<__m128i*>(out + x);
+                _mm_storeu_si128(d, _mm_adds_epu8(_mm_loadu_si128(d), four));
+            }
+#endif
+            for (; x <= to; ++x) {
+                const size_t at = size_t(x - area_.left()) * 4;
+                uint32_t add = 0;
+                for (int c = 0; c < 4; ++c)
+                    add |= uint32_t((lowerWeight * p[at + c] + upperWeight * q[at + c] + half) >> shift_) << (8 * c);
+                addPixel(out[x], add);
+            }
+        }
+    }
+
+private:
+    // Where output pixel i reads: source pixels lower and lower + 1 (before holding them within
+    // the source), the upper one's weight in 1/(2K).
+    struct Tap {
+        int lower;
+        uint16_t upperWeight;
+    };
+    Tap tapOf(int i) const {
+        const int m = i / k_, phase = i % k_;
+        const int twice = 2 * phase + 1;  // (phase + ½) / K in 1/(2K)
+        return twice < k_ ? Tap{m - 1, uint16_t(twice + k_)} : Tap{m, uint16_t(twice - k_)};
+    }
+
+    // A source row widened over the area's columns: four 16-bit channels an output pixel, and the
+    // output columns from … to that hold any light.
+    struct Row {
+        int source = -1;
+        int from = 0, to = -1;
+        std::vector<uint16_t> sums;
+    };
+
+    const Row& row(int source) {
+        for (Row& r : rows_)
+            if (r.source == source) return r;
+        // The rows in use are two neighbours; the one furthest from this is made over.
+        Row* spare = &rows_[0];
+        for (Row& r : rows_)
+            if (r.source < 0 || std::abs(r.source - source) > std::abs(spare->source - source)) spare = &r;
+        widened(*spare, source);
+        return *spare;
+    }
+
+    void widened(Row& r, int source) {
+        r.source = source;
+        uint16_t* v = r.sums.data();
+        // What the row held before is cleared: an output row reads its two rows over both their reaches.
+        if (r.to >= r.from)
+            std::memset(v + size_t(r.from - area_.left()) * 4, 0, size_t(r.to - r.from + 1) * 4 * sizeof(uint16_t));
+        const int width = light_.width();
+        const auto* s = reinterpret_cast<const uint32_t*>(light_.constScanLine(source));
+        // The source pixels the area's columns read, and where light begins and ends among them.
+        const int first = std::clamp(tapOf(area_.left()).lower, 0, width - 1);
+        const int last = std::clamp(tapOf(area_.right()).lower + 1, 0, width - 1);
+        int lit = first;
+        while (lit <= last && s[lit] == 0) ++lit;
+        if (lit > last) {
+            r.from = 0;
+            r.to = -1;
+            return;
+        }
+        int litLast = last;
+        while (s[litLast] == 0) --litLast;
+        // The output columns that read a lit pixel.
+        r.from = std::max(area_.left(), k_ * lit - k_ / 2);
+        r.to = std::min(area_.right(), k_ * litLast + k_ + k_ / 2 - 1);
+        const auto one = [&](int x) {
+            const Tap tap = tapOf(x);
+            const uint32_t lower = s[std::clamp(tap.lower, 0, width - 1)], upper = s[std::clamp(tap.lower + 1, 0, width - 1)];
+            const uint32_t lowerWeight = 2 * uint32_t(k_) - tap.upperWeight;
+            uint16_t* lane = v + size_t(x - area_.left()) * 4;
+            for (int c = 0; c < 4; ++c)
+                lane[c] = uint16_t(lowerWeight * (lower >> (8 * c) & 0xFF) + tap.upperWeight * (upper >> (8 * c) & 0xFF));
+        };
+        int x = r.from;
+        // Whole runs of K output pixels from source pixels m − 1 … m + 1, m = x / K, kept within the source.
+        for (; x <= r.to && (x % k_ != 0 || x / k_ < 1); ++x) one(x);
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        if (k_ == 2) {
+            // Output pixels 2m … 2m + 3 from source pixels m − 1 … m + 2: 3 × the centre and 1 × the side.
+            for (; x + 3 <= r.to && x / 2 + 2 <= width - 1; x += 4) {
+                const int m = x / 2;
+                const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m)), zero);
+                const __m128i l = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m - 1)), zero);
+                const __m128i q = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + m + 1)), zero);
+                const __m128i p3 = _mm_add_epi16(p, _mm_slli_epi16(p, 1));
+                const __m128i even = _mm_add_epi16(p3, l), odd = _mm_add_epi16(p3, q);
+                auto* lane = reinterpret_cast<__m128i*>(v + size_t(x - area_.left()) * 4);
+                _mm_storeu_si128(lane, _mm_unpacklo_epi64(even, odd));
+                _mm_storeu_si128(lane + 1, _mm_unpackhi_epi64(even, odd));
+            }
+        }
+        // For each pair of output pixels of a run, the weights of the left, centre and right source pixels.
+        __m128i weights[2][3];
+        for (int pair = 0; pair < k_ / 2; ++pair) {
+            short w[3][8] = {};
+            for (int half = 0; half < 2; ++half) {
+                const Tap tap = tapOf(2 * pair + half);  // m = 0: lower −1 is the left, 0 the centre
+                const short upper = short(tap.upperWeight), lower = short(2 * k_ - tap.upperWeight);
+                for (int c = 0; c < 4; ++c) {
+                    w[tap.lower + 1][4 * half + c] = lower;
+                    w[tap.lower + 2][4 * half + c] = upper;
+                }
+            }
+            for (int side = 0; side < 3; ++side)
+                weights[pair][side] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w[side]));
+        }
+        const auto pixel = [&](int i) {
+            const __m128i one4 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(s[i])), zero);
+            return _mm_unpacklo_epi64(one4, one4);
+        };
+        for (; x + k_ - 1 <= r.to && x / k_ + 1 <= width - 1; x += k_) {
+            const int m = x / k_;
+            const __m128i l = pixel(m - 1), c = pixel(m), rr = pixel(m + 1);
+            auto* lane = reinterpret_cast<__m128i*>(v + size_t(x - area_.left()) * 4);
+            for (int pair = 0; pair < k_ / 2; ++pair) {
+                const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(l, weights[pair][0]), _mm_mullo_epi16(c, weights[pair][1])),
+                                                  _mm_mullo_epi16(rr, weights[pair][2]));
+                _mm_storeu_si128(lane + pair, sum);
+            }
+        }
+#endif
+        for (; x <= r.to; ++x) one(x);
+    }
+
+    const QImage& light_;
+    QRect area_;
+    int k_;
+    int shift_;  // log₂ (2K)²
+    Row rows_[3];
+};
+
+}  // namespace
+
+void LightRaster::addEnlarged(QImage& picture, const QImage& light, int factor, const QRect& target) {
+    if (light.format() != QImage::Format_ARGB32_Premultiplied || light.isNull() || picture.depth() != 32 || factor < 1)
+        return;
+    const QRect area = target & picture.rect();
+    if (area.isEmpty()) return;
+    if (factor == 2 || factor == 4) {
+        Enlarger(light, area, factor).addTo(picture);
+        return;
+    }
+    const int lightWidth = light.width(), lightHeight = light.height();
+    std::vector<EnlargeTap> columns;
+    columns.reserve(size_t(area.width()));
+    for (int x = area.left(); x <= area.right(); ++x) columns.push_back(enlargeTap(x, factor, lightWidth));
+    const int firstSource = columns.front().first, lastSource = columns.back().second;
+    // The two source rows blended for one output row: four 16-bit channels a source pixel, each
+    // the sum of the rows' values times their weights in 256ths (at most 65280).
+    std::vector<uint64_t> blended(size_t(lastSource - firstSource + 1));
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const EnlargeTap row = enlargeTap(y, factor, lightHeight);
+        const auto* upper = reinterpret_cast<const uint32_t*>(light.constScanLine(row.first));
+        const auto* lower = reinterpret_cast<const uint32_t*>(light.constScanLine(row.second));
+        bool lit = false;
+        for (int i = firstSource; i <= lastSource; ++i) {
+            const uint32_t a = upper[i], b = lower[i];
+            lit = lit || (a | b) != 0;
+            uint64_t v = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                v |= uint64_t((a >> shift & 0xFF) * (256u - row.weight) + (b >> shift & 0xFF) * row.weight) << (2 * shift);
+            blended[size_t(i - firstSource)] = v;
+        }
+        if (!lit) continue;
+        auto* out = reinterpret_cast<uint32_t*>(picture.scanLine(y)) + area.left();
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const EnlargeTap& c = columns[k];
+            const uint64_t p = blended[size_t(c.first - firstSource)], q = blended[size_t(c.second - firstSource)];
+            if ((p | q) == 0) continue;
+            uint32_t add = 0;
+            for (int shift = 0; shift < 64; shift += 16) {
+                const uint32_t v = uint32_t(p >> shift & 0xFFFF) * (256u - c.weight) + uint32_t(q >> shift & 0xFFFF) * c.weight;
+                add |= ((v + 32768) >> 16) << (shift / 2);
+            }
+            addPixel(out[k], add);
+        }
+    }
 }
 
 std::optional<std::vector<QPointF>> convexCorners(const QPainterPath& path) {

@@ -104,6 +104,12 @@ public:
     StageCamera(Mode mode, const Stage& stage, QSizeF size, std::optional<View3D> view3D, std::optional<RigBox> rig,
                 std::optional<ViewAdjust> adjust);
 
+    // The same mode, stage, size, walker, rig and adjustment: everything else follows from them.
+    bool operator==(const StageCamera& other) const {
+        return mode_ == other.mode_ && size_ == other.size_ && stage_ == other.stage_ && view3D_ == other.view3D_ &&
+               rig_ == other.rig_ && adjust_ == other.adjust_;
+    }
+
     static Framing frontFraming(const Stage& stage, const std::optional<RigBox>& rig, double width, double height);
     static TopFraming topFraming(const Stage& stage, const std::optional<RigBox>& rig, double width, double height);
     // Member ends, fixture positions and screen plane corners of the show.

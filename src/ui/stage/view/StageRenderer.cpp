@@ -1,5 +1,8 @@
 #include "ui/stage/view/StageRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -15,6 +18,7 @@
 #include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/MarkPass.h"
 #include "ui/stage/view/MemberPass.h"
+#include "ui/stage/view/PictureParts.h"
 
 namespace lumora {
 
@@ -44,19 +48,31 @@ StageRenderer::StageRenderer() {
 }
 
 void StageRenderer::setShow(const ShowFile& show) {
+    // Only the parts of the show the passes draw are kept; a change elsewhere (a look taken live, a
+    // scene saved) leaves the picture as it is, and the engine's frames bring the light.
+    if (show.stage == show_.stage && show.fixtures == show_.fixtures && show.trusses == show_.trusses &&
+        show.atmosphere == show_.atmosphere && show.profiles == show_.profiles && drawnShow_)
+        return;
+    drawnShow_ = true;
     if (!(show.stage == show_.stage)) room_ = StageRoom::of(show.stage);
-    // Redrawn at every change of the show: the scenes and presets, which it never draws, stay out.
-    show_ = showWithoutStoredLooks(show);
+    show_.stage = show.stage;
+    show_.fixtures = show.fixtures;
+    show_.trusses = show.trusses;
+    show_.atmosphere = show.atmosphere;
+    show_.profiles = show.profiles;
     static_.reset();
     marks_.reset();
     staticLayerFresh_ = false;
+    built_ = false;
 }
 
 void StageRenderer::setCamera(const StageCamera& camera) {
+    if (camera == camera_ && static_) return;
     camera_ = camera;
     static_.reset();
     marks_.reset();
     staticLayerFresh_ = false;
+    built_ = false;
 }
 
 void StageRenderer::setOptions(const StagePassOptions& options) {
@@ -65,6 +81,7 @@ void StageRenderer::setOptions(const StagePassOptions& options) {
     static_.reset();
     marks_.reset();
     staticLayerFresh_ = false;
+    built_ = false;
 }
 
 void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob,
@@ -72,6 +89,7 @@ void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3
     knobs_ = std::move(handles);
     hoverKnob_ = hoverKnob;
     knobDrag_ = drag;
+    built_ = false;
 }
 
 const StageScene& StageRenderer::staticScene() {
@@ -104,6 +122,7 @@ const StageMarks& StageRenderer::marksFor(const StageEmissions& shown) {
     if (marks_ && cells == marksCells_) return *marks_;
     marksCells_ = std::move(cells);
     marksLayerFresh_ = false;
+    built_ = false;
     StageMarks m;
     LabelLayout layout;
     const std::vector<FixtureMark> fixtures = fixtureMarks(show_, camera_, shown, options_);
@@ -142,26 +161,6 @@ const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene&
 
 namespace {
 
-// The light's convex shapes go through LightRaster; anything else (gobo figures, clipped spots)
-// through QPainter.
-void paintLightLayer(QImage& layer, const StageScene& light, double scale) {
-    std::optional<QPainter> painter;
-    for (const StagePrimitive& item : light.items()) {
-        if (item.kind == StagePrimitive::Kind::fill && item.blend == StagePrimitive::Blend::plusLighter && !item.clip &&
-            LightRaster::takes(item.brush))
-            if (const auto corners = convexCorners(item.path); corners && LightRaster::addConvex(layer, *corners, item.brush, scale))
-                continue;
-        if (!painter) {
-            painter.emplace(&layer);
-            painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->scale(scale, scale);
-        }
-        StageScene one;
-        one.items().push_back(item);
-        paintScene(*painter, one);
-    }
-}
-
 StageScene marqueeScene(const QRectF& marquee) {
     QPainterPath box;
     box.addRect(marquee.normalized());
@@ -171,7 +170,330 @@ StageScene marqueeScene(const QRectF& marquee) {
     return m;
 }
 
+// The points a primitive may paint, antialiasing and a stroke's mitred corners included.
+QRectF primitiveExtent(const StagePrimitive& item) {
+    if (item.kind == StagePrimitive::Kind::text) {
+        const QSizeF size = stageTextSize(item.text, item.pointSize);
+        // The dark edge is drawn a point off each way.
+        return QRectF(item.anchor.x() - size.width() / 2, item.anchor.y() - size.height() / 2, size.width(), size.height())
+            .adjusted(-3, -3, 3, 3);
+    }
+    QRectF extent = item.path.controlPointRect();
+    if (item.kind == StagePrimitive::Kind::stroke) {
+        // A mitre reaches at most half the miter limit (10) of line widths past the corner.
+        const double reach = item.join == Qt::MiterJoin ? 5 * item.width : item.width;
+        extent.adjust(-reach, -reach, reach, reach);
+    }
+    if (item.clip) extent &= item.clip->controlPointRect();
+    return extent;
+}
+
+// A logical extent as whole pixels at `scale`, with a pixel's margin for antialiasing.
+QRect pixelsOf(const QRectF& extent, double scale) {
+    if (extent.isNull()) return {};
+    const auto held = [](double v) { return int(std::clamp(v, -1e8, 1e8)); };
+    return QRect(QPoint(held(std::floor(extent.left() * scale)) - 1, held(std::floor(extent.top() * scale)) - 1),
+                 QPoint(held(std::ceil(extent.right() * scale)) + 1, held(std::ceil(extent.bottom() * scale)) + 1));
+}
+
+// Rectangles that touch or overlap joined into their bounds until none do.
+std::vector<QRect> joinedParts(std::vector<QRect> parts) {
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < parts.size() && !joined; ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                if (parts[i].intersects(parts[j].adjusted(-2, -2, 2, 2))) {
+                    parts[i] |= parts[j];
+                    parts.erase(parts.begin() + long(j));
+                    joined = true;
+                    break;
+                }
+    }
+    return parts;
+}
+
+// More parts than this, or parts covering more than this share of the picture, and it is drawn whole.
+constexpr size_t kMostParts = 48;
+constexpr double kMostPartShare = 0.6;
+
 }  // namespace
+
+QRect StageRenderer::pictureBox(const StageScene& scene) const {
+    QRect box;
+    for (const StagePrimitive& item : scene.items()) box |= pixelsOf(primitiveExtent(item), ratio_);
+    return box;
+}
+
+namespace {
+
+// What of an emission a fixture's body shows: whether it has one, its colour, level and cells.
+bool sameBody(const std::optional<DMXRenderer::Emission>& drawn, const DMXRenderer::Emission* e) {
+    if (!drawn || !e) return !drawn && !e;
+    return drawn->color == e->color && drawn->level == e->level && drawn->cells == e->cells;
+}
+
+// Light that has not changed for this many prepares joins the still sum.
+constexpr int kStillAfter = 8;
+
+}  // namespace
+
+void StageRenderer::drawFixture(FixtureDrawing& drawing, const PatchedFixture& f, const DMXRenderer::Emission* e,
+                                double redrawTime, bool hazeBursting, bool body) {
+    drawing.emission = e ? std::optional(*e) : std::nullopt;
+    drawing.hazeBursting = hazeBursting;
+    drawing.moves = e && lightMovesByItself(*e);
+    drawing.light.clear();
+    drawing.lightBox = drawing.lightPixels = QRect();
+    const auto profile = show_.profiles.find(f.profileID);
+    if (e && profile != show_.profiles.end()) {
+        scratch_.clear();
+        addFixtureBeams(scratch_, f, profile->second, *e, room_, camera_, redrawTime);
+        const double scale = ratio_ / lightFactor_;
+        for (const StagePrimitive& item : scratch_.items()) {
+            LightPiece piece;
+            if (item.kind == StagePrimitive::Kind::fill && item.blend == StagePrimitive::Blend::plusLighter && !item.clip)
+                if (const auto corners = convexCorners(item.path))
+                    if ((piece.shape = LightShape::make(*corners, item.brush, scale))) piece.box = piece.shape->bounds();
+            if (!piece.shape) {
+                piece.painted = item;
+                piece.box = pixelsOf(primitiveExtent(item), scale);
+            }
+            piece.box &= light_.rect();
+            if (piece.box.isEmpty()) continue;
+            drawing.lightPixels |= piece.box;
+            drawing.light.push_back(std::move(piece));
+        }
+        // A light pixel reaches the picture pixels under it and, enlarged, up to a light pixel round them.
+        const int k = lightFactor_;
+        if (!drawing.lightPixels.isEmpty())
+            drawing.lightBox = QRect(drawing.lightPixels.left() * k, drawing.lightPixels.top() * k,
+                                     drawing.lightPixels.width() * k, drawing.lightPixels.height() * k)
+                                   .adjusted(-2 * k, -2 * k, 2 * k, 2 * k);
+    }
+    if (!body) return;
+    drawing.body.clear();
+    addFixtureBody(drawing.body, show_, camera_, f, e, options_, hazeBursting);
+    drawing.bodyBox = pictureBox(drawing.body);
+}
+
+void StageRenderer::buildAll(const StageEmissions& shown, double redrawTime, bool hazeBursting) {
+    drawings_.assign(show_.fixtures.size(), {});
+    for (size_t i = 0; i < show_.fixtures.size(); ++i) {
+        const PatchedFixture& f = show_.fixtures[i];
+        const auto e = shown.find(f.id);
+        drawFixture(drawings_[i], f, e == shown.end() ? nullptr : &e->second, redrawTime, hazeBursting, true);
+        drawings_[i].still = !drawings_[i].moves;
+    }
+    depthOrder_.clear();
+    std::map<const PatchedFixture*, size_t> index;
+    for (size_t i = 0; i < show_.fixtures.size(); ++i) index[&show_.fixtures[i]] = i;
+    for (const PatchedFixture* f : sortFixturesByDepth(show_.fixtures)) depthOrder_.push_back(index[f]);
+    links_ = buildFollowLinks(show_, camera_, options_);
+    linksBox_ = pictureBox(links_);
+}
+
+std::vector<QRect> StageRenderer::prepare(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee,
+                                          double pixelRatio) {
+    const QSize pixels = (camera_.size() * pixelRatio).toSize().expandedTo(QSize(1, 1));
+    const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
+    marksFor(shown);
+    const QRect whole(QPoint(0, 0), pixels);
+    if (!built_ || picture_.size() != pixels || pixelRatio != ratio_ || drawings_.size() != show_.fixtures.size()) {
+        ratio_ = pixelRatio;
+        lightFactor_ = std::max(1, int(std::lround(2 * pixelRatio)));
+        if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
+        if (over_.size() != pixels) over_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        const QSize lightPixels((pixels.width() + lightFactor_ - 1) / lightFactor_,
+                                (pixels.height() + lightFactor_ - 1) / lightFactor_);
+        if (light_.size() != lightPixels) {
+            light_ = QImage(lightPixels, QImage::Format_ARGB32_Premultiplied);
+            still_ = QImage(lightPixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        buildAll(shown, redrawTime, frame.hazeBursting);
+        overlay_.clear();
+        if (marquee) overlay_.append(marqueeScene(*marquee));
+        if (options_.tool == StageDrawTool::move) overlay_.append(buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
+        marquee_ = marquee;
+        built_ = true;
+        stillWhole_ = overWhole_ = true;
+        stillParts_.clear();
+        overParts_.clear();
+        joinStill_.clear();
+        pending_ = {whole};
+        return pending_;
+    }
+    std::vector<QRect> parts;
+    for (size_t i = 0; i < drawings_.size(); ++i) {
+        FixtureDrawing& d = drawings_[i];
+        const PatchedFixture& f = show_.fixtures[i];
+        const auto it = shown.find(f.id);
+        const DMXRenderer::Emission* e = it == shown.end() ? nullptr : &it->second;
+        const bool hazer = options_.hazers.count(f.id) > 0;
+        const bool lightChanged = d.moves || (e ? !d.emission || !(*d.emission == *e) : d.emission.has_value());
+        const bool bodyChanged = !sameBody(d.emission, e) || (hazer && d.hazeBursting != frame.hazeBursting);
+        if (!lightChanged && !bodyChanged) {
+            if (!d.still && ++d.unchanged >= kStillAfter) {
+                d.still = true;
+                joinStill_.push_back(i);
+            }
+            continue;
+        }
+        const QRect lightWas = d.lightBox, lightPixelsWere = d.lightPixels, bodyWas = d.bodyBox;
+        drawFixture(d, f, e, redrawTime, frame.hazeBursting, bodyChanged);
+        if (lightChanged) {
+            d.unchanged = 0;
+            if (d.still) {
+                // Its old light leaves the still sum, summed again there without it.
+                d.still = false;
+                if (!lightPixelsWere.isEmpty()) stillParts_.push_back(lightPixelsWere);
+                std::erase(joinStill_, i);
+            }
+            parts.push_back(lightWas);
+            parts.push_back(d.lightBox);
+        }
+        if (bodyChanged) {
+            for (const QRect& r : {bodyWas, d.bodyBox}) {
+                parts.push_back(r);
+                overParts_.push_back(r);
+            }
+        }
+    }
+    if (marquee != marquee_) {
+        if (marquee_) parts.push_back(pictureBox(marqueeScene(*marquee_)));
+        if (marquee) parts.push_back(pictureBox(marqueeScene(*marquee)));
+        overlay_.clear();
+        if (marquee) overlay_.append(marqueeScene(*marquee));
+        if (options_.tool == StageDrawTool::move) overlay_.append(buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
+        marquee_ = marquee;
+    }
+    // Layers with many parts to paint again are painted whole.
+    if (stillParts_.size() > kMostParts) {
+        stillWhole_ = true;
+        stillParts_.clear();
+        joinStill_.clear();
+    }
+    if (overParts_.size() > kMostParts) {
+        overWhole_ = true;
+        overParts_.clear();
+    }
+    for (QRect& r : parts) r &= whole;
+    std::erase_if(parts, [](const QRect& r) { return r.isEmpty(); });
+    if (parts.empty()) return {};
+    parts.insert(parts.end(), pending_.begin(), pending_.end());
+    if (parts.size() > kMostParts) {
+        pending_ = {whole};
+        return pending_;
+    }
+    parts = joinedParts(std::move(parts));
+    double area = 0;
+    for (const QRect& r : parts) area += double(r.width()) * r.height();
+    if (area > kMostPartShare * whole.width() * whole.height()) parts = {whole};
+    pending_ = parts;
+    return parts;
+}
+
+void StageRenderer::addLight(QImage& layer, const FixtureDrawing& d, const QRect& within) {
+    std::optional<QPainter> painter;
+    for (const LightPiece& piece : d.light) {
+        if (!piece.box.intersects(within)) continue;
+        if (piece.shape) {
+            piece.shape->addTo(layer, within);
+            continue;
+        }
+        if (!painter) {
+            painter.emplace(&layer);
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setClipRect(within);
+            painter->scale(ratio_ / lightFactor_, ratio_ / lightFactor_);
+        }
+        StageScene one;
+        one.items().push_back(piece.painted);
+        paintScene(*painter, one);
+    }
+}
+
+void StageRenderer::sumStill(const QRect& part) {
+    const QRect within = part & still_.rect();
+    if (within.isEmpty()) return;
+    clearPicturePart(still_, within);
+    for (const FixtureDrawing& d : drawings_)
+        if (d.still && d.lightPixels.intersects(within)) addLight(still_, d, within);
+}
+
+void StageRenderer::paintOver(const QRect& part) {
+    clearPicturePart(over_, part);
+    QPainter painter(&over_);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipRect(part);
+    painter.setTransform(QTransform::fromScale(ratio_, ratio_));
+    paintScene(painter, marks_->tags);
+    if (linksBox_.intersects(part)) paintScene(painter, links_);
+    for (size_t i : depthOrder_)
+        if (drawings_[i].bodyBox.intersects(part)) paintScene(painter, drawings_[i].body);
+    painter.end();
+    blendPicturePart(over_, marksLayer_, part);
+}
+
+void StageRenderer::drawPart(const QRect& part) {
+    copyPicturePart(picture_, staticLayer_, part);
+    // Light is soft: it is summed at a fraction of the resolution and added to the picture enlarged,
+    // which keeps the additive gradient fills of many wide beams within the redraw's time. The still
+    // light is copied; only the moving light is summed again.
+    const int k = lightFactor_;
+    const QRect lightPart =
+        QRect(QPoint(part.left() / k - 1, part.top() / k - 1), QPoint(part.right() / k + 1, part.bottom() / k + 1)) &
+        light_.rect();
+    copyPicturePart(light_, still_, lightPart);
+    for (const FixtureDrawing& d : drawings_)
+        if (!d.still && d.lightPixels.intersects(lightPart)) addLight(light_, d, lightPart);
+    LightRaster::addEnlarged(picture_, light_, k, part);
+    blendPicturePart(picture_, over_, part);
+    if (!overlay_.empty()) {
+        QPainter painter(&picture_);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(part);
+        painter.scale(ratio_, ratio_);
+        paintScene(painter, overlay_);
+    }
+}
+
+void StageRenderer::drawPrepared() {
+    if (pending_.empty() || !marks_) return;
+    layer(staticLayer_, staticLayerFresh_, staticScene(), ratio_, stageGround());
+    if (!marksLayerFresh_) {
+        StageScene over = marks_->labels;
+        over.append(marks_->pills);
+        over.append(marks_->walker);
+        layer(marksLayer_, marksLayerFresh_, over, ratio_);
+    }
+    // Light joining the still sum is added first: a part summed again after it then holds it once.
+    if (stillWhole_) {
+        sumStill(still_.rect());
+    } else {
+        for (size_t i : joinStill_) addLight(still_, drawings_[i], drawings_[i].lightPixels);
+        for (const QRect& r : joinedParts(std::move(stillParts_))) sumStill(r);
+    }
+    stillWhole_ = false;
+    stillParts_.clear();
+    joinStill_.clear();
+    if (overWhole_) {
+        paintOver(over_.rect());
+    } else {
+        for (const QRect& r : joinedParts(std::move(overParts_))) paintOver(r & over_.rect());
+    }
+    overWhole_ = false;
+    overParts_.clear();
+    for (const QRect& part : pending_) drawPart(part);
+    pending_.clear();
+}
+
+std::vector<QRect> StageRenderer::update(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee,
+                                         double pixelRatio) {
+    std::vector<QRect> parts = prepare(frame, redrawTime, marquee, pixelRatio);
+    drawPrepared();
+    return parts;
+}
 
 StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee) {
     StageScene all = staticScene();
@@ -190,38 +512,9 @@ StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, 
 
 void StageRenderer::render(QPainter& painter, const StageFrameCopy& frame, double redrawTime,
                            std::optional<QRectF> marquee) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.drawImage(QPointF(0, 0), layer(staticLayer_, staticLayerFresh_, staticScene(), ratio, stageGround()));
-    const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
-    // Light is soft: it is summed at half the resolution and added to the picture in one pass, which
-    // keeps the additive gradient fills of many wide beams within the redraw's time.
-    buildBeams(lightScratch_, show_, room_, camera_, shown, redrawTime);
-    const StageScene& light = lightScratch_;
-    if (!light.empty()) {
-        const QSize half((camera_.size() / 2).toSize().expandedTo(QSize(1, 1)));
-        if (lightLayer_.size() != half) lightLayer_ = QImage(half, QImage::Format_ARGB32_Premultiplied);
-        lightLayer_.fill(Qt::transparent);
-        paintLightLayer(lightLayer_, light, double(half.width()) / camera_.size().width());
-        painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(QPointF(0, 0), camera_.size()), lightLayer_);
-        painter.restore();
-    }
-    const StageMarks& marks = marksFor(shown);
-    paintScene(painter, marks.tags);
-    buildFixtures(fixtureScratch_, show_, camera_, shown, options_, frame.hazeBursting);
-    paintScene(painter, fixtureScratch_);
-    if (!marksLayerFresh_) {
-        StageScene over = marks.labels;
-        over.append(marks.pills);
-        over.append(marks.walker);
-        layer(marksLayer_, marksLayerFresh_, over, ratio);
-    }
-    painter.drawImage(QPointF(0, 0), layer(marksLayer_, marksLayerFresh_, {}, ratio));
-    if (marquee) paintScene(painter, marqueeScene(*marquee));
-    if (options_.tool == StageDrawTool::move) paintScene(painter, buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
+    update(frame, redrawTime, marquee, ratio);
+    painter.drawImage(QRectF(QPointF(0, 0), camera_.size()), picture_);
 }
 
 }  // namespace lumora

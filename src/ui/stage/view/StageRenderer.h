@@ -8,6 +8,7 @@
 #include "model/show/ShowFile.h"
 #include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/KnobPass.h"
+#include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/RoomPass.h"
 #include "ui/stage/view/StageCamera.h"
 #include "ui/stage/view/StagePassOptions.h"
@@ -46,8 +47,12 @@ struct StageMarks {
     std::vector<QRectF> groupPills;  // where each group's pill stands, for hit-testing
 };
 
-// Runs the passes in order over one painter. The room and the members are built once per show,
-// camera and options and kept; the light and the fixtures are built on every redraw.
+// Runs the passes in order and keeps the picture they make. The room and the members are built once
+// per show, camera and options and kept, as are the labels, pills and walker; each fixture's light
+// and body are kept with what they were drawn from, and a new frame draws again only the parts of
+// the picture where a fixture's light or body changed (before and after), so a few moving lights
+// cost what their part of the picture costs. The light is summed at a fraction of the picture's
+// size and added to it enlarged.
 class StageRenderer {
 public:
     StageRenderer();
@@ -65,37 +70,108 @@ public:
 
     // Every pass's primitives for one redraw, in painting order.
     StageScene scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee = std::nullopt);
+
+    // Works out what of the picture the frame changes, at `pixelRatio` device pixels a point, and
+    // keeps those parts to draw; returns them (device pixels), none when nothing shown changed. The
+    // whole picture when nothing is kept or the show, camera, options, knobs or labels changed.
+    std::vector<QRect> prepare(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee,
+                               double pixelRatio);
+    // Draws the parts prepared so far into the picture.
+    void drawPrepared();
+    // Whether the next prepare draws the whole picture, so it may as well wait for the paint.
+    bool wholePictureDue() const { return !built_; }
+    // The picture as last drawn: device pixels, opaque.
+    const QImage& picture() const { return picture_; }
+    // Prepares and draws the frame; the parts drawn.
+    std::vector<QRect> update(const StageFrameCopy& frame, double redrawTime,
+                              std::optional<QRectF> marquee = std::nullopt, double pixelRatio = 1);
+    // The whole picture is drawn again at the next prepare.
+    void invalidate() { built_ = false; }
+    // Brings the picture up to the frame at the painter's pixel ratio and paints it whole.
     void render(QPainter& painter, const StageFrameCopy& frame, double redrawTime,
                 std::optional<QRectF> marquee = std::nullopt);
 
 private:
+    // A primitive of a fixture's light made ready for the light layer: a convex fill through the
+    // filler, anything else painted; with the light-layer pixels it may touch.
+    struct LightPiece {
+        std::optional<LightShape> shape;
+        StagePrimitive painted;
+        QRect box;
+    };
+    // One fixture as last drawn: what it was drawn from, its light and body, and the picture's
+    // pixels each may change.
+    struct FixtureDrawing {
+        std::optional<DMXRenderer::Emission> emission;
+        bool hazeBursting = false;
+        bool moves = false;  // its light changes with the redraw time alone
+        std::vector<LightPiece> light;
+        QRect lightBox;       // picture pixels, the enlargement's spread included
+        QRect lightPixels;    // light-layer pixels
+        bool still = false;   // its light is in the still layer
+        int unchanged = 0;    // prepares since its light last changed
+        StageScene body;
+        QRect bodyBox;
+    };
+
     const StageScene& staticScene();
     const StageMarks& marksFor(const StageEmissions& shown);
     // A scene that changes only with the show, camera or options, painted once into a picture of the
-    // view's size and pixel ratio; later redraws copy the picture. On a `ground` the picture is opaque,
-    // and a redraw copies it rather than blending it over a filled view.
+    // view's size and pixel ratio; later redraws copy the picture. On a `ground` the picture is opaque.
     const QImage& layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
                         std::optional<QColor> ground = std::nullopt);
+    void buildAll(const StageEmissions& shown, double redrawTime, bool hazeBursting);
+    // Its light made ready again, and its body when `body`.
+    void drawFixture(FixtureDrawing& drawing, const PatchedFixture& fixture, const DMXRenderer::Emission* emission,
+                     double redrawTime, bool hazeBursting, bool body);
+    QRect pictureBox(const StageScene& scene) const;
+    void addLight(QImage& layer, const FixtureDrawing& drawing, const QRect& within);
+    void sumStill(const QRect& within);
+    void paintOver(const QRect& part);
+    void drawPart(const QRect& part);
 
-    ShowFile show_;
+    ShowFile show_;  // what the passes draw of the show: its stage, profiles, fixtures, members, atmosphere
+    bool drawnShow_ = false;
     StageRoom room_ = StageRoom::of(Stage{});
     StageCamera camera_;
     StagePassOptions options_;
     std::optional<StageScene> static_;
     std::optional<StageMarks> marks_;
     std::vector<int> marksCells_;  // the cell count of each fixture's emission the marks were laid out for
-    QImage lightLayer_;
     QImage staticLayer_;
     bool staticLayerFresh_ = false;
     QImage marksLayer_;
     bool marksLayerFresh_ = false;
-    // Rebuilt on every redraw into the same storage: a fresh list of a big rig each time makes the
-    // allocator hand memory back and fault it in again, frame after frame.
-    StageScene lightScratch_;
-    StageScene fixtureScratch_;
     std::vector<TurnHandle> knobs_;
     std::optional<Vec3> hoverKnob_;
     std::optional<KnobDrag> knobDrag_;
-};
 
+    // The kept picture and what it was drawn from.
+    bool built_ = false;
+    double ratio_ = 1;
+    int lightFactor_ = 2;  // picture pixels per light-layer pixel, each way
+    QImage picture_;
+    // The light summed at 1/lightFactor_ of the picture's size: of the fixtures whose light has
+    // stood still a while, and for a part being drawn, of them all. Added light saturates, so the
+    // sum comes out the same in any order.
+    QImage still_;
+    QImage light_;
+    // Everything laid over the light (the members' tags, follow links, bodies, labels, pills and
+    // walker), kept so that a part of the picture is a copy, a sum and two blends.
+    QImage over_;
+    std::vector<FixtureDrawing> drawings_;  // in patch order
+    std::vector<size_t> depthOrder_;       // the bodies' painting order
+    StageScene links_;
+    QRect linksBox_;
+    StageScene overlay_;  // the marquee and the knobs
+    std::optional<QRectF> marquee_;
+    std::vector<QRect> pending_;       // picture pixels to draw again
+    bool overWhole_ = false;           // the over layer to paint whole
+    std::vector<QRect> overParts_;     // its parts to paint again
+    bool stillWhole_ = false;          // the still light to sum whole
+    std::vector<QRect> stillParts_;    // its light pixels to sum again
+    std::vector<size_t> joinStill_;    // fixtures whose light joins the still sum
+    // Rebuilt for each fixture drawn into the same storage.
+    StageScene scratch_;
+};
 }  // namespace lumora

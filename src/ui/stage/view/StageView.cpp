@@ -1,6 +1,7 @@
 #include "ui/stage/view/StageView.h"
 #include "model/geometry/StageGeometry.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QJsonDocument>
@@ -78,7 +79,7 @@ void StageView::setTool(StageDrawTool tool) {
 void StageView::setInteractive(bool interactive) {
     interactive_ = interactive;
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
-    requestRedraw();
+    updateFocusRing();
 }
 
 void StageView::setWalker(std::optional<View3D> walker) {
@@ -206,24 +207,69 @@ void StageView::requestRedraw() {
 
 void StageView::redrawIfDue() {
     if (!pacer_.take(paceClock_())) return;
+    // A whole picture is drawn at the paint, after whatever else changes with it.
+    if (!store || renderer_.wholePictureDue()) {
+        ++asked_;
+        update();
+        return;
+    }
+    StageFrameCopy frame = copyStageFrame(store->engine());
+    const double ratio = devicePixelRatioF();
+    const std::vector<QRect> parts = renderer_.prepare(frame, clock_(), marquee_, ratio);
+    drawn_ = std::move(frame);
+    if (parts.empty()) return;
+    QRegion changed;
+    for (const QRect& part : parts)
+        changed += QRectF(part.x() / ratio, part.y() / ratio, part.width() / ratio, part.height() / ratio).toAlignedRect();
     ++asked_;
-    update();
+    update(changed);
 }
 
 void StageView::paintEvent(QPaintEvent* event) {
-    // The renderer's room picture is opaque and covers the view: no fill under it.
-    QPainter p(this);
-    StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
-    renderer_.render(p, frame, clock_(), marquee_);
-    // A part redrawn (under a hovered button, say) leaves the rest showing the older frame: only a
-    // whole redraw counts as drawn, so a changed frame is still drawn whole at the next tick.
-    if (QRegion(rect()).subtracted(event->region()).isEmpty()) drawn_ = std::move(frame);
-    if (interactive_ && hasFocus()) {
-        QPen ring(QColor(0x22, 0xD3, 0xEE, int(0.55 * 255)), 1.2);
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6));
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    if (renderer_.wholePictureDue() || renderer_.picture().size() != pixels) {
+        StageFrameCopy frame = store ? copyStageFrame(store->engine()) : StageFrameCopy{};
+        renderer_.prepare(frame, clock_(), marquee_, ratio);
+        drawn_ = std::move(frame);
     }
+    renderer_.drawPrepared();
+    // The picture is opaque and covers the view: no fill under it, and each part of the paint is a
+    // copy of the kept picture.
+    QPainter p(this);
+    const QImage& picture = renderer_.picture();
+    for (const QRect& r : event->region())
+        p.drawImage(QRectF(r), picture, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    if (interactive_ && hasFocus()) paintFocusRing(p, event->region());
+}
+
+void StageView::paintFocusRing(QPainter& p, const QRegion& region) {
+    // A 1.2-point line just inside the edge, as rings of whole device pixels at the share of each
+    // the line covers: filled rectangles where the paint reaches the edge, without the stroker's
+    // outline of the whole view.
+    const double ratio = devicePixelRatioF();
+    const QRect all(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    QRegion reached;
+    for (const QRect& r : region)
+        reached += QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+    const double line = 1.2 * ratio;
+    p.save();
+    p.scale(1 / ratio, 1 / ratio);
+    for (int inset = 0; inset < line; ++inset) {
+        const QRect r = all.adjusted(inset, inset, -inset, -inset);
+        if (r.width() < 3 || r.height() < 3) break;
+        QColor c(0x22, 0xD3, 0xEE);
+        c.setAlphaF(float(0.55 * std::min(1.0, line - inset)));
+        const QRect sides[] = {
+            {r.left(), r.top(), r.width(), 1},
+            {r.left(), r.bottom(), r.width(), 1},
+            {r.left(), r.top() + 1, 1, r.height() - 2},
+            {r.right(), r.top() + 1, 1, r.height() - 2},
+        };
+        for (const QRect& side : sides)
+            for (const QRect& shown : reached.intersected(side)) p.fillRect(shown, c);
+    }
+    p.restore();
 }
 
 void StageView::resizeEvent(QResizeEvent*) { rebuildCamera(); }
@@ -232,6 +278,22 @@ void StageView::showEvent(QShowEvent*) {
     // Hidden, it drew nothing: whatever changed meanwhile is drawn when it is shown.
     drawn_.reset();
     ticks.start();
+}
+
+void StageView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    updateFocusRing();
+}
+
+void StageView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    updateFocusRing();
+}
+
+void StageView::updateFocusRing() {
+    // The ring's 1.2 points lie within the outer two.
+    const QRect all = rect();
+    update(QRegion(all).subtracted(all.adjusted(2, 2, -2, -2)));
 }
 
 void StageView::hideEvent(QHideEvent*) { ticks.stop(); }

@@ -17,7 +17,8 @@ class ShowStore;
 // The stage picture: the room, the rig and its light from the engine's live frame. While shown it
 // looks at the engine's frame about 30 times a second and redraws, at most that often, only when
 // the frame differs from the one it drew, while a strobe or spin moves, or when the show, camera or
-// options changed: an unchanged stage costs no painting at all.
+// options changed: an unchanged stage costs no painting at all. A new frame repaints only the parts
+// of the view where a fixture's light or body changed; a paint copies the renderer's kept picture.
 class StageView : public QWidget {
     Q_OBJECT
 public:
@@ -74,12 +75,16 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void showChanged();
     void redrawIfDue();
     void rebuildCamera();
     void rebuildOptions();
+    void paintFocusRing(QPainter& painter, const QRegion& region);
+    void updateFocusRing();
 
     ShowStore* store;
     bool snapshot;
@@ -96,7 +101,7 @@ private:
     std::function<double()> clock_ = stageRedrawTime;
     std::function<double()> paceClock_;
     RedrawPacer pacer_{30};  // the most redraws a second
-    std::optional<StageFrameCopy> drawn_;  // the engine's frame as last drawn
+    std::optional<StageFrameCopy> drawn_;  // the engine's frame the picture was last brought up to
     int asked_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/main/MainViewState.h"
+#include "ui/stage/MainViewState.h"
 
 namespace lumora {
 

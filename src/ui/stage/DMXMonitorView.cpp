@@ -1,4 +1,4 @@
-#include "ui/main/DMXMonitorView.h"
+#include "ui/stage/DMXMonitorView.h"
 
 #include <algorithm>
 
@@ -25,6 +25,7 @@ DMXMonitorView::DMXMonitorView(int columns, QWidget* parent)
       picker_(new QComboBox(this)),
       state_(new QLabel(this)),
       grid_(new DMXMonitorGrid(columns_, this)),
+      rows_(new DMXMonitorRows(columns_, this)),
       timer_(new QTimer(this)) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -45,9 +46,11 @@ DMXMonitorView::DMXMonitorView(int columns, QWidget* parent)
     header->addWidget(picker_);
     header->addStretch();
     header->addWidget(state_);
-    auto* gridBox = new QVBoxLayout;
-    gridBox->setContentsMargins(8, 0, 8, 8);
-    gridBox->addWidget(grid_);
+    auto* gridBox = new QHBoxLayout;
+    gridBox->setContentsMargins(4, 0, 8, 8);
+    gridBox->setSpacing(4);
+    gridBox->addWidget(rows_);
+    gridBox->addWidget(grid_, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -238,5 +241,29 @@ void DMXMonitorGrid::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DMXMonitorGrid::leaveEvent(QEvent*) { emit hoverChanged(std::nullopt); }
+
+DMXMonitorRows::DMXMonitorRows(int columns, QWidget* parent) : QWidget(parent), columns_(std::max(columns, 1)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFont(Fonts::monospacedDigits(9));
+    for (int first = 1; first + columns_ - 1 <= DMXMonitorModel::kSlots; first += columns_) labels_ << QString::number(first);
+}
+
+QRectF DMXMonitorRows::labelRect(int row) const {
+    // The grid's rows, cells one point lower than their row (the gap below).
+    const double rowHeight = double(height()) / std::max<qsizetype>(labels_.size(), 1);
+    return {0, row * rowHeight, double(width()), std::max(rowHeight - 1, 0.0)};
+}
+
+QSize DMXMonitorRows::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(QString::number(DMXMonitorModel::kSlots)) + 2, 64};
+}
+
+void DMXMonitorRows::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(Color::withOpacity(Color::textSecondary(), 0.8));
+    for (int row = 0; row < int(labels_.size()); ++row)
+        p.drawText(labelRect(row), Qt::AlignRight | Qt::AlignVCenter, labels_[row]);
+}
 
 }  // namespace lumora

@@ -1,4 +1,4 @@
-#include "ui/main/BannerTexts.h"
+#include "ui/stage/BannerTexts.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace lumora {
 
 QString BannerTexts::blindTitle() { return QStringLiteral("Blind"); }
 QString BannerTexts::blindMessage() {
-    return QStringLiteral("The stage here shows your changes; the vazari keep showing live.");
+    return QStringLiteral("The stage here shows your changes; the lights keep showing live.");
 }
 QString BannerTexts::blindApplyHelp() { return QStringLiteral("Send this look live, fading over the live change time"); }
 QString BannerTexts::blindDiscardHelp() { return QStringLiteral("Stop working blind; nothing changes on stage"); }
@@ -50,7 +50,7 @@ std::optional<QString> BannerTexts::learnedConfirmation(const QString& did, cons
 
 QString BannerTexts::emptyRigTitle() { return QStringLiteral("No fixtures yet"); }
 QString BannerTexts::emptyRigMessage() {
-    return QStringLiteral("Add your vazari from the Open Fixture Library, QLC+'s library, or a generic profile.");
+    return QStringLiteral("Add your lights from the Open Fixture Library, QLC+'s library, or a generic profile.");
 }
 QString BannerTexts::emptyRigButton() { return QStringLiteral("Add Fixtures…"); }
 

@@ -22,6 +22,9 @@ QString protocolName(const std::vector<UniverseRoute>& routes);
 // The show's setting is looked at first: paused even while an old error stands.
 State state(const OutputSettings& output, const DMXOutput::Status& status);
 StatusPillFace statusFace(const OutputSettings& output, const DMXOutput::Status& status);
+// Every face statusFace gives with these routes: the switch keeps the width of the widest, so it
+// stays put as output pauses, sends or fails, and changes only with the protocols.
+std::vector<StatusPillFace> statusFaces(const std::vector<UniverseRoute>& routes);
 QString helpText(const OutputSettings& output, const DMXOutput::Status& status);
 
 // The other-sources pill, present only with conflicts.

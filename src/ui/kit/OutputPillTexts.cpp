@@ -1,4 +1,4 @@
-#include "ui/main/OutputPillTexts.h"
+#include "ui/kit/OutputPillTexts.h"
 
 #include <algorithm>
 
@@ -30,16 +30,28 @@ OutputPillTexts::State OutputPillTexts::state(const OutputSettings& output, cons
     return State::sending;
 }
 
-StatusPillFace OutputPillTexts::statusFace(const OutputSettings& output, const DMXOutput::Status& status) {
-    switch (state(output, status)) {
-    case State::paused: return {StatusLevel::idle, QStringLiteral("Output paused"), QStringLiteral("pause.circle")};
-    case State::error:
+namespace {
+
+StatusPillFace faceOf(OutputPillTexts::State state, const QString& protocol) {
+    switch (state) {
+    case OutputPillTexts::State::paused: return {StatusLevel::idle, QStringLiteral("Output paused"), QStringLiteral("pause.circle")};
+    case OutputPillTexts::State::error:
         return {StatusLevel::alert, QStringLiteral("Output error"), QStringLiteral("exclamationmark.triangle.fill")};
-    case State::sending:
-        return {StatusLevel::ok, QStringLiteral("Sending ") + protocolName(output.universes),
-                QStringLiteral("dot.radiowaves.right")};
+    case OutputPillTexts::State::sending:
+        return {StatusLevel::ok, QStringLiteral("Sending ") + protocol, QStringLiteral("dot.radiowaves.right")};
     }
     return {};
+}
+
+}  // namespace
+
+StatusPillFace OutputPillTexts::statusFace(const OutputSettings& output, const DMXOutput::Status& status) {
+    return faceOf(state(output, status), protocolName(output.universes));
+}
+
+std::vector<StatusPillFace> OutputPillTexts::statusFaces(const std::vector<UniverseRoute>& routes) {
+    const QString protocol = protocolName(routes);
+    return {faceOf(State::paused, protocol), faceOf(State::error, protocol), faceOf(State::sending, protocol)};
 }
 
 QString OutputPillTexts::helpText(const OutputSettings& output, const DMXOutput::Status& status) {
@@ -88,7 +100,7 @@ QString OutputPillTexts::universesPhrase(const std::vector<UniverseRoute>& route
 }
 
 QString OutputPillTexts::confirmMessage(const std::vector<UniverseRoute>& routes) {
-    return QStringLiteral("The vazari will follow this computer. If another console is already driving ") +
+    return QStringLiteral("The lights will follow this computer. If another console is already driving ") +
            universesPhrase(routes) + QStringLiteral(", the two will fight — pause it there first.");
 }
 

@@ -1,4 +1,4 @@
-#include "ui/main/Banners.h"
+#include "ui/stage/Banners.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 
 #include "control/ControlPairing.h"
 #include "store/ShowStore.h"
-#include "ui/main/BannerTexts.h"
+#include "ui/stage/BannerTexts.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"

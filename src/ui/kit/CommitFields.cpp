@@ -1,4 +1,4 @@
-#include "ui/inspector/CommitFields.h"
+#include "ui/kit/CommitFields.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/main/TempoTexts.h"
+#include "ui/scenes/TempoTexts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/main/NameSheet.h"
+#include "ui/kit/NameSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

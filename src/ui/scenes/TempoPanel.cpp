@@ -1,4 +1,4 @@
-#include "ui/main/TempoPanel.h"
+#include "ui/scenes/TempoPanel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +13,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
 #include "ui/kit/QuietButton.h"
-#include "ui/main/TempoTexts.h"
+#include "ui/scenes/TempoTexts.h"
 
 namespace lumora {
 

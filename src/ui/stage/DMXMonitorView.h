@@ -18,6 +18,7 @@ class QTimer;
 namespace lumora {
 
 class DMXMonitorGrid;
+class DMXMonitorRows;
 
 // The 512 slots of one universe as a grid, with the fixture and channel behind each slot. It shows
 // what the engine last rendered, whether or not output is on, and changes nothing but itself.
@@ -42,6 +43,7 @@ public:
     QComboBox* picker() const { return picker_; }
     QLabel* stateLabel() const { return state_; }
     DMXMonitorGrid* grid() const { return grid_; }
+    DMXMonitorRows* rows() const { return rows_; }
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -61,7 +63,29 @@ private:
     QComboBox* picker_;
     QLabel* state_;
     DMXMonitorGrid* grid_;
+    DMXMonitorRows* rows_;
     QTimer* timer_;
+};
+
+// Beside the grid, the number of the first slot of each of its rows (1, 33, 65, …): the cells are
+// too small for numbers of their own, and a slot is then found by counting along its row.
+class DMXMonitorRows : public QWidget {
+    Q_OBJECT
+public:
+    DMXMonitorRows(int columns, QWidget* parent);
+    // The numbers, top to bottom.
+    const QStringList& labels() const { return labels_; }
+    // Where the number of a row stands: level with the row's cells in a grid as tall as this.
+    QRectF labelRect(int row) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int columns_;
+    QStringList labels_;
 };
 
 // The grid alone: cells, values and the slot under the pointer.

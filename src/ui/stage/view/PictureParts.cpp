@@ -1,0 +1,79 @@
+#include "ui/stage/view/PictureParts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include <QImage>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lumora {
+
+namespace {
+
+QRect partWithin(const QImage& a, const QImage& b, const QRect& part) {
+    if (a.depth() != 32 || b.depth() != 32 || a.size() != b.size()) return {};
+    return part & a.rect();
+}
+
+// Each channel times alpha/255, rounded as Qt's BYTE_MUL rounds it.
+inline uint32_t byteMul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xFF00FFu) * a;
+    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+    return x | t;
+}
+
+}  // namespace
+
+void copyPicturePart(QImage& to, const QImage& from, const QRect& part) {
+    const QRect r = partWithin(to, from, part);
+    if (r.isEmpty()) return;
+    const size_t bytes = size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, bytes);
+}
+
+void clearPicturePart(QImage& picture, const QRect& part) {
+    const QRect r = partWithin(picture, picture, part);
+    if (r.isEmpty()) return;
+    const size_t bytes = size_t(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) std::memset(picture.scanLine(y) + r.left() * 4, 0, bytes);
+}
+
+void blendPicturePart(QImage& to, const QImage& over, const QRect& part) {
+    const QRect r = partWithin(to, over, part);
+    if (r.isEmpty() || over.format() != QImage::Format_ARGB32_Premultiplied) return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* dst = reinterpret_cast<uint32_t*>(to.scanLine(y)) + r.left();
+        const auto* src = reinterpret_cast<const uint32_t*>(over.constScanLine(y)) + r.left();
+        int x = 0;
+        const int n = r.width();
+        while (x < n) {
+#if defined(__SSE2__)
+            // Eight clear pixels at a time are passed over.
+            if (x + 8 <= n) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 4));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) == 0xFFFF) {
+                    x += 8;
+                    continue;
+                }
+            }
+#endif
+            // The rest of the eight, or of the row, one at a time.
+            for (const int end = std::min(x + 8, n); x < end; ++x) {
+                const uint32_t s = src[x];
+                const uint32_t alpha = s >> 24;
+                if (alpha == 255) dst[x] = s;
+                else if (s != 0) dst[x] = s + byteMul(dst[x], 255 - alpha);
+            }
+        }
+    }
+}
+
+}  // namespace lumora
