@@ -54,7 +54,9 @@ TEST(EdgeColumnPiece, AreaIDsBothWays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(P::fromAreaID(c.id), c.piece);
-        if (c.piece) EXPECT_EQ(c.piece->areaID(), c.id);
+        if (c.piece) {
+            EXPECT_EQ(c.piece->areaID(), c.id);
+        }
     }
     EXPECT_EQ(P::column(L, 1).areaID(), "left-column");
     EXPECT_EQ(edgeColumnOrder(0), (std::vector<P>{P::column(L, 1), P::main(), P::column(R, 1)}));
