@@ -84,7 +84,9 @@ TEST(ShowStoreOutputFeeds, BlackBetweenVideosLandsInTheLookBeingEdited) {
         black.fit = ScreenFit::fill;
         EXPECT_EQ(edited()[0], black);
         EXPECT_TRUE(ShowStore::blackBetweenVideos("clean", edited()));
-        if (blind) EXPECT_EQ(s.store().show().live, liveBefore);
+        if (blind) {
+            EXPECT_EQ(s.store().show().live, liveBefore);
+        }
 
         EXPECT_TRUE(s.store().setBlackBetweenVideos(false, "clean"));
         EXPECT_TRUE(edited().empty());

@@ -158,7 +158,11 @@ TEST(ShowStoreScreens, EachEditCountsOnlyWhenItChangesTheLayout) {
              o.frameRate = 30;
              s.updateOutput(std::nullopt, o);
          }, true, [](const ScreenLayout& l) { EXPECT_EQ(l.outputs[0].frameRate, 30); }},
-        {"an output that is not there", [](ShowStore& s) { s.updateOutput(std::nullopt, ScreenOutput{"nope"}); }, false, {}},
+        {"an output that is not there", [](ShowStore& s) {
+             ScreenOutput nope;
+             nope.id = QStringLiteral("nope");
+             s.updateOutput(std::nullopt, nope);
+         }, false, {}},
         {"an input replaced", [](ShowStore& s) { s.updateInput(QStringLiteral("cam"), ScreenInput{"cam", "Pulpit camera", {}}); }, true,
          [](const ScreenLayout& l) { EXPECT_EQ(l.inputs[0].name, "Pulpit camera"); }},
         {"remove a canvas and its slices", [](ShowStore& s) { s.removeCanvas("wall"); }, true,

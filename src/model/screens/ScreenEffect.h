@@ -45,6 +45,30 @@ struct ScreenEffect {
     }
 };
 
+// Sums and masks rather than branches: across a gradient, which channel is largest and where the
+// turned hue lands change from point to point, and each mispredicted jump costs more than all the sums.
+[[gnu::always_inline]] inline void ScreenEffect::turnHue(double& r, double& g, double& b, double turns) {
+    const double top = std::max(r, std::max(g, b));
+    const double spread = top - std::min(r, std::min(g, b));
+    // A grey has no hue: its spread of 0 brings every channel back to `top`, whatever the hue says.
+    const double d = spread > 0 ? spread : 1;
+    const double redTop = r == top;
+    const double greenTop = (1 - redTop) * (g == top);
+    const double blueTop = 1 - redTop - greenTop;
+    // The hue in sixths of a turn, from the largest channel (red's below 0 wraps round with the turn).
+    const double sixths = (redTop * (g - b) + greenTop * (b - r) + blueTop * (r - g)) / d + greenTop * 2 + blueTop * 4;
+    const double h6 = num::fraction(sixths * (1.0 / 6) + turns) * 6;
+    // Each channel is full over its own third of the circle and falls off over the sixth each side.
+    const auto channel = [&](double n) {
+        const double k = n + h6 - 6 * double(n + h6 >= 6);
+        return top - spread * num::clamp01(std::min(k, 4 - k));
+    };
+    const double red = channel(5), green = channel(3), blue = channel(1);
+    r = red;
+    g = green;
+    b = blue;
+}
+
 [[gnu::always_inline]] inline ScreenColor ScreenEffect::apply(const std::vector<ScreenEffect>& effects, ScreenColor c, double beats) {
     double r = c.r, g = c.g, b = c.b;
     for (const ScreenEffect& e : effects) {
@@ -87,7 +111,8 @@ struct ScreenEffect {
             // Toward white on each period's start, fading out over at most half a beat.
             const double period = beatPeriod(e.beats);
             const double f = num::fraction(beats / period);
-            const double fall = std::max(0.0, 1 - f * period / std::min(period, 0.5));
+            // f·P / min(P, ½) without a second division: P / min(P, ½) is 1 up to half a beat, else 2P.
+            const double fall = std::max(0.0, 1 - f * std::max(1.0, 2 * period));
             const double w = fall * fall * num::clamp01(e.amount);
             r += (1 - r) * w;
             g += (1 - g) * w;
