@@ -122,7 +122,7 @@ void SamplePointsOfARig(benchmark::State& state) {
 BENCHMARK(SamplePointsOfARig)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // `canvases` canvases in a row across the room, `placedPerCanvas` areas placed on their own on
-// each (a few of them running into their neighbours), and `outputs` outputs showing them.
+// each (every seventh turned square through the one before it), and `outputs` outputs showing them.
 ScreenLayout placedLayout(int canvases, int placedPerCanvas, int outputs) {
     ScreenLayout l;
     for (int c = 0; c < canvases; ++c) {
@@ -135,8 +135,12 @@ ScreenLayout placedLayout(int canvases, int placedPerCanvas, int outputs) {
             area.id = QStringLiteral("area-%1").arg(a);
             area.name = area.id;
             area.rect = {a * 100.0, 0, 100, 1000};
-            const double x = (c * placedPerCanvas + a) * 1.2 - 0.02 * (a % 7 == 0);
+            const double x = (c * placedPerCanvas + a) * 1.2;
             area.placement = ScreenAreaPlacement{{x, 2.0 + (a % 3), -4 + 0.5 * (a % 2)}, 1, 1.5, 10.0 * (a % 5), 5.0 * (a % 2), 0};
+            if (a % 7 == 0 && a > 0) {
+                area.placement = canvas.areas.back().placement;
+                area.placement->yaw += 90;
+            }
             canvas.areas.push_back(area);
         }
         l.canvases.push_back(canvas);

@@ -260,6 +260,10 @@ void ScreenLayout::roomProblems(const Stage* stage, const std::vector<ScreenCanv
                                     QStringLiteral("%1 is placed on its own with no size in the room.").arg(quoted(a.name))});
 
     std::vector<RoomEntry> entries;
+    // One allocation: a hostile layout's thousands of entries would otherwise be copied as it grows.
+    size_t most = 0;
+    for (const ScreenCanvas& c : canvases) most += std::max<size_t>(c.areas.size(), 1);
+    entries.reserve(most);
     for (const ScreenCanvas& c : canvases)
         for (const ScreenCanvas::AreaPlane& entry : c.planes()) entries.push_back(roomEntry(c, entry));
 
