@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/core/Blanks.h"
 #include "store/BackdropRetargets.h"
 
 namespace lumora {
@@ -25,15 +26,6 @@ T* firstWithID(std::vector<T>& list, const QString& id) {
 
 // A number typed or sent for a rect; NaN counts as 0.
 double rectNumber(double v) { return std::isnan(v) ? 0 : v; }
-
-// Blanks and tabs off both ends; line breaks stay.
-QString trimmedBlanks(const QString& text) {
-    qsizetype from = 0, to = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(text[from])) ++from;
-    while (to > from && blank(text[to - 1])) --to;
-    return text.mid(from, to - from);
-}
 
 }  // namespace
 
@@ -119,7 +111,7 @@ std::optional<ScreenArea> ShowStore::addArea(const QString& canvasID, const QStr
 }
 
 bool ShowStore::changeCanvasID(const QString& canvasID, const QString& newID) {
-    const QString id = trimmedBlanks(newID);
+    const QString id = trimBlanks(newID).toString();
     if (id.isEmpty() || id == canvasID || show().screens.canvas(id)) return false;
     ScreenLayout screens = show().screens;
     if (ScreenCanvas* canvas = firstWithID(screens.canvases, canvasID)) canvas->id = id;

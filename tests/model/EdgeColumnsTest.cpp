@@ -11,7 +11,7 @@ using test::expectNear;
 
 namespace {
 
-using P = EdgeColumnPiece;
+using Piece = EdgeColumnPiece;
 constexpr EdgeSide L = EdgeSide::left;
 constexpr EdgeSide R = EdgeSide::right;
 
@@ -46,20 +46,20 @@ TEST(EdgeColumnPiece, AreaIDsBothWays) {
         const char* id;
         std::optional<EdgeColumnPiece> piece;
     } cases[] = {
-        {"main", P::main()}, {"left-column", P::column(L, 1)}, {"right-column", P::column(R, 1)},
-        {"left-column-2", P::column(L, 2)}, {"right-column-12", P::column(R, 12)}, {"left-column-1", std::nullopt},
+        {"main", Piece::main()}, {"left-column", Piece::column(L, 1)}, {"right-column", Piece::column(R, 1)},
+        {"left-column-2", Piece::column(L, 2)}, {"right-column-12", Piece::column(R, 12)}, {"left-column-1", std::nullopt},
         {"left-column-0", std::nullopt}, {"left-column-x", std::nullopt}, {"Main", std::nullopt}, {"top-column", std::nullopt},
         {"left-column-99999999999999999999", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(P::fromAreaID(c.id), c.piece);
+        EXPECT_EQ(Piece::fromAreaID(c.id), c.piece);
         if (c.piece) {
             EXPECT_EQ(c.piece->areaID(), c.id);
         }
     }
-    EXPECT_EQ(P::column(L, 1).areaID(), "left-column");
-    EXPECT_EQ(edgeColumnOrder(0), (std::vector<P>{P::column(L, 1), P::main(), P::column(R, 1)}));
+    EXPECT_EQ(Piece::column(L, 1).areaID(), "left-column");
+    EXPECT_EQ(edgeColumnOrder(0), (std::vector<Piece>{Piece::column(L, 1), Piece::main(), Piece::column(R, 1)}));
 }
 
 TEST(EdgeColumns, LaysThePiecesAcrossTheCanvas) {
@@ -67,7 +67,7 @@ TEST(EdgeColumns, LaysThePiecesAcrossTheCanvas) {
         const char* name;
         qint64 width;
         int perSide;
-        std::optional<std::vector<P>> order;
+        std::optional<std::vector<Piece>> order;
         double column, gap;
         QStringList ids;
         std::vector<double> xs, widths;
@@ -82,9 +82,9 @@ TEST(EdgeColumns, LaysThePiecesAcrossTheCanvas) {
          {250, 250, 0, 250, 250}},
         {"no columns asked: one a side", 1000, 0, std::nullopt, 100, 0, {"left-column", "main", "right-column"}, {0, 100, 900},
          {100, 800, 100}},
-        {"main first takes one gap, after it", 1000, 1, std::vector<P>{P::main(), P::column(L, 1), P::column(R, 1)}, 100, 50,
+        {"main first takes one gap, after it", 1000, 1, std::vector<Piece>{Piece::main(), Piece::column(L, 1), Piece::column(R, 1)}, 100, 50,
          {"main", "left-column", "right-column"}, {0, 800, 900}, {750, 100, 100}},
-        {"an order of other pieces is ignored", 1000, 1, std::vector<P>{P::main(), P::column(L, 2), P::column(R, 1)}, 100, 0,
+        {"an order of other pieces is ignored", 1000, 1, std::vector<Piece>{Piece::main(), Piece::column(L, 2), Piece::column(R, 1)}, 100, 0,
          {"left-column", "main", "right-column"}, {0, 100, 900}, {100, 800, 100}},
         {"a negative gap counts as none", 1000, 1, std::nullopt, 100, -20, {"left-column", "main", "right-column"}, {0, 100, 900},
          {100, 800, 100}},
@@ -119,9 +119,9 @@ TEST(EdgeColumns, ReadsBackTheLayoutACanvasHas) {
 
     // Gaps: the smallest from a column's inner edge to the main screen; sorted by x.
     ScreenCanvas gaps;
-    gaps.areas = edgeColumnAreas(1000, 100, 1, std::vector<P>{P::column(R, 1), P::column(L, 1), P::main()}, 100, 30);
+    gaps.areas = edgeColumnAreas(1000, 100, 1, std::vector<Piece>{Piece::column(R, 1), Piece::column(L, 1), Piece::main()}, 100, 30);
     gaps.areas[0].rect.x = 0;  // right column 1 at the left edge
-    EXPECT_EQ(gaps.edgeColumnLayout(), (EdgeColumnLayout{1, 100, 30, {P::column(R, 1), P::column(L, 1), P::main()}}));
+    EXPECT_EQ(gaps.edgeColumnLayout(), (EdgeColumnLayout{1, 100, 30, {Piece::column(R, 1), Piece::column(L, 1), Piece::main()}}));
 
     ScreenCanvas lopsided;
     lopsided.areas = {plainArea("main", {100, 0, 800, 100}), plainArea("left-column", {0, 0, 50, 100}),
@@ -273,7 +273,7 @@ TEST(ScreenCanvasEdits, SetEdgeColumnsKeepsWhatTheOperatorGaveTheAreas) {
     // The same count keeps the present order when the width changes; a new count does not.
     ScreenCanvas swapped;
     swapped.size = {1000, 100};
-    swapped.areas = edgeColumnAreas(1000, 100, 1, std::vector<P>{P::main(), P::column(L, 1), P::column(R, 1)}, 100, 0);
+    swapped.areas = edgeColumnAreas(1000, 100, 1, std::vector<Piece>{Piece::main(), Piece::column(L, 1), Piece::column(R, 1)}, 100, 0);
     swapped.setEdgeColumns(1, 50, 0);
     EXPECT_EQ(swapped.area("main")->rect.x, 0);
     EXPECT_EQ(swapped.area("left-column")->rect, (ScreenRect{900, 0, 50, 100}));

@@ -13,15 +13,13 @@ namespace {
 
 ScreenLook readLook(const char* text) { return screenLookFromJson(test::jsonObject(text)); }
 
-QStringList keysOf(const QJsonValue& v) { return v.toObject().keys(); }
-
 }  // namespace
 
 TEST(ScreenLookJson, TheEmptyObjectAndItsKeys) {
     const ScreenLook look = readLook("{}");
     EXPECT_EQ(look, ScreenLook{});
     EXPECT_EQ(look.source, ScreenSource::kestrune);
-    EXPECT_EQ(keysOf(toJson(look)), (QStringList{"fade", "layers", "source"}));
+    EXPECT_EQ(test::keysOf(toJson(look)), (QStringList{"fade", "layers", "source"}));
     EXPECT_THROW(screenLookFromJson(QJsonArray()), JsonError);
 }
 
@@ -74,7 +72,7 @@ TEST(ScreenLookJson, LayersReadOneByOne) {
     const ScreenLayer& e = look.layers[2];
     EXPECT_TRUE(e.effects.empty());
     EXPECT_EQ(e.transform, ScreenTransform{});
-    EXPECT_EQ(keysOf(toJson(*e.transform)).size(), 8);
+    EXPECT_EQ(test::keysOf(toJson(*e.transform)).size(), 8);
     EXPECT_EQ(e.window, (ScreenWindow{std::nullopt, std::nullopt, 0}));
     EXPECT_EQ(e.opacity, 1);
 }
@@ -113,10 +111,10 @@ TEST(ScreenLookJson, WritesOptionalKeysOnlyWhenPresentAndRoundTrips) {
     layer.window = ScreenWindow{1, std::nullopt, 0.5};
     look.layers = {layer};
     const QJsonValue written = toJson(look);
-    EXPECT_EQ(keysOf(written), (QStringList{"fade", "idle", "layers", "name", "source"}));
+    EXPECT_EQ(test::keysOf(written), (QStringList{"fade", "idle", "layers", "name", "source"}));
     EXPECT_EQ(written.toObject()["idle"].toObject()["clean-feed"], "black");
     EXPECT_EQ(screenLookFromJson(written), look);
-    EXPECT_EQ(keysOf(toJson(ScreenMedia::imageMedia("ab"))), (QStringList{"asset", "kind"}));
+    EXPECT_EQ(test::keysOf(toJson(ScreenMedia::imageMedia("ab"))), (QStringList{"asset", "kind"}));
 
     ScreenLook other = look;
     other.layers[0].opacity = 0.50000001;

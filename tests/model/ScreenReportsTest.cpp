@@ -11,8 +11,6 @@ using namespace lumora;
 
 namespace {
 
-QStringList keysOf(const QJsonValue& v) { return v.toObject().keys(); }
-
 // A report that reads, with the keys of `change` (an object's text) put in.
 QJsonObject healthWith(const char* change) {
     QJsonObject o = test::jsonObject(R"({"app": "Vistrel", "version": "0.1.0", "host": "stage-mac", "layoutRevision": 4,
@@ -103,8 +101,8 @@ TEST(VistrelHealthJson, ReadsStrictly) {
     EXPECT_EQ(plain.trims, std::nullopt);
     EXPECT_EQ(plain.owner, std::nullopt);
     EXPECT_EQ(plain.layoutRevision, 4);
-    EXPECT_EQ(keysOf(toJson(plain)), (QStringList{"app", "host", "layoutRevision", "looks", "outputs", "version"}));
-    EXPECT_EQ(keysOf(toJson(plain.outputs[0])), (QStringList{"id", "state"}));
+    EXPECT_EQ(test::keysOf(toJson(plain)), (QStringList{"app", "host", "layoutRevision", "looks", "outputs", "version"}));
+    EXPECT_EQ(test::keysOf(toJson(plain.outputs[0])), (QStringList{"id", "state"}));
 
     VistrelHealth full = plain;
     full.owner = VistrelClaim{ScreenSource::lumora, "desk"};
@@ -141,7 +139,7 @@ TEST(ScreenVideoStateJson, FallsBackKeyByKey) {
     EXPECT_EQ(s.position, 0);
     EXPECT_EQ(s.source, ScreenSource::kestrune);
     EXPECT_EQ(s.play, "");
-    EXPECT_EQ(keysOf(toJson(s)), (QStringList{"asset", "audible", "phase", "play", "position", "source"}));
+    EXPECT_EQ(test::keysOf(toJson(s)), (QStringList{"asset", "audible", "phase", "play", "position", "source"}));
     ScreenVideoState full{"t", ScreenSource::lumora, "ab", ScreenVideoState::Phase::ended, 3, 10, true, QStringLiteral("muted"), QStringLiteral("late")};
     EXPECT_EQ(screenVideoStateFromJson(toJson(full)), full);
     EXPECT_EQ(json::enumFromName(QStringLiteral("gone"), screenVideoPhaseNames), ScreenVideoState::Phase::gone);
@@ -164,7 +162,7 @@ TEST(ScreenMessageJson, MessagesAndTheirState) {
     }
     ScreenMessage bare;
     bare.id = QStringLiteral("m");
-    EXPECT_EQ(keysOf(toJson(bare)), (QStringList{"at", "by", "clears", "id", "text"}));
+    EXPECT_EQ(test::keysOf(toJson(bare)), (QStringList{"at", "by", "clears", "id", "text"}));
 
     const ScreenMessageState state = screenMessageStateFromJson(test::jsonObject(R"({
         "message": {"text": "no id"}, "saved": [{"id": "a"}, 4, {"id": "b", "seconds": 5}], "shownOn": "wall", "notShownOn": ["x"]})"));

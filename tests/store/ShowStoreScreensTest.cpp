@@ -141,6 +141,10 @@ TEST(ShowStoreScreens, EachEditCountsOnlyWhenItChangesTheLayout) {
              EXPECT_EQ(l.canvases[0].name, "Video wall");
              EXPECT_EQ(l.outputs[0].slices[0].canvas, "led");
          }},
+        {"a no-break space is a blank too", [](ShowStore& s) { EXPECT_TRUE(s.changeCanvasID("wall", QStringLiteral("\u00a0led "))); },
+         true, [](const ScreenLayout& l) { EXPECT_EQ(l.canvases[0].id, "led"); }},
+        {"a line break is no blank", [](ShowStore& s) { EXPECT_TRUE(s.changeCanvasID("wall", "led\n")); }, true,
+         [](const ScreenLayout& l) { EXPECT_EQ(l.canvases[0].id, "led\n"); }},
         {"an empty id", [](ShowStore& s) { EXPECT_FALSE(s.changeCanvasID("wall", " \t ")); }, false, {}},
         {"the same id", [](ShowStore& s) { EXPECT_FALSE(s.changeCanvasID("wall", " wall")); }, false, {}},
         {"a taken id", [](ShowStore& s) { EXPECT_FALSE(s.changeCanvasID("wall", "screen")); }, false, {}},

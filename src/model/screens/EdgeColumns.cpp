@@ -13,7 +13,7 @@ namespace lumora {
 
 namespace {
 
-constexpr double degrees = 180 / std::numbers::pi;
+constexpr double degreesPerRadian = 180 / std::numbers::pi;
 const QString mainAreaID = QStringLiteral("main");
 
 QString sideWord(EdgeSide side) { return side == EdgeSide::left ? QStringLiteral("left") : QStringLiteral("right"); }
@@ -25,7 +25,7 @@ Vec3 unit(const Vec3& v) {
 
 // Degrees to 6 decimals, halves away from zero, with no negative zero.
 double roundedAngle(double radians) {
-    const double r = std::round(radians * degrees * 1e6) / 1e6;
+    const double r = std::round(radians * degreesPerRadian * 1e6) / 1e6;
     return r == 0 ? 0 : r;
 }
 
@@ -38,7 +38,7 @@ double halfTurn(double d) {
 
 double heading(const ScreenPlane& p) {
     if (std::abs(p.across.x) < 1e-12 && std::abs(p.across.z) < 1e-12) return 0;
-    return std::atan2(-p.across.z, p.across.x) * degrees;
+    return std::atan2(-p.across.z, p.across.x) * degreesPerRadian;
 }
 
 }  // namespace
@@ -193,7 +193,7 @@ std::optional<std::map<QString, ScreenAreaPlacement>> ScreenCanvas::angledEdgeCo
     const double kx = m.width / main.rect.width;
     const double ky = m.height / main.rect.height;
     const double middleRow = main.rect.y + main.rect.height / 2;
-    const double theta = (angling.turn == EdgeColumnAngling::Turn::outward ? -angling.angle : angling.angle) / degrees;
+    const double theta = (angling.turn == EdgeColumnAngling::Turn::outward ? -angling.angle : angling.angle) / degreesPerRadian;
     const Vec3 facing = m.across.cross(m.up);
     const Vec3 up = unit(m.up);
     const double gap = std::max(angling.gap, 0.0);
