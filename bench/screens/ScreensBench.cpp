@@ -17,9 +17,9 @@ namespace {
 
 // A 1920 × 1080 wall with four areas and a look of sixteen layers over it: eight gradients over
 // the whole wall and eight colours on its areas, in every blend, each on the beat (a pulse or a
-// flash) and every fourth also turning its hue.
+// flash); with `turningHues`, every fourth also turns its hue.
 struct BusyWall {
-    BusyWall() {
+    explicit BusyWall(bool turningHues) {
         ScreenCanvas wall;
         wall.id = QStringLiteral("wall");
         for (int i = 0; i < 4; ++i) {
@@ -44,7 +44,7 @@ struct BusyWall {
             l.blend = ScreenLayer::Blend(i % 4);
             l.opacity = 0.8;
             l.effects = {{i % 3 ? ScreenEffect::Kind::beatPulse : ScreenEffect::Kind::beatFlash, 0.7, std::nullopt, double(1 + i % 4)}};
-            if (i % 4 == 0) l.effects.push_back({ScreenEffect::Kind::hue, 15.0 * i, std::nullopt, std::nullopt});
+            if (turningHues && i % 4 == 0) l.effects.push_back({ScreenEffect::Kind::hue, 15.0 * i, std::nullopt, std::nullopt});
             layers.push_back(l);
         }
         for (int y = 0; y < 25; ++y)
@@ -57,8 +57,8 @@ struct BusyWall {
 };
 
 // One engine frame's readings: every point of the rig read against the live look.
-void ScreenReadingsOfAFrame(benchmark::State& state) {
-    const BusyWall wall;
+void readingsOfFrames(benchmark::State& state, bool turningHues) {
+    const BusyWall wall(turningHues);
     const LocalScreenColorSource source;
     double beats = 0;
     for (auto _ : state) {
@@ -69,7 +69,11 @@ void ScreenReadingsOfAFrame(benchmark::State& state) {
     }
     state.counters["points"] = double(wall.points.size());
 }
+void ScreenReadingsOfAFrame(benchmark::State& state) { readingsOfFrames(state, false); }
 BENCHMARK(ScreenReadingsOfAFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// The same with four of the gradients turning their hue as well.
+void ScreenReadingsOfAFrameTurningHues(benchmark::State& state) { readingsOfFrames(state, true); }
+BENCHMARK(ScreenReadingsOfAFrameTurningHues)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 FixtureProfile twelveCellBar() {
     FixtureProfile p;

@@ -183,6 +183,7 @@ TEST(ScreenEffect, ChangesAColourStepByStep) {
         {"hue 30 within a sixth", {effect(K::hue, 30)}, {0.8, 0.4, 0.2, 1}, 0, {0.8, 0.7, 0.2, 1}},
         {"hue from blue on top past red", {effect(K::hue, 120)}, {0.5, 0, 1, 1}, 0, {1, 0.5, 0, 1}},
         {"hue from green on top", {effect(K::hue, -60)}, {0, 1, 0.25, 1}, 0, {0.75, 1, 0, 1}},
+        {"hue of a colour whose largest channel is 0 has no saturation", {effect(K::hue, 60)}, {0, -0.5, -1, 1}, 0, blackColour},
         {"hue 780 is hue 60", {effect(K::hue, 720 + 60)}, redColour, 0, {1, 1, 0, 1}},
         {"saturation -1 gives grey", {effect(K::saturation, -1)}, redColour, 0, {0.2126, 0.2126, 0.2126, 1}},
         {"saturation 1 doubles the distance, held to 0..1", {effect(K::saturation, 1)}, {0.6, 0.5, 0.4, 1}, 0, {0.68596, 0.48596, 0.28596, 1}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -55,13 +56,18 @@ struct ScreenEffect {
     const double redTop = r == top;
     const double greenTop = (1 - redTop) * (g == top);
     const double blueTop = 1 - redTop - greenTop;
-    // The hue in sixths of a turn, from the largest channel (red's below 0 wraps round with the turn).
+    // The hue in sixths of a turn, from the largest channel: above −1 (red's below 0 wraps round).
     const double sixths = (redTop * (g - b) + greenTop * (b - r) + blueTop * (r - g)) / d + greenTop * 2 + blueTop * 4;
-    const double h6 = num::fraction(sixths * (1.0 / 6) + turns) * 6;
+    // Turned and kept above 0, so that its whole part is a plain truncation whatever the colour.
+    const double turned = sixths * (1.0 / 6) + 1 + num::fraction(turns);
+    const double h6 = (turned - double(int64_t(turned))) * 6;
+    // Saturation × value is the spread, but for a largest channel of 0 (a colour read from outside
+    // 0…1), whose saturation counts as 0.
+    const double chroma = top != 0 ? spread : 0;
     // Each channel is full over its own third of the circle and falls off over the sixth each side.
     const auto channel = [&](double n) {
         const double k = n + h6 - 6 * double(n + h6 >= 6);
-        return top - spread * num::clamp01(std::min(k, 4 - k));
+        return top - chroma * num::clamp01(std::min(k, 4 - k));
     };
     const double red = channel(5), green = channel(3), blue = channel(1);
     r = red;
