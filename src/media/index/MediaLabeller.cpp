@@ -25,7 +25,7 @@ struct Detectors {
     Detectors() {
         const std::string folder = cascadeFolder;
         loaded = faces.load(folder + "haarcascade_frontalface_default.xml") &&
-                 cats.load(folder + "haarcascade_frontalcatface_extended.xml");
+                 cats.load(folder + "haarcascade_frontalcatface.xml");
     }
 };
 
@@ -49,10 +49,10 @@ double confidenceOf(const std::vector<cv::Rect>& found, const cv::Size& size) {
     return std::min(1.0, 0.5 + 2 * largest);
 }
 
-std::vector<cv::Rect> detect(cv::CascadeClassifier& cascade, const cv::Mat& gray, int neighbours) {
+std::vector<cv::Rect> detect(cv::CascadeClassifier& cascade, const cv::Mat& gray, int neighbours, double step = 1.1) {
     std::vector<cv::Rect> found;
-    const int least = std::max(24, std::min(gray.cols, gray.rows) / 8);
-    cascade.detectMultiScale(gray, found, 1.1, neighbours, 0, cv::Size(least, least));
+    const int least = std::max(24, std::min(gray.cols, gray.rows) / 10);
+    cascade.detectMultiScale(gray, found, step, neighbours, 0, cv::Size(least, least));
     return found;
 }
 
@@ -146,7 +146,8 @@ MediaPictureLook VisionMediaLabeller::look(const QImage& picture) {
         out.labels.push_back({QStringLiteral("face"), c});
         out.labels.push_back({faces.size() > 1 ? QStringLiteral("people") : QStringLiteral("person"), c});
     }
-    const std::vector<cv::Rect> cats = detect(d.cats, gray, 4);
+    // The cat cascade answers weakly: a single finding counts, at finer steps of scale.
+    const std::vector<cv::Rect> cats = detect(d.cats, gray, 1, 1.05);
     if (!cats.empty()) out.labels.push_back({QStringLiteral("cat"), confidenceOf(cats, gray.size())});
     MediaVector print = featurePrint(picture);
     if (!print.empty()) out.print = std::move(print);
