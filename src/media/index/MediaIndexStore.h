@@ -36,6 +36,14 @@ struct MediaFacet {
     bool operator==(const MediaFacet&) const = default;
 };
 
+// A read kept for the generation (and version) it was made at.
+template <class T>
+struct MediaReadCache {
+    qint64 generation = 0;
+    QString version;
+    T value;
+};
+
 // The one gateway to MediaIndex.sqlite and its Thumbnails folder. Writes throw MediaIndexError;
 // reads give what they could read. Every use is serialised by one recursive lock.
 class MediaIndexStore {
@@ -174,15 +182,9 @@ private:
     mutable std::recursive_mutex mutex;
     qint64 writes = 0;
 
-    template <class T>
-    struct Cached {
-        qint64 generation = 0;
-        QString version;
-        T value;
-    };
-    mutable std::optional<Cached<std::map<QString, MediaFacet>>> facetCache;
-    mutable std::optional<Cached<std::map<QString, MediaVector>>> vectorCache;
-    mutable std::optional<Cached<std::map<QString, MediaVector>>> printCache;
+    mutable std::optional<MediaReadCache<std::map<QString, MediaFacet>>> facetCache;
+    mutable std::optional<MediaReadCache<std::map<QString, MediaVector>>> vectorCache;
+    mutable std::optional<MediaReadCache<std::map<QString, MediaVector>>> printCache;
     mutable int reads = 0;
 };
 

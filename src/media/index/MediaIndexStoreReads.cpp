@@ -218,7 +218,7 @@ std::map<QString, MediaFacet> MediaIndexStore::facets() const {
     const bool done = readRows(*db, 
         "SELECT i.sha256, i.kind, i.width, i.height, i.duration, i.loops, i.motion, i.brightness, i.colors, i.added,\n"
         "    (SELECT GROUP_CONCAT(DISTINCT p.source_id) FROM paths p WHERE p.sha256 = i.sha256)\nFROM items i",
-        {}, [&](sqlite3_stmt* s) {
+        std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
             MediaFacet f;
             f.sha = mediaColumnText(s, 0);
             f.kind = mediaKindFromText(mediaColumnText(s, 1));
@@ -234,7 +234,7 @@ std::map<QString, MediaFacet> MediaIndexStore::facets() const {
             out[f.sha] = std::move(f);
         });
     // Only a whole read is kept: a failed one is read again next time rather than served as complete.
-    if (done) facetCache = Cached<std::map<QString, MediaFacet>>{writes, {}, out};
+    if (done) facetCache = MediaReadCache<std::map<QString, MediaFacet>>{writes, {}, out};
     return out;
 }
 
@@ -327,7 +327,7 @@ std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& versio
                                      const QByteArray blob = mediaColumnBlob(s, 1);
                                      if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
                                  });
-    if (done) vectorCache = Cached<std::map<QString, MediaVector>>{writes, version, out};
+    if (done) vectorCache = MediaReadCache<std::map<QString, MediaVector>>{writes, version, out};
     return out;
 }
 
@@ -340,7 +340,7 @@ std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& ver
                                      const QByteArray blob = mediaColumnBlob(s, 1);
                                      if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
                                  });
-    if (done) printCache = Cached<std::map<QString, MediaVector>>{writes, version, out};
+    if (done) printCache = MediaReadCache<std::map<QString, MediaVector>>{writes, version, out};
     return out;
 }
 

@@ -149,7 +149,10 @@ std::optional<WordNetData::ExceptionLine> WordNetData::readExceptionLine(QByteAr
 WordNetData WordNetData::load(const QString& folder) {
     WordNetData d;
     const std::pair<char, const char*> parts[] = {{'n', "noun"}, {'v', "verb"}, {'a', "adj"}, {'r', "adv"}};
-    for (const auto& [pos, name] : parts) {
+    for (const auto& part : parts) {
+        // Plain names: lambdas cannot capture structured bindings before C++20's later compilers.
+        const char pos = part.first;
+        const char* name = part.second;
         const QByteArray prefix = QByteArray(1, pos) + ':';
         readLines(folder + "/index." + name, [&](QByteArrayView line) {
             if (auto l = readIndexLine(line, pos)) d.senses.insert(prefix + l->lemma, std::move(l->senses));
