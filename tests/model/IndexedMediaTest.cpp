@@ -10,12 +10,12 @@
 namespace lumora {
 namespace {
 
-QJsonValue parsed(const char* text) {
+QJsonValue indexedJson(const char* text) {
     return QJsonDocument::fromJson(QByteArray(text)).object().value(QStringLiteral("v"));
 }
 
 TEST(IndexedMediaJson, AnItemOfOnlyItsHashTakesEveryDefault) {
-    const IndexedMedia item = indexedMediaFromJson(parsed(R"({"v": {"sha256": "abc"}})"));
+    const IndexedMedia item = indexedMediaFromJson(indexedJson(R"({"v": {"sha256": "abc"}})"));
     IndexedMedia expected;
     expected.sha256 = "abc";
     expected.name = "abc";
@@ -26,12 +26,12 @@ TEST(IndexedMediaJson, AnItemOfOnlyItsHashTakesEveryDefault) {
 }
 
 TEST(IndexedMediaJson, AMissingOrUntypedHashFailsTheItemAndOnlyItInAList) {
-    EXPECT_THROW(indexedMediaFromJson(parsed(R"({"v": {"name": "x"}})")), JsonError);
-    EXPECT_THROW(indexedMediaFromJson(parsed(R"({"v": {"sha256": 7}})")), JsonError);
-    EXPECT_THROW(indexedMediaFromJson(parsed(R"({"v": [1]})")), JsonError);
+    EXPECT_THROW(indexedMediaFromJson(indexedJson(R"({"v": {"name": "x"}})")), JsonError);
+    EXPECT_THROW(indexedMediaFromJson(indexedJson(R"({"v": {"sha256": 7}})")), JsonError);
+    EXPECT_THROW(indexedMediaFromJson(indexedJson(R"({"v": [1]})")), JsonError);
     // Paths of an item are a lenient list of their own: a bad one goes, the rest stay.
     const IndexedMedia item = indexedMediaFromJson(
-        parsed(R"({"v": {"sha256": "a", "paths": [{"path": "/m/a.mov"}, {"sourceID": "s"}, 3]}})"));
+        indexedJson(R"({"v": {"sha256": "a", "paths": [{"path": "/m/a.mov"}, {"sourceID": "s"}, 3]}})"));
     ASSERT_EQ(item.paths.size(), 1u);
     EXPECT_EQ(item.paths[0], (MediaPath{"/m/a.mov", "", std::nullopt, {}, {}}));
 }
@@ -49,7 +49,7 @@ TEST(IndexedMediaJson, KindsAndOrientationsReadLeniently) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(indexedMediaFromJson(parsed(c.json)).kind, c.kind);
+        EXPECT_EQ(indexedMediaFromJson(indexedJson(c.json)).kind, c.kind);
     }
     EXPECT_EQ(mediaOrientationFromJson(QJsonValue("portrait")), MediaOrientation::portrait);
     EXPECT_EQ(mediaOrientationFromJson(QJsonValue("square")), MediaOrientation::square);
@@ -58,17 +58,17 @@ TEST(IndexedMediaJson, KindsAndOrientationsReadLeniently) {
 }
 
 TEST(IndexedMediaJson, BadListsAndElementsAreDroppedNotFatal) {
-    const IndexedMedia item = indexedMediaFromJson(parsed(
+    const IndexedMedia item = indexedMediaFromJson(indexedJson(
         R"({"v": {"sha256": "a", "colors": "red", "labels": [{"confidence": 0.9}, {"identifier": "sky"}]}})"));
     EXPECT_TRUE(item.colors.empty());
     ASSERT_EQ(item.labels.size(), 1u);
     EXPECT_EQ(item.labels[0], (MediaLabel{"sky", 0}));
 
-    const IndexedMedia swatches = indexedMediaFromJson(parsed(R"({"v": {"sha256": "a", "colors": [{}, 4]}})"));
+    const IndexedMedia swatches = indexedMediaFromJson(indexedJson(R"({"v": {"sha256": "a", "colors": [{}, 4]}})"));
     ASSERT_EQ(swatches.colors.size(), 1u);
     EXPECT_EQ(swatches.colors[0], (MediaSwatch{MediaRGB{0, 0, 0}, 0}));
 
-    const MediaPath path = mediaPathFromJson(parsed(R"({"v": {"path": "/a", "folders": ["x", 1]}})"));
+    const MediaPath path = mediaPathFromJson(indexedJson(R"({"v": {"path": "/a", "folders": ["x", 1]}})"));
     EXPECT_TRUE(path.folders.isEmpty());
 }
 

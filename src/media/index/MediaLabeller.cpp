@@ -34,8 +34,14 @@ Detectors& detectors() {
     return d;
 }
 
+// Detection runs on at most this many pixels a side: faces and cats worth a label are large, and
+// the cascades' cost grows with the pixels.
+constexpr int detectionSide = 320;
+
 cv::Mat grayOf(const QImage& picture) {
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (std::max(gray.width(), gray.height()) > detectionSide)
+        gray = gray.scaled(detectionSide, detectionSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     cv::Mat m(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()), size_t(gray.bytesPerLine()));
     cv::Mat out;
     cv::equalizeHist(m, out);
