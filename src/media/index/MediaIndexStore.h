@@ -1,0 +1,191 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "media/index/MediaItemText.h"
+#include "media/index/MediaTokens.h"
+#include "media/index/MediaVectors.h"
+#include "model/media/IndexedMedia.h"
+
+namespace lumora {
+
+class MediaSQLite;
+
+// The filterable columns of one item.
+struct MediaFacet {
+    QString sha;
+    IndexedMedia::Kind kind = IndexedMedia::Kind::still;
+    std::optional<qint64> width;
+    std::optional<qint64> height;
+    std::optional<double> duration;
+    bool loops = false;
+    std::optional<double> motion;
+    std::optional<double> brightness;
+    std::vector<MediaSwatch> colors;
+    double added = 0;  // seconds since 1970
+    std::set<QString> sources;
+
+    bool operator==(const MediaFacet&) const = default;
+};
+
+// A read kept for the generation (and version) it was made at.
+template <class T>
+struct MediaReadCache {
+    qint64 generation = 0;
+    QString version;
+    T value;
+};
+
+// The one gateway to MediaIndex.sqlite and its Thumbnails folder. Writes throw MediaIndexError;
+// reads give what they could read. Every use is serialised by one recursive lock.
+class MediaIndexStore {
+public:
+    struct StoredPath {
+        QString sha;
+        MediaPath path;
+        bool operator==(const StoredPath&) const = default;
+    };
+
+    // What the describing phase hands over for one item.
+    struct ItemRecord {
+        QString sha;
+        IndexedMedia::Kind kind = IndexedMedia::Kind::still;
+        qint64 size = 0;
+        std::optional<double> duration;
+        std::optional<qint64> width;
+        std::optional<qint64> height;
+        std::optional<double> frameRate;
+        bool loops = false;
+        std::optional<double> loopSimilarity;
+        std::optional<double> motion;
+        std::optional<double> brightness;
+        std::vector<MediaSwatch> colors;
+        std::optional<QString> thumbnail;
+        std::vector<MediaLabel> labels;
+        std::optional<MediaVector> featurePrint;
+        QString visualVersion;
+        qint64 analysisVersion = 0;
+        std::optional<QString> analysisError;
+        bool operator==(const ItemRecord&) const = default;
+    };
+
+    struct HashCacheRow {
+        qint64 size = 0;
+        double mtime = 0;
+        QString sha256;
+        bool operator==(const HashCacheRow&) const = default;
+    };
+
+    struct DescribeState {
+        IndexedMedia::Kind kind = IndexedMedia::Kind::still;
+        qint64 analysisVersion = 0;
+        QString visualVersion;
+        bool hasError = false;
+    };
+
+    struct PendingEmbedding {
+        QString sha256;
+        QString passage;
+        QString passageHash;
+        bool operator==(const PendingEmbedding&) const = default;
+    };
+
+    struct WordHit {
+        QString sha256;
+        double score = 0;
+        bool operator==(const WordHit&) const = default;
+    };
+
+    static constexpr const char* databaseName = "MediaIndex.sqlite";
+    static constexpr const char* thumbnailsName = "Thumbnails";
+    // The file format this code reads; a file of another is a cache to rebuild.
+    static constexpr int formatVersion = 1;
+
+    // Opens or creates the index in `folder` (the folder and its Thumbnails made first). A file
+    // that is no database, or of another format, is moved aside and the index starts afresh.
+    MediaIndexStore(const QString& folder, bool fullText);
+    ~MediaIndexStore();
+    MediaIndexStore(const MediaIndexStore&) = delete;
+    MediaIndexStore& operator=(const MediaIndexStore&) = delete;
+
+    const QString& folder() const { return folderPath; }
+    QString databasePath() const;
+    bool usesFTS5() const { return fullText; }
+    qint64 generation() const;
+    // Callers that run several reads as one (the describing step, the search engine) hold it.
+    std::recursive_mutex& lock() const { return mutex; }
+
+    // Writes.
+    void setMetaValue(const QString& key, const QString& value);
+    void forgetHashes(const QStringList& paths);
+    void savePaths(const std::vector<StoredPath>& paths);
+    void removePaths(const QStringList& paths);
+    void saveDescription(const ItemRecord& record, const std::vector<MediaPath>& paths);
+    std::optional<MediaItemText> saveTexts(const QString& sha);
+    void storeEmbedding(const QString& sha, const std::optional<MediaVector>& vector, const QString& version,
+                        const QString& passageHash);
+    void removeItems(const QStringList& shas);
+    // The indexer's hash-cache row: one statement, no transaction, generation unchanged.
+    void writeHashCacheRow(const QString& path, qint64 size, double mtime, std::optional<quint64> fileID,
+                           const QString& sha);
+
+    // Reads.
+    int count() const;
+    std::optional<QString> hashForPath(const QString& path) const;
+    std::optional<QString> metaValue(const QString& key) const;
+    bool tableExists(const QString& name) const;  // throws
+    std::map<QString, HashCacheRow> hashCacheRows() const;
+    std::vector<std::pair<QString, QString>> hashCacheMatch(quint64 fileID, qint64 size, double mtime) const;
+    std::map<QString, StoredPath> paths(const QString& sourceID) const;
+    std::set<QString> sourceIDs() const;
+    std::vector<MediaPath> itemPaths(const QString& sha) const;
+    std::set<QString> itemHashes() const;
+    QStringList orphanItems() const;
+    std::optional<DescribeState> describeState(const QString& sha) const;
+    std::vector<PendingEmbedding> pendingEmbeddings(const QString& version) const;
+    std::map<QString, IndexedMedia> items(const QStringList& shas) const;
+    std::optional<IndexedMedia> item(const QString& sha) const;
+    std::optional<IndexedMedia> itemForPath(const QString& path) const;
+    std::map<QString, MediaFacet> facets() const;
+    std::vector<WordHit> searchWords(const MediaQueryText& query, int limit) const;
+    std::map<QString, QStringList> itemTexts(const QStringList& shas) const;
+    std::map<QString, MediaVector> embeddings(const QString& version) const;
+    std::map<QString, MediaVector> featurePrints(const QString& version) const;
+
+    // The thumbnail file of an item; none without one, or when its name is not a hash and ".jpg".
+    std::optional<QString> thumbnailPath(const IndexedMedia& item) const;
+    // "<64 lower-case hex>.jpg": the only names read or deleted in the Thumbnails folder.
+    static bool isThumbnailName(const QString& name);
+
+    // How many table reads the caches have saved a caller from, for tests of the caches.
+    int tableReads() const;
+
+private:
+    template <class Body>
+    void writeTransaction(bool movesGeneration, Body&& body);
+    std::vector<WordHit> searchLike(const MediaQueryText& query, int limit) const;
+    void open(bool wantsFullText);
+    void upsertPath(const StoredPath& stored);
+    std::optional<MediaItemText> storeTexts(const QString& sha);
+
+    QString folderPath;
+    bool fullText = false;
+    std::unique_ptr<MediaSQLite> db;
+    mutable std::recursive_mutex mutex;
+    qint64 writes = 0;
+
+    mutable std::optional<MediaReadCache<std::map<QString, MediaFacet>>> facetCache;
+    mutable std::optional<MediaReadCache<std::map<QString, MediaVector>>> vectorCache;
+    mutable std::optional<MediaReadCache<std::map<QString, MediaVector>>> printCache;
+    mutable int reads = 0;
+};
+
+}  // namespace lumora

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include "media/index/MediaEmbedder.h"
+
+namespace lumora {
+
+// What the embedder reads of WordNet 3.0's database files.
+class WordNetData {
+public:
+    // A synset: its part of speech ('n', 'v', 'a', 'r') and byte offset, packed.
+    using Synset = quint64;
+    static Synset synset(char pos, quint32 offset) { return (quint64(quint8(pos)) << 32) | offset; }
+
+    // One line of index.<pos>: the lemma and its synsets in sense order; none for a line that is
+    // not one (the licence at the top, a damaged line).
+    struct IndexLine {
+        QByteArray lemma;
+        std::vector<Synset> senses;
+    };
+    static std::optional<IndexLine> readIndexLine(QByteArrayView line, char pos);
+    // One line of data.<pos>: the synset and its hypernyms (plain and instance).
+    struct DataLine {
+        Synset synset = 0;
+        std::vector<Synset> hypernyms;
+    };
+    static std::optional<DataLine> readDataLine(QByteArrayView line, char pos);
+    // One line of <pos>.exc: an inflected form and its base forms.
+    struct ExceptionLine {
+        QByteArray inflected;
+        std::vector<QByteArray> bases;
+    };
+    static std::optional<ExceptionLine> readExceptionLine(QByteArrayView line);
+
+    // Reads the folder's files; a missing or unreadable file leaves that part of speech out.
+    static WordNetData load(const QString& folder);
+    bool isEmpty() const { return senses.empty(); }
+
+    // The base forms WordNet knows for a word: itself, its exceptions, then its regular endings.
+    std::vector<std::pair<char, QByteArray>> baseForms(const QByteArray& word) const;
+
+    QHash<QByteArray, std::vector<Synset>> senses;          // "n:sea" → synsets in sense order
+    std::unordered_map<Synset, std::vector<Synset>> hypernyms;
+    QHash<QByteArray, std::vector<QByteArray>> exceptions;  // "n:geese" → "goose"
+};
+
+// The word-average embedder over WordNet: a word's vector is hashed from its senses and their
+// hypernyms (weights falling with sense rank and distance); a word WordNet lacks is hashed from
+// itself. The database loads on a thread of its own; the first vector waits for it.
+class WordNetEmbedder : public MediaEmbedder {
+public:
+    static constexpr int dimension = 256;
+    static constexpr int revision = 1;
+    static constexpr const char* defaultFolder = "/usr/share/wordnet";
+
+    explicit WordNetEmbedder(const QString& folder = QString::fromLatin1(defaultFolder));
+    ~WordNetEmbedder() override;
+
+    MediaEmbeddingKind kind() const override { return MediaEmbeddingKind::wordAverage; }
+    QString version() const override;
+    std::optional<MediaVector> vector(const QString& text) const override;
+    // The unit vector of one lower-case word.
+    MediaVector wordVector(const QString& word) const;
+
+    // WordNet's embedder where its files are, else no embedder.
+    static std::shared_ptr<const MediaEmbedder> english(const QString& folder = QString::fromLatin1(defaultFolder));
+
+private:
+    const WordNetData& data() const;
+    mutable std::shared_future<std::shared_ptr<const WordNetData>> loading;
+};
+
+}  // namespace lumora

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "MediaTestFiles.h"
+#include "media/index/MediaIndexStore.h"
+#include "media/index/MediaSQLite.h"
+
+namespace lumora {
+namespace {
+
+using mediatest::fakeSha;
+using mediatest::sqliteAnswer;
+
+MediaIndexStore::ItemRecord record(const QString& sha, IndexedMedia::Kind kind = IndexedMedia::Kind::still) {
+    MediaIndexStore::ItemRecord r;
+    r.sha = sha;
+    r.kind = kind;
+    r.size = 10;
+    r.width = 640;
+    r.height = 480;
+    r.colors = {{MediaRGB{1, 0, 0}, 1}};
+    r.labels = {{"person", 0.5}};
+    r.visualVersion = "none";
+    r.analysisVersion = 1;
+    return r;
+}
+
+MediaPath place(const QString& path, const QString& source = "folder-1", QStringList folders = {}) {
+    return MediaPath{path, source, std::nullopt, std::move(folders), {}};
+}
+
+TEST(MediaIndexStore, ANewFolderGetsTheSchemaWalAndFormatOne) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/MediaIndex";
+    MediaIndexStore store(folder, true);
+    EXPECT_TRUE(QDir(folder + "/Thumbnails").exists());
+    EXPECT_TRUE(store.usesFTS5());
+    const QString db = store.databasePath();
+    EXPECT_EQ(sqliteAnswer(db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqliteAnswer(db, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(sqliteAnswer(db, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type IN "
+                               "('table', 'index') AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'items_fts_%' ORDER BY name)"),
+              "hash_cache hash_cache_file items items_fts meta paths paths_sha paths_source");
+    // The schema is the file format: every column as written.
+    EXPECT_TRUE(sqliteAnswer(db, ".schema items").contains("    embedded_hash TEXT NOT NULL DEFAULT '',\n    added REAL NOT NULL,"));
+    EXPECT_TRUE(sqliteAnswer(db, ".schema items_fts")
+                    .contains("sha256 UNINDEXED, names, tags, body, labels,\n    tokenize = 'porter unicode61 remove_diacritics 2'"));
+}
+
+TEST(MediaIndexStore, AFileOfAnotherFormatOrNoDatabaseIsMovedAsideAndRebuilt) {
+    struct Case {
+        const char* name;
+        QByteArray setUp;
+    } cases[] = {{"format 7", "CREATE TABLE items(x); PRAGMA user_version = 7;"}, {"not a database", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString db = dir.path() + "/MediaIndex.sqlite";
+        if (c.setUp.isEmpty()) mediatest::writeFile(db, QByteArray(4096, 'x'));
+        else sqliteAnswer(db, QString::fromLatin1(c.setUp));
+        MediaIndexStore store(dir.path(), true);
+        EXPECT_TRUE(QFile::exists(db + ".unreadable"));
+        EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "1");
+        store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+        EXPECT_EQ(store.count(), 1);
+    }
+}
+
+TEST(MediaIndexStore, ReopeningKeepsRowsAndFillsAFullTextTableOnlyWhenItIsNew) {
+    QTemporaryDir dir;
+    {
+        MediaIndexStore plain(dir.path(), false);
+        EXPECT_FALSE(plain.usesFTS5());
+        plain.saveDescription(record(fakeSha('a')), {place("/m/Sunrise.png")});
+    }
+    const QString db = dir.path() + "/MediaIndex.sqlite";
+    EXPECT_EQ(sqliteAnswer(db, "SELECT count(*) FROM sqlite_master WHERE name = 'items_fts'"), "0");
+    {
+        MediaIndexStore full(dir.path(), true);
+        EXPECT_EQ(sqliteAnswer(db, "SELECT count(*) FROM items_fts"), "1");
+    }
+    {
+        MediaIndexStore again(dir.path(), true);
+        EXPECT_EQ(sqliteAnswer(db, "SELECT count(*) FROM items_fts"), "1");
+        EXPECT_EQ(again.count(), 1);
+    }
+}
+
+TEST(MediaIndexStore, DescribingAgainKeepsAddedAndEmbeddingAndRewritesTheRest) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    const QString sha = fakeSha('b');
+    store.saveDescription(record(sha), {place("/m/Loops/clip.mov", "folder-1", {"Loops"})});
+    store.storeEmbedding(sha, MediaVector{1, 0}, "v1", "h");
+    const IndexedMedia first = *store.item(sha);
+    EXPECT_EQ(first.name, "clip");
+    ASSERT_EQ(first.paths.size(), 1u);
+    EXPECT_EQ(first.paths[0].folders, QStringList{"Loops"});
+
+    auto again = record(sha, IndexedMedia::Kind::video);
+    again.width.reset();
+    again.duration = 3;
+    store.saveDescription(again, {place("/m/Loops/clip.mov", "folder-1", {"Loops"})});
+    const IndexedMedia second = *store.item(sha);
+    EXPECT_EQ(second.added, first.added);
+    EXPECT_EQ(second.kind, IndexedMedia::Kind::video);
+    EXPECT_EQ(second.width, std::nullopt);
+    EXPECT_EQ(second.duration, 3);
+    EXPECT_EQ(store.embeddings("v1").size(), 1u);
+}
+
+TEST(MediaIndexStore, PathsMoveBetweenItemsKeepingTheirAddedTime) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    store.saveDescription(record(fakeSha('b')), {});
+    const QString db = store.databasePath();
+    const QString added = sqliteAnswer(db, "SELECT added FROM paths");
+    store.savePaths({{fakeSha('b'), place("/m/a.png", "folder-2")}});
+    EXPECT_EQ(store.hashForPath("/m/a.png"), fakeSha('b'));
+    EXPECT_EQ(sqliteAnswer(db, "SELECT added FROM paths"), added);
+    EXPECT_EQ(store.paths("folder-2").at("/m/a.png").path.sourceID, "folder-2");
+    EXPECT_EQ(store.orphanItems(), QStringList{fakeSha('a')});
+}
+
+TEST(MediaIndexStore, NamesComeFromATitleThenTheFileThenTheHash) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    MediaPath titled = place("/m/z.png");
+    titled.provided = {{"sidecar", QStringLiteral("Easter Morning"), std::nullopt, {}, {}, std::nullopt}};
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png"), titled});
+    store.saveDescription(record(fakeSha('b')), {place("/m/plain.name.jpg")});
+    store.saveDescription(record(fakeSha('c')), {});
+    EXPECT_EQ(store.item(fakeSha('a'))->name, "Easter Morning");
+    EXPECT_EQ(store.item(fakeSha('b'))->name, "plain.name");
+    EXPECT_EQ(store.item(fakeSha('c'))->name, fakeSha('c'));
+    const qint64 before = store.generation();
+    EXPECT_EQ(store.saveTexts(fakeSha('d')), std::nullopt);
+    EXPECT_EQ(store.generation(), before + 1);
+}
+
+TEST(MediaIndexStore, EmptyListsWriteNothingAndMoveNoGeneration) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.savePaths({});
+    store.removePaths({});
+    store.forgetHashes({});
+    store.removeItems({});
+    EXPECT_EQ(store.generation(), 0);
+    store.forgetHashes({"/x"});
+    EXPECT_EQ(store.generation(), 0);
+    store.writeHashCacheRow("/x", 1, 2.5, 9, fakeSha('a'));
+    EXPECT_EQ(store.generation(), 0);
+    store.setMetaValue("k", "v");
+    EXPECT_EQ(store.generation(), 1);
+}
+
+TEST(MediaIndexStore, RemovingAnItemDeletesOnlyAThumbnailNamedByAHash) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    const QString thumbs = dir.path() + "/Thumbnails/";
+    mediatest::writeFile(thumbs + fakeSha('a') + ".jpg", "jpeg");
+    mediatest::writeFile(dir.path() + "/precious.txt", "keep");
+    auto a = record(fakeSha('a'));
+    a.thumbnail = fakeSha('a') + ".jpg";
+    auto b = record(fakeSha('b'));
+    b.thumbnail = "../precious.txt";  // from a damaged or hostile file: never joined and deleted
+    store.saveDescription(a, {place("/m/a.png")});
+    store.saveDescription(b, {place("/m/b.png")});
+    EXPECT_EQ(store.thumbnailPath(*store.item(fakeSha('a'))), thumbs + fakeSha('a') + ".jpg");
+    EXPECT_EQ(store.thumbnailPath(*store.item(fakeSha('b'))), std::nullopt);
+    store.removeItems({fakeSha('a'), fakeSha('b'), fakeSha('z')});
+    EXPECT_FALSE(QFile::exists(thumbs + fakeSha('a') + ".jpg"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/precious.txt"));
+    EXPECT_EQ(store.count(), 0);
+    EXPECT_EQ(sqliteAnswer(store.databasePath(), "SELECT count(*) FROM paths") + sqliteAnswer(store.databasePath(), "SELECT count(*) FROM items_fts"), "00");
+    EXPECT_TRUE(MediaIndexStore::isThumbnailName(fakeSha('0') + ".jpg"));
+    EXPECT_FALSE(MediaIndexStore::isThumbnailName(fakeSha('A') + ".jpg"));
+    EXPECT_FALSE(MediaIndexStore::isThumbnailName(fakeSha('a') + ".jpg\n"));
+}
+
+TEST(MediaIndexStore, CachesServeReadsUntilTheNextWrite) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png", "one"), place("/n/a.png", "two")});
+    store.saveDescription(record(fakeSha('b')), {});
+    store.storeEmbedding(fakeSha('a'), MediaVector(512, 0.5f), "v1", "h");
+    const int start = store.tableReads();
+    const auto facets = store.facets();
+    EXPECT_EQ(store.facets(), facets);
+    EXPECT_EQ(store.tableReads(), start + 1);
+    EXPECT_EQ(facets.at(fakeSha('a')).sources, (std::set<QString>{"one", "two"}));
+    EXPECT_TRUE(facets.at(fakeSha('b')).sources.empty());
+    store.setMetaValue("k", "v");
+    store.facets();
+    EXPECT_EQ(store.tableReads(), start + 2);
+    store.embeddings("v1");
+    store.embeddings("v2");
+    store.embeddings("v2");
+    EXPECT_EQ(store.tableReads(), start + 4);
+    EXPECT_EQ(sqliteAnswer(store.databasePath(), "SELECT length(embedding) FROM items WHERE embedding IS NOT NULL"), "2048");
+}
+
+TEST(MediaIndexStore, AFailedReadIsReadAgainNotServedFromTheCache) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    const QString db = store.databasePath();
+    sqliteAnswer(db, "ALTER TABLE paths RENAME TO paths_away");
+    EXPECT_TRUE(store.facets().empty());
+    sqliteAnswer(db, "ALTER TABLE paths_away RENAME TO paths");
+    EXPECT_EQ(store.facets().size(), 1u);
+}
+
+TEST(MediaIndexStore, ReadsOfOddRows) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    const QString db = store.databasePath();
+    sqliteAnswer(db, "UPDATE items SET kind = 'hologram', colors = 'not json', embedding = x'000000000000803f00', "
+                     "embedding_version = 'v'");
+    store.setMetaValue("touch", "1");
+    const auto items = store.items({fakeSha('a'), fakeSha('a'), fakeSha('z')});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items.at(fakeSha('a')).kind, IndexedMedia::Kind::still);
+    EXPECT_TRUE(items.at(fakeSha('a')).colors.empty());
+    EXPECT_EQ(items.at(fakeSha('a')).labels.size(), 1u);
+    EXPECT_EQ(store.embeddings("v").at(fakeSha('a')), (MediaVector{0.0f, 1.0f}));
+    EXPECT_EQ(store.itemForPath("/m/a.png")->sha256, fakeSha('a'));
+    EXPECT_EQ(store.itemForPath("/m/none.png"), std::nullopt);
+}
+
+TEST(MediaIndexStore, PendingEmbeddingsAndHashCacheMatches) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    store.saveDescription(record(fakeSha('b')), {place("/m/b.png")});
+    store.saveDescription(record(fakeSha('c')), {place("/m/c.png")});
+    const auto pending = store.pendingEmbeddings("v1");
+    ASSERT_EQ(pending.size(), 3u);
+    store.storeEmbedding(fakeSha('a'), std::nullopt, "v1", pending[0].passageHash);  // no vector, still done
+    store.storeEmbedding(fakeSha('b'), MediaVector{1}, "v1", "an older passage");
+    const auto again = store.pendingEmbeddings("v1");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].sha256, fakeSha('b'));
+    EXPECT_EQ(again[1].sha256, fakeSha('c'));
+
+    store.writeHashCacheRow("/m/old.png", 10, 1.25, 42, fakeSha('a'));
+    EXPECT_EQ(store.hashCacheMatch(42, 10, 1.25), (std::vector<std::pair<QString, QString>>{{"/m/old.png", fakeSha('a')}}));
+    EXPECT_TRUE(store.hashCacheMatch(42, 10, 1.2500001).empty());
+    EXPECT_TRUE(store.hashCacheMatch(43, 10, 1.25).empty());
+    EXPECT_TRUE(store.hashCacheMatch(42, 11, 1.25).empty());
+    EXPECT_EQ(store.hashCacheRows().at("/m/old.png"), (MediaIndexStore::HashCacheRow{10, 1.25, fakeSha('a')}));
+}
+
+// Items whose texts are given directly, for the word searches.
+struct WordIndex {
+    QTemporaryDir dir;
+    std::unique_ptr<MediaIndexStore> store;
+    explicit WordIndex(bool fullText) : store(std::make_unique<MediaIndexStore>(dir.path(), fullText)) {
+        const struct {
+            char sha;
+            const char* path;
+            const char* title;
+            const char* tag;
+        } items[] = {
+            {'a', "/m/Sunrise Loop.mov", nullptr, "worship"},
+            {'b', "/m/stage_wash.mov", "Stage wash 100%", nullptr},
+            {'c', "/m/red cross.png", nullptr, "sunrise"},
+            {'d', "/m/other.png", "stage 100 wash", nullptr},
+        };
+        for (const auto& i : items) {
+            MediaPath p = place(i.path);
+            MediaProviderText t{"sidecar", {}, {}, {}, {}, {}};
+            if (i.title) t.title = QString::fromLatin1(i.title);
+            if (i.tag) t.tags = {QString::fromLatin1(i.tag)};
+            p.provided = {t};
+            auto r = record(fakeSha(i.sha));
+            r.labels.clear();
+            store->saveDescription(r, {p});
+        }
+    }
+    QStringList hits(const char* text) const {
+        QStringList out;
+        for (const auto& h : store->searchWords(MediaQueryText::parse(QString::fromLatin1(text), false), 1000))
+            out << h.sha256.left(1);
+        return out;
+    }
+};
+
+TEST(MediaIndexStoreWords, FullTextRanksAsAnIndependentBm25Query) {
+    WordIndex index(true);
+    QStringList sunrise = index.hits("sunrise");
+    std::sort(sunrise.begin(), sunrise.end());
+    EXPECT_EQ(sunrise, (QStringList{"a", "c"}));
+    EXPECT_EQ(index.hits("\"stage wash\""), (QStringList{"b"}));
+    EXPECT_TRUE(index.hits("the of").isEmpty());
+    EXPECT_TRUE(index.hits("").isEmpty());
+    const QString judged = sqliteAnswer(index.store->databasePath(),
+                                        "SELECT group_concat(substr(sha256, 1, 1), '') FROM (SELECT sha256 FROM items_fts "
+                                        "WHERE items_fts MATCH '\"sunrise\" OR \"worship\"' "
+                                        "ORDER BY bm25(items_fts, 0, 4, 3, 1.5, 1))");
+    EXPECT_EQ(index.hits("sunrise worship").join(""), judged);
+}
+
+TEST(MediaIndexStoreWords, PatternSearchWithoutFullTextTakesWildcardsLiterally) {
+    WordIndex index(false);
+    EXPECT_EQ(index.hits("\"wash 100%\""), (QStringList{"b"}));
+    EXPECT_EQ(index.hits("\"stage_wash\""), (QStringList{"b"}));
+    // A word and a word start: names (4) outweigh tags (3), ties by hash.
+    EXPECT_EQ(index.hits("sunrise"), (QStringList{"a", "c"}));
+    EXPECT_EQ(index.hits("worship sunr*"), (QStringList{"a", "c"}));
+    EXPECT_TRUE(index.hits("").isEmpty());
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "media/index/MediaAnalysis.h"
+#include "media/index/MediaLabeller.h"
+
+namespace lumora {
+namespace {
+
+// Photographs of Debian's python3-skimage data, unpacked for the tests by scripts/setup.
+QString photo(const char* name) {
+    const QByteArray folder = qgetenv("LUMORA_SKIMAGE_DATA");
+    return (folder.isEmpty() ? QStringLiteral("/usr/local/share/lumora-test-data/skimage") : QString::fromLocal8Bit(folder)) + "/" + name;
+}
+
+QStringList labelsOf(const char* name) {
+    // As the indexer hands it over: the picture decoded at the analysis size.
+    const MediaAnalysis a = MediaAnalysis::analyzePicture(photo(name), {});
+    QStringList out;
+    for (const MediaLabel& l : VisionMediaLabeller().describe(a.frames).labels) out << l.identifier;
+    return out;
+}
+
+TEST(VisionMediaLabeller, NamesPeopleAndCatsInPhotographs) {
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png"})
+        ASSERT_TRUE(QFile::exists(photo(name))) << photo(name).toStdString() << " is missing: run scripts/setup tests";
+    ASSERT_TRUE(VisionMediaLabeller::isAvailable()) << "opencv-data's cascades are missing";
+    const QStringList face = labelsOf("astronaut.png");
+    EXPECT_TRUE(face.contains("person")) << face.join(",").toStdString();
+    EXPECT_TRUE(face.contains("face"));
+    EXPECT_FALSE(face.contains("cat"));
+    const QStringList cat = labelsOf("chelsea.png");
+    EXPECT_TRUE(cat.contains("cat")) << cat.join(",").toStdString();
+    EXPECT_FALSE(cat.contains("person"));
+    const QStringList stillLife = labelsOf("coffee.png");
+    EXPECT_FALSE(stillLife.contains("person")) << stillLife.join(",").toStdString();
+    EXPECT_FALSE(stillLife.contains("cat"));
+}
+
+TEST(VisionMediaLabeller, PrintsAreUnitLengthAndTellPicturesApart) {
+    QImage red(64, 48, QImage::Format_RGB32), blue(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    const MediaVector a = VisionMediaLabeller::featurePrint(red), b = VisionMediaLabeller::featurePrint(blue);
+    ASSERT_FALSE(a.empty());
+    EXPECT_NEAR(dotProduct(a, a), 1, 1e-5);
+    EXPECT_LT(dotProduct(a, b), dotProduct(a, VisionMediaLabeller::featurePrint(red.scaled(30, 30))));
+    EXPECT_EQ(VisionMediaLabeller().version(), "vision-classify-r1-print-r1-n12-c10");
+    EXPECT_TRUE(VisionMediaLabeller().version().endsWith("-n12-c10"));
+    EXPECT_EQ(VisionMediaLabeller().describe({}), MediaVisualDescription{});
+}
+
+TEST(MediaVisualAverage, AveragesOverEveryPicture) {
+    using L = std::vector<MediaLabel>;
+    EXPECT_EQ(mediaVisualAverage({{L{{"sky", 0.5}}, {}}, {L{}, {}}}, 12, 0.1).labels, (L{{"sky", 0.25}}));
+    EXPECT_TRUE(mediaVisualAverage({{L{{"sky", 0.5}}, {}}, {L{}, {}}}, 12, 0.3).labels.empty());
+    EXPECT_TRUE(mediaVisualAverage({{L{{"sky", 0.01}}, {}}, {L{{"sky", 0.01}}, {}}}, 12, 0).labels.empty());
+    L fourteen;
+    for (int i = 0; i < 14; ++i) fourteen.push_back({QString("l%1").arg(i, 2, 10, QChar('0')), 0.9 - i * 0.01});
+    fourteen.push_back({"a-tie", 0.9});
+    const auto kept = mediaVisualAverage({{fourteen, {}}}, 12, 0.1).labels;
+    ASSERT_EQ(kept.size(), 12u);
+    EXPECT_EQ(kept[0].identifier, "a-tie");
+    EXPECT_EQ(kept[1].identifier, "l00");
+    EXPECT_EQ(mediaVisualAverage({{{}, MediaVector(768, 1)}, {{}, MediaVector(768, 3)}}, 12, 0.1).featurePrint, MediaVector(768, 2));
+    EXPECT_EQ(mediaVisualAverage({{{}, MediaVector(768, 1)}, {{}, MediaVector(1024, 3)}}, 12, 0.1).featurePrint, std::nullopt);
+}
+
+}  // namespace
+}  // namespace lumora
