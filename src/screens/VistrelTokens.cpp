@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -16,8 +15,7 @@
 #pragma pop_macro("signals")
 
 #include "dmx/WireText.h"
-
-Q_LOGGING_CATEGORY(lcVistrelTokens, "com.orvane.lumora.Vistrel")
+#include "screens/VistrelLog.h"
 
 namespace lumora {
 
@@ -108,7 +106,7 @@ void SystemVistrelTokens::save(const QString& token, const QString& key, const Q
         urlText(pairedAt).toUtf8().constData(), nullptr);
     if (stored) return;
     if (saveToFile(token, key, pairedAt)) return;
-    qCWarning(lcVistrelTokens) << "couldn't keep the pairing token for" << wire::printable(key) << e.text();
+    qCWarning(lcVistrel) << "couldn't keep the pairing token for" << wire::printable(key) << e.text();
     unkept.save(token, key, pairedAt);
 }
 
