@@ -15,7 +15,7 @@
 #include "ui/kit/Snapshot.h"
 
 using namespace lumora;
-namespace R = ChartReviewRules;
+namespace Rules = ChartReviewRules;
 
 namespace {
 
@@ -76,21 +76,21 @@ TEST(ChartReviewRules, SummariesFootersAndWarnings) {
         {reviewChannel("Red 2", ChannelFunction::red, 0, 2), "cell 2"},
         {reviewChannel("Dimmer", ChannelFunction::intensity), "0\u2013255"},
     };
-    for (const Case& c : cases) EXPECT_EQ(R::rangeSummary(c.channel), QString::fromUtf8(c.summary)) << c.summary;
-    EXPECT_EQ(R::rangeHelp(reviewChannel("Gobo", ChannelFunction::gobo, 2)), "0\u20139 r\n10\u201319 r");
+    for (const Case& c : cases) EXPECT_EQ(Rules::rangeSummary(c.channel), QString::fromUtf8(c.summary)) << c.summary;
+    EXPECT_EQ(Rules::rangeHelp(reviewChannel("Gobo", ChannelFunction::gobo, 2)), "0\u20139 r\n10\u201319 r");
 
-    EXPECT_EQ(R::footer(reviewProfile(1)), "1 mode \u00b7 4 channels");
-    EXPECT_EQ(R::footer(reviewProfile(3)), "3 modes \u00b7 4 channels");
-    EXPECT_EQ(R::footer(FixtureProfile{}), "0 modes \u00b7 0 channels");
-    EXPECT_EQ(R::modeEntry({"Standard", Slots(12)}), "Standard \u00b7 12ch");
+    EXPECT_EQ(Rules::footer(reviewProfile(1)), "1 mode \u00b7 4 channels");
+    EXPECT_EQ(Rules::footer(reviewProfile(3)), "3 modes \u00b7 4 channels");
+    EXPECT_EQ(Rules::footer(FixtureProfile{}), "0 modes \u00b7 0 channels");
+    EXPECT_EQ(Rules::modeEntry({"Standard", Slots(12)}), "Standard \u00b7 12ch");
 
-    EXPECT_EQ(R::warningLines(warnings(8)).size(), 8);
-    EXPECT_EQ(R::warningLines(warnings(8)).back(), "\u2022 Warning 8.");
-    const QStringList nine = R::warningLines(warnings(9));
+    EXPECT_EQ(Rules::warningLines(warnings(8)).size(), 8);
+    EXPECT_EQ(Rules::warningLines(warnings(8)).back(), "\u2022 Warning 8.");
+    const QStringList nine = Rules::warningLines(warnings(9));
     ASSERT_EQ(nine.size(), 9);
     EXPECT_EQ(nine[7], "\u2022 Warning 8.");
     EXPECT_EQ(nine[8], "and 1 more");
-    EXPECT_TRUE(R::warningLines({}).isEmpty());
+    EXPECT_TRUE(Rules::warningLines({}).isEmpty());
 }
 
 TEST(ChartReviewRules, RenamesFollowEveryLinkOrChangeNothing) {
@@ -102,7 +102,7 @@ TEST(ChartReviewRules, RenamesFollowEveryLinkOrChangeNothing) {
         SCOPED_TRACE(c.typed);
         FixtureProfile p = reviewProfile(2);
         const FixtureProfile before = p;
-        EXPECT_EQ(R::rename(p, "Dimmer", c.typed), c.renamed);
+        EXPECT_EQ(Rules::rename(p, "Dimmer", c.typed), c.renamed);
         if (!c.renamed) {
             EXPECT_EQ(p, before);
             continue;
@@ -114,17 +114,17 @@ TEST(ChartReviewRules, RenamesFollowEveryLinkOrChangeNothing) {
         EXPECT_EQ(p.modes[1].channels, (Slots{"Master", "Dimmer fine", "Red", "Macro"}));
     }
     FixtureProfile p = reviewProfile(1);
-    R::setFunction(p, "Macro", ChannelFunction::colorWheel);
+    Rules::setFunction(p, "Macro", ChannelFunction::colorWheel);
     EXPECT_EQ(p.channels.at("Macro").function, ChannelFunction::colorWheel);
     EXPECT_EQ(p.channels.at("Macro").capabilities.size(), 3u);
 
     for (const char* model : {"", "  \t"}) {
         p.model = model;
-        EXPECT_FALSE(R::canSave(p)) << model;
+        EXPECT_FALSE(Rules::canSave(p)) << model;
     }
     p.model = " X";
     p.manufacturer = "";
-    EXPECT_TRUE(R::canSave(p));
+    EXPECT_TRUE(Rules::canSave(p));
 }
 
 TEST(ChartReview, OneModeShowsNoPickerAndThreeModesPickOne) {
