@@ -287,6 +287,10 @@ TEST(ImportMode, DamagedOrHostileChartsFailWithTheirSentenceAndWriteNothing) {
     };
     const std::vector<Case> cases{
         {"garbage.pdf", QByteArray(3000, '\x7f'), "That isn't a PDF this computer can read."},
+        {"nothing.pdf", QByteArray(), "That isn't a PDF this computer can read."},
+        {"header.pdf", "%PDF-1.7\n", "That isn't a PDF this computer can read."},
+        {"cut.pdf", drawnChart().left(drawnChart().size() / 2), "That isn't a PDF this computer can read."},
+        {"lies.pdf", chartpdf::lyingPageCount(), "The PDF has no text to read — it may be a scan. Type the table into Build a Profile instead."},
         {"locked.pdf", chartpdf::encrypted(drawnChart(), "user", "owner"), "That isn't a PDF this computer can read."},
         {"empty.pdf", chartpdf::zeroPages(), "The PDF has no text to read — it may be a scan. Type the table into Build a Profile instead."},
         {"loop.pdf", chartpdf::loopingPageTree(), "The PDF has no text to read — it may be a scan. Type the table into Build a Profile instead."},

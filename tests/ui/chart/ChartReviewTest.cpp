@@ -245,3 +245,16 @@ TEST(ChartReviewSnapshot, OneAndThreeModes) {
     EXPECT_TRUE(QFileInfo::exists(folder + "/chart-review-one-mode.png"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/chart-review-three-modes.png"));
 }
+
+// Words from a PDF are shown as they are, never read as markup.
+TEST(ChartReview, WordsFromTheChartAreNeverMarkup) {
+    FixtureProfile p = reviewProfile(2);
+    p.model = "<b>Par</b>";
+    ChartImportView view(p, {"<img src=x> & <i>more</i>"}, "<u>chart</u>.pdf", {}, "");
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    EXPECT_EQ(view.warningTexts(), QStringList{"\u2022 <img src=x> & <i>more</i>"});
+    EXPECT_EQ(view.modelField()->text(), "<b>Par</b>");
+}
