@@ -7,22 +7,12 @@
 
 #include "model/look/RGB.h"
 #include "model/screens/ScreenColor.h"
+#include "model/screens/ScreenSample.h"
 
 namespace lumora {
 
 struct ScreenLayer;
 struct ScreenLayout;
-
-// A point of a screen canvas whose colour a fixture (or one of its cells) takes.
-struct ScreenSamplePoint {
-    QString id;      // the fixture's UUID text, with "#" and the cell number for a cell
-    QString canvas;  // canvas id
-    double x = 0;    // canvas pixels
-    double y = 0;
-    double radius = 0;
-
-    bool operator==(const ScreenSamplePoint&) const = default;
-};
 
 // What a screen shows at a sample point.
 struct ScreenColorReading {

@@ -351,6 +351,42 @@ public:
     // Screens layout edits (ShowStoreScreens.cpp): every placed canvas and every area placed on its
     // own moves by the offset, as one counted change of the layout.
     void shiftScreens(const Vec3& move);
+    // Each edit below that changes the layout is one counted change: the revision rises by one,
+    // the rig and the screens are pushed and the save is scheduled (ShowStoreScreens.cpp).
+    ScreenCanvas addCanvas(const QString& name, qint64 width, qint64 height);
+    ScreenOutput addOutput(const QString& name, const ScreenDevice& device, qint64 width, qint64 height);
+    ScreenInput addInput(const QString& name, const ScreenDevice& device);
+    // None when no canvas has the id. The rect is fitted into the canvas.
+    std::optional<ScreenArea> addArea(const QString& canvasID, const QString& name, const ScreenRect& rect);
+    // False for an empty, unchanged or taken id; the slices and the looks follow the canvas.
+    bool changeCanvasID(const QString& canvasID, const QString& newID);
+    void updateCanvas(const QString& canvasID, const std::function<void(ScreenCanvas&)>& change);
+    void updateOutput(const std::optional<QString>& replacing, const ScreenOutput& output);
+    void updateInput(const std::optional<QString>& replacing, const ScreenInput& input);
+    void removeCanvas(const QString& canvasID);
+    void removeOutput(const QString& outputID);
+    void removeInput(const QString& inputID);
+    void addSlice(const QString& outputID, const QString& canvasID, bool fitted, const ScreenCanvas& canvas);
+    void setAreaPlaced(const QString& areaID, const QString& canvasID, bool placed);
+    void moveCanvasInRoom(const QString& canvasID, bool carryPlacedAreas, const Vec3& center);
+    void moveAreaInRoom(const QString& areaID, const QString& canvasID, const Vec3& center);
+    void setScreens(std::vector<ScreenCanvas> canvases, std::vector<ScreenOutput> outputs, std::vector<ScreenInput> inputs);
+    // Edge columns (ShowStoreEdgeColumns.cpp); with carry, the fixtures set into them ride along.
+    std::optional<QString> placeEdgeColumns(const QString& canvasID, const EdgeColumnAngling& angling, bool carryVazari);
+    void flattenEdgeColumns(const QString& canvasID, bool carryVazari);
+    void applyColumnPlacements(const std::map<QString, std::optional<ScreenAreaPlacement>>& placements,
+                               const QString& canvasID, bool carryVazari);
+    // Black between videos (ShowStoreOutputFeeds.cpp), kept as an "output:" backdrop of the look
+    // being edited.
+    std::vector<ScreenOutput> videoFilledOutputs() const;
+    bool setBlackBetweenVideos(bool on, const QString& outputID);
+    static bool blackBetweenVideos(const QString& outputID, const std::vector<Backdrop>& backdrops);
+    std::vector<ScreenOutput> staleBlackOutputs(const std::vector<Backdrop>& backdrops) const;
+    // Backdrops in the look being edited: a known target names an output ("output:" + id, no
+    // area) or a canvas that takes backdrops and, when given, its area.
+    bool isKnownTarget(const BackdropTarget& target) const;
+    // None removes. False, changing nothing, only for a backdrop on a target that is not known.
+    bool setBackdrop(const std::optional<Backdrop>& backdrop, const BackdropTarget& target);
     // --- end of rig edits ---
 
     // Service hooks of later parts.
@@ -539,7 +575,8 @@ public:
     void rigEdited();
     // Stores a changed screens layout with its revision raised, then pushes and saves; a layout
     // whose lists are all unchanged stores nothing.
-    void commitScreens(const ScreenLayout& changed);
+    // `alsoInShow` edits the show within the same change (the looks a rename rewrites).
+    void commitScreens(const ScreenLayout& changed, const std::function<void(ShowFile&)>& alsoInShow = {});
     // Where a group's marker stands: its own position, else above its fixtures.
     Vec3 groupCenter(const FixtureGroup& group) const;
     PatchedFixture keepMountHonest(const PatchedFixture& stored, const PatchedFixture& edited) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/BackdropRetargets.h"
+
 namespace lumora {
 
 namespace {
@@ -12,10 +14,40 @@ bool keysOutput(const QString& canvas, const std::optional<QString>& area, const
     return !area && canvas.startsWith(outputPrefix) && QStringView(canvas).mid(outputPrefix.size()) == output;
 }
 
-// What a rule does with one target: none drops it, else the target it becomes.
-using TargetRule = std::function<std::optional<BackdropTarget>(const BackdropTarget&)>;
+void rewriteTargets(std::vector<BackdropTarget>& targets, const retargets::TargetRule& rule) {
+    std::vector<BackdropTarget> kept;
+    for (const BackdropTarget& target : targets)
+        if (std::optional<BackdropTarget> t = rule(target)) kept.push_back(std::move(*t));
+    targets = std::move(kept);
+}
 
-void rewriteBackdrops(std::vector<Backdrop>& backdrops, const TargetRule& rule) {
+void applyEverywhere(ShowStore& store, const retargets::TargetRule& rule) {
+    store.changeShow([&](ShowFile& show) { retargets::applyToShow(show, rule); });
+    if (std::optional<LookState> blind = store.blind()) {
+        retargets::applyToLook(blind->backdrops, rule);
+        store.setBlind(std::move(blind));
+    }
+}
+
+}  // namespace
+
+namespace retargets {
+
+TargetRule droppingOutput(const QString& output) {
+    return [output](const BackdropTarget& t) -> std::optional<BackdropTarget> {
+        if (keysOutput(t.canvas, t.area, output)) return std::nullopt;
+        return t;
+    };
+}
+
+TargetRule renamingCanvas(const QString& oldCanvas, const QString& newCanvas) {
+    return [oldCanvas, newCanvas](const BackdropTarget& t) -> std::optional<BackdropTarget> {
+        if (t.canvas == oldCanvas) return BackdropTarget{newCanvas, t.area};
+        return t;
+    };
+}
+
+void applyToLook(std::vector<Backdrop>& backdrops, const TargetRule& rule) {
     std::vector<Backdrop> kept;
     for (Backdrop& b : backdrops)
         if (const std::optional<BackdropTarget> t = rule(b.target())) {
@@ -27,49 +59,24 @@ void rewriteBackdrops(std::vector<Backdrop>& backdrops, const TargetRule& rule) 
     backdrops = std::move(kept);
 }
 
-void rewriteTargets(std::vector<BackdropTarget>& targets, const TargetRule& rule) {
-    std::vector<BackdropTarget> kept;
-    for (const BackdropTarget& target : targets)
-        if (std::optional<BackdropTarget> t = rule(target)) kept.push_back(std::move(*t));
-    targets = std::move(kept);
-}
-
-}  // namespace
-
-namespace {
-
-void applyEverywhere(ShowStore& store, const TargetRule& rule) {
-    store.changeShow([&](ShowFile& show) {
-        rewriteBackdrops(show.live.backdrops, rule);
-        for (VazarIcene& scene : show.scenes) {
-            rewriteBackdrops(scene.look.backdrops, rule);
-            rewriteTargets(scene.ownedBackdrops, rule);
-        }
-        for (LightPreset& preset : show.presets) {
-            rewriteBackdrops(preset.look.backdrops, rule);
-            rewriteTargets(preset.ownedBackdrops, rule);
-        }
-    });
-    if (std::optional<LookState> blind = store.blind()) {
-        rewriteBackdrops(blind->backdrops, rule);
-        store.setBlind(std::move(blind));
+void applyToShow(ShowFile& show, const TargetRule& rule) {
+    applyToLook(show.live.backdrops, rule);
+    for (VazarIcene& scene : show.scenes) {
+        applyToLook(scene.look.backdrops, rule);
+        rewriteTargets(scene.ownedBackdrops, rule);
+    }
+    for (LightPreset& preset : show.presets) {
+        applyToLook(preset.look.backdrops, rule);
+        rewriteTargets(preset.ownedBackdrops, rule);
     }
 }
 
-}  // namespace
+}  // namespace retargets
 
-void ShowStore::dropOutputBackdrops(const QString& output) {
-    applyEverywhere(*this, [&](const BackdropTarget& t) -> std::optional<BackdropTarget> {
-        if (keysOutput(t.canvas, t.area, output)) return std::nullopt;
-        return t;
-    });
-}
+void ShowStore::dropOutputBackdrops(const QString& output) { applyEverywhere(*this, retargets::droppingOutput(output)); }
 
 void ShowStore::rewriteRenamedCanvasBackdrops(const QString& oldCanvas, const QString& newCanvas) {
-    applyEverywhere(*this, [&](const BackdropTarget& t) -> std::optional<BackdropTarget> {
-        if (t.canvas == oldCanvas) return BackdropTarget{newCanvas, t.area};
-        return t;
-    });
+    applyEverywhere(*this, retargets::renamingCanvas(oldCanvas, newCanvas));
 }
 
 void ShowStore::rewriteRenamedAreaBackdrops(const QString& canvas, const QString& oldArea, const QString& newArea) {

@@ -17,6 +17,7 @@
 #include "model/rig/PatchedFixture.h"
 #include "model/geometry/PlanShape.h"
 #include "model/screens/ScreenLayout.h"
+#include "model/screens/ScreenSample.h"
 #include "store/BuskingSession.h"
 #include "store/StoreRecords.h"
 
@@ -27,14 +28,6 @@ namespace lumora {
 
 class SettingsStore;
 class ShowStore;
-
-// The tempo offered to the screens app: beats a minute and the wall-clock time (seconds since
-// 1970) at which the current beat began.
-struct ScreenTempo {
-    double bpm = 120;
-    double beatAt = 0;
-    bool operator==(const ScreenTempo&) const = default;
-};
 
 // The debounced sender to the screens app. Without a screens link there is no sink and nothing
 // is sent.

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
+#include "model/show/ShowFile.h"
 #include "support/Expect.h"
 
 using namespace lumora;
@@ -171,4 +172,29 @@ TEST(ScreenArea, TitlesOfUses) {
     EXPECT_EQ(ScreenArea::title("lyrics"), "Lyrics");
     EXPECT_EQ(ScreenArea::title("baptism"), "baptism");
     EXPECT_STREQ(ScreenArea::contentChoices[3].use, "announcements");
+}
+
+TEST(ScreenLayoutJson, IntegersReadFromWholeNumbersInRangeOnly) {
+    // Through the show reader, as a saved show is read: what does not read is reported, the show reads.
+    const QByteArray text = R"({"screens": {"version": 1.5, "revision": 1e300, "canvases": [
+        {"id": "wall", "size": {"width": 2304.0, "height": 7.68e2}}, {"id": "huge", "size": {"width": 1e300, "height": -2.5}}],
+        "outputs": [{"id": "sdi", "device": {"kind": "deckLink", "port": 1e300}}, {"id": "sdi2", "device": {"kind": "deckLink", "port": 2.0}},
+                    {"id": "sdi3", "device": {"kind": "deckLink", "port": 1.5}}]}})";
+    for (const auto& read : {readShow(text), readShowThroughDocument(text)}) {
+        const ScreenLayout& l = read.show.screens;
+        EXPECT_EQ(l.version, 1);
+        EXPECT_EQ(l.revision, 0);
+        ASSERT_EQ(l.canvases.size(), 2u);
+        EXPECT_EQ(l.canvases[0].size, (ScreenSize{2304, 768}));
+        EXPECT_EQ(l.canvases[1].size, (ScreenSize{1920, 1080}));
+        ASSERT_EQ(l.outputs.size(), 3u);
+        EXPECT_EQ(l.outputs[0].device.port, std::nullopt);
+        EXPECT_EQ(l.outputs[1].device.port, 2);
+        EXPECT_EQ(l.outputs[2].device.port, std::nullopt);
+        QStringList paths;
+        for (const json::Dropped& d : read.dropped) paths.push_back(d.path);
+        EXPECT_EQ(paths, (QStringList{"screens.version", "screens.revision", "screens.canvases[1].size.width",
+                                      "screens.canvases[1].size.height", "screens.outputs[0].device.port",
+                                      "screens.outputs[2].device.port"}));
+    }
 }

@@ -7,15 +7,15 @@
 #include "engine/LightingEngine.h"
 #include "store/ShowStore.h"
 #include "StoreHarness.h"
+#include "support/Expect.h"
 
 using namespace lumora;
 using lumora::test::FieldLog;
 using lumora::test::StoreHarness;
+using lumora::test::notANumber;
 using Field = ShowStore::Field;
 
 namespace {
-
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 LookState lookWith(double intensity) {
     LookState l;

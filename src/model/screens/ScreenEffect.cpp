@@ -1,6 +1,12 @@
 #include "model/screens/ScreenEffect.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <QJsonObject>
+
+#include "model/core/Numbers.h"
 
 namespace lumora {
 

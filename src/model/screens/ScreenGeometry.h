@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QJsonValue>
 #include <QtGlobal>
+
+#include "model/screens/ScreenFit.h"
 
 namespace lumora {
 
@@ -13,6 +17,9 @@ struct ScreenRect {
     double height = 0;
 
     bool operator==(const ScreenRect&) const = default;
+
+    // The rectangle both cover; none when they only touch or are apart.
+    std::optional<ScreenRect> intersection(const ScreenRect& other) const;
 };
 
 // A picture size in pixels.
@@ -22,6 +29,10 @@ struct ScreenSize {
 
     bool operator==(const ScreenSize&) const = default;
 };
+
+// Where a picture of `width` × `height` pixels lands in `target` under the fit, always centred;
+// the target itself for a picture without a size.
+ScreenRect frame(ScreenFit fit, double width, double height, const ScreenRect& target);
 
 QJsonValue toJson(const ScreenRect& r);
 QJsonValue toJson(const ScreenSize& s);
