@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include <memory>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -106,13 +109,39 @@ QStringList importListing(const FixtureProfile& p, const std::optional<QString>&
     return lines;
 }
 
-bool runImport(const QString& path, const std::optional<QString>& mode, const std::function<void(const QString&)>& print) {
+namespace {
+
+// The chart's draft, read in the reader process; a terminal tool has no application object of its
+// own, and the reading needs one for its event loop.
+ChartImporter::DraftRead readChartFile(const QByteArray& pdf, const QString& nameHint, const ChartImporter::ReaderLimits& limits) {
+    static int argc = 1;
+    static char name[] = "lumora";
+    static char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    return ChartImporter::readChartDraft(pdf, nameHint, limits);
+}
+
+}  // namespace
+
+bool runImport(const QString& path, const std::optional<QString>& mode, const std::function<void(const QString&)>& print,
+               const ChartImporter::ReaderLimits& chartLimits) {
     const auto fail = [&](const QString& reason) {
         print(QStringLiteral("import failed: ") + terminalSafe(reason));
         return false;
     };
     const ImportReader reader = importReaderFor(path);
-    if (reader == ImportReader::chart) return fail(QStringLiteral("Reading DMX charts is not available yet."));
+    if (reader == ImportReader::chart) {
+        const FixtureImport::FileRead read =
+            FixtureImport::readImportFile(path, ChartImporter::kMaxPdfBytes, ChartImporter::tooLargeFileSentence());
+        if (!read.bytes) return fail(read.problem);
+        const ChartImporter::DraftRead draft = readChartFile(*read.bytes, QFileInfo(path).completeBaseName(), chartLimits);
+        if (const QString* problem = std::get_if<QString>(&draft)) return fail(*problem);
+        const ChartImporter::Draft& d = std::get<ChartImporter::Draft>(draft);
+        for (const QString& line : importListing(d.profile, mode)) print(terminalSafe(line));
+        for (const QString& warning : d.warnings) print(QStringLiteral("  ! ") + terminalSafe(warning));
+        return true;
+    }
 
     const FixtureImport::FileRead read = FixtureImport::readImportFile(path);
     if (!read.bytes) return fail(read.problem);

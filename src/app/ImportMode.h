@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "fixtures/chart/ChartReading.h"
+
 namespace lumora {
 struct FixtureProfile;
 }
@@ -23,8 +25,10 @@ QString shortestDecimal(double value);
 QStringList importListing(const FixtureProfile& profile, const std::optional<QString>& mode);
 
 // Reads one fixture file with its importer and prints what it became and one mode rendered with a
-// test look. Writes nothing. False, after "import failed: " and the reason, when the file could not
-// be read or imported.
-bool runImport(const QString& path, const std::optional<QString>& mode, const std::function<void(const QString&)>& print);
+// test look; a chart's warnings come last. Writes nothing. False, after "import failed: " and the
+// reason, when the file could not be read or imported. A PDF is read in the reader process, within
+// `chartLimits`.
+bool runImport(const QString& path, const std::optional<QString>& mode, const std::function<void(const QString&)>& print,
+               const ChartImporter::ReaderLimits& chartLimits = {});
 
 }  // namespace lumora::CLI

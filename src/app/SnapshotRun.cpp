@@ -24,6 +24,7 @@
 #include "store/ShowStore.h"
 #include "ui/busking/BuskingView.h"
 #include "ui/busking/MappingEditor.h"
+#include "ui/chart/ChartImportView.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/patch/AddFixtureSheet.h"
@@ -134,12 +135,22 @@ void shootPatchSorts(const Shooter& shoot) {
     }
 }
 
+// The review of a profile as if just read from a chart: a copy, never saved.
+void shootChartReview(const Shooter& shoot) {
+    const FixtureProfile& profile = builtInDartz360();
+    auto view = std::make_unique<ChartImportView>(
+        profile, QStringList{QStringLiteral("Basic: no channel found for 7 \u2014 left unused.")},
+        QStringLiteral("DARTZ 360 DMX chart.pdf"), [](const FixtureProfile&) { return ChartSaveOutcome{}; },
+        profile.modes.empty() ? QString() : profile.modes.front().name);
+    writeSnapshot(std::move(view), "chart-review.png", shoot.folder, ChartImportView::kSize.width(), ChartImportView::kSize.height());
+}
+
 // The busking window with the demonstration's mappings, and the editor of its first gradient mapping.
 void shootBusking(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>& print) {
     store.loadBuskingDemo();
     writeSnapshot(std::make_unique<BuskingView>(&store, std::nullopt), "busking.png", shoot.folder, 720, 2160);
     writeSnapshot(demoMappingEditor(&store), "busking-edit.png", shoot.folder, 430, 440);
-    print(QStringLiteral("skipped chart-review.png: the chart review is not built yet"));
+    shootChartReview(shoot);
 }
 
 void shootViews(const Shooter& shoot) {
@@ -777,7 +788,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
     shootBeams(path, print);
-    print(QStringLiteral("skipped the chart, drawn room, "
+    print(QStringLiteral("skipped the drawn room, "
                          "screens and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.
     shootKeyboardSettings(path);

@@ -10,6 +10,8 @@
 #include "QtPrinters.h"
 #include "ToolTestNetwork.h"
 #include "app/Entry.h"
+#include "ChartPdfs.h"
+#include "fixtures/chart/ChartReading.h"
 #include "fixtures/import/ImportLimits.h"
 
 using namespace lumora;
@@ -232,4 +234,89 @@ TEST(ImportMode, FilesThatCannotBeReadOrAreTooLargeAreRefusedBeforeReading) {
     EXPECT_EQ(importRun(big).printed, QStringList{"import failed: The file is too large to import (over 4 MB)."});
 
     EXPECT_EQ(importRun(dir.path()).status, 1);  // a folder
+}
+
+namespace {
+
+// A maker's chart of two mode columns, the 8CH one with slots 6 and 8 left out.
+QByteArray drawnChart() {
+    chartpdf::DrawnPage page;
+    const auto line = [&](double top, std::vector<std::pair<double, QString>> words) {
+        for (auto& [x, text] : words) page.words.push_back({x, top, text});
+    };
+    line(40, {{250, "Chauvet"}, {295, "SlimPAR"}, {340, "56"}});
+    line(80, {{72, "4CH"}, {102, "8CH"}, {180, "Value"}, {250, "Function"}});
+    const QStringList colours{"Red", "Green", "Blue", "Dimmer"};
+    double top = 96;
+    for (int i = 0; i < 4; ++i, top += 13)
+        line(top, {{76, QString::number(i + 1)}, {106, QString::number(i + 1)}, {180, "0-255"}, {250, colours[i]}});
+    line(top, {{106, "5"}, {250, "Strobe"}});
+    line(top += 13, {{180, "0-9"}, {250, "Open"}});
+    line(top += 13, {{180, "10-255"}, {250, "Strobe,"}, {285, "slow"}, {310, "to"}, {325, "fast"}});
+    line(top += 13, {{106, "7"}, {180, "0-255"}, {250, "Macros"}});
+    return chartpdf::drawPdf({page}).pdf;
+}
+
+}  // namespace
+
+TEST(ImportMode, APdfChartPrintsItsDraftWithTheWarningsLast) {
+    QTemporaryDir dir;
+    const QString path = writeImportFile(dir, "charts/SlimPAR.PDF", drawnChart());
+    const QStringList before = everyFile(dir.path());
+    const ImportRun run = importRun(path, "8ch");
+    EXPECT_EQ(run.status, 0) << run.printed.join('\n').toStdString();
+    ASSERT_GE(run.printed.size(), 8);
+    EXPECT_EQ(run.printed[0], "Chauvet SlimPAR 56 — Par (From a DMX chart)");
+    EXPECT_EQ(run.printed[1], "  pan 0.0°, tilt 0.0°, beam 25.0–25.0°, cells 1");
+    EXPECT_EQ(run.printed[2], "  mode 4ch (4 ch)");
+    EXPECT_EQ(run.printed[3], "    1. Red: Red");
+    EXPECT_TRUE(run.printed.contains("  mode 8ch (8 ch)"));
+    EXPECT_TRUE(run.printed.contains("    6. —"));
+    EXPECT_TRUE(run.printed.contains("render '8ch' at full, orange, pan 45 tilt −30:"));
+    EXPECT_EQ(run.printed.back(), "  ! 8ch: no channel found for 6, 8 — left unused.");
+    EXPECT_EQ(everyFile(dir.path()), before);
+}
+
+// Whatever the PDF holds, --import ends with its sentence and status 1, and writes nothing.
+TEST(ImportMode, DamagedOrHostileChartsFailWithTheirSentenceAndWriteNothing) {
+    QTemporaryDir dir;
+    struct Case {
+        QString file;
+        QByteArray bytes;
+        QString reason;
+    };
+    const std::vector<Case> cases{
+        {"garbage.pdf", QByteArray(3000, '\x7f'), "That isn't a PDF this computer can read."},
+        {"nothing.pdf", QByteArray(), "That isn't a PDF this computer can read."},
+        {"header.pdf", "%PDF-1.7\n", "That isn't a PDF this computer can read."},
+        {"cut.pdf", drawnChart().left(drawnChart().size() / 2), "That isn't a PDF this computer can read."},
+        {"lies.pdf", chartpdf::lyingPageCount(), "The PDF has no text to read — it may be a scan. Type the table into Build a Profile instead."},
+        {"locked.pdf", chartpdf::encrypted(drawnChart(), "user", "owner"), "That isn't a PDF this computer can read."},
+        {"empty.pdf", chartpdf::zeroPages(), "The PDF has no text to read — it may be a scan. Type the table into Build a Profile instead."},
+        {"loop.pdf", chartpdf::loopingPageTree(), "The PDF has no text to read — it may be a scan. Type the table into Build a Profile instead."},
+        {"bomb.pdf", chartpdf::processorBomb(), "That PDF is too large or too complex to read."},
+        {"prose.pdf", chartpdf::manualPdf(1, 5), "No DMX value ranges (like 0-255) found. Is this the fixture's DMX chart?"},
+    };
+    std::vector<QString> paths;
+    for (const Case& c : cases) paths.push_back(writeImportFile(dir, "in/" + c.file, c.bytes));
+    const QString big = dir.filePath("in/big.pdf");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(ChartImporter::kMaxPdfBytes + 1));  // sparse: nothing is read
+    }
+    const QStringList written = everyFile(dir.path());
+    const QStringList cwdBefore = everyFile(QDir::currentPath());
+    ChartImporter::ReaderLimits quick;
+    quick.cpuSeconds = 1;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].file.toStdString());
+        QStringList printed;
+        EXPECT_FALSE(runImport(paths[i], std::nullopt, [&](const QString& line) { printed << line; }, quick));
+        EXPECT_EQ(printed, QStringList{"import failed: " + cases[i].reason});
+    }
+    EXPECT_EQ(importRun(big).printed, QStringList{"import failed: The file is too large to read (over 32 MB)."});
+    EXPECT_EQ(importRun(big).status, 1);
+    EXPECT_EQ(everyFile(dir.path()), written);
+    EXPECT_EQ(everyFile(QDir::currentPath()), cwdBefore);
 }

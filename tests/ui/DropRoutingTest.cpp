@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -45,4 +47,29 @@ TEST(DropRouting, FilesAboveTheCapAreRefusedUnread) {
     const auto missing = DropRouting::readFile(dir.filePath("gone.json"));
     ASSERT_TRUE(std::holds_alternative<QString>(missing));
     EXPECT_FALSE(std::get<QString>(missing).isEmpty());
+}
+
+TEST(DropRouting, ADropGivesItsLocalFilesInTheOrderDropped) {
+    QMimeData three;
+    three.setUrls({QUrl::fromLocalFile("/a/c.pdf"), QUrl::fromLocalFile("/a/a.json"), QUrl::fromLocalFile("/b/b.qxf")});
+    EXPECT_EQ(DropRouting::droppedFiles(three), (QStringList{"/a/c.pdf", "/a/a.json", "/b/b.qxf"}));
+
+    // What carries no file is passed over; the files around it still come.
+    QMimeData mixed;
+    mixed.setUrls({QUrl("https://example.com/chart.pdf"), QUrl::fromLocalFile("/a/spot.json"), QUrl("mailto:x@y")});
+    mixed.setText("a snippet of text");
+    EXPECT_EQ(DropRouting::droppedFiles(mixed), QStringList{"/a/spot.json"});
+    QMimeData text;
+    text.setText("/a/not-a-file.pdf");
+    EXPECT_TRUE(DropRouting::droppedFiles(text).isEmpty());
+    EXPECT_TRUE(DropRouting::droppedFiles(QMimeData()).isEmpty());
+}
+
+TEST(DropRouting, TheFixtureChooserTakesChartsAndBothDefinitionsAtOnce) {
+    const QStringList& types = DropRouting::fixtureImportTypes();
+    ASSERT_EQ(types.size(), 4);
+    EXPECT_EQ(types[0], "Fixture files (*.pdf *.PDF *.json *.JSON *.qxf *.QXF)");
+    EXPECT_TRUE(types[1].contains("*.pdf"));
+    EXPECT_TRUE(types[2].contains("*.json"));
+    EXPECT_TRUE(types[3].contains("*.qxf"));
 }

@@ -1,14 +1,21 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
+#include <QComboBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "ChartPdfs.h"
 #include "fixtures/FixtureLibrary.h"
+#include "fixtures/ProfileFileName.h"
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
+#include "ui/chart/ChartImportView.h"
 #include "ui/stage/Banners.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/main/MainView.h"
@@ -45,7 +52,20 @@ struct MainViewFixture : ::testing::Test {
     }
     void drop(const QStringList& paths, bool taken = true) {
         EXPECT_EQ(view->importDroppedFiles(paths), taken);
-        QCoreApplication::processEvents();
+        waitForDrops();
+    }
+    // A chart is read in a process of its own: the loop runs until the drops are handled (a bounded
+    // wait for that process, never for a time to pass).
+    void waitForDrops() {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!view->handlingDrops()) loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        poll.start(5);
+        loop.exec();
+        EXPECT_FALSE(view->handlingDrops());
     }
 };
 
@@ -195,17 +215,52 @@ TEST_F(MainViewFixture, ATooLargeDefinitionIsRefusedBeforeItsReaderRuns) {
 
 TEST_F(MainViewFixture, ChartsOpenForReviewTheLastOneLeftUnderReview) {
     DropImporters importers = DropImporters::unavailable();
-    importers.chart = [](const QByteArray&, const QString& name) {
-        DropImporters::Draft d;
-        d.profile = std::make_shared<FixtureProfile>();
+    QStringList read;
+    importers.chart = [&](const QByteArray&, const QString& name, QObject*, DropImporters::ChartDone done) {
+        read << name;
+        ChartImporter::Draft d;
         d.warnings = {name + " warning"};
-        return d;
+        done(d);
     };
     view->setImporters(importers);
     drop({file("First.pdf"), file("Second.PDF")});
+    EXPECT_EQ(read, (QStringList{"First", "Second"}));
     ASSERT_TRUE(view->chartReview().has_value());
     EXPECT_EQ(view->chartReview()->source, "Second.PDF");
     EXPECT_EQ(view->chartReview()->draft.warnings, QStringList{"Second warning"});
+    ASSERT_NE(view->chartSheet(), nullptr);
+    EXPECT_EQ(view->chartSheet()->warningTexts(), QStringList{"\u2022 Second warning"});
+    view->chartSheet()->cancelButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->chartReview().has_value());
+}
+
+// While a chart is read the windows go on, and a later drop waits its turn.
+TEST_F(MainViewFixture, ADropMadeWhileAChartIsReadWaitsItsTurn) {
+    DropImporters importers = DropImporters::unavailable();
+    DropImporters::ChartDone pending;
+    QStringList order;
+    importers.chart = [&](const QByteArray&, const QString& name, QObject*, DropImporters::ChartDone done) {
+        order << name;
+        pending = std::move(done);
+    };
+    importers.ofl = [&](const QByteArray&, const QString&, const QString& key) {
+        order << key;
+        FixtureProfile p;
+        p.id = "ofl/acme/" + key;
+        return p;
+    };
+    view->setImporters(importers);
+    EXPECT_TRUE(view->importDroppedFiles({file("Chart.pdf"), file("acme/first.json")}));
+    EXPECT_TRUE(view->importDroppedFiles({file("acme/second.json")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, QStringList{"Chart"});
+    EXPECT_TRUE(view->handlingDrops());
+    ASSERT_TRUE(pending);
+    pending(QStringLiteral("That PDF is too large or too complex to read."));
+    waitForDrops();
+    EXPECT_EQ(order, (QStringList{"Chart", "first", "second"}));
+    EXPECT_EQ(alerts, QStringList{"Couldn't read that file|Chart.pdf: That PDF is too large or too complex to read."});
 }
 
 TEST_F(MainViewFixture, TheEmptyRigCallOpensThePatch) {
@@ -281,7 +336,7 @@ TEST_F(MainViewFixture, DroppedDefinitionsGoThroughTheImportersIntoTheLibrary) {
         {{file("cells.json", R"({"name": "X", "modes": [], "matrix": {"pixelCount": [100000, 100000, 100]}})")},
          "cells.json: The fixture has 1000000000000 pixel cells; the console drives at most 512."},
         {{big}, "big.qxf: The file is too large to read (over 4 MB)."},
-        {{file("Chart.pdf", "%PDF-1.4")}, "Chart.pdf: Reading DMX charts is not available yet."},
+        {{file("Chart.pdf", "%PDF-1.4")}, "Chart.pdf: That isn't a PDF this computer can read."},
     };
     for (const auto& [paths, problem] : refusals) {
         alerts.clear();
@@ -323,4 +378,142 @@ TEST_F(MainViewFixture, TheHazeButtonStaysAwayWithoutAHazer) {
         if (b->toolTip().startsWith("Haze:")) haze = b;
     ASSERT_TRUE(haze);
     EXPECT_TRUE(haze->isHidden());
+}
+
+namespace {
+
+// A maker's chart: two mode columns, the 8CH one with slots 6 and 8 left out.
+QByteArray droppableChart() {
+    chartpdf::DrawnPage page;
+    const auto line = [&](double top, std::vector<std::pair<double, QString>> words) {
+        for (auto& [x, text] : words) page.words.push_back({x, top, text});
+    };
+    line(40, {{250, "Chauvet"}, {295, "SlimPAR"}, {340, "56"}});
+    line(80, {{72, "4CH"}, {102, "8CH"}, {180, "Value"}, {250, "Function"}});
+    const QStringList colours{"Red", "Green", "Blue", "Dimmer"};
+    double top = 96;
+    for (int i = 0; i < 4; ++i, top += 13)
+        line(top, {{76, QString::number(i + 1)}, {106, QString::number(i + 1)}, {180, "0-255"}, {250, colours[i]}});
+    line(top, {{106, "5"}, {250, "Strobe"}});
+    line(top += 13, {{180, "0-9"}, {250, "Open"}});
+    line(top += 13, {{180, "10-255"}, {250, "Strobe,"}, {285, "slow"}, {310, "to"}, {325, "fast"}});
+    line(top += 13, {{106, "7"}, {180, "0-255"}, {250, "Macros"}});
+    return chartpdf::drawPdf({page}).pdf;
+}
+
+const QString kChartID = "chart/chauvet-slimpar-56";
+
+// The chart sheet's save, with the patch window's opening held until the test runs it.
+struct HeldTasks {
+    std::vector<std::pair<int, std::function<void()>>> tasks;
+    void hold(MainView& view) {
+        view.later = [this](int ms, std::function<void()> task) { tasks.emplace_back(ms, std::move(task)); };
+    }
+};
+
+void forgetChart(FixtureLibrary& library) {
+    for (const FixtureProfile& p : std::vector<FixtureProfile>(library.imported()))
+        if (p.id == kChartID) library.deleteProfile(p);
+}
+
+}  // namespace
+
+TEST_F(MainViewFixture, ADroppedPdfOpensItsReviewAndSaveOpensThePatch) {
+    HeldTasks later;
+    later.hold(*view);
+    drop({file("SlimPAR 56.pdf", droppableChart())});
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
+    ASSERT_TRUE(view->chartReview().has_value());
+    EXPECT_EQ(view->chartReview()->source, "SlimPAR 56.pdf");
+    ChartImportView* sheet = view->chartSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->profile().id, kChartID);
+    EXPECT_EQ(sheet->warningTexts(), QStringList{"\u2022 8ch: no channel found for 6, 8 \u2014 left unused."});
+    ASSERT_NE(sheet->modePicker(), nullptr);
+    EXPECT_EQ(sheet->modePicker()->count(), 2);
+
+    sheet->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->chartSheet(), nullptr);
+    EXPECT_FALSE(view->chartReview().has_value());
+    FixtureLibrary& library = w.store().library();
+    ASSERT_EQ(library.imported().size(), 1u);
+    EXPECT_EQ(library.imported()[0].id, kChartID);
+    // The patch window opens once the sheet has gone.
+    ASSERT_EQ(later.tasks.size(), 1u);
+    EXPECT_EQ(later.tasks[0].first, 400);
+    EXPECT_FALSE(view->state()->showPatch());
+    later.tasks[0].second();
+    EXPECT_TRUE(view->state()->showPatch());
+    EXPECT_NE(view->patchWindow(), nullptr);
+    forgetChart(library);
+}
+
+// The library refusing the file is a sentence on the sheet, which keeps the operator's edits.
+TEST_F(MainViewFixture, AChartThatCannotBeSavedSaysWhyAndKeepsItsSheet) {
+    HeldTasks later;
+    later.hold(*view);
+    const QString blocked = w.store().library().folder() + "/" + *profileFileName(kChartID);
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+    drop({file("SlimPAR 56.pdf", droppableChart())});
+    ChartImportView* sheet = view->chartSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->modelField()->setText("SlimPAR 56 USB");
+    sheet->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->chartSheet(), sheet);
+    EXPECT_FALSE(sheet->problemLabel()->isHidden());
+    EXPECT_TRUE(sheet->problemLabel()->text().startsWith(
+        "The profile \u201cChauvet SlimPAR 56 USB\u201d couldn\u2019t be saved to the fixture library ("))
+        << sheet->problemLabel()->text().toStdString();
+    EXPECT_EQ(sheet->profile().model, "SlimPAR 56 USB");
+    EXPECT_TRUE(later.tasks.empty());
+    QDir(blocked).removeRecursively();
+    sheet->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->chartSheet(), nullptr);
+    EXPECT_EQ(later.tasks.size(), 1u);
+    forgetChart(w.store().library());
+}
+
+// A chart read again asks before it takes the place of the profile it made before; the old one
+// goes to the trash.
+TEST_F(MainViewFixture, SavingOverALibraryProfileAsksFirst) {
+    HeldTasks later;
+    later.hold(*view);
+    FixtureLibrary& library = w.store().library();
+    FixtureProfile old;
+    old.id = kChartID;
+    old.manufacturer = "Chauvet";
+    old.model = "Old";
+    library.save(old);
+    QStringList asked;
+    bool answer = false;
+    view->confirmReplace = [&](const FixtureProfile& inLibrary) {
+        asked << inLibrary.model;
+        return answer;
+    };
+    drop({file("SlimPAR 56.pdf", droppableChart())});
+    ChartImportView* sheet = view->chartSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->saveButton()->click();
+    EXPECT_EQ(asked, QStringList{"Old"});
+    EXPECT_EQ(view->chartSheet(), sheet);
+    EXPECT_TRUE(sheet->problemLabel()->isHidden());
+    EXPECT_EQ(library.imported()[0].model, "Old");
+    EXPECT_TRUE(later.tasks.empty());
+
+    answer = true;
+    sheet->saveButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->chartSheet(), nullptr);
+    ASSERT_EQ(library.imported().size(), 1u);
+    EXPECT_EQ(library.imported()[0].model, "SlimPAR 56");
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    QStringList trashed;
+    for (const QFileInfo& f : QDir(trash).entryInfoList(QDir::Files))
+        if (f.fileName().startsWith("chart%2Fchauvet-slimpar-56")) trashed << f.absoluteFilePath();
+    EXPECT_EQ(trashed.size(), 1);
+    for (const QString& f : trashed) QFile::remove(f);
+    forgetChart(library);
 }

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include "fixtures/import/ImportLimits.h"
 #include "fixtures/import/OFLImporter.h"
@@ -12,6 +15,24 @@
 #include "model/rig/FixtureProfile.h"
 
 namespace lumora {
+
+QStringList DropRouting::droppedFiles(const QMimeData& data) {
+    QStringList paths;
+    if (!data.hasUrls()) return paths;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths << url.toLocalFile();
+    return paths;
+}
+
+const QStringList& DropRouting::fixtureImportTypes() {
+    static const QStringList filters{
+        QStringLiteral("Fixture files (*.pdf *.PDF *.json *.JSON *.qxf *.QXF)"),
+        QStringLiteral("PDF DMX charts (*.pdf *.PDF)"),
+        QStringLiteral("Open Fixture Library files (*.json *.JSON)"),
+        QStringLiteral("QLC+ fixture definitions (*.qxf *.QXF)"),
+    };
+    return filters;
+}
 
 bool DropRouting::isMediaFile(const QString& path) {
     static const QStringList kinds{"png", "jpg", "jpeg", "gif", "heic", "heif", "tif", "tiff", "bmp", "webp",
@@ -60,8 +81,8 @@ DropImporters DropImporters::unavailable() {
     d.qlc = [](const QByteArray&) -> FixtureProfile {
         throw std::runtime_error("This build can't read QLC+ fixture definitions yet.");
     };
-    d.chart = [](const QByteArray&, const QString&) -> Draft {
-        throw std::runtime_error("This build can't read DMX charts yet.");
+    d.chart = [](const QByteArray&, const QString&, QObject* context, ChartDone done) {
+        QTimer::singleShot(0, context, [done] { done(QStringLiteral("This build can't read DMX charts yet.")); });
     };
     d.media = [](const QString&) {
         return QStringList{QStringLiteral("This build can't add pictures or videos to the show yet.")};
@@ -75,8 +96,14 @@ DropImporters DropImporters::standard() {
         return OFLImporter::parse(bytes, manufacturerKey, fixtureKey);
     };
     d.qlc = [](const QByteArray& bytes) { return QLCImporter::parse(bytes); };
-    d.chart = [](const QByteArray&, const QString&) -> Draft {
-        throw std::runtime_error("Reading DMX charts is not available yet.");
+    d.chart = [](const QByteArray& bytes, const QString& name, QObject* context, ChartDone done) {
+        auto* reading = new ChartImporter::ChartReading(bytes, context);
+        QObject::connect(reading, &ChartImporter::ChartReading::done, reading, [reading, name, done] {
+            const ChartImporter::DraftRead read = ChartImporter::draftFromWords(reading->result(), name);
+            reading->deleteLater();
+            done(read);
+        });
+        reading->start();
     };
     return d;
 }

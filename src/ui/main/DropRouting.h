@@ -9,6 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "fixtures/chart/ChartReading.h"
+
+class QMimeData;
+class QObject;
+
 namespace lumora {
 
 struct FixtureProfile;
@@ -17,6 +22,13 @@ struct FixtureProfile;
 namespace DropRouting {
 
 enum class Route { chart, oflFixture, qlcFixture, media, ignored };
+
+// The local files a drop carries, in the order they were dropped; whatever else it carries (text,
+// addresses on the web) is passed over. Every window that takes dropped files reads them with this.
+QStringList droppedFiles(const QMimeData& data);
+// The fixture-file chooser's name filters: PDF charts, Open Fixture Library JSON and QLC+ .qxf all
+// at once, then each alone.
+const QStringList& fixtureImportTypes();
 
 // By the lower-cased extension: "pdf" a chart, "json" or "qxf" a fixture definition (".qxf" to the
 // QLC+ reader), a picture or a video the media import, anything else nothing.
@@ -44,17 +56,16 @@ struct DropImporters {
     // Throws std::exception whose what() is the reader's sentence.
     std::function<FixtureProfile(const QByteArray&, const QString& manufacturerKey, const QString& fixtureKey)> ofl;
     std::function<FixtureProfile(const QByteArray&)> qlc;
-    // The chart's proposed profile and its warnings.
-    struct Draft {
-        std::shared_ptr<FixtureProfile> profile;
-        QStringList warnings;
-    };
-    std::function<Draft(const QByteArray&, const QString& name)> chart;
+    // Reads a chart away from the windows: `done` gets the draft or the reader's sentence later, on
+    // the main thread, unless `context` is gone by then.
+    using ChartDone = std::function<void(ChartImporter::DraftRead)>;
+    std::function<void(const QByteArray&, const QString& name, QObject* context, ChartDone done)> chart;
     // Problem texts of one import; empty when it went in.
     std::function<QStringList(const QString& path)> media;
 
     static DropImporters unavailable();
-    // The Open Fixture Library and QLC+ importers; charts and media still refuse in their own words.
+    // The Open Fixture Library and QLC+ importers and the chart reader's process; media still refuse in
+    // their own words.
     static DropImporters standard();
 };
 

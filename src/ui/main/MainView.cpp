@@ -1,7 +1,8 @@
 #include "ui/main/MainView.h"
 
-#include <exception>
+#include <algorithm>
 
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "fixtures/FixtureLibrary.h"
+#include "fixtures/import/ImportError.h"
 #include "keys/KeyMonitor.h"
 #include "model/show/SettingsStore.h"
 #include "keys/KeyShortcutStore.h"
@@ -37,6 +39,7 @@
 #include "ui/paste/PasteLookSheet.h"
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/patch/PatchWindow.h"
+#include "ui/chart/ChartImportView.h"
 
 namespace lumora {
 
@@ -173,6 +176,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         box.exec();
         dropProblem_.reset();
     };
+    later = [this](int milliseconds, std::function<void()> task) { QTimer::singleShot(milliseconds, this, std::move(task)); };
     refresh();
 }
 
@@ -304,10 +308,7 @@ void MainView::dragEnterEvent(QDragEnterEvent* e) {
 }
 
 void MainView::dropEvent(QDropEvent* e) {
-    QStringList paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    if (!importDroppedFiles(paths)) {
+    if (!importDroppedFiles(DropRouting::droppedFiles(*e->mimeData()))) {
         e->ignore();
         return;
     }
@@ -316,58 +317,148 @@ void MainView::dropEvent(QDropEvent* e) {
 
 void MainView::reportProblem(const QString& path, const QString& reason) {
     dropProblem_ = DropRouting::problem(path, reason);
+    if (!drops_.empty()) drops_.front().problem = true;
 }
 
 bool MainView::importDroppedFiles(const QStringList& paths) {
     if (!env.store || env.store->locked()) return false;
-    // Taken at once; the files are read after the drop has been answered.
-    QTimer::singleShot(0, this, [this, paths] {
-        bool problem = false;
-        for (const QString& path : paths) {
-            const DropRouting::Route route = DropRouting::route(path);
-            if (route == DropRouting::Route::ignored) continue;
-            if (route == DropRouting::Route::media) {
-                const QStringList problems = importers_.media ? importers_.media(path) : QStringList();
-                if (!problems.isEmpty()) {
-                    dropProblem_ = problems.first();
-                    problem = true;
-                }
-                continue;
-            }
-            auto read = DropRouting::readFile(path, DropRouting::maxBytes(route));
-            if (auto* reason = std::get_if<QString>(&read)) {
-                reportProblem(path, *reason);
-                problem = true;
-                continue;
-            }
-            const QByteArray& bytes = std::get<QByteArray>(read);
-            try {
-                if (route == DropRouting::Route::chart) {
-                    DropImporters::Draft draft = importers_.chart(bytes, QFileInfo(path).completeBaseName());
-                    chartReview_ = ChartReview{QUuid::createUuid(), std::move(draft), QFileInfo(path).fileName()};
-                    continue;
-                }
-                const FixtureProfile profile =
-                    route == DropRouting::Route::qlcFixture
-                        ? importers_.qlc(bytes)
-                        : importers_.ofl(bytes, DropRouting::manufacturerKey(path), DropRouting::fixtureKey(path));
-                env.store->library().save(profile);
-                state_->setShowPatch(true);
-            } catch (const std::exception& error) {
-                reportProblem(path, QString::fromUtf8(error.what()));
-                problem = true;
-            }
-        }
-        // Only the last problem of a drop is shown; any dismissal clears it.
-        if (problem && presentProblem) presentProblem(QStringLiteral("Couldn't read that file"), *dropProblem_);
-    });
+    // Taken at once; the files are read after the drop has been answered, one drop after another.
+    drops_.push_back(PendingDrop{paths});
+    QTimer::singleShot(0, this, [this] { handleDrops(); });
     return true;
 }
 
-void MainView::saveChartProfile(const FixtureProfile& profile) {
-    if (!env.store) return;
-    env.store->library().save(profile);
-    QTimer::singleShot(400, this, [this] { state_->setShowPatch(true); });
+void MainView::handleDrops() {
+    if (dropsBusy_ || !env.store) return;
+    dropsBusy_ = true;
+    while (!drops_.empty()) {
+        PendingDrop& drop = drops_.front();
+        if (drop.next >= drop.paths.size()) {
+            const bool problem = drop.problem;
+            drops_.pop_front();
+            // Only the last problem of a drop is shown; any dismissal clears it.
+            if (problem && dropProblem_ && presentProblem) presentProblem(QStringLiteral("Couldn't read that file"), *dropProblem_);
+            continue;
+        }
+        const QString path = drop.paths[drop.next++];
+        const DropRouting::Route route = DropRouting::route(path);
+        if (route == DropRouting::Route::ignored) continue;
+        if (route == DropRouting::Route::media) {
+            const QStringList problems = importers_.media ? importers_.media(path) : QStringList();
+            if (!problems.isEmpty()) {
+                dropProblem_ = problems.first();
+                drop.problem = true;
+            }
+            continue;
+        }
+        auto read = DropRouting::readFile(path, DropRouting::maxBytes(route));
+        if (auto* reason = std::get_if<QString>(&read)) {
+            reportProblem(path, *reason);
+            continue;
+        }
+        const QByteArray& bytes = std::get<QByteArray>(read);
+        if (route == DropRouting::Route::chart) {
+            // The reader runs in a process of its own; the next file waits for it.
+            importers_.chart(bytes, QFileInfo(path).completeBaseName(), this, [this, path](ChartImporter::DraftRead result) {
+                if (const QString* problem = std::get_if<QString>(&result)) {
+                    reportProblem(path, *problem);
+                } else {
+                    chartReview_ = ChartReview{QUuid::createUuid(), std::get<ChartImporter::Draft>(std::move(result)),
+                                               QFileInfo(path).fileName()};
+                    presentChartReview();
+                }
+                dropsBusy_ = false;
+                handleDrops();
+            });
+            return;
+        }
+        try {
+            const FixtureProfile profile =
+                route == DropRouting::Route::qlcFixture
+                    ? importers_.qlc(bytes)
+                    : importers_.ofl(bytes, DropRouting::manufacturerKey(path), DropRouting::fixtureKey(path));
+            env.store->library().save(profile);
+            state_->setShowPatch(true);
+        } catch (const FixtureLibrary::FileError& failure) {
+            reportProblem(path, failure.sentence());
+        } catch (const FixtureImportError& error) {
+            reportProblem(path, error.description());
+        } catch (const std::runtime_error& error) {
+            reportProblem(path, QString::fromUtf8(error.what()));
+        }
+    }
+    dropsBusy_ = false;
+}
+
+ChartImportView* MainView::chartSheet() const {
+    return chartDialog_ ? chartDialog_->findChild<ChartImportView*>() : nullptr;
+}
+
+void MainView::clearChartReview() {
+    chartReview_.reset();
+    if (chartDialog_) chartDialog_->close();
+}
+
+// One sheet per reading: a later chart's review takes the place of an earlier one.
+void MainView::presentChartReview() {
+    if (chartDialog_) {
+        chartDialog_->disconnect(this);
+        chartDialog_->close();
+    }
+    const ChartReview& review = *chartReview_;
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Check the Fixture"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const FixtureProfile& profile = review.draft.profile;
+    auto* view = new ChartImportView(profile, review.draft.warnings, review.source,
+                                     [this](const FixtureProfile& p) { return saveChartProfile(p); },
+                                     profile.modes.empty() ? QString() : profile.modes.front().name, dialog);
+    layout->addWidget(view);
+    dialog->setFixedSize(ChartImportView::kSize);
+    connect(view, &ChartImportView::dismissed, dialog, &QDialog::accept);
+    const QUuid id = review.id;
+    connect(dialog, &QDialog::finished, this, [this, id] {
+        if (chartReview_ && chartReview_->id == id) chartReview_.reset();
+    });
+    chartDialog_ = dialog;
+    dialog->open();
+}
+
+bool MainView::askToReplace(const FixtureProfile& inLibrary) {
+    const QString name = (inLibrary.manufacturer + u' ' + inLibrary.model).trimmed();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Replace \u201c%1\u201d?").arg(name),
+                    QStringLiteral("The fixture library already has \u201c%1\u201d from a DMX chart. It goes to the Trash and "
+                                   "this one takes its place; fixtures already patched keep their copy.")
+                        .arg(name),
+                    QMessageBox::Cancel, chartDialog_ ? static_cast<QWidget*>(chartDialog_.data()) : this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* replace = box.addButton(QStringLiteral("Replace"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
+ChartSaveOutcome MainView::saveChartProfile(const FixtureProfile& profile) {
+    if (!env.store) return {false, QString()};
+    FixtureLibrary& library = env.store->library();
+    const auto& imported = library.imported();
+    const auto same = std::find_if(imported.begin(), imported.end(), [&](const FixtureProfile& p) { return p.id == profile.id; });
+    try {
+        if (same != imported.end()) {
+            const FixtureProfile inLibrary = *same;
+            if (!(confirmReplace ? confirmReplace(inLibrary) : askToReplace(inLibrary))) return {false, QString()};
+            library.replace(profile);
+        } else {
+            library.save(profile);
+        }
+    } catch (const FixtureLibrary::FileError& failure) {
+        return {false, failure.sentence()};
+    }
+    // The sheet goes first; then the patch window opens with the new profile at hand.
+    later(400, [this] { state_->setShowPatch(true); });
+    return {};
 }
 
 // The patch window opens over the main window with the stage's selection; closing it clears the request.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,9 +14,12 @@
 #include "ui/stage/MainViewState.h"
 #include "ui/kit/WindowEnvironment.h"
 
+class QDialog;
+
 namespace lumora {
 
 class AimKey;
+class ChartImportView;
 class DisabledPill;
 class KeyMonitor;
 class MidiLearnBanner;
@@ -24,11 +28,12 @@ class StageArea;
 class TopBar;
 class LookNoticeBanner;
 class PasteLookSheet;
+struct ChartSaveOutcome;
 
 // A chart read from a dropped PDF, waiting for the operator to check it.
 struct ChartReview {
     QUuid id;
-    DropImporters::Draft draft;
+    ChartImporter::Draft draft;
     QString source;  // the file's name with its extension
 };
 
@@ -67,16 +72,30 @@ public:
     // One shortcut action from the key monitor; whether the key press was used.
     bool handleShortcut(const QString& actionID);
 
-    // Files dropped on the window: refused while locked, else each handled in turn.
+    // Files dropped on the window: refused while locked, else each handled in turn, a chart read in
+    // the reader process while the windows go on. A drop made meanwhile waits its turn.
     bool importDroppedFiles(const QStringList& paths);
-    void saveChartProfile(const FixtureProfile& profile);
+    // The patch window while it is open.
+    QWidget* patchWindow() const { return patchWindow_; }
+    // Whether dropped files are still being handled.
+    bool handlingDrops() const { return dropsBusy_ || !drops_.empty(); }
+    // The chart review's save: into the fixture library (asking first before it replaces a profile of
+    // the same id), then the patch window opens.
+    ChartSaveOutcome saveChartProfile(const FixtureProfile& profile);
     void setImporters(DropImporters importers) { importers_ = std::move(importers); }
     const std::optional<QString>& dropProblem() const { return dropProblem_; }
     void clearDropProblem() { dropProblem_.reset(); }
     const std::optional<ChartReview>& chartReview() const { return chartReview_; }
-    void clearChartReview() { chartReview_.reset(); }
+    void clearChartReview();
+    // The chart review sheet up for `chartReview`, if any.
+    ChartImportView* chartSheet() const;
     // Shows the alert; the default is a message box. Tests put their own.
     std::function<void(const QString& title, const QString& message)> presentProblem;
+    // Whether a profile read from a chart may take the place of the library's one of its id; the
+    // default asks the operator. Tests put their own.
+    std::function<bool(const FixtureProfile& inLibrary)> confirmReplace;
+    // Runs a task later on the main thread; tests run it when they choose.
+    std::function<void(int milliseconds, std::function<void()> task)> later;
 
 protected:
     void showEvent(QShowEvent*) override;
@@ -111,9 +130,20 @@ private:
     DisabledPill* disabledPill_ = nullptr;
     QPointer<PasteLookSheet> pasteSheet_;  // deletes itself when it closes
     void presentPasteSheet();
+    struct PendingDrop {
+        QStringList paths;
+        qsizetype next = 0;
+        bool problem = false;
+    };
+    void handleDrops();
+    void presentChartReview();
+    bool askToReplace(const FixtureProfile& inLibrary);
     DropImporters importers_ = DropImporters::standard();
+    std::deque<PendingDrop> drops_;
+    bool dropsBusy_ = false;  // a drop is being handled, or waits for its chart
     std::optional<QString> dropProblem_;
     std::optional<ChartReview> chartReview_;
+    QPointer<QDialog> chartDialog_;
     bool wasLocked = false;
     bool focusGiven = false;
 };
