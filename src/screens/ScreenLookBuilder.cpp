@@ -37,11 +37,19 @@ const MediaItem* ScreenMediaLookup::find(const QString& hash) const {
 }
 
 QString ScreenLookBuilder::layerID(const Backdrop& backdrop) {
-    QString id = QStringLiteral("lumora:") + backdrop.canvas;
-    if (backdrop.area) id += u'/' + *backdrop.area;
-    id += u':' + json::enumToJson(backdrop.media.kind, screenMediaKindNames).toString();
-    if (backdrop.media.asset) id += u':' + backdrop.media.asset->left(layerHashLength);
-    if (backdrop.media.input) id += u':' + *backdrop.media.input;
+    // Built in one buffer: the engine makes these ids on every frame.
+    static const QString prefix = QStringLiteral("lumora:");
+    const ScreenMedia& media = backdrop.media;
+    const QLatin1StringView kind(json::enumToName(media.kind, screenMediaKindNames));
+    const QStringView hash = media.asset ? QStringView(*media.asset).left(layerHashLength) : QStringView();
+    QString id;
+    id.reserve(prefix.size() + backdrop.canvas.size() + (backdrop.area ? backdrop.area->size() + 1 : 0) + 1 + kind.size() +
+               (media.asset ? hash.size() + 1 : 0) + (media.input ? media.input->size() + 1 : 0));
+    id.append(prefix).append(backdrop.canvas);
+    if (backdrop.area) id.append(u'/').append(*backdrop.area);
+    id.append(u':').append(kind);
+    if (media.asset) id.append(u':').append(hash);
+    if (media.input) id.append(u':').append(*media.input);
     return id;
 }
 
@@ -69,6 +77,7 @@ std::vector<ScreenLayer> ScreenLookBuilder::look(const std::vector<Backdrop>& ba
                                                  const std::vector<ScreenCanvas>& canvases, const ScreenMediaLookup* media) {
     std::vector<ScreenLayer> layers;
     if (backdrops.empty() || canvases.empty()) return layers;
+    layers.reserve(backdrops.size());
     const auto make = [&](const Backdrop& b) {
         const MediaItem* item = media && b.media.asset ? media->find(*b.media.asset) : nullptr;
         layers.push_back(layer(b, item));
