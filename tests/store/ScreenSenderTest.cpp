@@ -59,7 +59,7 @@ ScreenLook namedLook(const QString& name, double fade = 0) {
     return look;
 }
 
-std::vector<QString> names(const std::vector<ScreenLook>& looks) {
+std::vector<QString> lookNames(const std::vector<ScreenLook>& looks) {
     std::vector<QString> out;
     for (const ScreenLook& l : looks) out.push_back(l.name.value_or(QString()));
     return out;
@@ -108,7 +108,7 @@ TEST(ScreenSender, ALookThatComesTooEarlyWaitsForTheIntervalAndAMillisecond) {
     b.tasks.advance(0.0705);
     EXPECT_EQ(b.sink->looks.size(), 1u) << "not before 0.101 s after the first";
     b.tasks.advance(0.001);
-    ASSERT_EQ(names(b.sink->looks), (std::vector<QString>{"a", "b"}));
+    ASSERT_EQ(lookNames(b.sink->looks), (std::vector<QString>{"a", "b"}));
     EXPECT_NEAR(b.sink->log.back().second, 50.101, 1e-9);
     EXPECT_FALSE(b.sender.flushScheduled()) << "the chain ends with nothing waiting";
 }
@@ -120,7 +120,7 @@ TEST(ScreenSender, OfLooksOfferedWithinTheIntervalOnlyTheFirstAndTheLastGoOut) {
         b.tasks.advance(0.02);
     }
     b.tasks.advance(1);
-    EXPECT_EQ(names(b.sink->looks), (std::vector<QString>{"a", "c"}));
+    EXPECT_EQ(lookNames(b.sink->looks), (std::vector<QString>{"a", "c"}));
     EXPECT_EQ(b.tasks.pending(), 0u);
 }
 
@@ -146,7 +146,7 @@ TEST(ScreenSender, ALookTheScreensAppHasIsDropped) {
         b.tasks.advance(0.01);
         b.sender.sendLook(c.third);
         b.tasks.advance(1);
-        EXPECT_EQ(names(b.sink->looks), (std::vector<QString>{"a"}));
+        EXPECT_EQ(lookNames(b.sink->looks), (std::vector<QString>{"a"}));
         EXPECT_EQ(b.sink->looks[0].fade, 0);
     }
 }
@@ -225,7 +225,7 @@ TEST(ScreenSender, AFlushWhoseTimeHasPassedSleepsOneMillisecond) {
     b.sender.sendLook(namedLook("b"));  // due at 50.15
     b.sink->slowness = 0.1;             // taking the layout at 50.101 takes till 50.201
     b.tasks.advance(0.5);
-    ASSERT_EQ(names(b.sink->looks), (std::vector<QString>{"a", "b"}));
+    ASSERT_EQ(lookNames(b.sink->looks), (std::vector<QString>{"a", "b"}));
     EXPECT_NEAR(b.sink->log.back().second, 50.202, 1e-9);
 }
 
