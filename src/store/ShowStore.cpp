@@ -43,7 +43,6 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
     history_ = std::make_shared<UndoRegistrar>();
     // 1. Starting values, the world around the store, and the two user defaults read here.
     services = std::move(environment.services);
-    services.screenSender = orDefault(std::move(services.screenSender));
     services.media = orDefault(std::move(services.media));
     services.orvane = orDefault(std::move(services.orvane));
     services.busking = orDefault(std::move(services.busking));
@@ -68,6 +67,7 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
         tasks_ = ownTasks.get();
     }
     unixNow_ = environment.unixNow ? std::move(environment.unixNow) : systemUnixNow;
+    screenSender_ = std::make_unique<ScreenSender>(*tasks_, *uptime_, 0.1);
     liveFadeSeconds_ = settings_->value(QStringLiteral("liveFadeSeconds")).toDouble();
     locked_ = settings_->value(QStringLiteral("locked")).toBool();
 

@@ -37,6 +37,7 @@
 #include "store/OrvaneLook.h"
 #include "store/StoreRecords.h"
 #include "store/Painted.h"
+#include "store/ScreenSender.h"
 #include "store/StoreServices.h"
 #include "store/StoreTasks.h"
 
@@ -177,7 +178,7 @@ public:
     const std::optional<QString>& fileURL() const { return fileURL_; }
     const QString& mediaFolder() const { return mediaFolder_; }
     MediaDrawer& drawer() { return drawer_; }
-    ScreenSender& screenSender() { return *services.screenSender; }
+    ScreenSender& screenSender() { return *screenSender_; }
     BuskingSession& busking() { return *services.busking; }
     SettingsStore& settings() { return *settings_; }
     const UptimeClock& uptime() const { return *uptime_; }
@@ -1268,6 +1269,7 @@ private:
     std::unique_ptr<TaskScheduler> ownTasks;
     TaskScheduler* tasks_ = nullptr;
     std::function<double()> unixNow_;
+    std::unique_ptr<ScreenSender> screenSender_;
     // --- MIDI/busking ---
     // Writes the fixtures' states into the look being edited and pushes it, as busking does.
     template <class Change>

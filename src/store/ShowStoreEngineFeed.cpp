@@ -35,7 +35,7 @@ void ShowStore::startOutput() {
 }
 
 void ShowStore::offerTempo() {
-    if (!services.screenSender->hasSink()) return;
+    if (!screenSender_->hasSink()) return;
     const double u = uptime_->uptime();
     double bpm = 0, anchorBeats = 0, anchorTime = 0;
     {
@@ -50,7 +50,7 @@ void ShowStore::offerTempo() {
         const double beats = anchorBeats + (u - anchorTime) * bpm / 60;
         tempo = {bpm, now - num::fraction(beats) * 60 / bpm};
     }
-    services.screenSender->sendTempo(tempo);
+    screenSender_->sendTempo(tempo);
 }
 
 }  // namespace lumora

@@ -29,15 +29,6 @@ namespace lumora {
 class SettingsStore;
 class ShowStore;
 
-// The debounced sender to the screens app. Without a screens link there is no sink and nothing
-// is sent.
-class ScreenSender {
-public:
-    virtual ~ScreenSender() = default;
-    virtual bool hasSink() const { return false; }
-    virtual void sendTempo(const ScreenTempo&) {}
-};
-
 // Where each fixture (and each cell) samples the screens.
 struct EnginePoints {
     std::map<QUuid, ScreenSamplePoint> byFixture;
@@ -142,7 +133,6 @@ private:
 
 // Everything above in one bundle; an empty slot gets the base class.
 struct StoreServices {
-    std::shared_ptr<ScreenSender> screenSender;
     std::shared_ptr<ShowMediaService> media;
     std::shared_ptr<OrvaneListService> orvane;
     std::shared_ptr<KeyShortcuts> keys;

@@ -1,5 +1,7 @@
 #include "model/screens/ScreenLayout.h"
 
+#include <limits>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -196,5 +198,48 @@ TEST(ScreenLayoutJson, IntegersReadFromWholeNumbersInRangeOnly) {
         EXPECT_EQ(paths, (QStringList{"screens.version", "screens.revision", "screens.canvases[1].size.width",
                                       "screens.canvases[1].size.height", "screens.outputs[0].device.port",
                                       "screens.outputs[2].device.port"}));
+    }
+}
+
+TEST(ScreenLayout, TheWholeCanvasOutputShowsExactlyTheCanvasOnItsWholeFrame) {
+    ScreenCanvas wall;
+    wall.id = "wall";
+    wall.size = {1920, 1080};
+    const auto outputOf = [](const char* id, ScreenSize size, std::vector<ScreenSlice> slices, bool enabled = true) {
+        ScreenOutput o;
+        o.id = QString::fromUtf8(id);
+        o.size = size;
+        o.slices = std::move(slices);
+        o.enabled = enabled;
+        return o;
+    };
+    const ScreenRect whole{0, 0, 1920, 1080};
+    const ScreenSlice bare{"wall", std::nullopt, std::nullopt, ScreenFit::fit};
+    const ScreenSlice spelt{"wall", whole, whole, ScreenFit::fill};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<ScreenOutput> outputs;
+        const char* want;  // null: none
+    } cases[] = {
+        {"no outputs", {}, nullptr},
+        {"the whole canvas with no rectangles", {outputOf("a", {1920, 1080}, {bare})}, "a"},
+        {"the whole canvas spelt out", {outputOf("a", {1920, 1080}, {spelt})}, "a"},
+        {"disabled", {outputOf("a", {1920, 1080}, {bare}, false)}, nullptr},
+        {"a pixel wider", {outputOf("a", {1921, 1080}, {bare})}, nullptr},
+        {"a pixel lower", {outputOf("a", {1920, 1079}, {bare})}, nullptr},
+        {"two slices of the canvas", {outputOf("a", {1920, 1080}, {bare, bare})}, nullptr},
+        {"no slices", {outputOf("a", {1920, 1080}, {})}, nullptr},
+        {"another canvas", {outputOf("a", {1920, 1080}, {{"Wall", std::nullopt, std::nullopt, ScreenFit::fit}})}, nullptr},
+        {"drawn a pixel off", {outputOf("a", {1920, 1080}, {{"wall", whole, ScreenRect{1, 0, 1920, 1080}, ScreenFit::fit}})}, nullptr},
+        {"part of the canvas", {outputOf("a", {1920, 1080}, {{"wall", ScreenRect{0, 0, 960, 1080}, std::nullopt, ScreenFit::fit}})}, nullptr},
+        {"a NaN rectangle", {outputOf("a", {1920, 1080}, {{"wall", ScreenRect{nan, 0, 1920, 1080}, std::nullopt, ScreenFit::fit}})}, nullptr},
+        {"the first of two", {outputOf("x", {1920, 1079}, {bare}), outputOf("a", {1920, 1080}, {spelt}), outputOf("b", {1920, 1080}, {bare})}, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<ScreenOutput> got = ScreenLayout::wholeCanvasOutput(c.outputs, wall);
+        ASSERT_EQ(got.has_value(), c.want != nullptr);
+        if (got) EXPECT_EQ(got->id, QString::fromUtf8(c.want));
     }
 }

@@ -142,3 +142,51 @@ TEST(ScreenTransform, CleansCropsKeepingAShare) {
         EXPECT_EQ(cleaned.cropTop, c.keep > 1 ? 0 : 0.5);
     }
 }
+
+TEST(ScreenTransform, CropTransformSetsClampedEdgesAndGivesNoneForTheIdentity) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ScreenTransform scaled;
+    scaled.scale = 2;
+    scaled.offsetX = 0.25;
+    scaled.cropTop = 0.3;
+    struct Case {
+        const char* what;
+        std::optional<ScreenTransform> base;
+        CropEdges edges;
+        std::optional<ScreenTransform> want;
+    } cases[] = {
+        {"no transform, no crop", std::nullopt, {}, std::nullopt},
+        {"no transform, left 0.6", std::nullopt, {0.6, 0, 0, 0}, ScreenTransform{0, 0, 1, 0, 0.5, 0, 0, 0}},
+        {"left and right 0.5", std::nullopt, {0.5, 0, 0.5, 0}, ScreenTransform{0, 0, 1, 0, 0.45, 0, 0.45, 0}},
+        {"top 0.6 and bottom 0.45", std::nullopt, {0, 0.6, 0, 0.45}, ScreenTransform{0, 0, 1, 0, 0, 0.5 * 0.9 / 0.95, 0, 0.45 * 0.9 / 0.95}},
+        {"not a number, or below 0", std::nullopt, {nan, -0.2, INFINITY, 0.1}, ScreenTransform{0, 0, 1, 0, 0, 0, 0, 0.1}},
+        {"a scaled transform cleared of its crop stays", scaled, {}, ScreenTransform{0.25, 0, 2, 0, 0, 0, 0, 0}},
+        {"a scaled transform takes the new crop", scaled, {0, 0, 0.2, 0}, ScreenTransform{0.25, 0, 2, 0, 0, 0, 0.2, 0}},
+        {"an identity base with no crop", ScreenTransform(), {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<ScreenTransform> got = cropTransform(c.base, c.edges);
+        ASSERT_EQ(got.has_value(), c.want.has_value());
+        if (!got) continue;
+        const double gotFields[] = {got->offsetX, got->offsetY, got->scale, got->rotation,
+                                    got->cropLeft, got->cropTop, got->cropRight, got->cropBottom};
+        const double wantFields[] = {c.want->offsetX, c.want->offsetY, c.want->scale, c.want->rotation,
+                                     c.want->cropLeft, c.want->cropTop, c.want->cropRight, c.want->cropBottom};
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(gotFields[i], wantFields[i], 1e-12) << "field " << i;
+    }
+}
+
+TEST(ScreenTransform, CropEdgesReadsTheCropsBackWithinTheLimits) {
+    EXPECT_EQ(cropEdges(std::nullopt), CropEdges());
+    const CropEdges stored = cropEdges(ScreenTransform{1, 2, 3, 4, 0.1, 0.2, 0.3, 0.4});
+    EXPECT_EQ(stored, (CropEdges{0.1, 0.2, 0.3, 0.4}));
+    const CropEdges wild = cropEdges(ScreenTransform{0, 0, 1, 0, 0.9, std::nan(""), 0.5, -1});
+    EXPECT_NEAR(wild.left, 0.45, 1e-12);
+    EXPECT_NEAR(wild.right, 0.45, 1e-12);
+    EXPECT_EQ(wild.top, 0);
+    EXPECT_EQ(wild.bottom, 0);
+    // There and back: what cropTransform keeps reads back unchanged.
+    const CropEdges edges{0.05, 0.5, 0.25, 0.5};
+    EXPECT_EQ(cropEdges(cropTransform(std::nullopt, edges)), cropEdges(ScreenTransform{0, 0, 1, 0, 0.05, 0.45, 0.25, 0.45}));
+}

@@ -8,6 +8,7 @@
 #include "model/json/Json.h"
 #include "screens/FixtureSamplePoints.h"
 #include "screens/LocalScreenColorSource.h"
+#include "screens/ScreenLookBuilder.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -33,7 +34,7 @@ struct WallRig {
         h.pushRig(rig);
         h.locked([](LightingEngine& e) {
             e.screenSource = std::make_shared<LocalScreenColorSource>();
-            e.layerBuilder = std::make_shared<BackdropLayers>();
+            e.layerBuilder = std::make_shared<ScreenLookBuilder>();
         });
     }
 

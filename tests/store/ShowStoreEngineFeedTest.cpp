@@ -11,12 +11,24 @@ using lumora::test::StoreHarness;
 
 namespace {
 
-struct RecordingSender : ScreenSender {
-    bool hasSink() const override { return sink; }
-    void sendTempo(const ScreenTempo& t) override { offered.push_back(t); }
-    bool sink = true;
+// The tempos the store's sender hands over.
+struct TempoSink final : ScreenLookSink {
+    void takeLayout(const ScreenLayout&) override {}
+    void takeLook(const ScreenLook&) override {}
+    void takeSamples(const std::vector<ScreenSamplePoint>&) override {}
+    void takeTempo(const ScreenTempo& t) override { offered.push_back(t); }
+    void takePreload(const QStringList&) override {}
+    void takeKeep(const QStringList&) override {}
+    void forget(const QString&) override {}
     std::vector<ScreenTempo> offered;
 };
+
+std::shared_ptr<TempoSink> attachTempoSink(ShowStore& store) {
+    auto sink = std::make_shared<TempoSink>();
+    store.screenSender().setSink(sink);
+    store.screenSender().reset();
+    return sink;
+}
 
 // The fade the engine was given for a fixture whose disabled state begins with the rig.
 double rigFade(StoreHarness& h) {
@@ -70,33 +82,28 @@ TEST(ShowStoreEngineFeed, TheRigCarriesTheShowsPatchProfilesScreensAndStage) {
 
 TEST(ShowStoreEngineFeed, TheTempoLoopOffersTheBeatGridEveryHalfSecondOnlyWithASink) {
     StoreHarness h;
-    auto sender = std::make_shared<RecordingSender>();
-    h.services.screenSender = sender;
-    h.open(std::nullopt);
     {
         std::lock_guard guard(h.store->engine().lock);
-        h.store->engine().clock = BeatClock::started(120, 1000);
+        h.store->engine().clock = BeatClock::started(100, 1000);
     }
     h.store->startOutput();
-    h.tasks.advance(0.49);
-    EXPECT_TRUE(sender->offered.empty()) << "the first tempo comes half a second after the start";
-    h.unixNow = 2'000'000'000;
-    h.tasks.advance(0.26);  // the loop runs at 1000.5; the clock then stands at 1000.75
-    ASSERT_EQ(sender->offered.size(), 1u);
-    // At uptime 1000.5 the count is 1.0: the beat began just now.
-    EXPECT_EQ(sender->offered[0].bpm, 120);
-    EXPECT_NEAR(sender->offered[0].beatAt, 2'000'000'000, 1e-6);
-
-    sender->sink = false;
     h.tasks.advance(2);
-    EXPECT_EQ(sender->offered.size(), 1u);
+    auto sink = attachTempoSink(*h.store);
+    h.tasks.advance(0.49);
+    EXPECT_TRUE(sink->offered.empty()) << "the tempo comes with the loop's next run";
+    h.unixNow = 2'000'000'000;
+    h.tasks.advance(0.26);  // the loop runs at 1002.5; the clock then stands at 1002.75
+    ASSERT_EQ(sink->offered.size(), 1u);
+    // At uptime 1002.5 the count is 4.1666: the beat began a sixth of a beat (0.1 s) ago.
+    EXPECT_EQ(sink->offered[0].bpm, 100);
+    EXPECT_NEAR(sink->offered[0].beatAt, 2'000'000'000 - 0.1, 1e-6);
+    h.tasks.advance(0.5);
+    EXPECT_EQ(sink->offered.size(), 2u) << "the wall clock stood still: the grid moved";
 }
 
 TEST(ShowStoreEngineFeed, TheBeatBeganAQuarterSecondAgoAtOneAndAHalfBeats) {
     StoreHarness h(std::nullopt, 100);
-    auto sender = std::make_shared<RecordingSender>();
-    h.services.screenSender = sender;
-    h.open(std::nullopt);
+    auto sender = attachTempoSink(*h.store);
     {
         std::lock_guard guard(h.store->engine().lock);
         h.store->engine().clock = BeatClock::started(120, 100);
@@ -116,14 +123,11 @@ TEST(ShowStoreEngineFeed, TheBeatBeganAQuarterSecondAgoAtOneAndAHalfBeats) {
 
 TEST(ShowStoreEngineFeed, StartingOutputTwiceLeavesOneTempoLoop) {
     StoreHarness h;
-    auto sender = std::make_shared<RecordingSender>();
-    h.services.screenSender = sender;
-    h.open(std::nullopt);
+    const size_t before = h.tasks.pending();
     h.store->startOutput();
     const StoreTaskHandle first = h.store->tempoTask();
     h.store->startOutput();
     EXPECT_TRUE(first->isCancelled());
-    h.tasks.advance(1.01);
-    EXPECT_EQ(sender->offered.size(), 2u);
+    EXPECT_EQ(h.tasks.pending(), before + 1);
     h.store->engine().stop();
 }

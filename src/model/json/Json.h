@@ -365,6 +365,14 @@ struct EnumName {
     const char* name;
 };
 
+// The case's name, or the first case's for a value not in the table.
+template <class E, size_t N>
+const char* enumToName(E value, const std::array<EnumName<E>, N>& table) {
+    for (const auto& entry : table)
+        if (entry.value == value) return entry.name;
+    return table[0].name;
+}
+
 template <class E, size_t N>
 QJsonValue enumToJson(E value, const std::array<EnumName<E>, N>& table) {
     for (const auto& entry : table)

@@ -37,6 +37,24 @@ ScreenTransform ScreenTransform::clampedCrops(double keep) const {
     return t;
 }
 
+std::optional<ScreenTransform> cropTransform(const std::optional<ScreenTransform>& base, CropEdges edges) {
+    edges.clamp();
+    ScreenTransform t = base.value_or(ScreenTransform());
+    t.cropLeft = edges.left;
+    t.cropTop = edges.top;
+    t.cropRight = edges.right;
+    t.cropBottom = edges.bottom;
+    if (t == ScreenTransform()) return std::nullopt;
+    return t;
+}
+
+CropEdges cropEdges(const std::optional<ScreenTransform>& transform) {
+    CropEdges edges;
+    if (transform) edges = {transform->cropLeft, transform->cropTop, transform->cropRight, transform->cropBottom};
+    edges.clamp();
+    return edges;
+}
+
 QJsonValue toJson(const ScreenTransform& t) {
     return QJsonObject{{"offsetX", t.offsetX},   {"offsetY", t.offsetY}, {"scale", t.scale},
                        {"rotation", t.rotation}, {"cropLeft", t.cropLeft}, {"cropTop", t.cropTop},

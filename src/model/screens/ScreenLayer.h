@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "model/json/Json.h"
+#include "model/screens/CropEdges.h"
 #include "model/screens/ScreenEffect.h"
 #include "model/screens/ScreenFit.h"
 #include "model/screens/ScreenMedia.h"
@@ -73,6 +74,12 @@ inline constexpr std::array<json::EnumName<ScreenLayer::Role>, 4> screenRoleName
     {ScreenLayer::Role::video, "video"},
     {ScreenLayer::Role::surround, "surround"},
 }};
+
+// The transform (the identity when none) with its crops set to `edges`, held within the crop
+// editor's limits; none when the result is the identity.
+std::optional<ScreenTransform> cropTransform(const std::optional<ScreenTransform>& base, CropEdges edges);
+// The crops of a transform (none: all 0) within the same limits.
+CropEdges cropEdges(const std::optional<ScreenTransform>& transform);
 
 QJsonValue toJson(const ScreenTransform& t);
 QJsonValue toJson(const ScreenWindow& w);

@@ -55,6 +55,17 @@ QString ScreenArea::title(const QString& use) {
 }
 
 const ScreenArea* ScreenCanvas::area(const QString& id) const { return firstWithId(areas, id); }
+std::optional<ScreenOutput> ScreenLayout::wholeCanvasOutput(const std::vector<ScreenOutput>& outputs, const ScreenCanvas& canvas) {
+    for (const ScreenOutput& o : outputs) {
+        if (!o.enabled || o.size != canvas.size || o.slices.size() != 1) continue;
+        const ScreenSlice& slice = o.slices.front();
+        // A NaN coordinate never equals, so such a rectangle never matches.
+        const ScreenRect frame{0, 0, double(o.size.width), double(o.size.height)};
+        if (slice.canvas == canvas.id && (!slice.from || *slice.from == frame) && (!slice.to || *slice.to == frame)) return o;
+    }
+    return std::nullopt;
+}
+
 const ScreenCanvas* ScreenLayout::canvas(const QString& id) const { return firstWithId(canvases, id); }
 const ScreenOutput* ScreenLayout::output(const QString& id) const { return firstWithId(outputs, id); }
 const ScreenInput* ScreenLayout::input(const QString& id) const { return firstWithId(inputs, id); }

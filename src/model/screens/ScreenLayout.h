@@ -229,6 +229,10 @@ struct ScreenLayout {
     const ScreenOutput* output(const QString& id) const;
     const ScreenInput* input(const QString& id) const;
 
+    // The first enabled output whose picture is exactly the canvas: the canvas's size, one slice
+    // of it, taken whole and drawn over the whole frame. None when no output is.
+    static std::optional<ScreenOutput> wholeCanvasOutput(const std::vector<ScreenOutput>& outputs, const ScreenCanvas& canvas);
+
     // A new id made from a name, unlike every id in `existing`.
     static QString uniqueID(const QString& name, const QSet<QString>& existing);
 
