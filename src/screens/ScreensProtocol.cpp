@@ -128,7 +128,9 @@ ErrorReply readErrorReply(const QByteArray& body) {
 
 ScreensFailure refusal(int status, const QByteArray& body) {
     const ErrorReply r = readErrorReply(body);
-    return {status, r.error ? peerText(*r.error) : statusText(status), r.needsPairing.value_or(status == 401)};
+    // An error of nothing but control characters or blanks would leave the operator no words at all.
+    const QString said = r.error ? peerText(*r.error) : QString();
+    return {status, said.trimmed().isEmpty() ? statusText(status) : said, r.needsPairing.value_or(status == 401)};
 }
 
 HealthExtra readHealthExtra(const QByteArray& body) {

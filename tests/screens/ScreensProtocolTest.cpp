@@ -56,6 +56,9 @@ TEST(ScreensProtocol, RefusalsTakeTheBodysWordsElseOurOwnTable) {
         {418, "", {418, "Client error", false}},
         // The peer's text reaches the operator without control characters.
         {400, "{\"error\":\"bad\\u0007 \\u001b[31mred\\nline\"}", {400, "bad [31mredline", false}},
+        // An error that cleans away to nothing gives our own words for the status.
+        {400, "{\"error\":\"\\u0010\\u0000\"}", {400, "Bad request", false}},
+        {503, R"({"error":"  "})", {503, "Service unavailable", false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
