@@ -154,7 +154,7 @@ struct PaletteTarget {
     bool operator==(const PaletteTarget&) const = default;
 };
 
-// A pending request to colour the vazari from a palette: a media item (by its SHA-256) or a
+// A pending request to colour the lights from a palette: a media item (by its SHA-256) or a
 // screen backdrop's own colours.
 struct PaletteRequest {
     QUuid id;

@@ -36,7 +36,7 @@ struct EnginePoints {
 };
 
 // Backdrops, show media and the screens link as the store drives them. Without them no backdrop
-// follows the vazari, nothing reaches the screens, and no fixture samples a screen.
+// follows the lights, nothing reaches the screens, and no fixture samples a screen.
 class ShowMediaService {
 public:
     virtual ~ShowMediaService() = default;

@@ -8,7 +8,7 @@
 
 namespace lumora {
 
-// A named zone of house vazari.
+// A named zone of house lights.
 struct HouseZone {
     QUuid id;
     QString name;

@@ -33,7 +33,7 @@ QString importMessage(int unknown, const QStringList& moves);
 QString chipHelp(const KeyCombo& combo, bool inMenu);
 QString removeHelp(const KeyCombo& combo);
 QString resetHelp(const std::vector<KeyCombo>& defaults);
-// "Use ⌥⌘B", or "Move It Here" when the key is taken from another action.
+// "Use Ctrl+Alt+B", or "Move It Here" when the key is taken from another action.
 QString confirmTitle(const KeyCombo& combo, bool takesFromOthers);
 // Each group's footer: its first action's scope label, under the last group of each run of
 // groups whose first actions share that scope; groups without one are left out.
