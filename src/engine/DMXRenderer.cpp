@@ -89,8 +89,14 @@ private:
         if (!group.dimmer && !plan.cellGroups.empty()) {
             // No fixture dimmer: each cell's level is its own, known as the walk reaches it.
             mix(group, mixColor, level, 0);
-            if (cellEmission) cellsAlone<true>(intensity);
-            else cellsAlone<false>(intensity);
+            if (!plan.primaryCells.empty()) {
+                if (plan.primaryCellsWhite) cellEmission ? primaryCells<true, true>(intensity) : primaryCells<true, false>(intensity);
+                else cellEmission ? primaryCells<false, true>(intensity) : primaryCells<false, false>(intensity);
+            } else if (cellEmission) {
+                cellsAlone<true>(intensity);
+            } else {
+                cellsAlone<false>(intensity);
+            }
             return;
         }
 
@@ -208,6 +214,96 @@ private:
                 cellsOut[i] = {color, level};
                 if (level > 0.01)
                     mixed = {mixed.r + color.r * level, mixed.g + color.g * level, mixed.b + color.b * level};
+                brightest = std::max(brightest, level);
+            }
+        }
+        if constexpr (withEmission) {
+            scratch.cellsMixed = mixed;
+            scratch.cellsBrightest = brightest;
+        }
+    }
+
+    // cellsAlone() for cells of red, green and blue light with white in each or in none
+    // (RenderPlan::primaryCells), as it splits and sends them: each light's share is known without
+    // looking up its source, and its tint without multiplying. A tint of 0 adds +0, which leaves a
+    // sum of bytes as it was, and no sum takes more than two bytes, so the sums are those of the
+    // walk bit for bit.
+    template <bool white, bool withEmission>
+    [[gnu::noinline]] void primaryCells(double intensity) {
+        const RenderPlan::PrimaryCell* const lanes = plan.primaryCells.data();
+        const int* const numbers = plan.cells.data();
+        const size_t count = plan.primaryCells.size();
+        auto at = state.cells.begin();
+        const auto end = state.cells.end();
+        const RGB fixtureColor = state.color;
+        const bool whiteSet = state.white.has_value();
+        const double whiteLevel = whiteSet ? num::clamp01(*state.white) : 0;
+        uint8_t* const out = bytes;
+        RGB m;        // the split of the colour last split: the red, green and blue shares
+        double w = 0;  // and white's
+        RGB splitColor;
+        bool split = false;
+        DMXRenderer::Emission::Cell* cellsOut = nullptr;
+        RGB mixed;
+        double brightest = 0;
+        if constexpr (withEmission) {
+            cellEmission->cells.resize(count);
+            cellsOut = cellEmission->cells.data();
+        }
+        // Shares and levels lie in 0...1, so the product needs no clamp before wideValue().
+        const auto put = [out](const RenderPlan::Target& to, double share, double level) {
+            const double y = share * level * 65535;
+            const int whole = int(y);
+            const int value = whole + int(y - whole >= 0.5);
+            const uint8_t coarse = uint8_t(value >> 8);
+            out[to.coarse] = coarse;
+            out[to.fine] = uint8_t(value & 0xff);
+            return byteUnit[coarse];
+        };
+        for (size_t i = 0; i < count; ++i) {
+            const int cell = numbers[i];
+            while (at != end && at->first < cell) ++at;
+            const CellState* own = nullptr;
+            // The state mostly holds exactly the plan's cells: the next is the next cell's.
+            if (at != end && at->first == cell) own = &(at++)->second;
+            const double ownLevel = own && own->intensity ? *own->intensity : 1;
+            const RGB color = own && own->color ? *own->color : fixtureColor;
+            const RGB clamped{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)};
+            const double top = std::max(std::max(clamped.r, clamped.g), clamped.b);
+            const double share = std::min(num::clamp01(ownLevel * intensity) * top, 1.0);
+            if (!split || !sameBits(color, splitColor)) {
+                // split() of a group of red, green and blue, and white when `white`.
+                m = Shade(clamped, top).n;
+                if constexpr (white) {
+                    if (whiteSet) {
+                        w = whiteLevel;
+                    } else {
+                        const double k = std::min({m.r, m.g, m.b});
+                        const RGB rest{m.r - k, m.g - k, m.b - k};
+                        const double s = std::max({rest.r, rest.g, rest.b, k});
+                        const bool scale = s > 0 && s != 1;
+                        m = scale ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
+                        w = scale ? k / s : k;
+                    }
+                }
+                split = true;
+                splitColor = color;
+            }
+            const RenderPlan::PrimaryCell& lane = lanes[i];
+            const double r = put(lane.red, m.r, share);
+            const double g = put(lane.green, m.g, share);
+            const double b = put(lane.blue, m.b, share);
+            RGB sum{r, g, b};
+            if constexpr (white) {
+                const double v = put(lane.white, w, share);
+                sum = {r + v, g + v, b + v};
+            }
+            if constexpr (withEmission) {
+                const double level = std::min(largest(sum), 1.0);
+                const RGB shown = normalised(sum);
+                cellsOut[i] = {shown, level};
+                if (level > 0.01)
+                    mixed = {mixed.r + shown.r * level, mixed.g + shown.g * level, mixed.b + shown.b * level};
                 brightest = std::max(brightest, level);
             }
         }
