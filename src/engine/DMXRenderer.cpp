@@ -522,31 +522,6 @@ namespace {
 
 using Aimed = DMXRenderer::Scratch::Aimed;
 
-// `to = from` for a gobo text, without touching the text's shared count where `to` already holds it:
-// heads of a kind mostly show the same gobo, and the count is an atomic.
-void assignText(std::optional<QString>& to, const std::optional<QString>& from) {
-    if (to && from && to->isSharedWith(*from) && to->size() == from->size() && to->constData() == from->constData())
-        return;
-    to = from;
-}
-
-// `to = from`, reusing the storage of `to`. Every field of the emission: one added there belongs here.
-void assignEmission(DMXRenderer::Emission& to, const DMXRenderer::Emission& from) {
-    to.color = from.color;
-    to.level = from.level;
-    to.beamAngle = from.beamAngle;
-    to.gobo = from.gobo;
-    assignText(to.goboArt, from.goboArt);
-    assignText(to.goboLabel, from.goboLabel);
-    to.prism = from.prism;
-    to.strobe = from.strobe;
-    to.pan = from.pan;
-    to.tilt = from.tilt;
-    to.goboSpin = from.goboSpin;
-    to.prismSpin = from.prismSpin;
-    to.cells.assign(from.cells.begin(), from.cells.end());
-}
-
 // Out of line, so the render of a fixture that never aims stays as small as it was.
 [[gnu::noinline]] bool reuseAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,
                                   const DMXRenderer::Patch& patch, const std::optional<DMXRenderer::Haze>& haze,

@@ -395,7 +395,7 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
         const Rendering& done = renderingOf(i, s, unchanged, sameAs);
         s.intensity = own;
         if (keys.emissionGenerations[i] != done.generation) {
-            *keys.emissions[i] = done.emission;
+            assignEmission(*keys.emissions[i], done.emission);
             keys.emissionGenerations[i] = done.generation;
         }
         if (const int u = universeSlot[i]; u >= 0) {

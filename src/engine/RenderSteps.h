@@ -56,6 +56,33 @@ inline constexpr std::array<double, 256> byteUnit = [] {
     return t;
 }();
 
+// `to = from` for a gobo text, without touching the text's shared count where `to` already holds it:
+// heads of a kind mostly show the same gobo, and the count is an atomic.
+inline void assignText(std::optional<QString>& to, const std::optional<QString>& from) {
+    if (!to && !from) return;
+    if (to && from && to->isSharedWith(*from) && to->size() == from->size() && to->constData() == from->constData())
+        return;
+    to = from;
+}
+
+// `to = from`, reusing the storage of `to`: the frame copies thousands of emissions, most of them
+// without cells or gobo. Every field of the emission: one added there belongs here.
+inline void assignEmission(DMXRenderer::Emission& to, const DMXRenderer::Emission& from) {
+    to.color = from.color;
+    to.level = from.level;
+    to.beamAngle = from.beamAngle;
+    to.gobo = from.gobo;
+    assignText(to.goboArt, from.goboArt);
+    assignText(to.goboLabel, from.goboLabel);
+    to.prism = from.prism;
+    to.strobe = from.strobe;
+    to.pan = from.pan;
+    to.tilt = from.tilt;
+    to.goboSpin = from.goboSpin;
+    to.prismSpin = from.prismSpin;
+    if (!to.cells.empty() || !from.cells.empty()) to.cells.assign(from.cells.begin(), from.cells.end());
+}
+
 // The emission's colour arithmetic, shared by the walk of the cells and the read-back.
 inline double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }
 inline RGB scaled(const RGB& c, double by) { return {c.r * by, c.g * by, c.b * by}; }
