@@ -115,14 +115,16 @@ struct LightingEngine::FrameWork {
     // and fixtures patched alike that a look sets alike, render the same input frame after frame:
     // they take the bytes and emission already made instead of rendering again.
     // A fixture whose input is that of another rendering takes that one, not a copy of it.
-    struct Rendering {
-        FixtureState state;  // as rendered: the grand master applied
-        std::optional<DMXRenderer::Haze> haze;
-        std::vector<uint8_t> bytes;
-        DMXRenderer::Emission emission;
+    // What every fixture's frame reads comes first, in one cache line: a frame that renders few
+    // fixtures leaves the states and emissions of the others where they are.
+    struct alignas(64) Rendering {
         uint64_t generation = 0;  // changes with every new bytes and emission; 0 before the first
         int borrowed = -1;        // the rig index whose rendering the fixture shows instead; -1 its own
         uint64_t borrowedGeneration = 0;  // of that rendering when it was taken
+        std::optional<DMXRenderer::Haze> haze;
+        std::vector<uint8_t> bytes;
+        DMXRenderer::Emission emission;
+        FixtureState state;  // as rendered: the grand master applied
     };
     std::vector<Rendering> renderings;  // by rig index
     // By rig index: equal for fixtures with the same plan and the same patch, bit for bit.
@@ -160,6 +162,13 @@ struct LightingEngine::FrameWork {
     void takeHazeLevels(const LightingEngine& engine, const RigData& r, double t);
     void prepareRender(const std::shared_ptr<const RigData>& data);
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
+    // Fixture i shows the rendering of fixture `from` from now on; gives it.
+    const Rendering& borrow(size_t i, const Rendering& from) {
+        Rendering& own = renderings[i];
+        own.borrowed = int(&from - renderings.data());
+        own.borrowedGeneration = from.generation;
+        return from;
+    }
     // The rendering fixture i stands for: its own, or the one it borrowed while that is unchanged.
     const Rendering* madeFor(size_t i) const {
         const Rendering& own = renderings[i];
@@ -169,9 +178,12 @@ struct LightingEngine::FrameWork {
     }
     // The rendering of this frame fixture i may show when its state is fixture k's; null if none.
     const Rendering* borrowable(size_t i, size_t k) const;
-    // `unchanged`: i's state is last frame's and the master too. `sameAs`: a rendering of this
-    // frame made from the same state, that fits i.
-    const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, const Rendering* sameAs);
+    // What fixture i shows when that is known without its state: last frame's rendering when
+    // `unchanged` (its state is last frame's and the master too), `sameAs` (a rendering of this frame
+    // made from the same state, that fits i) when there is one; else null.
+    const Rendering* renderingKnown(size_t i, bool unchanged, const Rendering* sameAs);
+    // Fixture i's rendering for state `s`.
+    const Rendering& renderingOf(size_t i, const FixtureState& s);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

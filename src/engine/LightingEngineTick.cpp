@@ -322,21 +322,20 @@ const FrameWork::Rendering* FrameWork::borrowable(size_t i, size_t k) const {
     return other && sameHaze(other->haze, haze[i]) ? other : nullptr;
 }
 
+// Whatever is known of the input saves looking at it, and the state is not touched.
+const FrameWork::Rendering* FrameWork::renderingKnown(size_t i, bool unchanged, const Rendering* sameAs) {
+    if (unchanged)
+        if (const Rendering* made = madeFor(i); made && sameHaze(made->haze, haze[i])) return made;
+    if (sameAs) return &borrow(i, *sameAs);
+    return nullptr;
+}
+
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
-// a fixture before it when their inputs are the same, else rendered now. Whatever is known of the
-// input saves comparing it.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged,
-                                                    const Rendering* sameAs) {
+// a fixture before it when their inputs are the same, else rendered now.
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
     Rendering& done = renderings[i];
     const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
-    const auto borrow = [&](const Rendering& from) -> const Rendering& {
-        done.borrowed = int(&from - renderings.data());
-        done.borrowedGeneration = from.generation;
-        return from;
-    };
     const Rendering* made = madeFor(i);
-    if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
-    if (sameAs) return borrow(*sameAs);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
     const bool own = made == &done;
     const bool ownButAim = own && sameHaze(done.haze, haze[i]) && sameRenderInputButAim(done.state, s);
@@ -344,7 +343,7 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
             : made && fits(*made))
         return *made;
     if (const int t = twin[i]; t >= 0)
-        if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
+        if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(i, *other);
     if (ownButAim && s.raw.empty()) {
         // A moving head running a position effect: only where it points changes, and the rest of
         // the state is the same bit for bit.
@@ -375,25 +374,31 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
-        FixtureState& s = *liveByIndex[i];
         bool unchanged = false;
         // A fixture before it in the rig, given the same state, that renders alike: rendered
         // already this frame.
         const Rendering* sameAs = nullptr;
+        int deferredFrom = -1;  // the place in `live` the fill left this state to be copied from
         if (noted) {
             if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
                 unchanged = sameMaster && notes.kept[size_t(at)];
                 const int from = notes.copiedFrom[size_t(at)];
                 if (from >= 0 && !notes.touched[size_t(from)])
                     if (const int k = liveIndex[size_t(from)]; k >= 0) sameAs = borrowable(i, size_t(k));
-                if (notes.deferred[size_t(at)] && !sameAs) s = *notes.entries[size_t(notes.madeFrom[size_t(at)])];
+                if (notes.deferred[size_t(at)]) deferredFrom = notes.madeFrom[size_t(at)];
             }
         }
-        // Only intensity takes the master: colours, haze and fan stay as they are.
-        const double own = s.intensity;
-        s.intensity *= master;
-        const Rendering& done = renderingOf(i, s, unchanged, sameAs);
-        s.intensity = own;
+        const Rendering* known = renderingKnown(i, unchanged, sameAs);
+        if (!known) {
+            FixtureState& s = *liveByIndex[i];
+            if (deferredFrom >= 0) s = *notes.entries[size_t(deferredFrom)];
+            // Only intensity takes the master: colours, haze and fan stay as they are.
+            const double own = s.intensity;
+            s.intensity *= master;
+            known = &renderingOf(i, s);
+            s.intensity = own;
+        }
+        const Rendering& done = *known;
         if (keys.emissionGenerations[i] != done.generation) {
             assignEmission(*keys.emissions[i], done.emission);
             keys.emissionGenerations[i] = done.generation;
