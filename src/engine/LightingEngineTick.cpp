@@ -334,16 +334,19 @@ const FrameWork::Rendering* FrameWork::renderingKnown(size_t i, bool unchanged, 
 // a fixture before it when their inputs are the same, else rendered now.
 const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
     Rendering& done = renderings[i];
-    const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
     const Rendering* made = madeFor(i);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
     const bool own = made == &done;
     const bool ownButAim = own && sameHaze(done.haze, haze[i]) && sameRenderInputButAim(done.state, s);
     if (own ? ownButAim && renderinput::same(done.state.pan, s.pan) && renderinput::same(done.state.tilt, s.tilt)
-            : made && fits(*made))
+            : made && sameHaze(made->haze, haze[i]) && sameRenderInput(made->state, s))
         return *made;
-    if (const int t = twin[i]; t >= 0)
-        if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(i, *other);
+    // The twin's rendering is compared once too: aimed alike first, the cheap part.
+    const Rendering* twinMade = twin[i] >= 0 ? madeFor(size_t(twin[i])) : nullptr;
+    const bool twinAimed = twinMade && renderinput::same(twinMade->state.pan, s.pan) &&
+                           renderinput::same(twinMade->state.tilt, s.tilt);
+    const auto twinButAim = [&] { return sameHaze(twinMade->haze, haze[i]) && sameRenderInputButAim(twinMade->state, s); };
+    if (twinAimed && twinButAim()) return borrow(i, *twinMade);
     if (ownButAim && s.raw.empty()) {
         // A moving head running a position effect: only where it points changes, and the rest of
         // the state is the same bit for bit.
@@ -351,6 +354,14 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
         done.state.pan = s.pan;
         done.state.tilt = s.tilt;
+    } else if (twinMade && !twinAimed && s.raw.empty() && twinButAim()) {
+        // Heads of a kind under a position effect, each a step along it: the twin's bytes and
+        // emission, pointed anew. The twin has the same plan and patch.
+        done.bytes.assign(twinMade->bytes.begin(), twinMade->bytes.end());
+        reaimBytes(*plans[i], s, patches[i], done.bytes);
+        assignEmission(done.emission, twinMade->emission);
+        DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
+        done.state = s;
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
         done.bytes.assign(values.begin(), values.end());
