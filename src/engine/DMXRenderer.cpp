@@ -260,12 +260,19 @@ private:
             out[to.fine] = uint8_t(value & 0xff);
             return byteUnit[coarse];
         };
+        // The state mostly holds exactly the plan's cells (a pixel effect gives it them all): then
+        // each cell's entry lies at its own place, and no walk finds it.
+        const bool exact = state.cells.size() == count && plan.cellsContiguous && count > 0 &&
+                           at->first == numbers[0] && std::prev(end)->first == numbers[count - 1];
         for (size_t i = 0; i < count; ++i) {
-            const int cell = numbers[i];
-            while (at != end && at->first < cell) ++at;
             const CellState* own = nullptr;
-            // The state mostly holds exactly the plan's cells: the next is the next cell's.
-            if (at != end && at->first == cell) own = &(at++)->second;
+            if (exact) {
+                own = &at[std::ptrdiff_t(i)].second;
+            } else {
+                const int cell = numbers[i];
+                while (at != end && at->first < cell) ++at;
+                if (at != end && at->first == cell) own = &(at++)->second;
+            }
             const double ownLevel = own && own->intensity ? *own->intensity : 1;
             const RGB color = own && own->color ? *own->color : fixtureColor;
             const RGB clamped{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)};
@@ -278,9 +285,10 @@ private:
                     if (whiteSet) {
                         w = whiteLevel;
                     } else {
-                        const double k = std::min({m.r, m.g, m.b});
+                        // std::min({...}) and std::max({...}) as chains: the same first extreme.
+                        const double k = std::min(std::min(m.r, m.g), m.b);
                         const RGB rest{m.r - k, m.g - k, m.b - k};
-                        const double s = std::max({rest.r, rest.g, rest.b, k});
+                        const double s = std::max(std::max(std::max(rest.r, rest.g), rest.b), k);
                         const bool scale = s > 0 && s != 1;
                         m = scale ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
                         w = scale ? k / s : k;
@@ -299,8 +307,10 @@ private:
                 sum = {r + v, g + v, b + v};
             }
             if constexpr (withEmission) {
-                const double level = std::min(largest(sum), 1.0);
-                const RGB shown = normalised(sum);
+                // largest() and normalised(), the largest component found once.
+                const double top = std::max(std::max(sum.r, sum.g), sum.b);
+                const double level = std::min(top, 1.0);
+                const RGB shown = top == 1 ? sum : top > 0 ? scaled(sum, 1 / top) : RGB{1, 1, 1};
                 cellsOut[i] = {shown, level};
                 if (level > 0.01)
                     mixed = {mixed.r + shown.r * level, mixed.g + shown.g * level, mixed.b + shown.b * level};

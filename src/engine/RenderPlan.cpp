@@ -345,6 +345,8 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     for (Group& g : plan->cellGroups) readGroup(g);
     plan->cellEmissionInWalk = emissionInWalk(*plan);
     primaryCellsOf(*plan, plan->primaryCells, plan->primaryCellsWhite);
+    plan->cellsContiguous =
+        !plan->cells.empty() && int64_t(plan->cells.back()) - plan->cells.front() + 1 == int64_t(plan->cells.size());
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     plan->aims = plan->functions.containsAny({F::pan, F::tilt});
     return plan;

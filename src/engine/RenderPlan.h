@@ -181,6 +181,7 @@ public:
     };
     std::vector<PrimaryCell> primaryCells;
     bool primaryCellsWhite = false;
+    bool cellsContiguous = false;  // `cells` runs without a gap from its first number
     std::vector<int> cells;          // dense index → cell number, ascending
     int cctChannel = -1;             // the first coarse colour-temperature slot's channel
     bool aims = false;               // a pan or tilt channel
