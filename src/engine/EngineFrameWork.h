@@ -100,7 +100,13 @@ struct LightingEngine::FrameWork {
     std::shared_ptr<const RigData> renderRig;  // what the tables below were made for
     std::vector<std::shared_ptr<const RenderPlan>> plans;  // by rig index; none when not rendered
     std::vector<DMXRenderer::Patch> patches;
-    std::vector<int> universeSlot;  // by rig index: into `universes`; -1 when the fixture writes no DMX
+    // By rig index: where the fixture's bytes go, kept beside each other rather than read off its
+    // patch record each frame.
+    struct Placement {
+        int universe = -1;  // into `universes`; -1 when the fixture writes no DMX
+        int address = 0;    // 1-based
+    };
+    std::vector<Placement> placements;
     std::vector<int> universeNumbers;  // ascending
     std::vector<DMXRenderer::Universe> universes;
     std::vector<SlotMarks> written;

@@ -239,7 +239,7 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     renderRig = data;
     plans.assign(n, nullptr);
     patches.assign(n, DMXRenderer::Patch{});
-    universeSlot.assign(n, -1);
+    placements.assign(n, Placement{});
     std::set<int> numbers;
     for (size_t i = 0; i < n; ++i) {
         if (!r.firstOfID[i] || !r.profiles[i]) continue;
@@ -256,8 +256,9 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     for (size_t i = 0; i < n; ++i) {
         if (!plans[i] || r.leaderIndex[i] >= 0) continue;
         const PatchedFixture& f = fixtures[i];
-        universeSlot[i] =
-            int(std::lower_bound(universeNumbers.begin(), universeNumbers.end(), f.universe) - universeNumbers.begin());
+        placements[i] = {
+            int(std::lower_bound(universeNumbers.begin(), universeNumbers.end(), f.universe) - universeNumbers.begin()),
+            f.address};
         if (!r.isHazer[i]) continue;
         for (const DMXRenderer::OffSlot& off : DMXRenderer::hazerOffSlots(*r.profiles[i], patches[i])) {
             const int64_t slot = int64_t(f.address) - 1 + off.slot;
@@ -414,8 +415,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             assignEmission(*keys.emissions[i], done.emission);
             keys.emissionGenerations[i] = done.generation;
         }
-        if (const int u = universeSlot[i]; u >= 0) {
-            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)]);
+        if (const Placement at = placements[i]; at.universe >= 0) {
+            placeInto(done.bytes, at.address, universes[size_t(at.universe)]);
             if (placedSize[i] != done.bytes.size()) {
                 placedSize[i] = done.bytes.size();
                 remark = true;
@@ -445,8 +446,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             overlapped[u].clear();
         }
         for (size_t i = 0; i < plans.size(); ++i)
-            if (const int u = universeSlot[i]; plans[i] && u >= 0)
-                markPlaced(placedSize[i], r.rig.fixtures[i].address, written[size_t(u)], overlapped[size_t(u)]);
+            if (const Placement at = placements[i]; plans[i] && at.universe >= 0)
+                markPlaced(placedSize[i], at.address, written[size_t(at.universe)], overlapped[size_t(at.universe)]);
         marksMade = true;
     }
 }
