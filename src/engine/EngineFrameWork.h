@@ -129,8 +129,15 @@ struct LightingEngine::FrameWork {
         uint64_t borrowedGeneration = 0;  // of that rendering when it was taken
         std::optional<DMXRenderer::Haze> haze;
         std::vector<uint8_t> bytes;
+        // A fixture whose input changes frame after frame (a pixel bar under a chase) would copy
+        // its state only for a comparison that fails: its copy is kept now and then, so that it is
+        // reused again soon after its input settles. Without it the rendering is reused only where
+        // its input is known otherwise, or, in the frame it was made, compared with the live state
+        // it was made from.
+        bool stateKept = false;
+        uint32_t streak = 0;  // frames in a row its own rendering was made anew from a changed input
         DMXRenderer::Emission emission;
-        FixtureState state;  // as rendered: the grand master applied
+        FixtureState state;  // as rendered, the grand master applied, while `stateKept`
     };
     std::vector<Rendering> renderings;  // by rig index
     // By rig index: equal for fixtures with the same plan and the same patch, bit for bit.
@@ -140,6 +147,9 @@ struct LightingEngine::FrameWork {
     std::vector<int> twin;
     uint64_t renderingsMade = 0;
     uint64_t renderedMaster = ~uint64_t(0);  // the bits of the last frame's master
+    // This frame's: renderings made after `frameStart` were made in it, and its master.
+    uint64_t frameStart = 0;
+    double frameMaster = 1;
 
     // What a frame's keyed maps are keyed for, and where each rig index's emissions lie in them.
     struct Keys {
@@ -188,6 +198,16 @@ struct LightingEngine::FrameWork {
     // `unchanged` (its state is last frame's and the master too), `sameAs` (a rendering of this frame
     // made from the same state, that fits i) when there is one; else null.
     const Rendering* renderingKnown(size_t i, bool unchanged, const Rendering* sameAs);
+    // Whether rendering `made` was made from an input that renders as `s` does (`butAim`: but for
+    // pan and tilt); false when that input is no longer known.
+    bool madeFrom(const Rendering& made, const FixtureState& s, bool butAim);
+    // The state `made` was made from, when known: its copy, or the live state of this frame (whose
+    // intensity lacks the master, which neither pan nor tilt take).
+    const FixtureState* inputOf(const Rendering& made) const {
+        if (made.stateKept) return &made.state;
+        if (made.generation > frameStart) return liveByIndex[size_t(&made - renderings.data())];
+        return nullptr;
+    }
     // Fixture i's rendering for state `s`.
     const Rendering& renderingOf(size_t i, const FixtureState& s);
     void render(const RigData& r, double master, bool previewRendered);

@@ -331,6 +331,21 @@ const FrameWork::Rendering* FrameWork::renderingKnown(size_t i, bool unchanged, 
     return nullptr;
 }
 
+bool FrameWork::madeFrom(const Rendering& made, const FixtureState& s, bool butAim) {
+    const auto same = [&](const FixtureState& input) {
+        return butAim ? sameRenderInputButAim(input, s) : sameRenderInput(input, s);
+    };
+    if (made.stateKept) return same(made.state);
+    if (!(made.generation > frameStart)) return false;
+    // Made this frame from a live state that has not changed since: that state with the master.
+    FixtureState& input = *liveByIndex[size_t(&made - renderings.data())];
+    const double own = input.intensity;
+    input.intensity *= frameMaster;
+    const bool alike = same(input);
+    input.intensity = own;
+    return alike;
+}
+
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
 // a fixture before it when their inputs are the same, else rendered now.
 const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
@@ -338,16 +353,25 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     const Rendering* made = madeFor(i);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
     const bool own = made == &done;
-    const bool ownButAim = own && sameHaze(done.haze, haze[i]) && sameRenderInputButAim(done.state, s);
+    const bool ownButAim = own && sameHaze(done.haze, haze[i]) && madeFrom(done, s, true);
     if (own ? ownButAim && renderinput::same(done.state.pan, s.pan) && renderinput::same(done.state.tilt, s.tilt)
-            : made && sameHaze(made->haze, haze[i]) && sameRenderInput(made->state, s))
+            : made && sameHaze(made->haze, haze[i]) && madeFrom(*made, s, false)) {
+        if (own) done.streak = 0;
         return *made;
+    }
     // The twin's rendering is compared once too: aimed alike first, the cheap part.
     const Rendering* twinMade = twin[i] >= 0 ? madeFor(size_t(twin[i])) : nullptr;
-    const bool twinAimed = twinMade && renderinput::same(twinMade->state.pan, s.pan) &&
-                           renderinput::same(twinMade->state.tilt, s.tilt);
-    const auto twinButAim = [&] { return sameHaze(twinMade->haze, haze[i]) && sameRenderInputButAim(twinMade->state, s); };
+    const FixtureState* twinInput = twinMade ? inputOf(*twinMade) : nullptr;
+    const bool twinAimed =
+        twinInput && renderinput::same(twinInput->pan, s.pan) && renderinput::same(twinInput->tilt, s.tilt);
+    const auto twinButAim = [&] { return sameHaze(twinMade->haze, haze[i]) && madeFrom(*twinMade, s, true); };
     if (twinAimed && twinButAim()) return borrow(i, *twinMade);
+    // Its own state is kept unless its own rendering was just made anew from a changed input too.
+    const auto keep = [&] {
+        done.streak = own ? done.streak + 1 : 0;
+        done.stateKept = done.streak < 2 || done.streak % 8 == 0;
+        if (done.stateKept) done.state = s;
+    };
     if (ownButAim && s.raw.empty()) {
         // A moving head running a position effect: only where it points changes, and the rest of
         // the state is the same bit for bit.
@@ -355,18 +379,19 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
         done.state.pan = s.pan;
         done.state.tilt = s.tilt;
-    } else if (twinMade && !twinAimed && s.raw.empty() && twinButAim()) {
+        done.streak = 0;
+    } else if (twinInput && !twinAimed && s.raw.empty() && twinButAim()) {
         // Heads of a kind under a position effect, each a step along it: the twin's bytes and
         // emission, pointed anew. The twin has the same plan and patch.
         done.bytes.assign(twinMade->bytes.begin(), twinMade->bytes.end());
         reaimBytes(*plans[i], s, patches[i], done.bytes);
         assignEmission(done.emission, twinMade->emission);
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
-        done.state = s;
+        keep();
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
         done.bytes.assign(values.begin(), values.end());
-        done.state = s;
+        keep();
     }
     done.haze = haze[i];
     done.borrowed = -1;
@@ -384,6 +409,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
                        notes.deferred.size() == liveIndex.size() && livePosition.size() == plans.size();
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
+    frameStart = renderingsMade;
+    frameMaster = master;
     for (size_t i = 0; i < plans.size(); ++i) {
         if (!plans[i]) continue;
         bool unchanged = false;

@@ -329,6 +329,61 @@ INSTANTIATE_TEST_SUITE_P(GeneratedRigs, AlikeFades,
                                            AlikeCase{"rowsOnAStage", 7, ReusePatching::inRows, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A fixture whose input changes frame after frame keeps a copy of its state only now and then, and
+// a fixture after it compares with the live state its twin was rendered from in the same frame.
+// Bars and heads of one kind here change every frame, their inputs repeat every third frame, and
+// every other one has twice the intensity of the one before, which the master halves: neither an
+// old copy of a state nor a live state without the master may pass for the input rendered.
+TEST(MovingInputs, renderWhatTheyShowNowUnderTheMaster) {
+    LightingEngine::Rig rig;
+    std::vector<QUuid> bars, heads;
+    for (const RigKind& k : {reuseKinds()[3], reuseKinds()[2]}) {
+        rig.profiles[k.profile->id] = *k.profile;
+        for (int n = 0; n < 6; ++n) {
+            PatchedFixture f;
+            f.id = reuseID(int(rig.fixtures.size()));
+            f.number = int(rig.fixtures.size()) + 1;
+            f.profileID = k.profile->id;
+            f.mode = k.mode;
+            f.universe = 1 + int(rig.fixtures.size()) / 6;
+            f.address = 1 + k.width * n;
+            rig.fixtures.push_back(f);
+            (k.profile == &builtInPixelBar12() ? bars : heads).push_back(f.id);
+        }
+    }
+    const RGB palette[3] = {{1, 0.2, 0}, {0, 0.6, 1}, {0.3, 1, 0.3}};
+    // Frame by frame: moving for 24 frames, then standing still, then back to a moving frame's look.
+    const auto lookOf = [&](int frame) {
+        const int f = frame < 24 ? frame : frame < 34 ? 23 : 4;
+        LookState look;
+        for (size_t n = 0; n < bars.size(); ++n) {
+            const double low = 0.3 + 0.01 * (f % 3);
+            FixtureState bar;
+            bar.intensity = n % 2 ? 2 * low : low;
+            for (int cell = 1; cell <= 12; ++cell) bar.cells[cell] = CellState{1, palette[(f + cell) % 3]};
+            look.states[bars[n]] = bar;
+            FixtureState head;
+            head.intensity = bar.intensity;
+            head.pan = 10.0 * double(n) + f % 3;
+            head.tilt = 20;
+            look.states[heads[n]] = head;
+        }
+        return look;
+    };
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    for (int frame = 0; frame < 40; ++frame) {
+        const double t = 100 + frame * (1.0 / 44);
+        h.locked([&](LightingEngine& e) {
+            e.setGrandMaster(0.5);
+            e.setLook(true, lookOf(frame), 0, t);
+        });
+        h.tick(t);
+        expectRenderedAfresh(h, t, "frame " + std::to_string(frame));
+        if (HasFailure()) return;
+    }
+}
+
 // States that render differently must never count as the same input, however close they are.
 TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
     struct Case {
