@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/Lanes.h"
 #include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
@@ -224,10 +225,11 @@ private:
     }
 
     // cellsAlone() for cells of red, green and blue light with white in each or in none
-    // (RenderPlan::primaryCells), as it splits and sends them: each light's share is known without
-    // looking up its source, and its tint without multiplying. A tint of 0 adds +0, which leaves a
-    // sum of bytes as it was, and no sum takes more than two bytes, so the sums are those of the
-    // walk bit for bit.
+    // (RenderPlan::primaryCells), as it splits and sends them, two cells side by side: each light's
+    // share is known without looking up its source, and its tint without multiplying. A tint of 0
+    // adds +0, which leaves a sum of bytes as it was, and no sum takes more than two bytes, so the
+    // sums are those of the walk bit for bit. A colour is split whether or not the cell before had
+    // it: x / 1 is x, so a division stands in for each test of a 1 that skips one.
     template <bool white, bool withEmission>
     [[gnu::noinline]] void primaryCells(double intensity) {
         const RenderPlan::PrimaryCell* const lanes = plan.primaryCells.data();
@@ -237,12 +239,8 @@ private:
         const auto end = state.cells.end();
         const RGB fixtureColor = state.color;
         const bool whiteSet = state.white.has_value();
-        const double whiteLevel = whiteSet ? num::clamp01(*state.white) : 0;
+        const Lanes whiteLevel = Lanes::all(whiteSet ? num::clamp01(*state.white) : 0);
         uint8_t* const out = bytes;
-        RGB m;        // the split of the colour last split: the red, green and blue shares
-        double w = 0;  // and white's
-        RGB splitColor;
-        bool split = false;
         DMXRenderer::Emission::Cell* cellsOut = nullptr;
         RGB mixed;
         double brightest = 0;
@@ -250,71 +248,94 @@ private:
             cellEmission->cells.resize(count);
             cellsOut = cellEmission->cells.data();
         }
+        // The state mostly holds exactly the plan's cells (a pixel effect gives it them all): then
+        // each cell's entry lies at its own place, and no walk finds it.
+        const bool exact = state.cells.size() == count && plan.cellsContiguous && count > 0 &&
+                           at->first == numbers[0] && std::prev(end)->first == numbers[count - 1];
+        const auto cellAt = [&](size_t i) -> const CellState* {
+            if (exact) return &at[std::ptrdiff_t(i)].second;
+            const int cell = numbers[i];
+            while (at != end && at->first < cell) ++at;
+            return at != end && at->first == cell ? &(at++)->second : nullptr;
+        };
+        const Lanes zero = Lanes::all(0), one = Lanes::all(1), wide = Lanes::all(65535);
+        const Lanes level = Lanes::all(intensity);
         // Shares and levels lie in 0...1, so the product needs no clamp before wideValue().
-        const auto put = [out](const RenderPlan::Target& to, double share, double level) {
-            const double y = share * level * 65535;
-            const int whole = int(y);
-            const int value = whole + int(y - whole >= 0.5);
+        const auto put = [out](const RenderPlan::Target& to, int value) {
             const uint8_t coarse = uint8_t(value >> 8);
             out[to.coarse] = coarse;
             out[to.fine] = uint8_t(value & 0xff);
             return byteUnit[coarse];
         };
-        // The state mostly holds exactly the plan's cells (a pixel effect gives it them all): then
-        // each cell's entry lies at its own place, and no walk finds it.
-        const bool exact = state.cells.size() == count && plan.cellsContiguous && count > 0 &&
-                           at->first == numbers[0] && std::prev(end)->first == numbers[count - 1];
-        for (size_t i = 0; i < count; ++i) {
-            const CellState* own = nullptr;
-            if (exact) {
-                own = &at[std::ptrdiff_t(i)].second;
-            } else {
-                const int cell = numbers[i];
-                while (at != end && at->first < cell) ++at;
-                if (at != end && at->first == cell) own = &(at++)->second;
-            }
-            const double ownLevel = own && own->intensity ? *own->intensity : 1;
-            const RGB color = own && own->color ? *own->color : fixtureColor;
-            const RGB clamped{num::clamp01(color.r), num::clamp01(color.g), num::clamp01(color.b)};
-            const double top = std::max(std::max(clamped.r, clamped.g), clamped.b);
-            const double share = std::min(num::clamp01(ownLevel * intensity) * top, 1.0);
-            if (!split || !sameBits(color, splitColor)) {
-                // split() of a group of red, green and blue, and white when `white`.
-                m = Shade(clamped, top).n;
-                if constexpr (white) {
-                    if (whiteSet) {
-                        w = whiteLevel;
-                    } else {
-                        // std::min({...}) and std::max({...}) as chains: the same first extreme.
-                        const double k = std::min(std::min(m.r, m.g), m.b);
-                        const RGB rest{m.r - k, m.g - k, m.b - k};
-                        const double s = std::max(std::max(std::max(rest.r, rest.g), rest.b), k);
-                        const bool scale = s > 0 && s != 1;
-                        m = scale ? RGB{rest.r / s, rest.g / s, rest.b / s} : rest;
-                        w = scale ? k / s : k;
-                    }
-                }
-                split = true;
-                splitColor = color;
-            }
-            const RenderPlan::PrimaryCell& lane = lanes[i];
-            const double r = put(lane.red, m.r, share);
-            const double g = put(lane.green, m.g, share);
-            const double b = put(lane.blue, m.b, share);
-            RGB sum{r, g, b};
+        for (size_t i = 0; i < count; i += 2) {
+            // A last cell alone takes its own inputs on both sides, and only the first side is kept.
+            const bool pair = i + 1 < count;
+            const CellState* ownA = cellAt(i);
+            const CellState* ownB = pair ? cellAt(i + 1) : ownA;
+            const RGB& a = ownA && ownA->color ? *ownA->color : fixtureColor;
+            const RGB& b = ownB && ownB->color ? *ownB->color : fixtureColor;
+            const Lanes ownLevel = Lanes::of(ownA && ownA->intensity ? *ownA->intensity : 1,
+                                             ownB && ownB->intensity ? *ownB->intensity : 1);
+            // DMXRenderer::brightness(), its clamped colour kept for the split.
+            const Lanes r = clamp01(Lanes::of(a.r, b.r)), g = clamp01(Lanes::of(a.g, b.g)), bl = clamp01(Lanes::of(a.b, b.b));
+            const Lanes top = max(max(r, g), bl);
+            const Lanes share = min(clamp01(ownLevel * level) * top, one);
+            // Shade: scaled to a largest component of 1, white without light.
+            const LaneMask lit = top > zero;
+            Lanes mr = choose(lit, r / top, one), mg = choose(lit, g / top, one), mb = choose(lit, bl / top, one);
+            Lanes w = zero;
             if constexpr (white) {
-                const double v = put(lane.white, w, share);
-                sum = {r + v, g + v, b + v};
+                if (whiteSet) {
+                    w = whiteLevel;
+                } else {
+                    // White is taken out of the colour and the rest scaled back up.
+                    const Lanes k = min(min(mr, mg), mb);
+                    const Lanes restR = mr - k, restG = mg - k, restB = mb - k;
+                    const Lanes s = max(max(max(restR, restG), restB), k);
+                    const LaneMask scale = s > zero;
+                    mr = choose(scale, restR / s, restR);
+                    mg = choose(scale, restG / s, restG);
+                    mb = choose(scale, restB / s, restB);
+                    w = choose(scale, k / s, k);
+                }
+            }
+            int rA, rB, gA, gB, bA, bB;
+            roundHalfUp(mr * share * wide, rA, rB);
+            roundHalfUp(mg * share * wide, gA, gB);
+            roundHalfUp(mb * share * wide, bA, bB);
+            const RenderPlan::PrimaryCell& laneA = lanes[i];
+            RGB sumA{put(laneA.red, rA), put(laneA.green, gA), put(laneA.blue, bA)};
+            RGB sumB;
+            if (pair) {
+                const RenderPlan::PrimaryCell& laneB = lanes[i + 1];
+                sumB = {put(laneB.red, rB), put(laneB.green, gB), put(laneB.blue, bB)};
+            }
+            if constexpr (white) {
+                int wA, wB;
+                roundHalfUp(w * share * wide, wA, wB);
+                const double vA = put(laneA.white, wA);
+                sumA = {sumA.r + vA, sumA.g + vA, sumA.b + vA};
+                if (pair) {
+                    const double vB = put(lanes[i + 1].white, wB);
+                    sumB = {sumB.r + vB, sumB.g + vB, sumB.b + vB};
+                }
             }
             if constexpr (withEmission) {
-                // largest() and normalised(), the largest component found once.
-                const double top = std::max(std::max(sum.r, sum.g), sum.b);
-                const double level = std::min(top, 1.0);
-                const RGB shown = top == 1 ? sum : top > 0 ? scaled(sum, 1 / top) : RGB{1, 1, 1};
-                cellsOut[i] = {shown, level};
-                if (level > 0.01)
-                    mixed = {mixed.r + shown.r * level, mixed.g + shown.g * level, mixed.b + shown.b * level};
-                brightest = std::max(brightest, level);
+                // largest() and normalised() of the sums: x * (1 / 1) is x.
+                const Lanes sr = Lanes::of(sumA.r, sumB.r), sg = Lanes::of(sumA.g, sumB.g), sb = Lanes::of(sumA.b, sumB.b);
+                const Lanes most = max(max(sr, sg), sb);
+                const Lanes shownLevel = min(most, one);
+                const LaneMask any = most > zero;
+                const Lanes by = one / most;
+                const Lanes cr = choose(any, sr * by, one), cg = choose(any, sg * by, one), cb = choose(any, sb * by, one);
+                const auto storeCell = [&](size_t k, const RGB& shown, double cellLevel) {
+                    cellsOut[k] = {shown, cellLevel};
+                    if (cellLevel > 0.01)
+                        mixed = {mixed.r + shown.r * cellLevel, mixed.g + shown.g * cellLevel, mixed.b + shown.b * cellLevel};
+                    brightest = std::max(brightest, cellLevel);
+                };
+                storeCell(i, {cr.first(), cg.first(), cb.first()}, shownLevel.first());
+                if (pair) storeCell(i + 1, {cr.second(), cg.second(), cb.second()}, shownLevel.second());
             }
         }
         if constexpr (withEmission) {
