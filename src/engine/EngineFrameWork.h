@@ -22,6 +22,14 @@ struct LightingEngine::FillNotes {
     // Written again after the fill (effects, screens, disabled, lightless, followers) or read by
     // another fixture's (leaders).
     std::vector<uint8_t> touched;
+    // Of those, what is written after the fill, as Footprint bits: an entry written only where it
+    // points or only in its intensity is given back just those from its source each frame, while
+    // it holds its source in all else.
+    enum Footprint : uint8_t { aim = 1, level = 2, whole = 4 };
+    std::vector<uint8_t> footprint;
+    // This frame's: the entry holds its source but for what its footprint writes (a plain fill
+    // with nothing faded in, then written only there).
+    std::vector<uint8_t> restorable;
     std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
     // This frame's: left as it was (and so last frame's state), or the state of the entry before
     // (-1 for none): copied, or, when `deferred`, left for the render to copy from the entry at
@@ -50,6 +58,8 @@ struct LightingEngine::FillNotes {
         groupsKnown = false;
         alike.clear();
         touched.clear();
+        footprint.clear();
+        restorable.clear();
         plain.clear();
         kept.clear();
         copiedFrom.clear();

@@ -89,6 +89,8 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
         for (size_t at = 1; at < n; ++at) notes.fadesAlike[at] = sameFades(notes.groups[at], notes.groups[at - 1]);
         notes.groupsFor = fadesGeneration;
         notes.groupsKnown = true;
+        // A fade that began or ended since: no entry is known to hold its source.
+        notes.restorable.assign(n, 0);
     }
     const bool aimsAlongFloor = rigData->rig.stage.has_value();
     // Fixtures of a kind mostly lie next to each other, share their look and fade together: a
@@ -102,6 +104,9 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
     const bool noted = notes.touched.size() == n;
     const bool keep = noted && notes.plain.size() == n && !effectsFrom_;
     if (notes.plain.size() != n) notes.plain.assign(n, 0);
+    // The effects' cross-fade writes over every state, and no entry holds its source after it.
+    const bool footprinted = noted && notes.footprint.size() == n && !effectsFrom_;
+    if (notes.restorable.size() != n || effectsFrom_) notes.restorable.assign(n, 0);
     notes.kept.assign(n, 0);
     notes.copiedFrom.assign(n, -1);
     notes.deferred.assign(n, 0);
@@ -124,6 +129,25 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
             continue;
         }
         notes.plain[at] = untouched && !effectsFrom_;
+        // Written after the fill only where it points or in its intensity: while its source and
+        // keys hold and nothing fades into it, the rest is still the source's. Entries fading are
+        // not restorable: the fades' every change clears them all.
+        if (!groups && footprinted && notes.touched[at]) {
+            const uint8_t writes = notes.footprint[at];
+            const bool restores = !move && !(writes & FillNotes::whole);
+            if (restores && notes.restorable[at]) {
+                const FixtureState& from = source ? *source : darkState;
+                if (writes & FillNotes::aim) {
+                    s.pan = from.pan;
+                    s.tilt = from.tilt;
+                }
+                if (writes & FillNotes::level) s.intensity = from.intensity;
+                lastResult = &s;
+                lastAt = int(at);
+                continue;
+            }
+            notes.restorable[at] = restores;
+        }
         // The fades of the state taken are those of the one before: the same or alike.
         if (lastResult && !move && alike && notes.fadesAlike[at]) {
             notes.copiedFrom[at] = int(at) - 1;

@@ -161,26 +161,45 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
         if (r.leaderIndex[i] >= 0) following.push_back(i);
         if (r.isHazer[i] && r.firstOfID[i]) hazing.push_back(i);
     }
+    using Footprint = FillNotes::Footprint;
     std::vector<uint8_t>& touched = liveNotes.touched;
+    std::vector<uint8_t>& footprint = liveNotes.footprint;
     touched.assign(ids.size(), 0);
-    const auto touch = [&](const QUuid& id) {
-        if (const int at = placeOf(id); at >= 0) touched[size_t(at)] = 1;
+    footprint.assign(ids.size(), 0);
+    const auto touch = [&](const QUuid& id, uint8_t writes) {
+        if (const int at = placeOf(id); at >= 0) {
+            touched[size_t(at)] = 1;
+            footprint[size_t(at)] |= writes;
+        }
+    };
+    // What an effect writes of its fixtures' states.
+    const auto writesOf = [](const LightEffect& e) -> uint8_t {
+        using K = LightEffect::Kind;
+        if (e.pixels.value_or(false) && isDimmerOrColor(e.kind)) return Footprint::whole;
+        switch (e.kind) {
+        case K::circle: case K::panSweep: case K::tiltSweep: case K::position: return Footprint::aim;
+        case K::dimmer: case K::strobeHit: return Footprint::level;
+        default: return Footprint::whole;
+        }
     };
     // Effects of the look and of the one it fades from; every effect, running or not.
     for (const LightEffect& e : engine.target_.effects)
-        for (const QUuid& id : e.fixtureIDs) touch(id);
+        for (const QUuid& id : e.fixtureIDs) touch(id, writesOf(e));
     if (engine.effectsFrom_)
         for (const LightEffect& e : *engine.effectsFrom_)
-            for (const QUuid& id : e.fixtureIDs) touch(id);
-    for (const auto& [id, point] : r.rig.screenPoints) touch(id);
-    const auto touchIndex = [&](size_t index) {
-        if (const int at = livePosition[index]; at >= 0) touched[size_t(at)] = 1;
+            for (const QUuid& id : e.fixtureIDs) touch(id, Footprint::whole);
+    for (const auto& [id, point] : r.rig.screenPoints) touch(id, Footprint::whole);
+    const auto touchIndex = [&](size_t index, uint8_t writes) {
+        if (const int at = livePosition[index]; at >= 0) {
+            touched[size_t(at)] = 1;
+            footprint[size_t(at)] |= writes;
+        }
     };
-    for (size_t index : settling) touchIndex(index);
+    for (size_t index : settling) touchIndex(index, Footprint::whole);
     // A leader's state is read for its followers: it must be made, and stay as made.
     for (size_t index : following) {
-        touchIndex(index);
-        touchIndex(size_t(r.leaderIndex[index]));
+        touchIndex(index, Footprint::whole);
+        touchIndex(size_t(r.leaderIndex[index]), 0);
     }
 }
 

@@ -384,6 +384,81 @@ TEST(MovingInputs, renderWhatTheyShowNowUnderTheMaster) {
     }
 }
 
+// A state written after the fill only where it points (a circle) is given back just its aim each
+// frame; one the screens colour too is made afresh, for where a screen stops giving a colour the
+// fixture's own comes back. Each frame is checked against the look's states with the screens'
+// colours, rendered alone.
+TEST(PartlyWrittenStates, takeTheirOwnColourBackWhenTheScreenGivesNone) {
+    const RigKind& par = reuseKinds()[1];
+    LightingEngine::Rig rig;
+    rig.profiles[par.profile->id] = *par.profile;
+    rig.screens = oneCanvas();
+    LookState look;
+    std::vector<QUuid> all;
+    for (int n = 0; n < 4; ++n) {
+        PatchedFixture f;
+        f.id = reuseID(n);
+        f.number = n + 1;
+        f.profileID = par.profile->id;
+        f.mode = par.mode;
+        f.address = 1 + par.width * n;
+        rig.fixtures.push_back(f);
+        all.push_back(f.id);
+        // Every other one follows the screen.
+        if (n % 2) {
+            ScreenSamplePoint point;
+            point.id = f.id.toString();
+            point.canvas = QStringLiteral("main");
+            rig.screenPoints[f.id] = point;
+        }
+        FixtureState s;
+        s.intensity = 0.8;
+        s.color = {0, 1, 0};
+        look.states[f.id] = s;
+    }
+    LightEffect circle;
+    circle.id = reuseID(100);
+    circle.kind = LightEffect::Kind::circle;
+    circle.fixtureIDs = all;
+    circle.beats = 2;
+    circle.spread = 1;
+    circle.depth = 20;
+    circle.enabled = true;
+    look.effects = {circle};
+    look.backdrops = {backdropNamed("#ff0000")};
+    auto colors = std::make_shared<NamedColors>();
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    h.locked([&](LightingEngine& e) {
+        e.screenSource = colors;
+        e.layerBuilder = std::make_shared<NamedLayers>();
+        e.setLook(true, look, 0, 100);
+    });
+    for (int frame = 0; frame < 12; ++frame) {
+        const double t = 100 + frame * (1.0 / 44);
+        // The screen stops giving the points a colour.
+        if (frame == 6)
+            h.locked([&](LightingEngine&) {
+                for (const auto& [id, point] : rig.screenPoints) colors->perPoint[{QStringLiteral("#ff0000"), point.id}] = "blank";
+            });
+        h.tick(t);
+        const auto [states, frameNow] = h.locked([&](LightingEngine& e) {
+            LightingEngine::States s = e.targetStates(t);
+            e.screenColors(s, std::nullopt, std::nullopt, 1, t);
+            return std::pair(s, e.latest());
+        });
+        DMXRenderer afresh;
+        for (const PatchedFixture& f : rig.fixtures) {
+            const auto plan = afresh.plan(rig.profiles.at(f.profileID), f.mode);
+            DMXRenderer::Emission emission;
+            DMXRenderer alone;
+            alone.render(*plan, states.at(f.id), DMXRenderer::Patch::of(f), std::nullopt, emission);
+            EXPECT_EQ(frameNow.emissions.at(f.id), emission) << "frame " << frame << ", fixture " << f.number;
+        }
+        if (HasFailure()) return;
+    }
+}
+
 // States that render differently must never count as the same input, however close they are.
 TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
     struct Case {
