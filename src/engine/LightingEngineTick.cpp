@@ -79,8 +79,22 @@ void followLeaders(const RigData& r, const std::vector<size_t>& followers, std::
 void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe) {
     const int64_t first = int64_t(address) - 1;
     if (first >= 0 && first + int64_t(values.size()) <= 512) {
-        // Wholly inside the universe, as every sound patch is.
-        if (!values.empty()) std::memcpy(universe.data() + first, values.data(), values.size());
+        // Wholly inside the universe, as every sound patch is. Most fixtures have a few slots:
+        // two copies of a fixed size that overlap cost less than a call.
+        uint8_t* const to = universe.data() + first;
+        const uint8_t* const from = values.data();
+        const size_t n = values.size();
+        if (n >= 8 && n <= 16) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0 && n < 4) {
+            for (size_t k = 0; k < n; ++k) to[k] = from[k];
+        } else if (n > 16) {
+            std::memcpy(to, from, n);
+        }
         return;
     }
     for (size_t k = 0; k < values.size(); ++k) {
