@@ -22,9 +22,9 @@ struct LightingEngine::FillNotes {
     // Written again after the fill (effects, screens, disabled, lightless, followers) or read by
     // another fixture's (leaders).
     std::vector<uint8_t> touched;
-    // Of those, what is written after the fill, as Footprint bits: an entry written only where it
-    // points or only in its intensity is given back just those from its source each frame, while
-    // it holds its source in all else.
+    // Of those, what is written after the fill from what was there, as Footprint bits: an entry
+    // written so only where it points or in its intensity is given back just those from its source
+    // each frame, while it holds its source in all else.
     enum Footprint : uint8_t { aim = 1, level = 2, whole = 4 };
     std::vector<uint8_t> footprint;
     // This frame's: the entry holds its source but for what its footprint writes (a plain fill

@@ -129,9 +129,10 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
             continue;
         }
         notes.plain[at] = untouched && !effectsFrom_;
-        // Written after the fill only where it points or in its intensity: while its source and
-        // keys hold and nothing fades into it, the rest is still the source's. Entries fading are
-        // not restorable: the fades' every change clears them all.
+        // Written after the fill from what it held only where it points or in its intensity, and
+        // elsewhere only set outright: while its source and keys hold and nothing fades into it,
+        // those two are all it needs back. Entries fading are not restorable: the fades' every
+        // change clears them all.
         if (!groups && footprinted && notes.touched[at]) {
             const uint8_t writes = notes.footprint[at];
             const bool restores = !move && !(writes & FillNotes::whole);

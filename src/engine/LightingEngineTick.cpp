@@ -186,15 +186,19 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
             footprint[size_t(at)] |= writes;
         }
     };
-    // What an effect writes of its fixtures' states.
+    // What an effect writes of its fixtures' states from what it reads there. A colour effect and
+    // a position effect set what they write whatever it held, the same fields every frame: run
+    // again over what they left, they leave the same, and nothing of theirs needs giving back.
     const auto writesOf = [](const LightEffect& e) -> uint8_t {
         using K = LightEffect::Kind;
-        if (e.pixels.value_or(false) && isDimmerOrColor(e.kind)) return Footprint::whole;
+        const bool pixels = e.pixels.value_or(false) && isDimmerOrColor(e.kind);
         switch (e.kind) {
-        case K::circle: case K::panSweep: case K::tiltSweep: case K::position: return Footprint::aim;
-        case K::dimmer: case K::strobeHit: return Footprint::level;
-        default: return Footprint::whole;
+        case K::circle: case K::panSweep: case K::tiltSweep: return Footprint::aim;
+        case K::dimmer: return pixels ? Footprint::whole : Footprint::level;
+        case K::strobeHit: return Footprint::level;
+        case K::colorStep: case K::colorFade: case K::rainbow: case K::position: return 0;
         }
+        return Footprint::whole;
     };
     // Effects of the look and of the one it fades from; every effect, running or not.
     for (const LightEffect& e : engine.target_.effects)

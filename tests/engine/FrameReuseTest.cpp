@@ -20,6 +20,7 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderInput.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "model/geometry/PanTiltBox.h"
 #include "support/XorShift.h"
 
 namespace lumora::test {
@@ -455,6 +456,65 @@ TEST(PartlyWrittenStates, takeTheirOwnColourBackWhenTheScreenGivesNone) {
             alone.render(*plan, states.at(f.id), DMXRenderer::Patch::of(f), std::nullopt, emission);
             EXPECT_EQ(frameNow.emissions.at(f.id), emission) << "frame " << frame << ", fixture " << f.number;
         }
+        if (HasFailure()) return;
+    }
+}
+
+// Between fades a state the effects write is given back from its source only in what an effect
+// reads before it writes (where it points, its intensity); what an effect sets outright stays as
+// it left it. Every kind of effect, alone and with others over the same fields, runs frame after
+// frame on pars, heads and pixel bars, and every frame must equal rendering the look afresh.
+TEST(EffectsBetweenFades, runFromTheSourceEveryFrame) {
+    using K = LightEffect::Kind;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<K, bool>> effects;  // kind, pixel form
+    };
+    const std::vector<Case> cases{
+        {"dimmer", {{K::dimmer, false}}},
+        {"dimmer on the cells", {{K::dimmer, true}}},
+        {"strobe hit", {{K::strobeHit, false}}},
+        {"circle", {{K::circle, false}}},
+        {"pan sweep", {{K::panSweep, false}}},
+        {"tilt sweep", {{K::tiltSweep, false}}},
+        {"position", {{K::position, false}}},
+        {"colour steps", {{K::colorStep, false}}},
+        {"colour steps on the cells", {{K::colorStep, true}}},
+        {"colour fade", {{K::colorFade, false}}},
+        {"rainbow on the cells", {{K::rainbow, true}}},
+        {"position, then a circle", {{K::position, false}, {K::circle, false}}},
+        {"colour steps, then a dimmer", {{K::colorStep, false}, {K::dimmer, false}}},
+        {"rainbow on the cells, then a dimmer on them", {{K::rainbow, true}, {K::dimmer, true}}},
+        {"colour steps, then a rainbow on the cells", {{K::colorStep, false}, {K::rainbow, true}}},
+    };
+    const ReuseShow show = reuseShow(21, 30, ReusePatching::inRows);
+    std::vector<QUuid> ids;
+    for (const PatchedFixture& f : show.rig.fixtures) ids.push_back(f.id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookState look = show.looks[0];
+        look.effects.clear();
+        for (size_t k = 0; k < c.effects.size(); ++k) {
+            LightEffect e;
+            e.id = reuseID(3000 + int(k));
+            e.kind = c.effects[k].first;
+            e.pixels = c.effects[k].second;
+            e.fixtureIDs = ids;
+            e.beats = 2;
+            e.spread = 1;
+            e.depth = 0.6;
+            e.enabled = true;
+            e.colors = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            if (e.kind == K::position) {
+                e.boxes.emplace();
+                for (const QUuid& id : ids) (*e.boxes)[id] = PanTiltBox{-40, 40, 10, 50};
+            }
+            look.effects.push_back(e);
+        }
+        EngineHarness h(120, 0);
+        h.pushRig(show.rig);
+        const FrameScript script{{0, [&](LightingEngine& e, double t) { e.setLook(true, look, 0, t); }}};
+        runFrames(h, script, 12, c.name, expectRenderedAfresh);
         if (HasFailure()) return;
     }
 }
