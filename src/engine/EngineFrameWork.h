@@ -202,12 +202,6 @@ struct LightingEngine::FrameWork {
         const Rendering& from = renderings[size_t(own.borrowed)];
         return from.generation == own.borrowedGeneration ? &from : nullptr;
     }
-    // The rendering of this frame fixture i may show when its state is fixture k's; null if none.
-    const Rendering* borrowable(size_t i, size_t k) const;
-    // What fixture i shows when that is known without its state: last frame's rendering when
-    // `unchanged` (its state is last frame's and the master too), `sameAs` (a rendering of this frame
-    // made from the same state, that fits i) when there is one; else null.
-    const Rendering* renderingKnown(size_t i, bool unchanged, const Rendering* sameAs);
     // Whether rendering `made` was made from an input that renders as `s` does (`butAim`: but for
     // pan and tilt); false when that input is no longer known.
     bool madeFrom(const Rendering& made, const FixtureState& s, bool butAim);

@@ -354,20 +354,6 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
     }
 }
 
-const FrameWork::Rendering* FrameWork::borrowable(size_t i, size_t k) const {
-    if (!(k < i && kind[k] == kind[i])) return nullptr;
-    const Rendering* other = madeFor(k);
-    return other && sameHaze(other->haze, haze[i]) ? other : nullptr;
-}
-
-// Whatever is known of the input saves looking at it, and the state is not touched.
-const FrameWork::Rendering* FrameWork::renderingKnown(size_t i, bool unchanged, const Rendering* sameAs) {
-    if (unchanged)
-        if (const Rendering* made = madeFor(i); made && sameHaze(made->haze, haze[i])) return made;
-    if (sameAs) return &borrow(i, *sameAs);
-    return nullptr;
-}
-
 bool FrameWork::madeFrom(const Rendering& made, const FixtureState& s, bool butAim) {
     const auto same = [&](const FixtureState& input) {
         return butAim ? sameRenderInputButAim(input, s) : sameRenderInput(input, s);
@@ -448,23 +434,55 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     frameStart = renderingsMade;
     frameMaster = master;
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (!plans[i]) continue;
-        bool unchanged = false;
-        // A fixture before it in the rig, given the same state, that renders alike: rendered
-        // already this frame.
-        const Rendering* sameAs = nullptr;
+    // The tables the loop reads, in locals: a byte written into a universe could alias any of them
+    // as far as the compiler knows, and would have them read afresh for every fixture.
+    const size_t count = plans.size();
+    const std::shared_ptr<const RenderPlan>* const planOf = plans.data();
+    const int* const positionOf = livePosition.data();
+    const uint8_t* const touched = notes.touched.data();
+    const uint8_t* const kept = notes.kept.data();
+    const int* const copiedFrom = notes.copiedFrom.data();
+    const uint8_t* const deferred = notes.deferred.data();
+    const int* const madeFrom = notes.madeFrom.data();
+    const int* const indexAt = liveIndex.data();
+    const int* const kindOf = kind.data();
+    const std::optional<DMXRenderer::Haze>* const hazeOf = haze.data();
+    Rendering* const rendering = renderings.data();
+    const Placement* const placing = placements.data();
+    size_t* const placed = placedSize.data();
+    uint64_t* const emissionGeneration = keys.emissionGenerations.data();
+    DMXRenderer::Emission* const* const emissionOf = keys.emissions.data();
+    DMXRenderer::Universe* const universe = universes.data();
+    // madeFor() over the locals.
+    const auto shownBy = [rendering](size_t i) -> const Rendering* {
+        const Rendering& own = rendering[i];
+        if (own.borrowed < 0) return own.generation != 0 ? &own : nullptr;
+        const Rendering& from = rendering[size_t(own.borrowed)];
+        return from.generation == own.borrowedGeneration ? &from : nullptr;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (!planOf[i]) continue;
+        const Rendering* known = nullptr;
         int deferredFrom = -1;  // the place in `live` the fill left this state to be copied from
         if (noted) {
-            if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
-                unchanged = sameMaster && notes.kept[size_t(at)];
-                const int from = notes.copiedFrom[size_t(at)];
-                if (from >= 0 && !notes.touched[size_t(from)])
-                    if (const int k = liveIndex[size_t(from)]; k >= 0) sameAs = borrowable(i, size_t(k));
-                if (notes.deferred[size_t(at)]) deferredFrom = notes.madeFrom[size_t(at)];
+            if (const int at = positionOf[i]; at >= 0 && !touched[size_t(at)]) {
+                if (sameMaster && kept[size_t(at)]) {
+                    // Its state is last frame's, and so is its rendering.
+                    if (const Rendering* made = shownBy(i); made && sameHaze(made->haze, hazeOf[i])) known = made;
+                } else if (const int from = copiedFrom[size_t(at)]; from >= 0 && !touched[size_t(from)]) {
+                    // A fixture before it in the rig, given the same state, that renders alike:
+                    // rendered already this frame.
+                    if (const int k = indexAt[size_t(from)]; k >= 0 && size_t(k) < i && kindOf[k] == kindOf[i])
+                        if (const Rendering* other = shownBy(size_t(k)); other && sameHaze(other->haze, hazeOf[i])) {
+                            Rendering& own = rendering[i];
+                            own.borrowed = int(other - rendering);
+                            own.borrowedGeneration = other->generation;
+                            known = other;
+                        }
+                }
+                if (!known && deferred[size_t(at)]) deferredFrom = madeFrom[size_t(at)];
             }
         }
-        const Rendering* known = renderingKnown(i, unchanged, sameAs);
         if (!known) {
             FixtureState& s = *liveByIndex[i];
             if (deferredFrom >= 0) s = *notes.entries[size_t(deferredFrom)];
@@ -475,14 +493,14 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             s.intensity = own;
         }
         const Rendering& done = *known;
-        if (keys.emissionGenerations[i] != done.generation) {
-            assignEmission(*keys.emissions[i], done.emission);
-            keys.emissionGenerations[i] = done.generation;
+        if (emissionGeneration[i] != done.generation) {
+            assignEmission(*emissionOf[i], done.emission);
+            emissionGeneration[i] = done.generation;
         }
-        if (const Placement at = placements[i]; at.universe >= 0) {
-            placeInto(done.bytes, at.address, universes[size_t(at.universe)]);
-            if (placedSize[i] != done.bytes.size()) {
-                placedSize[i] = done.bytes.size();
+        if (const Placement at = placing[i]; at.universe >= 0) {
+            placeInto(done.bytes, at.address, universe[size_t(at.universe)]);
+            if (placed[i] != done.bytes.size()) {
+                placed[i] = done.bytes.size();
                 remark = true;
             }
         }
