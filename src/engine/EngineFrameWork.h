@@ -27,6 +27,9 @@ struct LightingEngine::FillNotes {
     // each frame, while it holds its source in all else.
     enum Footprint : uint8_t { aim = 1, level = 2, whole = 4 };
     std::vector<uint8_t> footprint;
+    // Written after the fill, if at all, only where it points: two such entries, one copied from the
+    // other, differ only there.
+    std::vector<uint8_t> aimOnly;
     // This frame's: the entry holds its source but for what its footprint writes (a plain fill
     // with nothing faded in, then written only there).
     std::vector<uint8_t> restorable;
@@ -59,6 +62,7 @@ struct LightingEngine::FillNotes {
         alike.clear();
         touched.clear();
         footprint.clear();
+        aimOnly.clear();
         restorable.clear();
         plain.clear();
         kept.clear();
@@ -212,8 +216,9 @@ struct LightingEngine::FrameWork {
         if (made.generation > frameStart) return liveByIndex[size_t(&made - renderings.data())];
         return nullptr;
     }
-    // Fixture i's rendering for state `s`.
-    const Rendering& renderingOf(size_t i, const FixtureState& s);
+    // Fixture i's rendering for state `s`; `twinButAim`: s is known to be its twin's state but for
+    // pan and tilt.
+    const Rendering& renderingOf(size_t i, const FixtureState& s, bool twinButAim);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

@@ -178,12 +178,17 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
     using Footprint = FillNotes::Footprint;
     std::vector<uint8_t>& touched = liveNotes.touched;
     std::vector<uint8_t>& footprint = liveNotes.footprint;
+    std::vector<uint8_t>& aimOnly = liveNotes.aimOnly;
     touched.assign(ids.size(), 0);
     footprint.assign(ids.size(), 0);
-    const auto touch = [&](const QUuid& id, uint8_t writes) {
+    aimOnly.assign(ids.size(), 1);
+    // `writes`: Footprint bits of what is written from what was there; `aiming`: all it writes is
+    // where the fixture points.
+    const auto touch = [&](const QUuid& id, uint8_t writes, bool aiming) {
         if (const int at = placeOf(id); at >= 0) {
             touched[size_t(at)] = 1;
             footprint[size_t(at)] |= writes;
+            if (!aiming) aimOnly[size_t(at)] = 0;
         }
     };
     // What an effect writes of its fixtures' states from what it reads there. A colour effect and
@@ -200,24 +205,30 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
         }
         return Footprint::whole;
     };
+    // Whether all an effect writes is where its fixtures point.
+    const auto aims = [](const LightEffect& e) {
+        using K = LightEffect::Kind;
+        return e.kind == K::circle || e.kind == K::panSweep || e.kind == K::tiltSweep || e.kind == K::position;
+    };
     // Effects of the look and of the one it fades from; every effect, running or not.
     for (const LightEffect& e : engine.target_.effects)
-        for (const QUuid& id : e.fixtureIDs) touch(id, writesOf(e));
+        for (const QUuid& id : e.fixtureIDs) touch(id, writesOf(e), aims(e));
     if (engine.effectsFrom_)
         for (const LightEffect& e : *engine.effectsFrom_)
-            for (const QUuid& id : e.fixtureIDs) touch(id, Footprint::whole);
-    for (const auto& [id, point] : r.rig.screenPoints) touch(id, Footprint::whole);
-    const auto touchIndex = [&](size_t index, uint8_t writes) {
+            for (const QUuid& id : e.fixtureIDs) touch(id, Footprint::whole, false);
+    for (const auto& [id, point] : r.rig.screenPoints) touch(id, Footprint::whole, false);
+    const auto touchIndex = [&](size_t index, uint8_t writes, bool aiming) {
         if (const int at = livePosition[index]; at >= 0) {
             touched[size_t(at)] = 1;
             footprint[size_t(at)] |= writes;
+            if (!aiming) aimOnly[size_t(at)] = 0;
         }
     };
-    for (size_t index : settling) touchIndex(index, Footprint::whole);
+    for (size_t index : settling) touchIndex(index, Footprint::whole, false);
     // A leader's state is read for its followers: it must be made, and stay as made.
     for (size_t index : following) {
-        touchIndex(index, Footprint::whole);
-        touchIndex(size_t(r.leaderIndex[index]), 0);
+        touchIndex(index, Footprint::whole, false);
+        touchIndex(size_t(r.leaderIndex[index]), 0, true);
     }
 }
 
@@ -371,7 +382,7 @@ bool FrameWork::madeFrom(const Rendering& made, const FixtureState& s, bool butA
 
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
 // a fixture before it when their inputs are the same, else rendered now.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s) {
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool twinButAimKnown) {
     Rendering& done = renderings[i];
     const Rendering* made = madeFor(i);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
@@ -387,7 +398,9 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     const FixtureState* twinInput = twinMade ? inputOf(*twinMade) : nullptr;
     const bool twinAimed =
         twinInput && renderinput::same(twinInput->pan, s.pan) && renderinput::same(twinInput->tilt, s.tilt);
-    const auto twinButAim = [&] { return sameHaze(twinMade->haze, haze[i]) && madeFrom(*twinMade, s, true); };
+    const auto twinButAim = [&] {
+        return sameHaze(twinMade->haze, haze[i]) && (twinButAimKnown || madeFrom(*twinMade, s, true));
+    };
     if (twinAimed && twinButAim()) return borrow(i, *twinMade);
     // Its own state is kept unless its own rendering was just made anew from a changed input too.
     const auto keep = [&] {
@@ -430,7 +443,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     Keys& keys = buildingKeys;
     const FillNotes& notes = liveNotes;
     const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
-                       notes.deferred.size() == liveIndex.size() && livePosition.size() == plans.size();
+                       notes.deferred.size() == liveIndex.size() && notes.aimOnly.size() == liveIndex.size() &&
+                       livePosition.size() == plans.size();
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     frameStart = renderingsMade;
     frameMaster = master;
@@ -446,6 +460,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const int* const madeFrom = notes.madeFrom.data();
     const int* const indexAt = liveIndex.data();
     const int* const kindOf = kind.data();
+    const int* const twinOf = twin.data();
+    const uint8_t* const aimOnly = notes.aimOnly.data();
     const std::optional<DMXRenderer::Haze>* const hazeOf = haze.data();
     Rendering* const rendering = renderings.data();
     const Placement* const placing = placements.data();
@@ -484,12 +500,19 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             }
         }
         if (!known) {
+            // Copied from the entry before, its twin's, and since written by either only where they
+            // point: the two differ there alone. The twin, written after the fill, was rendered
+            // from its state this frame.
+            const int at = noted ? positionOf[i] : -1;
+            const bool twinButAim = at > 0 && copiedFrom[size_t(at)] == at - 1 && touched[size_t(at)] &&
+                                    touched[size_t(at) - 1] && aimOnly[size_t(at)] && aimOnly[size_t(at) - 1] &&
+                                    twinOf[i] >= 0 && indexAt[size_t(at) - 1] == twinOf[i];
             FixtureState& s = *liveByIndex[i];
             if (deferredFrom >= 0) s = *notes.entries[size_t(deferredFrom)];
             // Only intensity takes the master: colours, haze and fan stay as they are.
             const double own = s.intensity;
             s.intensity *= master;
-            known = &renderingOf(i, s);
+            known = &renderingOf(i, s, twinButAim);
             s.intensity = own;
         }
         const Rendering& done = *known;

@@ -519,6 +519,47 @@ TEST(EffectsBetweenFades, runFromTheSourceEveryFrame) {
     }
 }
 
+// Heads copied one from another in the fill, in id order, and circling: a head takes its twin's
+// bytes pointed anew without comparing only where the entry it was copied from is its twin's. Here
+// neighbours in id order are not neighbours in the patch, and a patch neighbour holds another state.
+TEST(CirclingHeads, takeTheirTwinsBytesOnlyWhereTheyAreCopiesOfIt) {
+    const RigKind& head = reuseKinds()[2];
+    LightingEngine::Rig rig;
+    rig.profiles[head.profile->id] = *head.profile;
+    LookState look;
+    std::vector<QUuid> all;
+    // Patched in the id order 0, 3, 1, 4, 2, 5; the first three ids dimmer than the others.
+    for (const int n : {0, 3, 1, 4, 2, 5}) {
+        PatchedFixture f;
+        f.id = reuseID(n);
+        f.number = n + 1;
+        f.profileID = head.profile->id;
+        f.mode = head.mode;
+        f.address = 1 + head.width * int(rig.fixtures.size());
+        rig.fixtures.push_back(f);
+        all.push_back(f.id);
+        FixtureState s;
+        s.intensity = n < 3 ? 0.5 : 0.9;
+        s.tilt = 30;
+        look.states[f.id] = s;
+    }
+    LightEffect circle;
+    circle.id = reuseID(100);
+    circle.kind = LightEffect::Kind::circle;
+    circle.fixtureIDs = all;
+    circle.beats = 2;
+    circle.spread = 1;
+    circle.depth = 20;
+    circle.enabled = true;
+    look.effects = {circle};
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    // A long fade in, half way through, so that every frame the fill copies each head from the one
+    // before and the two states differ in every byte of the dimmer.
+    const FrameScript script{{0, [&](LightingEngine& e, double t) { e.setLook(true, look, 10, t - 5); }}};
+    runFrames(h, script, 10, "circling heads", expectRenderedAfresh);
+}
+
 // States that render differently must never count as the same input, however close they are.
 TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
     struct Case {
