@@ -33,6 +33,10 @@ struct LightingEngine::FillNotes {
     // This frame's: the entry holds its source but for what its footprint writes (a plain fill
     // with nothing faded in, then written only there).
     std::vector<uint8_t> restorable;
+    // By place: the fill in which the entry last began to hold its source that way. Renderings
+    // made from it while it still does were made from its source but for the footprint.
+    std::vector<uint64_t> restoredSince;
+    uint64_t fills = 0;  // every fill with these notes, counted across keyings
     std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
     // This frame's: left as it was (and so last frame's state), or the state of the entry before
     // (-1 for none): copied, or, when `deferred`, left for the render to copy from the entry at
@@ -64,6 +68,7 @@ struct LightingEngine::FillNotes {
         footprint.clear();
         aimOnly.clear();
         restorable.clear();
+        restoredSince.clear();
         plain.clear();
         kept.clear();
         copiedFrom.clear();
@@ -150,6 +155,9 @@ struct LightingEngine::FrameWork {
         // it was made from.
         bool stateKept = false;
         uint32_t streak = 0;  // frames in a row its own rendering was made anew from a changed input
+        // FillNotes::restoredSince of the entry it was made or last found alike from, while that
+        // entry held its source but for its footprint; 0 otherwise.
+        uint64_t restoredSince = 0;
         DMXRenderer::Emission emission;
         FixtureState state;  // as rendered, the grand master applied, while `stateKept`
     };
@@ -217,8 +225,11 @@ struct LightingEngine::FrameWork {
         return nullptr;
     }
     // Fixture i's rendering for state `s`; `twinButAim`: s is known to be its twin's state but for
-    // pan and tilt.
-    const Rendering& renderingOf(size_t i, const FixtureState& s, bool twinButAim);
+    // pan and tilt; `restoredSince`: the entry's, while it holds its source but for its footprint
+    // (0 otherwise); `ownButAim`: s is known to be its own rendering's input but for pan and tilt,
+    // where that rendering keeps its state.
+    const Rendering& renderingOf(size_t i, const FixtureState& s, bool twinButAim, uint64_t restoredSince,
+                                 bool ownButAim);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

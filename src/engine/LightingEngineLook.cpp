@@ -107,6 +107,8 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
     // The effects' cross-fade writes over every state, and no entry holds its source after it.
     const bool footprinted = noted && notes.footprint.size() == n && !effectsFrom_;
     if (notes.restorable.size() != n || effectsFrom_) notes.restorable.assign(n, 0);
+    if (notes.restoredSince.size() != n) notes.restoredSince.assign(n, 0);
+    const uint64_t fill = ++notes.fills;
     notes.kept.assign(n, 0);
     notes.copiedFrom.assign(n, -1);
     notes.deferred.assign(n, 0);
@@ -124,6 +126,7 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
     const uint8_t* const footprint = notes.footprint.data();
     uint8_t* const plain = notes.plain.data();
     uint8_t* const restorable = notes.restorable.data();
+    uint64_t* const restoredSince = notes.restoredSince.data();
     uint8_t* const keptAt = notes.kept.data();
     int* const copiedFrom = notes.copiedFrom.data();
     uint8_t* const deferred = notes.deferred.data();
@@ -164,7 +167,9 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
                 lastAt = int(at);
                 continue;
             }
+            // Made afresh below, from its source alone.
             restorable[at] = restores;
+            if (restores) restoredSince[at] = fill;
         }
         // The fades of the state taken are those of the one before: the same or alike.
         if (lastResult && !move && alike && fadesAlike[at]) {

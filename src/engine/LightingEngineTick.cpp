@@ -382,15 +382,20 @@ bool FrameWork::madeFrom(const Rendering& made, const FixtureState& s, bool butA
 
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
 // a fixture before it when their inputs are the same, else rendered now.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool twinButAimKnown) {
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool twinButAimKnown,
+                                                    uint64_t restoredSince, bool ownButAimKnown) {
     Rendering& done = renderings[i];
     const Rendering* made = madeFor(i);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
     const bool own = made == &done;
-    const bool ownButAim = own && sameHaze(done.haze, haze[i]) && madeFrom(done, s, true);
+    const bool ownButAim = own && sameHaze(done.haze, haze[i]) &&
+                           (ownButAimKnown && done.stateKept ? true : madeFrom(done, s, true));
     if (own ? ownButAim && renderinput::same(done.state.pan, s.pan) && renderinput::same(done.state.tilt, s.tilt)
             : made && sameHaze(made->haze, haze[i]) && madeFrom(*made, s, false)) {
-        if (own) done.streak = 0;
+        if (own) {
+            done.streak = 0;
+            done.restoredSince = restoredSince;
+        }
         return *made;
     }
     // The twin's rendering is compared once too: aimed alike first, the cheap part.
@@ -431,6 +436,7 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     }
     done.haze = haze[i];
     done.borrowed = -1;
+    done.restoredSince = restoredSince;
     done.generation = ++renderingsMade;
     return done;
 }
@@ -444,6 +450,7 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const FillNotes& notes = liveNotes;
     const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
                        notes.deferred.size() == liveIndex.size() && notes.aimOnly.size() == liveIndex.size() &&
+                       notes.restorable.size() == liveIndex.size() && notes.restoredSince.size() == liveIndex.size() &&
                        livePosition.size() == plans.size();
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
     frameStart = renderingsMade;
@@ -462,6 +469,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const int* const kindOf = kind.data();
     const int* const twinOf = twin.data();
     const uint8_t* const aimOnly = notes.aimOnly.data();
+    const uint8_t* const restorable = notes.restorable.data();
+    const uint64_t* const restoredSince = notes.restoredSince.data();
     const std::optional<DMXRenderer::Haze>* const hazeOf = haze.data();
     Rendering* const rendering = renderings.data();
     const Placement* const placing = placements.data();
@@ -507,12 +516,16 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             const bool twinButAim = at > 0 && copiedFrom[size_t(at)] == at - 1 && touched[size_t(at)] &&
                                     touched[size_t(at) - 1] && aimOnly[size_t(at)] && aimOnly[size_t(at) - 1] &&
                                     twinOf[i] >= 0 && indexAt[size_t(at) - 1] == twinOf[i];
+            // Holding its source but where it points, as it did when its own rendering was made or
+            // found alike, under the same master: the two differ there alone.
+            const uint64_t since = at >= 0 && restorable[size_t(at)] ? restoredSince[size_t(at)] : 0;
+            const bool ownButAim = since != 0 && sameMaster && aimOnly[size_t(at)] && rendering[i].restoredSince == since;
             FixtureState& s = *liveByIndex[i];
             if (deferredFrom >= 0) s = *notes.entries[size_t(deferredFrom)];
             // Only intensity takes the master: colours, haze and fan stay as they are.
             const double own = s.intensity;
             s.intensity *= master;
-            known = &renderingOf(i, s, twinButAim);
+            known = &renderingOf(i, s, twinButAim, since, ownButAim);
             s.intensity = own;
         }
         const Rendering& done = *known;
