@@ -61,7 +61,7 @@ public:
     bool run(DMXRenderer::Emission* emission = nullptr) {
         if (plan.cellEmissionInWalk && state.raw.empty()) cellEmission = emission;
         // A profile without channels has no rest bytes, and memcpy must not see its null data.
-        std::copy(plan.restBytes.begin(), plan.restBytes.end(), bytes);
+        copyBytes(bytes, plan.restBytes.data(), plan.restBytes.size());
         light();
         others();
         for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];

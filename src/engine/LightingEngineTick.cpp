@@ -79,22 +79,8 @@ void followLeaders(const RigData& r, const std::vector<size_t>& followers, std::
 void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Universe& universe) {
     const int64_t first = int64_t(address) - 1;
     if (first >= 0 && first + int64_t(values.size()) <= 512) {
-        // Wholly inside the universe, as every sound patch is. Most fixtures have a few slots:
-        // two copies of a fixed size that overlap cost less than a call.
-        uint8_t* const to = universe.data() + first;
-        const uint8_t* const from = values.data();
-        const size_t n = values.size();
-        if (n >= 8 && n <= 16) {
-            std::memcpy(to, from, 8);
-            std::memcpy(to + n - 8, from + n - 8, 8);
-        } else if (n >= 4 && n < 8) {
-            std::memcpy(to, from, 4);
-            std::memcpy(to + n - 4, from + n - 4, 4);
-        } else if (n > 0 && n < 4) {
-            for (size_t k = 0; k < n; ++k) to[k] = from[k];
-        } else if (n > 16) {
-            std::memcpy(to, from, n);
-        }
+        // Wholly inside the universe, as every sound patch is.
+        copyBytes(universe.data() + first, values.data(), values.size());
         return;
     }
     for (size_t k = 0; k < values.size(); ++k) {
@@ -424,14 +410,14 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     } else if (twinInput && !twinAimed && s.raw.empty() && twinButAim()) {
         // Heads of a kind under a position effect, each a step along it: the twin's bytes and
         // emission, pointed anew. The twin has the same plan and patch.
-        done.bytes.assign(twinMade->bytes.begin(), twinMade->bytes.end());
+        assignBytes(done.bytes, twinMade->bytes);
         reaimBytes(*plans[i], s, patches[i], done.bytes);
         assignEmission(done.emission, twinMade->emission);
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
         keep();
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
-        done.bytes.assign(values.begin(), values.end());
+        assignBytes(done.bytes, values);
         keep();
     }
     done.haze = haze[i];
