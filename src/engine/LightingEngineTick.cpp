@@ -374,8 +374,8 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
     const Rendering* made = madeFor(i);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
     const bool own = made == &done;
-    const bool ownButAim = own && sameHaze(done.haze, haze[i]) &&
-                           (ownButAimKnown && done.stateKept ? true : madeFrom(done, s, true));
+    const bool ownButAim =
+        own && sameHaze(done.haze, haze[i]) && ((ownButAimKnown && done.stateKept) || madeFrom(done, s, true));
     if (own ? ownButAim && renderinput::same(done.state.pan, s.pan) && renderinput::same(done.state.tilt, s.tilt)
             : made && sameHaze(made->haze, haze[i]) && madeFrom(*made, s, false)) {
         if (own) {
@@ -450,7 +450,7 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     const uint8_t* const kept = notes.kept.data();
     const int* const copiedFrom = notes.copiedFrom.data();
     const uint8_t* const deferred = notes.deferred.data();
-    const int* const madeFrom = notes.madeFrom.data();
+    const int* const madeFromAt = notes.madeFrom.data();
     const int* const indexAt = liveIndex.data();
     const int* const kindOf = kind.data();
     const int* const twinOf = twin.data();
@@ -491,7 +491,7 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
                             known = other;
                         }
                 }
-                if (!known && deferred[size_t(at)]) deferredFrom = madeFrom[size_t(at)];
+                if (!known && deferred[size_t(at)]) deferredFrom = madeFromAt[size_t(at)];
             }
         }
         if (!known) {
