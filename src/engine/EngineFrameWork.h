@@ -30,8 +30,8 @@ struct LightingEngine::FillNotes {
     // Written after the fill, if at all, only where it points: two such entries, one copied from the
     // other, differ only there.
     std::vector<uint8_t> aimOnly;
-    // This frame's: the entry holds its source but for what its footprint writes (a plain fill
-    // with nothing faded in, then written only there).
+    // From one fill to the next: the entry holds its source but for what its footprint writes (a
+    // plain fill with nothing faded in, then written only there).
     std::vector<uint8_t> restorable;
     // By place: the fill in which the entry last began to hold its source that way. Renderings
     // made from it while it still does were made from its source but for the footprint.

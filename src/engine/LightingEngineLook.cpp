@@ -167,7 +167,7 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
                 lastAt = int(at);
                 continue;
             }
-            // Made afresh below, from its source alone.
+            // Made afresh below from its source, or from the entry before's when that is alike.
             restorable[at] = restores;
             if (restores) restoredSince[at] = fill;
         }
