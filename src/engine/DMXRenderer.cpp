@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/Lanes.h"
 #include "engine/RenderInput.h"
 #include "engine/RenderPlan.h"
 #include "engine/RenderSteps.h"
@@ -60,7 +61,7 @@ public:
     bool run(DMXRenderer::Emission* emission = nullptr) {
         if (plan.cellEmissionInWalk && state.raw.empty()) cellEmission = emission;
         // A profile without channels has no rest bytes, and memcpy must not see its null data.
-        std::copy(plan.restBytes.begin(), plan.restBytes.end(), bytes);
+        copyBytes(bytes, plan.restBytes.data(), plan.restBytes.size());
         light();
         others();
         for (const RenderPlan::Copy& c : plan.copies) bytes[c.slot] = bytes[c.from];
@@ -89,8 +90,14 @@ private:
         if (!group.dimmer && !plan.cellGroups.empty()) {
             // No fixture dimmer: each cell's level is its own, known as the walk reaches it.
             mix(group, mixColor, level, 0);
-            if (cellEmission) cellsAlone<true>(intensity);
-            else cellsAlone<false>(intensity);
+            if (!plan.primaryCells.empty()) {
+                if (plan.primaryCellsWhite) cellEmission ? primaryCells<true, true>(intensity) : primaryCells<true, false>(intensity);
+                else cellEmission ? primaryCells<false, true>(intensity) : primaryCells<false, false>(intensity);
+            } else if (cellEmission) {
+                cellsAlone<true>(intensity);
+            } else {
+                cellsAlone<false>(intensity);
+            }
             return;
         }
 
@@ -209,6 +216,126 @@ private:
                 if (level > 0.01)
                     mixed = {mixed.r + color.r * level, mixed.g + color.g * level, mixed.b + color.b * level};
                 brightest = std::max(brightest, level);
+            }
+        }
+        if constexpr (withEmission) {
+            scratch.cellsMixed = mixed;
+            scratch.cellsBrightest = brightest;
+        }
+    }
+
+    // cellsAlone() for cells of red, green and blue light with white in each or in none
+    // (RenderPlan::primaryCells), as it splits and sends them, two cells side by side: each light's
+    // share is known without looking up its source, and its tint without multiplying. A tint of 0
+    // adds +0, which leaves a sum of bytes as it was, and no sum takes more than two bytes, so the
+    // sums are those of the walk bit for bit. A colour is split whether or not the cell before had
+    // it: x / 1 is x, so a division stands in for each test of a 1 that skips one.
+    template <bool white, bool withEmission>
+    [[gnu::noinline]] void primaryCells(double intensity) {
+        const RenderPlan::PrimaryCell* const lanes = plan.primaryCells.data();
+        const int* const numbers = plan.cells.data();
+        const size_t count = plan.primaryCells.size();
+        auto at = state.cells.begin();
+        const auto end = state.cells.end();
+        const RGB fixtureColor = state.color;
+        const bool whiteSet = state.white.has_value();
+        const Lanes whiteLevel = Lanes::all(whiteSet ? num::clamp01(*state.white) : 0);
+        uint8_t* const out = bytes;
+        DMXRenderer::Emission::Cell* cellsOut = nullptr;
+        RGB mixed;
+        double brightest = 0;
+        if constexpr (withEmission) {
+            cellEmission->cells.resize(count);
+            cellsOut = cellEmission->cells.data();
+        }
+        // The state mostly holds exactly the plan's cells (a pixel effect gives it them all): then
+        // each cell's entry lies at its own place, and no walk finds it.
+        const bool exact = state.cells.size() == count && plan.cellsContiguous && count > 0 &&
+                           at->first == numbers[0] && std::prev(end)->first == numbers[count - 1];
+        const auto cellAt = [&](size_t i) -> const CellState* {
+            if (exact) return &at[std::ptrdiff_t(i)].second;
+            const int cell = numbers[i];
+            while (at != end && at->first < cell) ++at;
+            return at != end && at->first == cell ? &(at++)->second : nullptr;
+        };
+        const Lanes zero = Lanes::all(0), one = Lanes::all(1), wide = Lanes::all(65535);
+        const Lanes level = Lanes::all(intensity);
+        // Shares and levels lie in 0...1, so the product needs no clamp before wideValue().
+        const auto put = [out](const RenderPlan::Target& to, int value) {
+            const uint8_t coarse = uint8_t(value >> 8);
+            out[to.coarse] = coarse;
+            out[to.fine] = uint8_t(value & 0xff);
+            return byteUnit[coarse];
+        };
+        for (size_t i = 0; i < count; i += 2) {
+            // A last cell alone takes its own inputs on both sides, and only the first side is kept.
+            const bool pair = i + 1 < count;
+            const CellState* ownA = cellAt(i);
+            const CellState* ownB = pair ? cellAt(i + 1) : ownA;
+            const RGB& a = ownA && ownA->color ? *ownA->color : fixtureColor;
+            const RGB& b = ownB && ownB->color ? *ownB->color : fixtureColor;
+            const Lanes ownLevel = Lanes::of(ownA && ownA->intensity ? *ownA->intensity : 1,
+                                             ownB && ownB->intensity ? *ownB->intensity : 1);
+            // DMXRenderer::brightness(), its clamped colour kept for the split.
+            const Lanes r = clamp01(Lanes::of(a.r, b.r)), g = clamp01(Lanes::of(a.g, b.g)), bl = clamp01(Lanes::of(a.b, b.b));
+            const Lanes top = max(max(r, g), bl);
+            const Lanes share = min(clamp01(ownLevel * level) * top, one);
+            // Shade: scaled to a largest component of 1, white without light.
+            const LaneMask lit = top > zero;
+            Lanes mr = choose(lit, r / top, one), mg = choose(lit, g / top, one), mb = choose(lit, bl / top, one);
+            Lanes w = zero;
+            if constexpr (white) {
+                if (whiteSet) {
+                    w = whiteLevel;
+                } else {
+                    // White is taken out of the colour and the rest scaled back up.
+                    const Lanes k = min(min(mr, mg), mb);
+                    const Lanes restR = mr - k, restG = mg - k, restB = mb - k;
+                    const Lanes s = max(max(max(restR, restG), restB), k);
+                    const LaneMask scale = s > zero;
+                    mr = choose(scale, restR / s, restR);
+                    mg = choose(scale, restG / s, restG);
+                    mb = choose(scale, restB / s, restB);
+                    w = choose(scale, k / s, k);
+                }
+            }
+            int rA, rB, gA, gB, bA, bB;
+            roundHalfUp(mr * share * wide, rA, rB);
+            roundHalfUp(mg * share * wide, gA, gB);
+            roundHalfUp(mb * share * wide, bA, bB);
+            const RenderPlan::PrimaryCell& laneA = lanes[i];
+            RGB sumA{put(laneA.red, rA), put(laneA.green, gA), put(laneA.blue, bA)};
+            RGB sumB;
+            if (pair) {
+                const RenderPlan::PrimaryCell& laneB = lanes[i + 1];
+                sumB = {put(laneB.red, rB), put(laneB.green, gB), put(laneB.blue, bB)};
+            }
+            if constexpr (white) {
+                int wA, wB;
+                roundHalfUp(w * share * wide, wA, wB);
+                const double vA = put(laneA.white, wA);
+                sumA = {sumA.r + vA, sumA.g + vA, sumA.b + vA};
+                if (pair) {
+                    const double vB = put(lanes[i + 1].white, wB);
+                    sumB = {sumB.r + vB, sumB.g + vB, sumB.b + vB};
+                }
+            }
+            if constexpr (withEmission) {
+                // largest() and normalised() of the sums: x * (1 / 1) is x.
+                const Lanes sr = Lanes::of(sumA.r, sumB.r), sg = Lanes::of(sumA.g, sumB.g), sb = Lanes::of(sumA.b, sumB.b);
+                const Lanes most = max(max(sr, sg), sb);
+                const Lanes shownLevel = min(most, one);
+                const LaneMask any = most > zero;
+                const Lanes by = one / most;
+                const Lanes cr = choose(any, sr * by, one), cg = choose(any, sg * by, one), cb = choose(any, sb * by, one);
+                const auto storeCell = [&](size_t k, const RGB& shown, double cellLevel) {
+                    cellsOut[k] = {shown, cellLevel};
+                    if (cellLevel > 0.01)
+                        mixed = {mixed.r + shown.r * cellLevel, mixed.g + shown.g * cellLevel, mixed.b + shown.b * cellLevel};
+                    brightest = std::max(brightest, cellLevel);
+                };
+                storeCell(i, {cr.first(), cg.first(), cb.first()}, shownLevel.first());
+                if (pair) storeCell(i + 1, {cr.second(), cg.second(), cb.second()}, shownLevel.second());
             }
         }
         if constexpr (withEmission) {
@@ -425,31 +552,6 @@ void DMXRenderer::dropUnusedPlans() {
 namespace {
 
 using Aimed = DMXRenderer::Scratch::Aimed;
-
-// `to = from` for a gobo text, without touching the text's shared count where `to` already holds it:
-// heads of a kind mostly show the same gobo, and the count is an atomic.
-void assignText(std::optional<QString>& to, const std::optional<QString>& from) {
-    if (to && from && to->isSharedWith(*from) && to->size() == from->size() && to->constData() == from->constData())
-        return;
-    to = from;
-}
-
-// `to = from`, reusing the storage of `to`. Every field of the emission: one added there belongs here.
-void assignEmission(DMXRenderer::Emission& to, const DMXRenderer::Emission& from) {
-    to.color = from.color;
-    to.level = from.level;
-    to.beamAngle = from.beamAngle;
-    to.gobo = from.gobo;
-    assignText(to.goboArt, from.goboArt);
-    assignText(to.goboLabel, from.goboLabel);
-    to.prism = from.prism;
-    to.strobe = from.strobe;
-    to.pan = from.pan;
-    to.tilt = from.tilt;
-    to.goboSpin = from.goboSpin;
-    to.prismSpin = from.prismSpin;
-    to.cells.assign(from.cells.begin(), from.cells.end());
-}
 
 // Out of line, so the render of a fixture that never aims stays as small as it was.
 [[gnu::noinline]] bool reuseAimed(Aimed& aimed, const RenderPlan& plan, const FixtureState& state,

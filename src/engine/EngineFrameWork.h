@@ -22,6 +22,21 @@ struct LightingEngine::FillNotes {
     // Written again after the fill (effects, screens, disabled, lightless, followers) or read by
     // another fixture's (leaders).
     std::vector<uint8_t> touched;
+    // Of those, what is written after the fill from what was there, as Footprint bits: an entry
+    // written so only where it points or in its intensity is given back just those from its source
+    // each frame, while it holds its source in all else.
+    enum Footprint : uint8_t { aim = 1, level = 2, whole = 4 };
+    std::vector<uint8_t> footprint;
+    // Written after the fill, if at all, only where it points: two such entries, one copied from the
+    // other, differ only there.
+    std::vector<uint8_t> aimOnly;
+    // From one fill to the next: the entry holds its source but for what its footprint writes (a
+    // plain fill with nothing faded in, then written only there).
+    std::vector<uint8_t> restorable;
+    // By place: the fill in which the entry last began to hold its source that way. Renderings
+    // made from it while it still does were made from its source but for the footprint.
+    std::vector<uint64_t> restoredSince;
+    uint64_t fills = 0;  // every fill with these notes, counted across keyings
     std::vector<uint8_t> plain;    // holds what the fill gave it in an earlier frame, nothing faded in
     // This frame's: left as it was (and so last frame's state), or the state of the entry before
     // (-1 for none): copied, or, when `deferred`, left for the render to copy from the entry at
@@ -50,6 +65,10 @@ struct LightingEngine::FillNotes {
         groupsKnown = false;
         alike.clear();
         touched.clear();
+        footprint.clear();
+        aimOnly.clear();
+        restorable.clear();
+        restoredSince.clear();
         plain.clear();
         kept.clear();
         copiedFrom.clear();
@@ -100,7 +119,13 @@ struct LightingEngine::FrameWork {
     std::shared_ptr<const RigData> renderRig;  // what the tables below were made for
     std::vector<std::shared_ptr<const RenderPlan>> plans;  // by rig index; none when not rendered
     std::vector<DMXRenderer::Patch> patches;
-    std::vector<int> universeSlot;  // by rig index: into `universes`; -1 when the fixture writes no DMX
+    // By rig index: where the fixture's bytes go, kept beside each other rather than read off its
+    // patch record each frame.
+    struct Placement {
+        int universe = -1;  // into `universes`; -1 when the fixture writes no DMX
+        int address = 0;    // 1-based
+    };
+    std::vector<Placement> placements;
     std::vector<int> universeNumbers;  // ascending
     std::vector<DMXRenderer::Universe> universes;
     std::vector<SlotMarks> written;
@@ -115,14 +140,26 @@ struct LightingEngine::FrameWork {
     // and fixtures patched alike that a look sets alike, render the same input frame after frame:
     // they take the bytes and emission already made instead of rendering again.
     // A fixture whose input is that of another rendering takes that one, not a copy of it.
-    struct Rendering {
-        FixtureState state;  // as rendered: the grand master applied
-        std::optional<DMXRenderer::Haze> haze;
-        std::vector<uint8_t> bytes;
-        DMXRenderer::Emission emission;
+    // What every fixture's frame reads comes first, in one cache line: a frame that renders few
+    // fixtures leaves the states and emissions of the others where they are.
+    struct alignas(64) Rendering {
         uint64_t generation = 0;  // changes with every new bytes and emission; 0 before the first
         int borrowed = -1;        // the rig index whose rendering the fixture shows instead; -1 its own
         uint64_t borrowedGeneration = 0;  // of that rendering when it was taken
+        std::optional<DMXRenderer::Haze> haze;
+        std::vector<uint8_t> bytes;
+        // A fixture whose input changes frame after frame (a pixel bar under a chase) would copy
+        // its state only for a comparison that fails: its copy is kept now and then, so that it is
+        // reused again soon after its input settles. Without it the rendering is reused only where
+        // its input is known otherwise, or, in the frame it was made, compared with the live state
+        // it was made from.
+        bool stateKept = false;
+        uint32_t streak = 0;  // frames in a row its own rendering was made anew from a changed input
+        // FillNotes::restoredSince of the entry it was made or last found alike from, while that
+        // entry held its source but for its footprint; 0 otherwise.
+        uint64_t restoredSince = 0;
+        DMXRenderer::Emission emission;
+        FixtureState state;  // as rendered, the grand master applied, while `stateKept`
     };
     std::vector<Rendering> renderings;  // by rig index
     // By rig index: equal for fixtures with the same plan and the same patch, bit for bit.
@@ -132,6 +169,9 @@ struct LightingEngine::FrameWork {
     std::vector<int> twin;
     uint64_t renderingsMade = 0;
     uint64_t renderedMaster = ~uint64_t(0);  // the bits of the last frame's master
+    // This frame's: renderings made after `frameStart` were made in it, and its master.
+    uint64_t frameStart = 0;
+    double frameMaster = 1;
 
     // What a frame's keyed maps are keyed for, and where each rig index's emissions lie in them.
     struct Keys {
@@ -160,6 +200,13 @@ struct LightingEngine::FrameWork {
     void takeHazeLevels(const LightingEngine& engine, const RigData& r, double t);
     void prepareRender(const std::shared_ptr<const RigData>& data);
     void keyFrame(const std::shared_ptr<const RigData>& data, bool previewRendered);
+    // Fixture i shows the rendering of fixture `from` from now on; gives it.
+    const Rendering& borrow(size_t i, const Rendering& from) {
+        Rendering& own = renderings[i];
+        own.borrowed = int(&from - renderings.data());
+        own.borrowedGeneration = from.generation;
+        return from;
+    }
     // The rendering fixture i stands for: its own, or the one it borrowed while that is unchanged.
     const Rendering* madeFor(size_t i) const {
         const Rendering& own = renderings[i];
@@ -167,11 +214,22 @@ struct LightingEngine::FrameWork {
         const Rendering& from = renderings[size_t(own.borrowed)];
         return from.generation == own.borrowedGeneration ? &from : nullptr;
     }
-    // The rendering of this frame fixture i may show when its state is fixture k's; null if none.
-    const Rendering* borrowable(size_t i, size_t k) const;
-    // `unchanged`: i's state is last frame's and the master too. `sameAs`: a rendering of this
-    // frame made from the same state, that fits i.
-    const Rendering& renderingOf(size_t i, const FixtureState& s, bool unchanged, const Rendering* sameAs);
+    // Whether rendering `made` was made from an input that renders as `s` does (`butAim`: but for
+    // pan and tilt); false when that input is no longer known.
+    bool madeFrom(const Rendering& made, const FixtureState& s, bool butAim);
+    // The state `made` was made from, when known: its copy, or the live state of this frame (whose
+    // intensity lacks the master, which neither pan nor tilt take).
+    const FixtureState* inputOf(const Rendering& made) const {
+        if (made.stateKept) return &made.state;
+        if (made.generation > frameStart) return liveByIndex[size_t(&made - renderings.data())];
+        return nullptr;
+    }
+    // Fixture i's rendering for state `s`; `twinButAim`: s is known to be its twin's state but for
+    // pan and tilt; `restoredSince`: the entry's, while it holds its source but for its footprint
+    // (0 otherwise); `ownButAim`: s is known to be its own rendering's input but for pan and tilt,
+    // where that rendering keeps its state.
+    const Rendering& renderingOf(size_t i, const FixtureState& s, bool twinButAim, uint64_t restoredSince,
+                                 bool ownButAim);
     void render(const RigData& r, double master, bool previewRendered);
     void layUniverses();
 };

@@ -89,6 +89,8 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
         for (size_t at = 1; at < n; ++at) notes.fadesAlike[at] = sameFades(notes.groups[at], notes.groups[at - 1]);
         notes.groupsFor = fadesGeneration;
         notes.groupsKnown = true;
+        // A fade that began or ended since: no entry is known to hold its source.
+        notes.restorable.assign(n, 0);
     }
     const bool aimsAlongFloor = rigData->rig.stage.has_value();
     // Fixtures of a kind mostly lie next to each other, share their look and fade together: a
@@ -102,38 +104,83 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
     const bool noted = notes.touched.size() == n;
     const bool keep = noted && notes.plain.size() == n && !effectsFrom_;
     if (notes.plain.size() != n) notes.plain.assign(n, 0);
+    // The effects' cross-fade writes over every state, and no entry holds its source after it.
+    const bool footprinted = noted && notes.footprint.size() == n && !effectsFrom_;
+    if (notes.restorable.size() != n || effectsFrom_) notes.restorable.assign(n, 0);
+    if (notes.restoredSince.size() != n) notes.restoredSince.assign(n, 0);
+    const uint64_t fill = ++notes.fills;
     notes.kept.assign(n, 0);
     notes.copiedFrom.assign(n, -1);
     notes.deferred.assign(n, 0);
     notes.madeFrom.assign(n, -1);
+    // The notes in locals: a byte written into them could alias any of their tables as far as the
+    // compiler knows, and would have them read afresh for every entry.
+    FixtureState* const* const entryOf = notes.entries.data();
+    const FixtureState* const* const sourceOf = notes.sources.data();
+    const FixtureState* const* const moveOf = notes.moves.data();
+    const FadeGroups* const* const groupsOf = notes.groups.data();
+    const QUuid* const* const idOf = notes.ids.data();
+    uint8_t* const alikeTo = notes.alike.data();
+    const uint8_t* const fadesAlike = notes.fadesAlike.data();
+    const uint8_t* const touched = notes.touched.data();
+    const uint8_t* const footprint = notes.footprint.data();
+    uint8_t* const plain = notes.plain.data();
+    uint8_t* const restorable = notes.restorable.data();
+    uint64_t* const restoredSince = notes.restoredSince.data();
+    uint8_t* const keptAt = notes.kept.data();
+    int* const copiedFrom = notes.copiedFrom.data();
+    uint8_t* const deferred = notes.deferred.data();
+    int* const madeFrom = notes.madeFrom.data();
     // The state the entry before holds, or would hold were its copy made; its place.
     const FixtureState* lastResult = nullptr;
     int lastAt = -1;
     for (size_t at = 0; at < n; ++at) {
-        FixtureState& s = *notes.entries[at];
-        const FixtureState* source = notes.sources[at];
-        if (!known) notes.alike[at] = at > 0 && sameSourceState(source, notes.sources[at - 1]);
-        const bool alike = notes.alike[at];
-        const FixtureState* move = notes.moves[at];
-        const FadeGroups* groups = notes.groups[at];
-        const bool untouched = noted && !groups && !notes.touched[at];
-        if (keep && untouched && notes.plain[at]) {
-            notes.kept[at] = 1;
+        FixtureState& s = *entryOf[at];
+        const FixtureState* source = sourceOf[at];
+        if (!known) alikeTo[at] = at > 0 && sameSourceState(source, sourceOf[at - 1]);
+        const bool alike = alikeTo[at];
+        const FixtureState* move = moveOf[at];
+        const FadeGroups* groups = groupsOf[at];
+        const bool untouched = noted && !groups && !touched[at];
+        if (keep && untouched && plain[at]) {
+            keptAt[at] = 1;
             lastResult = move ? nullptr : &s;
             lastAt = int(at);
             continue;
         }
-        notes.plain[at] = untouched && !effectsFrom_;
+        plain[at] = untouched && !effectsFrom_;
+        // Written after the fill from what it held only where it points or in its intensity, and
+        // elsewhere only set outright: while its source and keys hold and nothing fades into it,
+        // those two are all it needs back. Entries fading are not restorable: the fades' every
+        // change clears them all.
+        if (!groups && footprinted && touched[at]) {
+            const uint8_t writes = footprint[at];
+            const bool restores = !move && !(writes & FillNotes::whole);
+            if (restores && restorable[at]) {
+                const FixtureState& from = source ? *source : darkState;
+                if (writes & FillNotes::aim) {
+                    s.pan = from.pan;
+                    s.tilt = from.tilt;
+                }
+                if (writes & FillNotes::level) s.intensity = from.intensity;
+                lastResult = &s;
+                lastAt = int(at);
+                continue;
+            }
+            // Made afresh below from its source, or from the entry before's when that is alike.
+            restorable[at] = restores;
+            if (restores) restoredSince[at] = fill;
+        }
         // The fades of the state taken are those of the one before: the same or alike.
-        if (lastResult && !move && alike && notes.fadesAlike[at]) {
-            notes.copiedFrom[at] = int(at) - 1;
+        if (lastResult && !move && alike && fadesAlike[at]) {
+            copiedFrom[at] = int(at) - 1;
             // Nothing reads the copy but the render, and the render mostly needs no more than to
             // know whose it is: while it fades, it is made there when needed. Without fades it is
             // made now and kept from frame to frame. The effects' cross-fade reads every state.
-            if (groups && noted && !effectsFrom_ && !notes.touched[at] && !notes.touched[size_t(lastAt)]) {
-                notes.deferred[at] = 1;
-                notes.madeFrom[at] = lastAt;
-                notes.plain[at] = 0;
+            if (groups && noted && !effectsFrom_ && !touched[at] && !touched[size_t(lastAt)]) {
+                deferred[at] = 1;
+                madeFrom[at] = lastAt;
+                plain[at] = 0;
                 continue;
             }
             s = *lastResult;
@@ -144,7 +191,7 @@ void LightingEngine::fillTargetStates(double t, States& states, FillNotes* kept)
         s = source ? *source : darkState;
         if (move && isDark(s))
             for (FixtureAttribute group : darkMoveGroups) copy(group, *move, s);
-        fadeInto(*notes.ids[at], groups, t, s);
+        fadeInto(*idOf[at], groups, t, s);
         // A dark move or a position fade along the floor depends on the fixture itself.
         const bool shareable = !move && !(aimsAlongFloor && groups && groups->contains(FixtureAttribute::position));
         lastResult = shareable ? &s : nullptr;

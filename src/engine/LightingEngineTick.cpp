@@ -80,7 +80,7 @@ void placeInto(std::span<const uint8_t> values, int address, DMXRenderer::Univer
     const int64_t first = int64_t(address) - 1;
     if (first >= 0 && first + int64_t(values.size()) <= 512) {
         // Wholly inside the universe, as every sound patch is.
-        if (!values.empty()) std::memcpy(universe.data() + first, values.data(), values.size());
+        copyBytes(universe.data() + first, values.data(), values.size());
         return;
     }
     for (size_t k = 0; k < values.size(); ++k) {
@@ -161,26 +161,60 @@ void FrameWork::keyLiveStates(const LightingEngine& engine, const std::shared_pt
         if (r.leaderIndex[i] >= 0) following.push_back(i);
         if (r.isHazer[i] && r.firstOfID[i]) hazing.push_back(i);
     }
+    using Footprint = FillNotes::Footprint;
     std::vector<uint8_t>& touched = liveNotes.touched;
+    std::vector<uint8_t>& footprint = liveNotes.footprint;
+    std::vector<uint8_t>& aimOnly = liveNotes.aimOnly;
     touched.assign(ids.size(), 0);
-    const auto touch = [&](const QUuid& id) {
-        if (const int at = placeOf(id); at >= 0) touched[size_t(at)] = 1;
+    footprint.assign(ids.size(), 0);
+    aimOnly.assign(ids.size(), 1);
+    // `writes`: Footprint bits of what is written from what was there; `aiming`: all it writes is
+    // where the fixture points.
+    const auto touch = [&](const QUuid& id, uint8_t writes, bool aiming) {
+        if (const int at = placeOf(id); at >= 0) {
+            touched[size_t(at)] = 1;
+            footprint[size_t(at)] |= writes;
+            if (!aiming) aimOnly[size_t(at)] = 0;
+        }
+    };
+    // What an effect writes of its fixtures' states from what it reads there. A colour effect and
+    // a position effect set what they write whatever it held, the same fields every frame: run
+    // again over what they left, they leave the same, and nothing of theirs needs giving back.
+    const auto writesOf = [](const LightEffect& e) -> uint8_t {
+        using K = LightEffect::Kind;
+        const bool pixels = e.pixels.value_or(false) && isDimmerOrColor(e.kind);
+        switch (e.kind) {
+        case K::circle: case K::panSweep: case K::tiltSweep: return Footprint::aim;
+        case K::dimmer: return pixels ? Footprint::whole : Footprint::level;
+        case K::strobeHit: return Footprint::level;
+        case K::colorStep: case K::colorFade: case K::rainbow: case K::position: return 0;
+        }
+        return Footprint::whole;
+    };
+    // Whether all an effect writes is where its fixtures point.
+    const auto aims = [](const LightEffect& e) {
+        using K = LightEffect::Kind;
+        return e.kind == K::circle || e.kind == K::panSweep || e.kind == K::tiltSweep || e.kind == K::position;
     };
     // Effects of the look and of the one it fades from; every effect, running or not.
     for (const LightEffect& e : engine.target_.effects)
-        for (const QUuid& id : e.fixtureIDs) touch(id);
+        for (const QUuid& id : e.fixtureIDs) touch(id, writesOf(e), aims(e));
     if (engine.effectsFrom_)
         for (const LightEffect& e : *engine.effectsFrom_)
-            for (const QUuid& id : e.fixtureIDs) touch(id);
-    for (const auto& [id, point] : r.rig.screenPoints) touch(id);
-    const auto touchIndex = [&](size_t index) {
-        if (const int at = livePosition[index]; at >= 0) touched[size_t(at)] = 1;
+            for (const QUuid& id : e.fixtureIDs) touch(id, Footprint::whole, false);
+    for (const auto& [id, point] : r.rig.screenPoints) touch(id, Footprint::whole, false);
+    const auto touchIndex = [&](size_t index, uint8_t writes, bool aiming) {
+        if (const int at = livePosition[index]; at >= 0) {
+            touched[size_t(at)] = 1;
+            footprint[size_t(at)] |= writes;
+            if (!aiming) aimOnly[size_t(at)] = 0;
+        }
     };
-    for (size_t index : settling) touchIndex(index);
+    for (size_t index : settling) touchIndex(index, Footprint::whole, false);
     // A leader's state is read for its followers: it must be made, and stay as made.
     for (size_t index : following) {
-        touchIndex(index);
-        touchIndex(size_t(r.leaderIndex[index]));
+        touchIndex(index, Footprint::whole, false);
+        touchIndex(size_t(r.leaderIndex[index]), 0, true);
     }
 }
 
@@ -239,7 +273,7 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     renderRig = data;
     plans.assign(n, nullptr);
     patches.assign(n, DMXRenderer::Patch{});
-    universeSlot.assign(n, -1);
+    placements.assign(n, Placement{});
     std::set<int> numbers;
     for (size_t i = 0; i < n; ++i) {
         if (!r.firstOfID[i] || !r.profiles[i]) continue;
@@ -256,8 +290,9 @@ void FrameWork::prepareRender(const std::shared_ptr<const RigData>& data) {
     for (size_t i = 0; i < n; ++i) {
         if (!plans[i] || r.leaderIndex[i] >= 0) continue;
         const PatchedFixture& f = fixtures[i];
-        universeSlot[i] =
-            int(std::lower_bound(universeNumbers.begin(), universeNumbers.end(), f.universe) - universeNumbers.begin());
+        placements[i] = {
+            int(std::lower_bound(universeNumbers.begin(), universeNumbers.end(), f.universe) - universeNumbers.begin()),
+            f.address};
         if (!r.isHazer[i]) continue;
         for (const DMXRenderer::OffSlot& off : DMXRenderer::hazerOffSlots(*r.profiles[i], patches[i])) {
             const int64_t slot = int64_t(f.address) - 1 + off.slot;
@@ -316,35 +351,54 @@ void FrameWork::keyFrame(const std::shared_ptr<const RigData>& data, bool previe
     }
 }
 
-const FrameWork::Rendering* FrameWork::borrowable(size_t i, size_t k) const {
-    if (!(k < i && kind[k] == kind[i])) return nullptr;
-    const Rendering* other = madeFor(k);
-    return other && sameHaze(other->haze, haze[i]) ? other : nullptr;
+bool FrameWork::madeFrom(const Rendering& made, const FixtureState& s, bool butAim) {
+    const auto same = [&](const FixtureState& input) {
+        return butAim ? sameRenderInputButAim(input, s) : sameRenderInput(input, s);
+    };
+    if (made.stateKept) return same(made.state);
+    if (!(made.generation > frameStart)) return false;
+    // Made this frame from a live state that has not changed since: that state with the master.
+    FixtureState& input = *liveByIndex[size_t(&made - renderings.data())];
+    const double own = input.intensity;
+    input.intensity *= frameMaster;
+    const bool alike = same(input);
+    input.intensity = own;
+    return alike;
 }
 
 // Fixture i's bytes and emission for state `s`: last frame's when its input is the same, those of
-// a fixture before it when their inputs are the same, else rendered now. Whatever is known of the
-// input saves comparing it.
-const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool unchanged,
-                                                    const Rendering* sameAs) {
+// a fixture before it when their inputs are the same, else rendered now.
+const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState& s, bool twinButAimKnown,
+                                                    uint64_t restoredSince, bool ownButAimKnown) {
     Rendering& done = renderings[i];
-    const auto fits = [&](const Rendering& made) { return sameHaze(made.haze, haze[i]) && sameRenderInput(made.state, s); };
-    const auto borrow = [&](const Rendering& from) -> const Rendering& {
-        done.borrowed = int(&from - renderings.data());
-        done.borrowedGeneration = from.generation;
-        return from;
-    };
     const Rendering* made = madeFor(i);
-    if (unchanged && made && sameHaze(made->haze, haze[i])) return *made;
-    if (sameAs) return borrow(*sameAs);
     // Its own rendering is compared once: the same but for the aim, it is re-aimed below.
     const bool own = made == &done;
-    const bool ownButAim = own && sameHaze(done.haze, haze[i]) && sameRenderInputButAim(done.state, s);
+    const bool ownButAim =
+        own && sameHaze(done.haze, haze[i]) && ((ownButAimKnown && done.stateKept) || madeFrom(done, s, true));
     if (own ? ownButAim && renderinput::same(done.state.pan, s.pan) && renderinput::same(done.state.tilt, s.tilt)
-            : made && fits(*made))
+            : made && sameHaze(made->haze, haze[i]) && madeFrom(*made, s, false)) {
+        if (own) {
+            done.streak = 0;
+            done.restoredSince = restoredSince;
+        }
         return *made;
-    if (const int t = twin[i]; t >= 0)
-        if (const Rendering* other = madeFor(size_t(t)); other && fits(*other)) return borrow(*other);
+    }
+    // The twin's rendering is compared once too: aimed alike first, the cheap part.
+    const Rendering* twinMade = twin[i] >= 0 ? madeFor(size_t(twin[i])) : nullptr;
+    const FixtureState* twinInput = twinMade ? inputOf(*twinMade) : nullptr;
+    const bool twinAimed =
+        twinInput && renderinput::same(twinInput->pan, s.pan) && renderinput::same(twinInput->tilt, s.tilt);
+    const auto twinButAim = [&] {
+        return sameHaze(twinMade->haze, haze[i]) && (twinButAimKnown || madeFrom(*twinMade, s, true));
+    };
+    if (twinAimed && twinButAim()) return borrow(i, *twinMade);
+    // Its own state is kept unless its own rendering was just made anew from a changed input too.
+    const auto keep = [&] {
+        done.streak = own ? done.streak + 1 : 0;
+        done.stateKept = done.streak < 2 || done.streak % 8 == 0;
+        if (done.stateKept) done.state = s;
+    };
     if (ownButAim && s.raw.empty()) {
         // A moving head running a position effect: only where it points changes, and the rest of
         // the state is the same bit for bit.
@@ -352,13 +406,23 @@ const FrameWork::Rendering& FrameWork::renderingOf(size_t i, const FixtureState&
         DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
         done.state.pan = s.pan;
         done.state.tilt = s.tilt;
+        done.streak = 0;
+    } else if (twinInput && !twinAimed && s.raw.empty() && twinButAim()) {
+        // Heads of a kind under a position effect, each a step along it: the twin's bytes and
+        // emission, pointed anew. The twin has the same plan and patch.
+        assignBytes(done.bytes, twinMade->bytes);
+        reaimBytes(*plans[i], s, patches[i], done.bytes);
+        assignEmission(done.emission, twinMade->emission);
+        DMXRenderer::aimEmission(*plans[i], s, patches[i], done.emission);
+        keep();
     } else {
         const auto values = renderer.render(*plans[i], s, patches[i], haze[i], done.emission);
-        done.bytes.assign(values.begin(), values.end());
-        done.state = s;
+        assignBytes(done.bytes, values);
+        keep();
     }
     done.haze = haze[i];
     done.borrowed = -1;
+    done.restoredSince = restoredSince;
     done.generation = ++renderingsMade;
     return done;
 }
@@ -371,37 +435,94 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
     Keys& keys = buildingKeys;
     const FillNotes& notes = liveNotes;
     const bool noted = notes.kept.size() == liveIndex.size() && notes.touched.size() == liveIndex.size() &&
-                       notes.deferred.size() == liveIndex.size() && livePosition.size() == plans.size();
+                       notes.deferred.size() == liveIndex.size() && notes.aimOnly.size() == liveIndex.size() &&
+                       notes.restorable.size() == liveIndex.size() && notes.restoredSince.size() == liveIndex.size() &&
+                       livePosition.size() == plans.size();
     const bool sameMaster = std::bit_cast<uint64_t>(master) == renderedMaster;
-    for (size_t i = 0; i < plans.size(); ++i) {
-        if (!plans[i]) continue;
-        FixtureState& s = *liveByIndex[i];
-        bool unchanged = false;
-        // A fixture before it in the rig, given the same state, that renders alike: rendered
-        // already this frame.
-        const Rendering* sameAs = nullptr;
+    frameStart = renderingsMade;
+    frameMaster = master;
+    // The tables the loop reads, in locals: a byte written into a universe could alias any of them
+    // as far as the compiler knows, and would have them read afresh for every fixture.
+    const size_t count = plans.size();
+    const std::shared_ptr<const RenderPlan>* const planOf = plans.data();
+    const int* const positionOf = livePosition.data();
+    const uint8_t* const touched = notes.touched.data();
+    const uint8_t* const kept = notes.kept.data();
+    const int* const copiedFrom = notes.copiedFrom.data();
+    const uint8_t* const deferred = notes.deferred.data();
+    const int* const madeFromAt = notes.madeFrom.data();
+    const int* const indexAt = liveIndex.data();
+    const int* const kindOf = kind.data();
+    const int* const twinOf = twin.data();
+    const uint8_t* const aimOnly = notes.aimOnly.data();
+    const uint8_t* const restorable = notes.restorable.data();
+    const uint64_t* const restoredSince = notes.restoredSince.data();
+    const std::optional<DMXRenderer::Haze>* const hazeOf = haze.data();
+    Rendering* const rendering = renderings.data();
+    const Placement* const placing = placements.data();
+    size_t* const placed = placedSize.data();
+    uint64_t* const emissionGeneration = keys.emissionGenerations.data();
+    DMXRenderer::Emission* const* const emissionOf = keys.emissions.data();
+    DMXRenderer::Universe* const universe = universes.data();
+    // madeFor() over the locals.
+    const auto shownBy = [rendering](size_t i) -> const Rendering* {
+        const Rendering& own = rendering[i];
+        if (own.borrowed < 0) return own.generation != 0 ? &own : nullptr;
+        const Rendering& from = rendering[size_t(own.borrowed)];
+        return from.generation == own.borrowedGeneration ? &from : nullptr;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        if (!planOf[i]) continue;
+        const Rendering* known = nullptr;
+        int deferredFrom = -1;  // the place in `live` the fill left this state to be copied from
         if (noted) {
-            if (const int at = livePosition[i]; at >= 0 && !notes.touched[size_t(at)]) {
-                unchanged = sameMaster && notes.kept[size_t(at)];
-                const int from = notes.copiedFrom[size_t(at)];
-                if (from >= 0 && !notes.touched[size_t(from)])
-                    if (const int k = liveIndex[size_t(from)]; k >= 0) sameAs = borrowable(i, size_t(k));
-                if (notes.deferred[size_t(at)] && !sameAs) s = *notes.entries[size_t(notes.madeFrom[size_t(at)])];
+            if (const int at = positionOf[i]; at >= 0 && !touched[size_t(at)]) {
+                if (sameMaster && kept[size_t(at)]) {
+                    // Its state is last frame's, and so is its rendering.
+                    if (const Rendering* made = shownBy(i); made && sameHaze(made->haze, hazeOf[i])) known = made;
+                } else if (const int from = copiedFrom[size_t(at)]; from >= 0 && !touched[size_t(from)]) {
+                    // A fixture before it in the rig, given the same state, that renders alike:
+                    // rendered already this frame.
+                    if (const int k = indexAt[size_t(from)]; k >= 0 && size_t(k) < i && kindOf[k] == kindOf[i])
+                        if (const Rendering* other = shownBy(size_t(k)); other && sameHaze(other->haze, hazeOf[i])) {
+                            Rendering& own = rendering[i];
+                            own.borrowed = int(other - rendering);
+                            own.borrowedGeneration = other->generation;
+                            known = other;
+                        }
+                }
+                if (!known && deferred[size_t(at)]) deferredFrom = madeFromAt[size_t(at)];
             }
         }
-        // Only intensity takes the master: colours, haze and fan stay as they are.
-        const double own = s.intensity;
-        s.intensity *= master;
-        const Rendering& done = renderingOf(i, s, unchanged, sameAs);
-        s.intensity = own;
-        if (keys.emissionGenerations[i] != done.generation) {
-            *keys.emissions[i] = done.emission;
-            keys.emissionGenerations[i] = done.generation;
+        if (!known) {
+            // Copied from the entry before, its twin's, and since written by either only where they
+            // point: the two differ there alone. The twin, written after the fill, was rendered
+            // from its state this frame.
+            const int at = noted ? positionOf[i] : -1;
+            const bool twinButAim = at > 0 && copiedFrom[size_t(at)] == at - 1 && touched[size_t(at)] &&
+                                    touched[size_t(at) - 1] && aimOnly[size_t(at)] && aimOnly[size_t(at) - 1] &&
+                                    twinOf[i] >= 0 && indexAt[size_t(at) - 1] == twinOf[i];
+            // Holding its source but where it points, as it did when its own rendering was made or
+            // found alike, under the same master: the two differ there alone.
+            const uint64_t since = at >= 0 && restorable[size_t(at)] ? restoredSince[size_t(at)] : 0;
+            const bool ownButAim = since != 0 && sameMaster && aimOnly[size_t(at)] && rendering[i].restoredSince == since;
+            FixtureState& s = *liveByIndex[i];
+            if (deferredFrom >= 0) s = *notes.entries[size_t(deferredFrom)];
+            // Only intensity takes the master: colours, haze and fan stay as they are.
+            const double own = s.intensity;
+            s.intensity *= master;
+            known = &renderingOf(i, s, twinButAim, since, ownButAim);
+            s.intensity = own;
         }
-        if (const int u = universeSlot[i]; u >= 0) {
-            placeInto(done.bytes, r.rig.fixtures[i].address, universes[size_t(u)]);
-            if (placedSize[i] != done.bytes.size()) {
-                placedSize[i] = done.bytes.size();
+        const Rendering& done = *known;
+        if (emissionGeneration[i] != done.generation) {
+            assignEmission(*emissionOf[i], done.emission);
+            emissionGeneration[i] = done.generation;
+        }
+        if (const Placement at = placing[i]; at.universe >= 0) {
+            placeInto(done.bytes, at.address, universe[size_t(at.universe)]);
+            if (placed[i] != done.bytes.size()) {
+                placed[i] = done.bytes.size();
                 remark = true;
             }
         }
@@ -429,8 +550,8 @@ void FrameWork::render(const RigData& r, double master, bool previewRendered) {
             overlapped[u].clear();
         }
         for (size_t i = 0; i < plans.size(); ++i)
-            if (const int u = universeSlot[i]; plans[i] && u >= 0)
-                markPlaced(placedSize[i], r.rig.fixtures[i].address, written[size_t(u)], overlapped[size_t(u)]);
+            if (const Placement at = placements[i]; plans[i] && at.universe >= 0)
+                markPlaced(placedSize[i], at.address, written[size_t(at.universe)], overlapped[size_t(at.universe)]);
         marksMade = true;
     }
 }

@@ -34,7 +34,9 @@ inline bool sameRenderInputButAim(const FixtureState& a, const FixtureState& b) 
     for (auto x = a.cells.begin(), y = b.cells.begin(); x != a.cells.end(); ++x, ++y)
         if (x->first != y->first || !same(x->second.intensity, y->second.intensity) || !same(x->second.color, y->second.color))
             return false;
-    return a.picks == b.picks && a.raw == b.raw && a.gradient == b.gradient;
+    // Most states pick nothing, set nothing by hand and follow no gradient: no call for those.
+    const auto sameMap = [](const auto& x, const auto& y) { return (x.empty() && y.empty()) || x == y; };
+    return sameMap(a.picks, b.picks) && sameMap(a.raw, b.raw) && ((!a.gradient && !b.gradient) || a.gradient == b.gradient);
 }
 
 inline bool sameRenderInput(const FixtureState& a, const FixtureState& b) {

@@ -132,6 +132,46 @@ bool emissionInWalk(const RenderPlan& plan) {
     return true;
 }
 
+// See RenderPlan::primaryCells. Gives whether the cells are such, filling `out` and `white` if so.
+bool primaryCellsOf(const RenderPlan& plan, std::vector<RenderPlan::PrimaryCell>& out, bool& white) {
+    using S = RenderPlan::Group::Source;
+    if (plan.cellGroups.empty()) return false;
+    std::vector<RenderPlan::PrimaryCell> lanes;
+    std::optional<bool> withWhite;
+    for (const RenderPlan::Group& g : plan.cellGroups) {
+        RenderPlan::PrimaryCell lane;
+        int seen[5] = {};
+        for (const RenderPlan::Group::Mixed& x : g.mixed) {
+            const auto is = [&](S source, RGB tint, RenderPlan::Target& to) {
+                if (x.source != source || !(x.tint == tint)) return false;
+                to = x.at;
+                ++seen[size_t(source)];
+                return true;
+            };
+            if (!is(S::red, {1, 0, 0}, lane.red) && !is(S::green, {0, 1, 0}, lane.green) &&
+                !is(S::blue, {0, 0, 1}, lane.blue) && !is(S::cool, {1, 1, 1}, lane.white))
+                return false;
+        }
+        if (seen[0] != 1 || seen[1] != 1 || seen[2] != 1 || seen[4] > 1 || g.dimmer || !g.rgb || g.warmAndCool) return false;
+        // The walk writes red, green, blue, white: where two of them share a slot, the one the mode
+        // lists last must win it, so they may not.
+        const int spare = int(plan.slotCount());
+        std::vector<int> taken;
+        for (const RenderPlan::Group::Mixed& x : g.mixed) {
+            taken.push_back(x.at.coarse);
+            if (x.at.fine != spare) taken.push_back(x.at.fine);
+        }
+        std::sort(taken.begin(), taken.end());
+        if (std::adjacent_find(taken.begin(), taken.end()) != taken.end()) return false;
+        if (withWhite && *withWhite != (seen[4] == 1)) return false;
+        withWhite = seen[4] == 1;
+        lanes.push_back(lane);
+    }
+    out = std::move(lanes);
+    white = *withWhite;
+    return true;
+}
+
 }  // namespace
 
 std::vector<KelvinRange> kelvinRangesOf(const ChannelDef& channel) {
@@ -304,6 +344,9 @@ std::shared_ptr<const RenderPlan> RenderPlan::compile(const FixtureProfile& prof
     readGroup(plan->fixtureGroup);
     for (Group& g : plan->cellGroups) readGroup(g);
     plan->cellEmissionInWalk = emissionInWalk(*plan);
+    primaryCellsOf(*plan, plan->primaryCells, plan->primaryCellsWhite);
+    plan->cellsContiguous =
+        !plan->cells.empty() && int64_t(plan->cells.back()) - plan->cells.front() + 1 == int64_t(plan->cells.size());
     plan->colorBlending = plan->functions.containsAny({F::red, F::green, F::blue, F::cyan, F::magenta, F::yellow, F::hue});
     plan->aims = plan->functions.containsAny({F::pan, F::tilt});
     return plan;

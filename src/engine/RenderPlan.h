@@ -173,6 +173,15 @@ public:
     bool colorBlending = false;
     Group fixtureGroup;
     std::vector<Group> cellGroups;  // ascending cell
+    // Where every cell's light is red, green and blue, once each, and white (or cold white) in every
+    // cell or in none, with no dimmer and no other light (the usual pixel bar): where each cell's
+    // lights land, by dense index; empty otherwise.
+    struct PrimaryCell {
+        Target red, green, blue, white;
+    };
+    std::vector<PrimaryCell> primaryCells;
+    bool primaryCellsWhite = false;
+    bool cellsContiguous = false;  // `cells` runs without a gap from its first number
     std::vector<int> cells;          // dense index → cell number, ascending
     int cctChannel = -1;             // the first coarse colour-temperature slot's channel
     bool aims = false;               // a pan or tilt channel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -55,6 +56,55 @@ inline constexpr std::array<double, 256> byteUnit = [] {
     for (int b = 0; b < 256; ++b) t[size_t(b)] = b / 255.0;
     return t;
 }();
+
+// std::memcpy of a fixture's few bytes: most fixtures have at most 16 slots, and two copies of a
+// fixed size that overlap cost less than a call.
+inline void copyBytes(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 8 && n <= 16) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+        for (size_t k = 0; k < n; ++k) to[k] = from[k];
+    } else if (n > 16) {
+        std::memcpy(to, from, n);
+    }
+}
+
+// `to.assign(from)`, reusing its storage: a fixture's byte count stays as it is.
+inline void assignBytes(std::vector<uint8_t>& to, std::span<const uint8_t> from) {
+    if (to.size() == from.size()) copyBytes(to.data(), from.data(), from.size());
+    else to.assign(from.begin(), from.end());
+}
+
+// `to = from` for a gobo text, without touching the text's shared count where `to` already holds it:
+// heads of a kind mostly show the same gobo, and the count is an atomic.
+inline void assignText(std::optional<QString>& to, const std::optional<QString>& from) {
+    if (!to && !from) return;
+    if (to && from && to->isSharedWith(*from) && to->size() == from->size() && to->constData() == from->constData())
+        return;
+    to = from;
+}
+
+// `to = from`, reusing the storage of `to`: the frame copies thousands of emissions, most of them
+// without cells or gobo. Every field of the emission: one added there belongs here.
+inline void assignEmission(DMXRenderer::Emission& to, const DMXRenderer::Emission& from) {
+    to.color = from.color;
+    to.level = from.level;
+    to.beamAngle = from.beamAngle;
+    to.gobo = from.gobo;
+    assignText(to.goboArt, from.goboArt);
+    assignText(to.goboLabel, from.goboLabel);
+    to.prism = from.prism;
+    to.strobe = from.strobe;
+    to.pan = from.pan;
+    to.tilt = from.tilt;
+    to.goboSpin = from.goboSpin;
+    to.prismSpin = from.prismSpin;
+    if (!to.cells.empty() || !from.cells.empty()) to.cells.assign(from.cells.begin(), from.cells.end());
+}
 
 // The emission's colour arithmetic, shared by the walk of the cells and the read-back.
 inline double largest(const RGB& c) { return std::max({c.r, c.g, c.b}); }

@@ -20,6 +20,7 @@
 #include "engine/DMXRenderer.h"
 #include "engine/RenderInput.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "model/geometry/PanTiltBox.h"
 #include "support/XorShift.h"
 
 namespace lumora::test {
@@ -328,6 +329,236 @@ INSTANTIATE_TEST_SUITE_P(GeneratedRigs, AlikeFades,
                                            AlikeCase{"mixed", 6, ReusePatching::mixed, false},
                                            AlikeCase{"rowsOnAStage", 7, ReusePatching::inRows, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A fixture whose input changes frame after frame keeps a copy of its state only now and then, and
+// a fixture after it compares with the live state its twin was rendered from in the same frame.
+// Bars and heads of one kind here change every frame, their inputs repeat every third frame, and
+// every other one has twice the intensity of the one before, which the master halves: neither an
+// old copy of a state nor a live state without the master may pass for the input rendered.
+TEST(MovingInputs, renderWhatTheyShowNowUnderTheMaster) {
+    LightingEngine::Rig rig;
+    std::vector<QUuid> bars, heads;
+    for (const RigKind& k : {reuseKinds()[3], reuseKinds()[2]}) {
+        rig.profiles[k.profile->id] = *k.profile;
+        for (int n = 0; n < 6; ++n) {
+            PatchedFixture f;
+            f.id = reuseID(int(rig.fixtures.size()));
+            f.number = int(rig.fixtures.size()) + 1;
+            f.profileID = k.profile->id;
+            f.mode = k.mode;
+            f.universe = 1 + int(rig.fixtures.size()) / 6;
+            f.address = 1 + k.width * n;
+            rig.fixtures.push_back(f);
+            (k.profile == &builtInPixelBar12() ? bars : heads).push_back(f.id);
+        }
+    }
+    const RGB palette[3] = {{1, 0.2, 0}, {0, 0.6, 1}, {0.3, 1, 0.3}};
+    // Frame by frame: moving for 24 frames, then standing still, then back to a moving frame's look.
+    const auto lookOf = [&](int frame) {
+        const int f = frame < 24 ? frame : frame < 34 ? 23 : 4;
+        LookState look;
+        for (size_t n = 0; n < bars.size(); ++n) {
+            const double low = 0.3 + 0.01 * (f % 3);
+            FixtureState bar;
+            bar.intensity = n % 2 ? 2 * low : low;
+            for (int cell = 1; cell <= 12; ++cell) bar.cells[cell] = CellState{1, palette[(f + cell) % 3]};
+            look.states[bars[n]] = bar;
+            FixtureState head;
+            head.intensity = bar.intensity;
+            head.pan = 10.0 * double(n) + f % 3;
+            head.tilt = 20;
+            look.states[heads[n]] = head;
+        }
+        return look;
+    };
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    for (int frame = 0; frame < 40; ++frame) {
+        const double t = 100 + frame * (1.0 / 44);
+        h.locked([&](LightingEngine& e) {
+            e.setGrandMaster(0.5);
+            e.setLook(true, lookOf(frame), 0, t);
+        });
+        h.tick(t);
+        expectRenderedAfresh(h, t, "frame " + std::to_string(frame));
+        if (HasFailure()) return;
+    }
+}
+
+// A state written after the fill only where it points (a circle) is given back just its aim each
+// frame; one the screens colour too is made afresh, for where a screen stops giving a colour the
+// fixture's own comes back. Each frame is checked against the look's states with the screens'
+// colours, rendered alone.
+TEST(PartlyWrittenStates, takeTheirOwnColourBackWhenTheScreenGivesNone) {
+    const RigKind& par = reuseKinds()[1];
+    LightingEngine::Rig rig;
+    rig.profiles[par.profile->id] = *par.profile;
+    rig.screens = oneCanvas();
+    LookState look;
+    std::vector<QUuid> all;
+    for (int n = 0; n < 4; ++n) {
+        PatchedFixture f;
+        f.id = reuseID(n);
+        f.number = n + 1;
+        f.profileID = par.profile->id;
+        f.mode = par.mode;
+        f.address = 1 + par.width * n;
+        rig.fixtures.push_back(f);
+        all.push_back(f.id);
+        // Every other one follows the screen.
+        if (n % 2) {
+            ScreenSamplePoint point;
+            point.id = f.id.toString();
+            point.canvas = QStringLiteral("main");
+            rig.screenPoints[f.id] = point;
+        }
+        FixtureState s;
+        s.intensity = 0.8;
+        s.color = {0, 1, 0};
+        look.states[f.id] = s;
+    }
+    LightEffect circle;
+    circle.id = reuseID(100);
+    circle.kind = LightEffect::Kind::circle;
+    circle.fixtureIDs = all;
+    circle.beats = 2;
+    circle.spread = 1;
+    circle.depth = 20;
+    circle.enabled = true;
+    look.effects = {circle};
+    look.backdrops = {backdropNamed("#ff0000")};
+    auto colors = std::make_shared<NamedColors>();
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    h.locked([&](LightingEngine& e) {
+        e.screenSource = colors;
+        e.layerBuilder = std::make_shared<NamedLayers>();
+        e.setLook(true, look, 0, 100);
+    });
+    for (int frame = 0; frame < 12; ++frame) {
+        const double t = 100 + frame * (1.0 / 44);
+        // The screen stops giving the points a colour.
+        if (frame == 6)
+            h.locked([&](LightingEngine&) {
+                for (const auto& [id, point] : rig.screenPoints) colors->perPoint[{QStringLiteral("#ff0000"), point.id}] = "blank";
+            });
+        h.tick(t);
+        const auto [states, frameNow] = h.locked([&](LightingEngine& e) {
+            LightingEngine::States s = e.targetStates(t);
+            e.screenColors(s, std::nullopt, std::nullopt, 1, t);
+            return std::pair(s, e.latest());
+        });
+        DMXRenderer afresh;
+        for (const PatchedFixture& f : rig.fixtures) {
+            const auto plan = afresh.plan(rig.profiles.at(f.profileID), f.mode);
+            DMXRenderer::Emission emission;
+            DMXRenderer alone;
+            alone.render(*plan, states.at(f.id), DMXRenderer::Patch::of(f), std::nullopt, emission);
+            EXPECT_EQ(frameNow.emissions.at(f.id), emission) << "frame " << frame << ", fixture " << f.number;
+        }
+        if (HasFailure()) return;
+    }
+}
+
+// Between fades a state the effects write is given back from its source only in what an effect
+// reads before it writes (where it points, its intensity); what an effect sets outright stays as
+// it left it. Every kind of effect, alone and with others over the same fields, runs frame after
+// frame on pars, heads and pixel bars, and every frame must equal rendering the look afresh.
+TEST(EffectsBetweenFades, runFromTheSourceEveryFrame) {
+    using K = LightEffect::Kind;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<K, bool>> effects;  // kind, pixel form
+    };
+    const std::vector<Case> cases{
+        {"dimmer", {{K::dimmer, false}}},
+        {"dimmer on the cells", {{K::dimmer, true}}},
+        {"strobe hit", {{K::strobeHit, false}}},
+        {"circle", {{K::circle, false}}},
+        {"pan sweep", {{K::panSweep, false}}},
+        {"tilt sweep", {{K::tiltSweep, false}}},
+        {"position", {{K::position, false}}},
+        {"colour steps", {{K::colorStep, false}}},
+        {"colour steps on the cells", {{K::colorStep, true}}},
+        {"colour fade", {{K::colorFade, false}}},
+        {"rainbow on the cells", {{K::rainbow, true}}},
+        {"position, then a circle", {{K::position, false}, {K::circle, false}}},
+        {"colour steps, then a dimmer", {{K::colorStep, false}, {K::dimmer, false}}},
+        {"rainbow on the cells, then a dimmer on them", {{K::rainbow, true}, {K::dimmer, true}}},
+        {"colour steps, then a rainbow on the cells", {{K::colorStep, false}, {K::rainbow, true}}},
+    };
+    const ReuseShow show = reuseShow(21, 30, ReusePatching::inRows);
+    std::vector<QUuid> ids;
+    for (const PatchedFixture& f : show.rig.fixtures) ids.push_back(f.id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookState look = show.looks[0];
+        look.effects.clear();
+        for (size_t k = 0; k < c.effects.size(); ++k) {
+            LightEffect e;
+            e.id = reuseID(3000 + int(k));
+            e.kind = c.effects[k].first;
+            e.pixels = c.effects[k].second;
+            e.fixtureIDs = ids;
+            e.beats = 2;
+            e.spread = 1;
+            e.depth = 0.6;
+            e.enabled = true;
+            e.colors = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            if (e.kind == K::position) {
+                e.boxes.emplace();
+                for (const QUuid& id : ids) (*e.boxes)[id] = PanTiltBox{-40, 40, 10, 50};
+            }
+            look.effects.push_back(e);
+        }
+        EngineHarness h(120, 0);
+        h.pushRig(show.rig);
+        const FrameScript script{{0, [&](LightingEngine& e, double t) { e.setLook(true, look, 0, t); }}};
+        runFrames(h, script, 12, c.name, expectRenderedAfresh);
+        if (HasFailure()) return;
+    }
+}
+
+// Heads copied one from another in the fill, in id order, and circling: a head takes its twin's
+// bytes pointed anew without comparing only where the entry it was copied from is its twin's. Here
+// neighbours in id order are not neighbours in the patch, and a patch neighbour holds another state.
+TEST(CirclingHeads, takeTheirTwinsBytesOnlyWhereTheyAreCopiesOfIt) {
+    const RigKind& head = reuseKinds()[2];
+    LightingEngine::Rig rig;
+    rig.profiles[head.profile->id] = *head.profile;
+    LookState look;
+    std::vector<QUuid> all;
+    // Patched in the id order 0, 3, 1, 4, 2, 5; the first three ids dimmer than the others.
+    for (const int n : {0, 3, 1, 4, 2, 5}) {
+        PatchedFixture f;
+        f.id = reuseID(n);
+        f.number = n + 1;
+        f.profileID = head.profile->id;
+        f.mode = head.mode;
+        f.address = 1 + head.width * int(rig.fixtures.size());
+        rig.fixtures.push_back(f);
+        all.push_back(f.id);
+        FixtureState s;
+        s.intensity = n < 3 ? 0.5 : 0.9;
+        s.tilt = 30;
+        look.states[f.id] = s;
+    }
+    LightEffect circle;
+    circle.id = reuseID(100);
+    circle.kind = LightEffect::Kind::circle;
+    circle.fixtureIDs = all;
+    circle.beats = 2;
+    circle.spread = 1;
+    circle.depth = 20;
+    circle.enabled = true;
+    look.effects = {circle};
+    EngineHarness h(120, 0);
+    h.pushRig(rig);
+    // A long fade in, half way through, so that every frame the fill copies each head from the one
+    // before and the two states differ in every byte of the dimmer.
+    const FrameScript script{{0, [&](LightingEngine& e, double t) { e.setLook(true, look, 10, t - 5); }}};
+    runFrames(h, script, 10, "circling heads", expectRenderedAfresh);
+}
 
 // States that render differently must never count as the same input, however close they are.
 TEST(SameRenderInput, tellsApartWhatCouldRenderApart) {
