@@ -86,8 +86,7 @@ count "control 2 7 99" "$work/console.out" 1
 count "press cc 2 7 99" "$work/console.out" 1
 count "press program 1 4 127" "$work/console.out" 1
 bpm=$(sed -n 's/^clock [0-9]* ticks \([0-9.]*\) bpm$/\1/p' "$work/console.out")
-# Ticks are timed as they arrive: on two busy cores that wobbles two beats by a few per cent.
-awk -v b="$bpm" 'BEGIN { exit !(b >= 114 && b <= 126) }' || { echo "tempo $bpm, not 120"; fail=1; }
+/usr/bin/python3 "$(dirname "$peer")/sent_tempo.py" "$work/recorded.ticks" "${bpm:-0}" || fail=1
 
 [ "$(head -1 "$work/recorded")" = "F0 00 20 29 02 0C 0E 01 F7" ] || { echo "no programmer mode first"; fail=1; }
 expect "90 0C 00" "$work/recorded"

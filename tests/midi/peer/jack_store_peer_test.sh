@@ -50,8 +50,7 @@ grep -Eq '^dmx 12[78] ' "$work/console.out" || { echo "the scene note recalled n
 header=$(sed -n 's/^header //p' "$work/console.out")
 [[ "$header" == "41 72 74 2D 4E 65 74 00 00 50 00 0E 00 "*" 00 00 02 00" ]] || { echo "header $header"; fail=1; }
 bpm=$(sed -n 's/^bpm \([0-9.]*\)$/\1/p' "$work/console.out")
-# Ticks are timed as they arrive: on two busy cores that wobbles two beats by a few per cent.
-awk -v b="$bpm" 'BEGIN { exit !(b >= 114 && b <= 126) }' || { echo "tempo $bpm, not 120"; fail=1; }
+/usr/bin/python3 "$here/sent_tempo.py" "$work/sent.ticks" "${bpm:-0}" || fail=1
 /usr/bin/python3 "$here/note_to_artdmx.py" "$work/sent" "$work/console.out" || fail=1
 # Pads from the show: programmer mode first; green dim over the red look; red bright while the
 # flash lights the dimmer; live mode last, after the pads were cleared.

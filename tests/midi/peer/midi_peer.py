@@ -42,10 +42,15 @@ out.send(mido.Message('control_change', channel=2, control=7, value=99))
 out.send(mido.Message('program_change', channel=1, program=4))
 out.send(mido.Message('start'))
 start = time.monotonic()
+ticks = []
 for i in range(24 * 4 + 1):  # four beats at 120 bpm
     while time.monotonic() < start + i * 0.5 / 24:
         pass
     out.send(mido.Message('clock'))
+    ticks.append(time.monotonic())
+# When each tick really went: a busy machine may hold this loop back, and the judge reads these.
+with open(record_path + '.ticks', 'w') as f:
+    f.write('\n'.join(f'{t:.6f}' for t in ticks) + '\n')
 out.send(mido.Message('note_on', channel=15, note=127, velocity=1))
 # At quit the console clears its pads and hands the Launchpad back to its live mode.
 live = [0xF0, 0x00, 0x20, 0x29, 0x02, 0x0C, 0x0E, 0x00, 0xF7]

@@ -57,10 +57,15 @@ out.send(mido.Message('note_off', channel=0, note=62, velocity=0))
 time.sleep(0.2)
 out.send(mido.Message('start'))
 start = time.monotonic()
+ticks = []
 for i in range(24 * 4 + 1):
     while time.monotonic() < start + i * 0.5 / 24:
         pass
     out.send(mido.Message('clock'))
+    ticks.append(time.monotonic())
+# When each tick really went: a busy machine may hold this loop back, and the judge reads these.
+with open(sent_path + '.ticks', 'w') as f:
+    f.write('\n'.join(f'{t:.6f}' for t in ticks) + '\n')
 out.send(mido.Message('note_on', channel=15, note=127, velocity=1))
 # At quit the console clears its pads and hands the Launchpad back to its live mode.
 wait_for('live mode at quit', drain([0xF0, 0x00, 0x20, 0x29, 0x02, 0x0C, 0x0E, 0x00, 0xF7]))

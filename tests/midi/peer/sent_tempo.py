@@ -1,0 +1,23 @@
+#!/usr/bin/python3
+"""Judges the console's MIDI clock tempo against what the peer really sent.
+
+The console estimates the tempo from the last 48 tick intervals as they arrive. On a busy machine
+the peer's own loop can be held back and then catch up, so the ticks it sent are not an even
+120 bpm. The console's reading must lie within 3 % of the range the sent ticks span over every
+48-interval window (and that range must itself be near 120, or the peer failed).
+
+    sent_tempo.py TICKS_FILE CONSOLE_BPM
+"""
+import sys
+
+ticks = [float(line) for line in open(sys.argv[1]) if line.strip()]
+bpm = float(sys.argv[2])
+window = 48
+rates = [60 / ((ticks[i + window] - ticks[i]) / window * 24) for i in range(len(ticks) - window)]
+if not rates:
+    sys.exit(f'too few ticks sent: {len(ticks)}')
+low, high = min(rates), max(rates)
+if not (low * 0.97 <= bpm <= high * 1.03):
+    sys.exit(f'tempo {bpm}, but the ticks sent ran at {low:.1f}–{high:.1f} bpm')
+if not (100 <= low and high <= 140):
+    sys.exit(f'the peer could not send an even clock: {low:.1f}–{high:.1f} bpm')
