@@ -3,7 +3,6 @@
 #include "model/media/MediaHotState.h"
 
 using namespace lumora;
-using Kind = MediaHotState::Kind;
 
 TEST(MediaHotStates, sayWhereTheFileIsInTheOperatorsWords) {
     struct Row {
@@ -16,10 +15,10 @@ TEST(MediaHotStates, sayWhereTheFileIsInTheOperatorsWords) {
         {MediaHotState::copying(0.0), "Copying 0%"},
         {MediaHotState::copying(1.0), "Copying 100%"},
         {MediaHotState::copying(), "Copying…"},
-        {MediaHotState::of(Kind::onThisComputer), "On this computer"},
-        {MediaHotState::of(Kind::waiting), "Waiting to copy"},
-        {MediaHotState::of(Kind::remoteOnly), "Only on the share"},
-        {MediaHotState::of(Kind::unavailable), "Not on this computer; its share is away"},
+        {MediaHotState::of(MediaHotState::Kind::onThisComputer), "On this computer"},
+        {MediaHotState::of(MediaHotState::Kind::waiting), "Waiting to copy"},
+        {MediaHotState::of(MediaHotState::Kind::remoteOnly), "Only on the share"},
+        {MediaHotState::of(MediaHotState::Kind::unavailable), "Not on this computer; its share is away"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.state.label(), QString::fromUtf8(row.label));
@@ -27,5 +26,5 @@ TEST(MediaHotStates, sayWhereTheFileIsInTheOperatorsWords) {
         EXPECT_FALSE(row.state.help().isEmpty());
         EXPECT_FALSE(row.state.help().contains(QStringLiteral("Mac")));
     }
-    EXPECT_EQ(MediaHotState::copying(0.5).help(), MediaHotState::of(Kind::waiting).help());
+    EXPECT_EQ(MediaHotState::copying(0.5).help(), MediaHotState::of(MediaHotState::Kind::waiting).help());
 }
