@@ -342,17 +342,23 @@ TEST(MediaHotCacheStates, ACopyInProgressShowsItsFraction) {
     const QByteArray bytes(10'000'000, 'p');
     const QString src = f.source("ten.mov", bytes);
     const auto cache = f.open();
+    std::mutex seenLock;
     std::vector<MediaHotState> seen;
     cache->setOnChange([&] {
-        if (cache->copying()) seen.push_back(cache->state(shaOf(bytes), Locality::remote));
+        const auto state = cache->state(shaOf(bytes), Locality::remote);
+        std::lock_guard hold(seenLock);
+        if (state.kind == Kind::copying) seen.push_back(state);
     });
     cache->declare({MediaHotWant(shaOf(bytes), {src})}, "show");
     drain(*cache);
-    // Taken from the queue with no progress, then the first report after the first 4 MiB piece.
+    // Taken from the queue with no fraction, then the first report after the first 4 MiB piece.
+    std::lock_guard hold(seenLock);
     ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen[0], MediaHotState::copying());
-    EXPECT_EQ(seen[1], MediaHotState::copying(4'194'304.0 / 10'000'000.0));
-    EXPECT_EQ(seen[1].label(), "Copying 42%");
+    EXPECT_EQ(seen.front(), MediaHotState::copying());
+    const auto reported = std::find_if(seen.begin(), seen.end(), [](const MediaHotState& s) { return s.progress; });
+    ASSERT_NE(reported, seen.end());
+    EXPECT_EQ(*reported, MediaHotState::copying(4'194'304.0 / 10'000'000.0));
+    EXPECT_EQ(reported->label(), "Copying 42%");
     EXPECT_EQ(MediaHotState::copying(0.426).label(), "Copying 43%");
     EXPECT_EQ(MediaHotState::copying(0.125).label(), "Copying 13%");
     EXPECT_EQ(MediaHotState::copying(0.5).label(), "Copying 50%");
@@ -363,14 +369,18 @@ TEST(MediaHotCacheStates, AnEmptyFileIsCopiedWithoutAFraction) {
     Fixture f;
     const QString src = f.source("empty.jpg", "");
     const auto cache = f.open();
+    std::mutex seenLock;
     std::vector<std::optional<double>> seen;
     cache->setOnChange([&] {
-        if (cache->copying()) seen.push_back(cache->progress());
+        const auto progress = cache->progress();
+        std::lock_guard hold(seenLock);
+        if (cache->copying()) seen.push_back(progress);
     });
     cache->declare({MediaHotWant(shaOf(""), {src})}, "show");
     drain(*cache);
     ASSERT_TRUE(cache->entry(shaOf("")));
     EXPECT_EQ(cache->entry(shaOf(""))->bytes, 0);
+    std::lock_guard hold(seenLock);
     for (const auto& p : seen) EXPECT_FALSE(p);
 }
 
