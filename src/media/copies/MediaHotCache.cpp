@@ -38,6 +38,7 @@ namespace {
 
 constexpr qint64 copyPiece = 4'194'304;
 constexpr qint64 checkPiece = 1'048'576;
+constexpr qint64 copySlice = 262'144;
 constexpr double reportEvery = 0.25;
 
 QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
@@ -492,6 +493,7 @@ MediaHotCache::CopyError MediaHotCache::copyFile(const QString& source, const QS
     const int64_t expected = ::fstat(in.fd, &st) == 0 ? int64_t(st.st_size) : 0;
     // A file still being written on the share is read only as far as it was plus one piece.
     const int64_t limit = expected + copyPiece;
+    ::posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     Sha256 sha;
     std::vector<char> buffer(copyPiece);
     int64_t count = 0;
@@ -501,13 +503,24 @@ MediaHotCache::CopyError MediaHotCache::copyFile(const QString& source, const QS
         return error;
     };
     for (;;) {
-        const ssize_t n = readSome(in.fd, buffer.data(), buffer.size());
-        if (n < 0) return fail(CopyError::failed);
+        // A piece is read, hashed and written in slices that stay in the processor's cache: whole
+        // 4 MiB passes ran several times slower here.
+        ssize_t n = 0;
+        bool ended = false;
+        while (n < copyPiece) {
+            const ssize_t got = readSome(in.fd, buffer.data() + n, size_t(std::min<qint64>(copySlice, copyPiece - n)));
+            if (got < 0) return fail(CopyError::failed);
+            if (got == 0) {
+                ended = true;
+                break;
+            }
+            if (count + n + got > limit) return fail(CopyError::failed);
+            sha.add(buffer.data() + n, size_t(got));
+            if (!writeAll(outFile.fd, buffer.data() + n, size_t(got))) return fail(CopyError::failed);
+            n += got;
+        }
         if (n == 0) break;
         count += n;
-        if (count > limit) return fail(CopyError::failed);
-        sha.add(buffer.data(), size_t(n));
-        if (!writeAll(outFile.fd, buffer.data(), size_t(n))) return fail(CopyError::failed);
         const double t = uptime();
         if (t - lastReport > reportEvery) {
             lastReport = t;
@@ -522,6 +535,7 @@ MediaHotCache::CopyError MediaHotCache::copyFile(const QString& source, const QS
             if (!wanted) return fail(CopyError::cancelled);
             notify();
         }
+        if (ended) break;
     }
     out = {partial, sha.finishHex(), count};
     return CopyError::none;
