@@ -506,6 +506,27 @@ TEST(MediaHotCacheCopying, DroppingTheWantMidCopyDeletesThePartialAndTriesNoOthe
     EXPECT_TRUE(QDir(f.folder + "/.partial").isEmpty());
 }
 
+TEST(MediaHotCacheCopying, AFileStillBeingWrittenIsReadOnlyAsFarAsItWasPlusOnePiece) {
+    Fixture f;
+    const QString growing = f.source("recording.mov", QByteArray(5'000'000, 'r'));
+    const auto cache = f.open();
+    std::atomic<int> reports = 0;
+    cache->setOnChange([&] {
+        if (!cache->progress() || reports >= 100) return;
+        // Each report finds the file longer: another program is still writing it on the share.
+        ++reports;
+        QFile more(growing);
+        ASSERT_TRUE(more.open(QIODevice::Append));
+        more.write(QByteArray(4'194'304, 'r'));
+        f.uptime.advance(1);
+    });
+    cache->declare({MediaHotWant(fakeSha('a'), {growing})}, "show");
+    drain(*cache);
+    EXPECT_LE(reports, 3);
+    EXPECT_FALSE(cache->entry(fakeSha('a')));
+    EXPECT_TRUE(QDir(f.folder + "/.partial").isEmpty());
+}
+
 TEST(MediaHotCacheCopying, ACopyThatWouldEatTheReserveWaitsForTheNextRefresh) {
     Fixture f;
     const QString src = f.source("big.mov", "some bytes");
