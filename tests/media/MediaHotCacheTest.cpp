@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <thread>
 #include <mutex>
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include "MediaTestFiles.h"
 #include "media/copies/MediaHotCache.h"
 #include "model/media/Sha256.h"
+#include "support/Eventually.h"
 #include "support/ManualClock.h"
 
 namespace lumora {
@@ -524,6 +526,33 @@ TEST(MediaHotCacheCopying, AFileStillBeingWrittenIsReadOnlyAsFarAsItWasPlusOnePi
     drain(*cache);
     EXPECT_LE(reports, 3);
     EXPECT_FALSE(cache->entry(fakeSha('a')));
+    EXPECT_TRUE(QDir(f.folder + "/.partial").isEmpty());
+}
+
+TEST(MediaHotCacheCopying, StoppingAtQuitEndsTheCopyUnderWayAndStartsNoOther) {
+    Fixture f;
+    const QByteArray big(13'000'000, 'b');
+    const QString first = f.source("first.mov", big);
+    const QString second = f.source("second.mov", "second file");
+    const auto cache = f.open();
+    std::promise<void> reported, goOn;
+    auto going = goOn.get_future().share();
+    std::atomic<bool> once = false;
+    cache->setOnChange([&] {
+        if (!cache->progress() || once.exchange(true)) return;
+        reported.set_value();
+        going.wait();
+    });
+    cache->declare({MediaHotWant(shaOf(big), {first}), MediaHotWant(shaOf("second file"), {second})}, "show");
+    reported.get_future().wait();
+    std::thread quitting([&] { cache->stop(10); });
+    // Once stop() has raised its flag, the copy goes on from its report and meets it.
+    ASSERT_TRUE(test::eventually([&] { return cache->isStopping(); }));
+    goOn.set_value();
+    quitting.join();
+    EXPECT_FALSE(cache->entry(shaOf(big)));
+    EXPECT_FALSE(cache->entry(shaOf("second file")));
+    EXPECT_EQ(f.askedOf(second), 0);
     EXPECT_TRUE(QDir(f.folder + "/.partial").isEmpty());
 }
 

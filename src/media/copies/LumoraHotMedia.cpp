@@ -98,7 +98,11 @@ void LumoraHotMedia::startRefresh() {
     scheduleRefresh();
 }
 
-void LumoraHotMedia::cancelRefresh() { refreshCancelled = true; }
+void LumoraHotMedia::cancelRefresh() {
+    refreshCancelled = true;
+    // The copy thread must not outlive the program's own ending.
+    if (cache_) cache_->stop();
+}
 
 void LumoraHotMedia::scheduleRefresh() {
     std::weak_ptr<LumoraHotMedia> weak = weak_from_this();

@@ -45,7 +45,7 @@ public:
     MediaHotState state(const QString& hash, MediaLocality locality) const;
     // The first refresh comes one period after this.
     void startRefresh();
-    // At quit: no refresh starts after this.
+    // At quit: no refresh starts after this, and the copy under way stops.
     void cancelRefresh();
 
     const std::shared_ptr<MediaHotCache>& cache() const { return cache_; }

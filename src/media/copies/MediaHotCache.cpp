@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -86,13 +87,15 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// The SHA-256 of a whole regular file, read a megabyte at a time; none when it cannot be read.
-std::optional<QString> hashOfFile(const QString& path) {
+// The SHA-256 of a whole regular file, read a megabyte at a time; none when it cannot be read or
+// the cache stops meanwhile.
+std::optional<QString> hashOfFile(const QString& path, const std::atomic<bool>& stopping) {
     FileDescriptor in(openRegularForReading(path));
     if (in.fd < 0) return std::nullopt;
     Sha256 sha;
     std::vector<char> buffer(checkPiece);
     for (;;) {
+        if (stopping) return std::nullopt;
         const ssize_t n = readSome(in.fd, buffer.data(), buffer.size());
         if (n < 0) return std::nullopt;
         if (n == 0) break;
@@ -383,7 +386,7 @@ void MediaHotCache::schedulePump() {
 
 void MediaHotCache::pump() {
     std::unique_lock hold(lock);
-    while (!pending_.empty()) {
+    while (!pending_.empty() && !stopping) {
         const QString hash = pending_.front();
         pending_.pop_front();
         copying_ = hash;
@@ -404,6 +407,14 @@ void MediaHotCache::pump() {
     pumping = false;
     hold.unlock();
     removeExpired(now(), false);
+}
+
+void MediaHotCache::stop(double waitSeconds) {
+    stopping = true;
+    auto done = std::make_shared<std::promise<void>>();
+    auto finished = done->get_future();
+    queue->post([done] { done->set_value(); });
+    finished.wait_for(std::chrono::duration<double>(waitSeconds));
 }
 
 void MediaHotCache::afterQueued(std::function<void()> task) { queue->post(std::move(task)); }
@@ -508,6 +519,7 @@ MediaHotCache::CopyError MediaHotCache::copyFile(const QString& source, const QS
         ssize_t n = 0;
         bool ended = false;
         while (n < copyPiece) {
+            if (stopping) return fail(CopyError::cancelled);
             const ssize_t got = readSome(in.fd, buffer.data() + n, size_t(std::min<qint64>(copySlice, copyPiece - n)));
             if (got < 0) return fail(CopyError::failed);
             if (got == 0) {
@@ -543,7 +555,7 @@ MediaHotCache::CopyError MediaHotCache::copyFile(const QString& source, const QS
 
 bool MediaHotCache::install(const CopyResult& copy, const QString& extension, const QString& source,
                             const Stamp& stamp, bool followed, const std::optional<QString>& replaces) {
-    if (hashOfFile(copy.partial) != copy.digest) {
+    if (hashOfFile(copy.partial, stopping) != copy.digest) {
         removeFile(copy.partial);
         return false;
     }
@@ -691,7 +703,7 @@ void MediaHotCache::refresh() {
         if (!e.sourcePath || localityOf(*e.sourcePath) == Locality::away) continue;
         const Stamp stamp = Stamp::of(*e.sourcePath);
         if (stamp.matches(Stamp{e.sourceSize, e.sourceModified})) continue;
-        const auto hash = hashOfFile(*e.sourcePath);
+        const auto hash = hashOfFile(*e.sourcePath, stopping);
         std::lock_guard hold(lock);
         const auto found = manifest_.entries.find(e.sha256);
         if (found != manifest_.entries.end()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -92,6 +93,11 @@ public:
     void sweepPartials(double age);
     void removeExpired(Date now, bool replacedOnly);
 
+    // At quit: the copy under way stops and nothing more is copied; waits a little for the copy
+    // thread to let go.
+    void stop(double waitSeconds = 2);
+    bool isStopping() const { return stopping; }
+
     // Read-only views for tests and the service.
     Manifest manifest() const;
     std::vector<QString> pending() const;
@@ -148,6 +154,7 @@ private:
     const Clocks clocks;
     std::unique_ptr<SerialQueue> queue;
 
+    std::atomic<bool> stopping = false;
     mutable std::mutex lock;
     Manifest manifest_;
     std::map<QString, std::map<QString, Want>> owners;
