@@ -199,6 +199,16 @@ TEST(MediaHotCacheOpening, AHostileManifestDeletesNothingOutsideItsFolder) {
     EXPECT_TRUE(cache->manifest().entries.empty());
 }
 
+TEST(MediaHotCacheOpening, TheDefaultLocalityOfThisComputersFilesIsLocalAndOfWhatCannotBeReadAway) {
+    Fixture f;
+    const QString here = f.source("here.jpg", "x");
+    EXPECT_EQ(MediaHotCache::defaultLocality(here), Locality::local);
+    EXPECT_EQ(MediaHotCache::defaultLocality(f.share + "/missing.jpg"), Locality::away);
+    EXPECT_EQ(MediaHotCache::defaultLocality(f.share), Locality::away) << "a folder is no media file";
+    // The kernel's own files are on no share.
+    EXPECT_EQ(MediaHotCache::defaultLocality("/proc/self/status"), Locality::local);
+}
+
 TEST(MediaHotCacheQueries, NeedsACopyUnlessItOrANewerVersionIsHere) {
     Fixture f;
     const QString a = fakeSha('a'), b = fakeSha('b'), c = fakeSha('c'), d = fakeSha('d');
