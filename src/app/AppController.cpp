@@ -20,6 +20,7 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "keys/KeyShortcutStore.h"
+#include "media/copies/LumoraHotMedia.h"
 #include "keys/LumoraShortcut.h"
 #include "keys/ShortcutListReport.h"
 #include "midi/MainScheduler.h"
@@ -92,6 +93,12 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
         updater_ = std::make_unique<LumoraUpdater>([this] { return isSendingDMX(); },
                                                    [](LumoraUpdater::Install install) { askToInstallUpdate(install); });
 
+    // The show's media kept on this computer's own disk, so they play when their share is away.
+    if (!demoRun) {
+        hotMedia_ = LumoraHotMedia::create(QDir(folder).filePath(QStringLiteral("HotMedia")), MediaHotCache::Options());
+        store_->setHotMedia(hotMedia_);
+    }
+
     // The demo's in-memory pairing is no lock against the network: it answers on this machine only.
     ControlServer::Options serverOptions;
     serverOptions.port = setup.port;
@@ -118,6 +125,7 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     server_->start();
     if (const auto error = server_->lastError())
         qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;
+    if (hotMedia_) hotMedia_->startRefresh();
     wireMidi();
     // What could not open at the start (no JACK server yet) is tried again at each look.
     midiOn = midi_->isOpen() && midiFeedback_->isStarted();
@@ -207,6 +215,7 @@ void AppController::quit() {
         qCCritical(lcAppShow).noquote() << "the show couldn't be saved at quit:" << *problem;
     feedbackSender_->clearPads();
     store_->engine().stop();
+    if (hotMedia_) hotMedia_->cancelRefresh();
 }
 
 AppController::~AppController() {

@@ -12,6 +12,7 @@ class ControlPairing;
 class ControlServer;
 class KeyShortcutStore;
 class LightingEngine;
+class LumoraHotMedia;
 class LumoraUpdater;
 class MainScheduler;
 class MidiBackend;
@@ -81,6 +82,7 @@ public:
     ControlPairing& pairing() { return *pairing_; }
     RDMManager& rdm() { return *rdm_; }
     LumoraUpdater* updater() { return updater_.get(); }  // none in a demo run
+    LumoraHotMedia* hotMedia() { return hotMedia_.get(); }  // none in a demo run
     ControlServer& server() { return *server_; }
     MidiBeatInput& midi() { return *midi_; }
     MidiFeedbackPort& midiFeedback() { return *midiFeedback_; }
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<ControlPairing> pairing_;
     std::unique_ptr<RDMManager> rdm_;
     std::unique_ptr<LumoraUpdater> updater_;
+    std::shared_ptr<LumoraHotMedia> hotMedia_;
     std::unique_ptr<ControlServer> server_;
     std::shared_ptr<MidiBeatInput> midi_;
     std::unique_ptr<MidiFeedbackPort> midiFeedback_;

@@ -24,6 +24,7 @@
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
 #include "keys/KeyShortcutStore.h"
+#include "media/copies/LumoraHotMedia.h"
 #include "midi/FakeMidi.h"
 #include "midi/MidiLogLines.h"
 #include "midi/MidiBeatInput.h"
@@ -183,6 +184,11 @@ TEST(AppControllerStart, DMXAndTheControlServerAreUpBeforeMIDIIsListenedTo) {
     EXPECT_FALSE(app.server().lastError().has_value());
     EXPECT_EQ(app.server().listenAddress(), (ListenAddress{QHostAddress::Any, rig.port}));
     EXPECT_NE(app.updater(), nullptr);
+    // The show's media are kept on this computer, in the folder beside the show.
+    ASSERT_NE(app.hotMedia(), nullptr);
+    EXPECT_EQ(app.store().hotMedia().get(), app.hotMedia());
+    EXPECT_FALSE(app.hotMedia()->problem());
+    EXPECT_TRUE(QFileInfo(rig.dir.path() + "/HotMedia").isDir());
     // The show's output is on: its look reaches the wire.
     EXPECT_TRUE(app.isSendingDMX());
     EXPECT_TRUE(rig.listener.waitFor(0, [](const auto& frames) { return !frames.empty(); }));
@@ -261,6 +267,7 @@ TEST(AppControllerDemo, NeitherReadsNorWritesTheShowOrThePairingAndListensOnLoop
     EXPECT_TRUE(app.store().show().midiTriggers.empty()) << "the user's show was read";
     EXPECT_TRUE(app.pairing().clients().empty()) << "the user's pairing was read";
     EXPECT_EQ(app.updater(), nullptr);
+    EXPECT_EQ(app.hotMedia(), nullptr);
     EXPECT_EQ(rig.midiIn.virtualName, "Lumora Demo");
     EXPECT_TRUE(listensOn(rig.port));
     // What the Orvane tab shows as its address.

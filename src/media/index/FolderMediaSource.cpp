@@ -20,6 +20,8 @@
 #include <QLoggingCategory>
 #include <QStringDecoder>
 
+#include "model/media/MountFacts.h"
+
 Q_DECLARE_LOGGING_CATEGORY(lcMediaIndex)
 
 namespace lumora {
@@ -86,29 +88,6 @@ bool isPseudoMagic(long magic) {
     default:
         return false;
     }
-}
-
-// Network file systems: their attributes are not read unless the reader is told to.
-bool isNetworkFileSystem(const QString& type) {
-    static const QSet<QString> network{"nfs", "nfs4", "cifs", "smb3", "smbfs", "ceph", "9p", "fuse"};
-    // FUSE mounts of remote stores (sshfs, rclone, …) count as shares; fuseblk is a local disk.
-    return network.contains(type) || type.startsWith(QLatin1String("fuse."));
-}
-
-// The mounts' file-system types by device, from /proc/self/mountinfo.
-QHash<quint64, QString> mountTypes() {
-    QHash<quint64, QString> types;
-    QFile f(QStringLiteral("/proc/self/mountinfo"));
-    if (!f.open(QIODevice::ReadOnly)) return types;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 3 || dash < 0 || dash + 1 >= fields.size()) continue;
-        const QList<QByteArray> numbers = fields[2].split(':');
-        if (numbers.size() != 2) continue;
-        types.insert(quint64(makedev(numbers[0].toUInt(), numbers[1].toUInt())), QString::fromLatin1(fields[dash + 1]));
-    }
-    return types;
 }
 
 struct Values {

@@ -123,6 +123,11 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("rotate.right"), QStringLiteral("rotate-right")},
         {QStringLiteral("square.split.diagonal.2x2"), QStringLiteral("truss")},
         {QStringLiteral("light.cylindrical.ceiling"), QStringLiteral("light-cylinder")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("arrow-down-circle")},
+        {QStringLiteral("internaldrive"), QStringLiteral("internal-drive")},
+        {QStringLiteral("clock"), QStringLiteral("clock")},
+        {QStringLiteral("externaldrive.connected.to.line.below"), QStringLiteral("external-drive-line")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamation-triangle")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);
