@@ -88,8 +88,9 @@ std::optional<MediaVariant> MediaVariant::fromName(const QString& name) {
 
 std::optional<MediaVariant> MediaVariant::fromFile(const std::optional<QUrl>& link, const QString& fileName) {
     const std::optional<MediaVariant> guess = fromName(fileName);
-    std::optional<QString> codec = guess ? guess->codec : std::nullopt;
-    if (!codec && link) {
+    if (guess && guess->codec) return guess;
+    QString codec;
+    if (link) {
         QStringList folders = link->path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
         if (!folders.isEmpty()) folders.removeLast();
         for (QString& f : folders) f = f.toLower().remove(QLatin1Char('.'));
@@ -101,9 +102,8 @@ std::optional<MediaVariant> MediaVariant::fromFile(const std::optional<QUrl>& li
         else if (any({"h264", "avc", "x264"}))
             codec = QStringLiteral("H.264");
     }
-    const std::optional<QString> resolution = guess ? guess->resolution : std::nullopt;
-    if (!resolution && !codec) return std::nullopt;
-    return guessed(resolution, codec);
+    if (codec.isEmpty()) return guess;
+    return guessed(guess ? guess->resolution : std::nullopt, codec);
 }
 
 std::optional<MediaVariant> MediaVariant::preferred(const std::vector<MediaVariant>& variants) {
