@@ -1,9 +1,13 @@
 #include "media/sites/MediaDownloadFiling.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <system_error>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/xattr.h>
 
 #include <QDateTime>
@@ -220,6 +224,24 @@ void MediaDownloadFiling::removeEmptyStaging(const QString& folder) {
     const QByteArray path = QFile::encodeName(info.absoluteFilePath());
     ::rmdir(path.constData());
     ::rmdir(QFile::encodeName(info.dir().absolutePath()).constData());
+}
+
+void MediaDownloadFiling::moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from), target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        throw std::system_error(errno, std::generic_category(), "couldn't move the download");
+    // A share that cannot rename without replacing: a hard link fails on a taken name too.
+    struct stat st;
+    if (::lstat(source.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        if (::link(source.constData(), target.constData()) != 0)
+            throw std::system_error(errno, std::generic_category(), "couldn't move the download");
+        ::unlink(source.constData());
+        return;
+    }
+    if (existsAsAnything(to)) throw std::system_error(EEXIST, std::generic_category(), "couldn't move the download");
+    if (::rename(source.constData(), target.constData()) != 0)
+        throw std::system_error(errno, std::generic_category(), "couldn't move the download");
 }
 
 void MediaDownloadFiling::cleanStaging(const QString& downloadFolder, double maxAgeSeconds) {

@@ -51,6 +51,9 @@ struct MediaDownloadFiling {
     static QStringList webSource(const std::vector<std::optional<QUrl>>& urls);
     // Removes the staging folder that held a download, and the hidden folder when it is empty too.
     static void removeEmptyStaging(const QString& folder);
+    // Moves a file or folder to a name that must be free: a taken name fails with EEXIST rather
+    // than being replaced. Throws std::system_error.
+    static void moveWithoutReplacing(const QString& from, const QString& to);
     // The staging folder's entries last modified before `maxAgeSeconds` ago are removed.
     static void cleanStaging(const QString& downloadFolder, double maxAgeSeconds);
 };
