@@ -60,6 +60,7 @@ struct MediaDownloadFiling {
 
 QString mediaSiteFolderName(const MediaSite& site);
 
+
 // Where a filed file came from, as Linux browsers record it: `user.xdg.referrer.url` holds the
 // page and `user.xdg.origin.url` the download address. Throws std::runtime_error when the file
 // system refuses; callers carry on without the record.
