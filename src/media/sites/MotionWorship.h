@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -9,7 +10,9 @@
 #include <QString>
 #include <QUrl>
 
+#include "media/sites/MediaDownload.h"
 #include "media/sites/MediaSite.h"
+#include "media/sites/MediaSiteFetching.h"
 
 namespace lumora {
 
@@ -57,6 +60,20 @@ QString cleanExcerpt(const QString& text);
 
 std::optional<PostReference> postID(const std::optional<QUrl>& address);
 bool isPreview(const QUrl& address);
+
+// A file name's words without its extension and the size, codec and preview words at its end.
+QStringList fileWords(const QString& fileName);
+std::optional<QString> slugFromFileName(const QString& fileName);
+// The post whose title shares most of the words (an exact slug counts one more); none under 0.5.
+std::optional<MotionWorshipPost> bestMatch(const std::vector<MotionWorshipPost>& posts, const QStringList& words);
+// Names of the terms by id; empty when nothing is asked or the answer will not do.
+void termNames(const QString& taxonomy, const std::vector<qint64>& ids, const QUrl& root, MediaSiteFetching& fetcher,
+               std::function<void(std::map<qint64, QString>)> done);
+// Describes a download from its post, found by an address's id, a slug from the file name or a
+// search, in at most seven requests; none when no post is found. `fetcher` must outlive the
+// answer, which arrives once on the fetcher's thread.
+void details(const MediaDownloadContext& context, const MediaSite& site, MediaSiteFetching& fetcher,
+             std::function<void(std::optional<MediaDownloadDetails>)> done);
 
 }  // namespace MotionWorship
 

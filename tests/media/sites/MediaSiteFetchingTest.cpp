@@ -9,83 +9,32 @@
 #include "support/ManualScheduler.h"
 #include "media/sites/MediaFirst.h"
 #include "media/sites/MediaSiteFetching.h"
+#include "sites/LoopbackSite.h"
 
 namespace lumora {
 namespace {
 
-// A small site on 127.0.0.1: each path is an answer, good or hostile; it remembers the request
-// headers each path got.
-class LoopbackSite : public QObject {
-public:
-    std::function<QUrl(const QString&)> foreign;  // another origin's address for a path
-    std::map<QString, QByteArray> received;      // path -> raw request head
-
-    LoopbackSite() {
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readRequest(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const QString& path) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(path));
-    }
-
-private:
-    void readRequest(QTcpSocket* socket) {
-        QByteArray& head = pending[socket];
-        head += socket->readAll();
-        if (!head.contains("\r\n\r\n")) return;
-        const QString path = QString::fromLatin1(head.split(' ').value(1));
-        received[path] = head;
-        answer(socket, path);
-    }
-
-    static void reply(QTcpSocket* s, const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
-        s->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
-                 "\r\nConnection: close\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-
-    void answer(QTcpSocket* s, const QString& path) {
-        if (path == "/page") return reply(s, "200 OK", "Content-Type: text/html\r\nX-Twice: a\r\nx-twice: b\r\n", "<p>hi</p>");
-        if (path == "/json") return reply(s, "200 OK", "Content-Type: application/json; charset=utf-8\r\n", "{\"a\":1}");
-        if (path == "/missing") return reply(s, "404 Not Found", "", "not here");
-        if (path == "/bad-utf8") return reply(s, "200 OK", "", QByteArray("ok\xFF\xFE", 4));
-        if (path == "/cookie") return reply(s, "200 OK", "Set-Cookie: session=1; Path=/\r\nLocation: /x\r\n", "");
-        if (path == "/loop") return reply(s, "302 Found", "Location: /loop\r\n", "");
-        if (path == "/to-file") return reply(s, "302 Found", "Location: file:///etc/passwd\r\n", "");
-        if (path == "/same-origin") return reply(s, "302 Found", "Location: /headers\r\n", "");
-        if (path == "/away") return reply(s, "302 Found", "Location: " + foreign("/headers").toEncoded() + "\r\n", "");
-        if (path == "/headers") return reply(s, "200 OK", "", "seen");
-        if (path == "/endless") {
-            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n");
-            const auto more = [s] {
-                if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < (1 << 20)) s->write(QByteArray(1 << 18, 'x'));
-            };
-            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
-            more();
-            return;
-        }
-        reply(s, "500 Internal Server Error", "", "?");
-    }
-
-    QTcpServer server;
-    std::map<QTcpSocket*, QByteArray> pending;
-};
+// The good and hostile answers of the fetch tests.
+void hostileAnswers(LoopbackSite& site) {
+    site.custom = [&site](QTcpSocket* s, const QString& path) {
+        using L = LoopbackSite;
+        if (path == "/page") return L::reply(s, "200 OK", "Content-Type: text/html\r\nX-Twice: a\r\nx-twice: b\r\n", "<p>hi</p>");
+        if (path == "/json") return L::reply(s, "200 OK", "Content-Type: application/json; charset=utf-8\r\n", "{\"a\":1}");
+        if (path == "/missing") return L::reply(s, "404 Not Found", "", "not here");
+        if (path == "/bad-utf8") return L::reply(s, "200 OK", "", QByteArray("ok\xFF\xFE", 4));
+        if (path == "/cookie") return L::reply(s, "200 OK", "Set-Cookie: session=1; Path=/\r\n", "");
+        if (path == "/loop") return L::reply(s, "302 Found", "Location: /loop\r\n", "");
+        if (path == "/to-file") return L::reply(s, "302 Found", "Location: file:///etc/passwd\r\n", "");
+        if (path == "/same-origin") return L::reply(s, "302 Found", "Location: /headers\r\n", "");
+        if (path == "/away") return L::reply(s, "302 Found", "Location: " + site.foreign("/headers").toEncoded() + "\r\n", "");
+        if (path == "/headers") return L::reply(s, "200 OK", "", "seen");
+        if (path == "/endless") return L::endless(s);
+        L::reply(s, "500 Internal Server Error", "", "?");
+    };
+}
 
 MediaSiteFetched fetchNow(MediaSiteFetching& fetcher, const MediaSiteRequest& request) {
-    std::optional<MediaSiteFetched> outcome;
-    QEventLoop loop;
-    fetcher.fetch(request, [&](MediaSiteFetched f) {
-        outcome = std::move(f);
-        loop.quit();
-    });
-    // A guard against a fetch that never answers, not a wait for time to pass.
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    if (!outcome) loop.exec();
+    const auto outcome = awaitAnswer<MediaSiteFetched>([&](auto done) { fetcher.fetch(request, done); });
     if (!outcome) ADD_FAILURE() << "no answer";
     return outcome.value_or(MediaSiteFetched{std::nullopt, "no answer"});
 }
@@ -106,6 +55,7 @@ TEST(MediaSiteResponse, HeadersTextAndJson) {
 
 TEST(NetworkSiteFetcher, AnswersOfAnyStatusWithTheirHeaders) {
     LoopbackSite site;
+    hostileAnswers(site);
     NetworkSiteFetcher fetcher({{"Accept", "text/html"}}, 5);
     auto page = fetchNow(fetcher, {site.url("/page"), {{"Accept", "application/json"}}});
     ASSERT_TRUE(page.response) << page.failure.toStdString();
@@ -132,6 +82,7 @@ TEST(NetworkSiteFetcher, AnswersOfAnyStatusWithTheirHeaders) {
 
 TEST(NetworkSiteFetcher, KeepsNoCookiesBetweenFetches) {
     LoopbackSite site;
+    hostileAnswers(site);
     NetworkSiteFetcher fetcher({}, 5);
     ASSERT_TRUE(fetchNow(fetcher, {site.url("/cookie"), {}}).response);
     ASSERT_TRUE(fetchNow(fetcher, {site.url("/headers"), {}}).response);
@@ -140,6 +91,7 @@ TEST(NetworkSiteFetcher, KeepsNoCookiesBetweenFetches) {
 
 TEST(NetworkSiteFetcher, HostileAnswersFailTheTransport) {
     LoopbackSite site;
+    hostileAnswers(site);
     NetworkSiteFetcher fetcher({}, 10);
     for (const char* path : {"/endless", "/loop", "/to-file"}) {
         SCOPED_TRACE(path);
@@ -152,6 +104,8 @@ TEST(NetworkSiteFetcher, HostileAnswersFailTheTransport) {
 
 TEST(NetworkSiteFetcher, ARedirectToAnotherOriginLosesTheCallersCredentials) {
     LoopbackSite site, other;
+    hostileAnswers(site);
+    hostileAnswers(other);
     site.foreign = [&](const QString& path) { return other.url(path); };
     NetworkSiteFetcher fetcher({{"Cookie", "session=secret"}, {"User-Agent", "Lumora-Tab"}}, 5);
     const std::map<QString, QString> own{{"Authorization", "Bearer t"}, {"Accept", "text/html"}};
