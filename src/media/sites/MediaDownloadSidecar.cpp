@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include "media/sites/MediaDownload.h"
@@ -74,11 +73,23 @@ QString MediaDownloadSidecar::dateText(Date date) {
 }
 
 std::optional<Date> MediaDownloadSidecar::dateFromText(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
-    if (!form.match(text).hasMatch()) return std::nullopt;
-    QDateTime when = QDateTime::fromString(text.chopped(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (!when.isValid()) return std::nullopt;
-    when.setTimeZone(QTimeZone::utc());
+    // Read by hand: thousands of sidecars are read in one walk of the download folders.
+    if (text.size() != 20 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+        text[16] != u':' || text[19] != u'Z')
+        return std::nullopt;
+    const auto number = [&](qsizetype at, qsizetype length) -> int {
+        int value = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            if (text[i] < u'0' || text[i] > u'9') return -1;
+            value = value * 10 + (text[i].unicode() - u'0');
+        }
+        return value;
+    };
+    const QDate day(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (!day.isValid() || number(0, 4) < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    const QDateTime when(day, QTime(hour, minute, second), QTimeZone::utc());
     return Date::fromUnix(double(when.toSecsSinceEpoch()));
 }
 
