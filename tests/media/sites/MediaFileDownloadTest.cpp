@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "media/sites/MediaDownloadSidecar.h"
@@ -63,11 +64,16 @@ TEST(FileDownload, FilesIntoSiteAndPackFoldersWithSidecarAndWhereFrom) {
     EXPECT_EQ(record.file, "clip.mp4");
     EXPECT_EQ(record.source, QUrl("https://grace.test/easter"));
 
-    char buffer[256];
-    const ssize_t n = ::getxattr(QFile::encodeName(filed.media).constData(), "user.xdg.origin.url", buffer, sizeof buffer);
-    if (n >= 0) {
-        EXPECT_EQ(QByteArray(buffer, int(n)), "https://cdn.grace.test/clip.mp4");
-    }
+    // The record as getfattr, a reader we did not write, finds it (a file system without user
+    // attributes keeps none, which filing allows).
+    char probe[1];
+    if (::getxattr(QFile::encodeName(filed.media).constData(), "user.xdg.origin.url", probe, 0) < 0) return;
+    QProcess getfattr;
+    getfattr.start("getfattr", {"-d", "-m", "^user\\.xdg\\.", "--absolute-names", filed.media});
+    ASSERT_TRUE(getfattr.waitForFinished(10000)) << "getfattr (attr) is missing";
+    const QByteArray dump = getfattr.readAllStandardOutput();
+    EXPECT_TRUE(dump.contains("user.xdg.origin.url=\"https://cdn.grace.test/clip.mp4\"")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("user.xdg.referrer.url=\"https://grace.test/easter\"")) << dump.toStdString();
 }
 
 TEST(FileDownload, ATakenNameIsNeverReplaced) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "media/sites/MediaDownloadSidecar.h"
@@ -143,6 +144,17 @@ TEST(MediaZipCorpus, ReadablePacksAgreeWithZipinfoAndUnzip) {
         for (const auto& e : archive.entries) ours.append(e.name);
         const QStringList theirs = QString::fromUtf8(judge("zipinfo", {"-1", pack})).split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(ours, theirs);
+        // zipinfo's full listing gives each entry's sizes in directory order.
+        const QString verbose = QString::fromUtf8(judge("zipinfo", {"-v", pack}));
+        std::vector<uint64_t> theirSizes, ourSizes;
+        static const QRegularExpression size(QStringLiteral("^\\s+(compressed|uncompressed) size:\\s+(\\d+) bytes"),
+                                             QRegularExpression::MultilineOption);
+        for (auto it = size.globalMatch(verbose); it.hasNext();) theirSizes.push_back(it.next().captured(2).toULongLong());
+        for (const auto& e : archive.entries) {
+            ourSizes.push_back(e.compressedSize);
+            ourSizes.push_back(e.uncompressedSize);
+        }
+        EXPECT_EQ(ourSizes, theirSizes);
         std::map<QString, QByteArray> contents;
         for (const auto& e : archive.entries)
             if (!e.isDirectory) contents[e.name] = judge("unzip", {"-p", pack, e.name});
