@@ -10,6 +10,7 @@
 #include "control/ControlServer.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
+#include "store/ShowStore.h"
 #include "ui/main/AboutBox.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
