@@ -510,6 +510,7 @@ AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> pre
     searchRow->addWidget(builder_);
     leftColumn->addLayout(searchRow);
     list_ = new QListWidget(left);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     leftColumn->addWidget(list_, 1);
     error_ = Kit::text(QString(), Fonts::system(13.75), Color::alert(), left);
@@ -536,6 +537,7 @@ AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> pre
     guide->setWordWrap(true);
     guide->setAlignment(Qt::AlignHCenter);
     guide->setFixedWidth(320);
+    guide->setMinimumHeight(guide->heightForWidth(320));
     emptyColumn->addWidget(guide, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     auto* cancelRow = new QHBoxLayout;
@@ -624,14 +626,20 @@ void AddFixtureSheet::rebuildList() {
         auto* row = new QWidget;
         row->setObjectName(name);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(12, 10, 12, 2);
-        line->addWidget(Kit::text(text, Fonts::system(13.75, QFont::DemiBold), Color::textSecondary(), row));
-        line->addStretch(1);
-        if (spinning) line->addWidget(Kit::text(QStringLiteral("\u25CC"), Fonts::system(11.25), Color::accent(), row));
+        line->setContentsMargins(4, 6, 12, 2);
+        auto* title = Kit::text(text, Fonts::system(13.75, QFont::DemiBold), Color::textSecondary(), row);
+        line->addWidget(title, 0, Qt::AlignTop);
+        if (spinning) line->addWidget(Kit::text(QStringLiteral("\u25CC"), Fonts::system(11.25), Color::accent(), row), 0, Qt::AlignTop);
+        // The state wraps beside the title rather than pushing the list sideways.
         auto* stateLabel = Kit::text(state, Fonts::system(11.25), Color::textSecondary(), row);
         stateLabel->setObjectName(name + QStringLiteral("State"));
-        line->addWidget(stateLabel);
-        item->setSizeHint(row->sizeHint());
+        stateLabel->setWordWrap(true);
+        stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        stateLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(stateLabel, 1);
+        const int width = list_->viewport()->width() > 100 ? list_->viewport()->width() : 400;
+        row->setFixedWidth(width);
+        item->setSizeHint(QSize(width, std::max(row->sizeHint().height(), line->heightForWidth(width))));
         list_->setItemWidget(item, row);
     };
     const auto busyRow = [this](const QString& title, const QString& subtitle, const QString& symbolName, const QString& id,

@@ -25,6 +25,7 @@
 #include "support/QuietStore.h"
 #include "store/ShowStore.h"
 #include "ui/chart/ChartImportView.h"
+#include "ui/kit/Snapshot.h"
 #include "ui/inspector/CellLayoutEditor.h"
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/FixtureBuilderSheet.h"
@@ -416,6 +417,56 @@ TEST(AddFixtureSources, CatalogueRowsDownloadAndTheSheetMayCloseMeanwhile) {
     sheet->downloadEntry({FixtureProfile::Source::openFixtureLibrary, "Acme", "Late", "acme/late.json"});
     sheet.reset();
     ASSERT_TRUE(test::runEventsUntil([&] { return rig.inLibrary("ofl/acme/late"); }));
+}
+
+}  // namespace
+
+namespace {
+
+QString sourcesPictureFolder(const QTemporaryDir& temp) {
+    const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
+    if (kept.isEmpty()) return temp.path();
+    QDir().mkpath(kept);
+    return kept;
+}
+
+TEST(FixtureSourcesSnapshots, TheSheetsOnlineSectionsAndTheBuilderDraw) {
+    QTemporaryDir temp;
+    const QString folder = sourcesPictureFolder(temp);
+    SourcesRig rig;
+    rig.peer.oflFiles = {{"elation/fuze-par-z120.json", sourcesOflFixture("Fuze Par Z120")},
+                         {"chauvet-dj/slimpar-56.json", sourcesOflFixture("SlimPAR 56")}};
+    rig.peer.manufacturers = R"({"elation": {"name": "Elation Professional"}, "chauvet-dj": {"name": "Chauvet DJ"}})";
+    rig.peer.suggestions["fuze"] = QJsonDocument(QJsonObject{{"resources", QJsonObject{{"results", QJsonObject{{"products", QJsonArray{
+        QJsonObject{{"handle", "fuze-wash-500"}, {"title", "Fuze Wash 500"}, {"type", "Moving Heads"}},
+        QJsonObject{{"handle", "fuze-par-z120"}, {"title", "Fuze Par Z120 IP"}, {"type", "Wash Lights"}},
+    }}}}}}}).toJson();
+    auto sheet = rig.sheet();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !rig.catalogs->loadingCatalog(); }));
+    sheet->searchField()->setText("fuze");
+    rig.runWaits();
+    ASSERT_TRUE(test::runEventsUntil([&] { return !sheet->elationProducts().empty(); }));
+    AddFixtureSheet* shown = sheet.get();
+    writeSnapshot(std::move(sheet), "patch-add-sources.png", folder, 900, 760);
+    EXPECT_FALSE(QImage(QDir(folder).filePath("patch-add-sources.png")).isNull());
+    (void)shown;
+
+    auto dropping = rig.sheet(false);
+    dropping->resize(AddFixtureSheet::kSize);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/chart.pdf")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dropping.get(), &enter);
+    writeSnapshot(std::move(dropping), "patch-add-drop.png", folder, 900, 760);
+
+    auto builder = std::make_unique<FixtureBuilder>(LengthUnit::metric, FixtureBuilder::Save{});
+    builder->modelField()->setText("LED Bar 12");
+    builder->addChannelButton()->click();
+    builder->cellsStepper()->setValue(12);
+    writeSnapshot(std::move(builder), "patch-builder-cells.png", folder, 680, 720);
+    auto plain = std::make_unique<FixtureBuilder>(LengthUnit::metric, FixtureBuilder::Save{});
+    writeSnapshot(std::move(plain), "patch-builder.png", folder, 680, 560);
+    EXPECT_FALSE(QImage(QDir(folder).filePath("patch-builder.png")).isNull());
 }
 
 }  // namespace
