@@ -207,6 +207,18 @@ TEST(FixtureBuilderSheet, PanAndTiltFieldsFollowTheLines) {
     EXPECT_TRUE(builder.panTiltFields()->isHidden());
 }
 
+TEST(FixtureBuilderSheet, LinesMoveAndAreNumberedAgain) {
+    FixtureBuilder builder(LengthUnit::metric, {});
+    builder.moveChannel(3, 0);
+    QStringList names;
+    for (const auto& row : builder.form().channels) names << row.name;
+    EXPECT_EQ(names, (QStringList{"Blue", "Dimmer", "Red", "Green"}));
+    auto* first = builder.channelList()->itemWidget(builder.channelList()->item(0));
+    EXPECT_EQ(first->findChild<QLineEdit*>("lineName")->text(), "Blue");
+    builder.moveChannel(0, 9);  // past the end: last
+    EXPECT_EQ(builder.form().channels.back().name, "Blue");
+}
+
 TEST(FixtureBuilderSheet, TheLayoutPopoverChangesTheBuilderOnly) {
     SourcesRig rig;
     rig.store->addFixtures(builtInRGBPar(), builtInRGBPar().modes.front().name, 2, 1);
@@ -309,6 +321,18 @@ TEST(AddFixtureSources, APdfOpensTheReviewAndItsSaveChoosesTheProfile) {
     ASSERT_TRUE(sheet->chosen());
     EXPECT_EQ(sheet->chosen()->id, review->profile().id);
     EXPECT_TRUE(rig.inLibrary(review->profile().id));
+
+    // Two charts in one batch: the second is under review, the first kept nowhere.
+    const QString second = rig.write("Wash 19.pdf", sourcesChart());
+    const size_t kept = rig.library().imported().size();
+    sheet->importFiles({chart, second});
+    ASSERT_TRUE(test::runEventsUntil([&] { return !sheet->isImporting(); }));
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet->reviewSheet());
+    bool secondShown = false;
+    for (QLabel* l : sheet->reviewSheet()->findChildren<QLabel*>()) secondShown |= l->text().contains("Wash 19.pdf");
+    EXPECT_TRUE(secondShown);
+    EXPECT_EQ(rig.library().imported().size(), kept);
 }
 
 TEST(AddFixtureSources, DroppedItemsThatAreNotLocalFilesAreSkipped) {
