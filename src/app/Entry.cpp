@@ -2,6 +2,7 @@
 
 #include "app/AppFolders.h"
 #include "app/DiscoverMode.h"
+#include "app/ElationMode.h"
 #include "app/ImportMode.h"
 #include "app/RdmCommandMode.h"
 #include "app/SnapshotRun.h"
@@ -19,12 +20,6 @@ struct Overloaded : F... {
 };
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;  // clang 14 does not deduce it for aggregates yet
-
-// The tools that come with subsystems not built yet say so rather than pretend.
-int notYet(const ToolEnvironment& env, const QString& what) {
-    env.print(what + " is not available yet");
-    return 1;
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ int runInvocation(const Invocation& invocation, const ToolEnvironment& env) {
             [&](const Discover& d) { return runDiscover(d.seconds, env) ? 0 : 1; },
             [&](const RdmCommand& r) { return runRDMCommand(r.node, r.set, r.uid, r.pid, r.data, env) ? 0 : 1; },
             [&](const Import& i) { return runImport(i.file, i.mode, env.print) ? 0 : 1; },
-            [&](const ElationSearch&) { return notYet(env, QStringLiteral("--elation")); },
+            [&](const ElationSearch& e) { return runElation(e.query, env.print, elationSiteFromSettings()) ? 0 : 1; },
             [&](const Snapshot& s) { return runSnapshotMode(s.folder, s.only, [&env](const QString& line) { env.print(line); }); },
             [&](const MissingOperand& m) {
                 env.print(m.message);

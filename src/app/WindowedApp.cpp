@@ -10,15 +10,19 @@
 #include "control/ControlServer.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
+#include "store/ShowStore.h"
 #include "ui/main/AboutBox.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
+#include "ui/patch/AddFixtureSheet.h"
 #include "ui/kit/Palette.h"
 
 namespace lumora {
 
 int runWindowedApp(int argc, char** argv, bool demo) {
     QApplication app(argc, argv);
+    // The add-fixture sheet reaches the online catalogues and the maker's site in the console itself.
+    AddFixtureSheet::setOnlineSources(true);
     QApplication::setApplicationName(QStringLiteral("Lumora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.lumora"));
     applyDarkAppearance(app);

@@ -16,7 +16,6 @@ TEST(Entry, ToolsNotBuiltYetSaySoAndFail) {
         int status;
     } cases[] = {
         {StartApplication{}, "the windowed console is not available yet; lumora --help lists the tools", 1},
-        {ElationSearch{"fuze"}, "--elation is not available yet", 1},
         {MissingOperand{"--import needs a file"}, "--import needs a file", 1},
     };
     for (const auto& c : cases) {

@@ -10,8 +10,8 @@
 
 namespace lumora {
 
+class CellLayoutEditor;
 class CellShapeFields;
-class CellShapePreviewView;
 class ShowStore;
 class UndoRegistrar;
 
@@ -40,7 +40,8 @@ public:
                       std::shared_ptr<UndoRegistrar> undo = nullptr);
     void rebuild();
     // The shape's fields while the layout is a shape; none otherwise.
-    CellShapeFields* shapeFields() const { return fields; }
+    CellShapeFields* shapeFields() const;
+    CellLayoutEditor* layoutEditor() const { return editor; }
 
 private:
     ShowStore& store;
@@ -48,10 +49,7 @@ private:
     int count;
     std::shared_ptr<UndoRegistrar> undo;
     QWidget* body = nullptr;
-    CellShapeFields* fields = nullptr;
-    CellShapePreviewView* preview = nullptr;
-    // The layout the body was built for: a shape is refreshed in place so typing keeps its field.
-    std::optional<CellLayout> builtFor;
+    CellLayoutEditor* editor = nullptr;
     bool pending = false;
 };
 

@@ -1,8 +1,10 @@
 #include "ui/patch/AddFixtureSheet.h"
+#include "ui/patch/AddFixtureSources.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +28,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/main/DropRouting.h"
 #include "ui/patch/PatchStepper.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/patch/logic/PatchTexts.h"
@@ -40,8 +44,18 @@ namespace {
 
 constexpr int kProfileIdRole = Qt::UserRole + 1;
 const QString kGenericRowID = QStringLiteral("generic");
+const QString kElationRowPrefix = QStringLiteral("elation:");
+const QString kCatalogRowPrefix = QStringLiteral("catalog:");
 
 QString placingSideLabel(MountSide side) { return label(side); }
+
+// Blanks and tabs off both ends, as the catalogue and the site search take the text.
+QString trimmedSearch(const QString& text) {
+    qsizetype start = 0, end = text.size();
+    while (start < end && (text[start] == u' ' || text[start] == u'\t')) ++start;
+    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+    return text.mid(start, end - start);
+}
 
 }  // namespace
 
@@ -478,8 +492,25 @@ AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> pre
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(12, 12, 12, 12);
     searchRow->addWidget(search_);
+    const auto toolButton = [left](const QString& symbolName, const QString& tip, const QString& name) {
+        auto* b = new QPushButton(left);
+        b->setObjectName(name);
+        b->setIcon(QIcon(Icons::pixmap(symbolName, Color::textPrimary(), 36)));
+        b->setIconSize(QSize(18, 18));
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        return b;
+    };
+    import_ = toolButton(QStringLiteral("square.and.arrow.down"),
+                         QStringLiteral("Import a fixture's DMX chart (PDF), an OFL .json or a QLC+ .qxf \u2014 or drop one here"),
+                         QStringLiteral("importFixture"));
+    builder_ = toolButton(QStringLiteral("hammer"), QStringLiteral("Build a profile from a fixture's channel table"),
+                          QStringLiteral("buildProfile"));
+    searchRow->addWidget(import_);
+    searchRow->addWidget(builder_);
     leftColumn->addLayout(searchRow);
     list_ = new QListWidget(left);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     leftColumn->addWidget(list_, 1);
     error_ = Kit::text(QString(), Fonts::system(13.75), Color::alert(), left);
@@ -499,12 +530,14 @@ AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> pre
     emptyColumn->addWidget(Kit::symbol(QStringLiteral("light.overhead.right"), Color::textSecondary(), 36, empty), 0, Qt::AlignHCenter);
     emptyColumn->addWidget(Kit::text(QStringLiteral("Pick a fixture type on the left."), Fonts::system(15), Color::textSecondary(), empty),
                            0, Qt::AlignHCenter);
-    auto* guide = Kit::text(QStringLiteral("Search the fixtures on this computer by maker or model. Not listed? Type its "
-                                           "channel order (RGBW, DRGBS) for a generic profile."),
+    auto* guide = Kit::text(QStringLiteral("Search the Open Fixture Library, QLC+ and Elation's site by maker or model. Not listed? "
+                                           "Drop the fixture's DMX chart PDF here, use a generic profile, or build one from the "
+                                           "manual's channel table."),
                             Fonts::system(13.75), Color::textSecondary(), empty);
     guide->setWordWrap(true);
     guide->setAlignment(Qt::AlignHCenter);
     guide->setFixedWidth(320);
+    guide->setMinimumHeight(guide->heightForWidth(320));
     emptyColumn->addWidget(guide, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     auto* cancelRow = new QHBoxLayout;
@@ -516,7 +549,20 @@ AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> pre
     right_->addWidget(empty);
     row->addWidget(right_, 1);
 
-    connect(search_, &QLineEdit::textChanged, this, [this] { rebuildList(); });
+    later = [this](int milliseconds, std::function<void()> task) { QTimer::singleShot(milliseconds, this, std::move(task)); };
+    setAcceptDrops(true);
+    overlay_ = new FixtureDropOverlay(this);
+    overlay_->hide();
+    connect(import_, &QPushButton::clicked, this, [this] {
+        const QStringList picked = QFileDialog::getOpenFileNames(this, QStringLiteral("Import Fixtures"), QString(),
+                                                                 DropRouting::fixtureImportTypes().join(QStringLiteral(";;")));
+        if (!picked.isEmpty()) importFiles(picked);
+    });
+    connect(builder_, &QPushButton::clicked, this, [this] { openBuilder(); });
+    connect(search_, &QLineEdit::textChanged, this, [this] {
+        rebuildList();
+        searchChanged();
+    });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { pick(item->data(kProfileIdRole).toString()); });
     connect(list_, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QListWidgetItem* item = list_->itemAt(at);
@@ -531,6 +577,9 @@ AddFixtureSheet::AddFixtureSheet(ShowStore& store, std::optional<AddPrefill> pre
             }
     });
     connect(&store.library(), &FixtureLibrary::importedChanged, this, [this] { rebuildList(); });
+    if (onlineSourcesForNewSheets())
+        useSources(&FixtureCatalogs::of(store.library(), store.settings()),
+                   new ElationSite(FixtureSourceServers::fromSettings(store.settings()).elationSite, this));
     rebuildList();
     if (this->prefill) {
         const auto matches = localMatches(search_->text(), builtInProfiles(), store.library().imported());
@@ -568,9 +617,82 @@ void AddFixtureSheet::rebuildList() {
     header(QStringLiteral("On this computer"));
     for (const FixtureProfile& p : localMatches(search_->text(), builtInProfiles(), store.library().imported()))
         addRow(p.model, profileSubtitle(p), symbol(p.kind), p.id);
+
+    // A section header with its state on the right.
+    const auto stateHeader = [this](const QString& text, const QString& state, bool spinning, const QString& name) {
+        auto* item = new QListWidgetItem(list_);
+        item->setFlags(Qt::NoItemFlags);
+        item->setData(Qt::AccessibleTextRole, text);
+        auto* row = new QWidget;
+        row->setObjectName(name);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(4, 6, 12, 2);
+        auto* title = Kit::text(text, Fonts::system(13.75, QFont::DemiBold), Color::textSecondary(), row);
+        line->addWidget(title, 0, Qt::AlignTop);
+        if (spinning) line->addWidget(Kit::text(QStringLiteral("\u25CC"), Fonts::system(11.25), Color::accent(), row), 0, Qt::AlignTop);
+        // The state wraps beside the title rather than pushing the list sideways.
+        auto* stateLabel = Kit::text(state, Fonts::system(11.25), Color::textSecondary(), row);
+        stateLabel->setObjectName(name + QStringLiteral("State"));
+        stateLabel->setWordWrap(true);
+        stateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        stateLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(stateLabel, 1);
+        const int width = list_->viewport()->width() > 100 ? list_->viewport()->width() : 400;
+        row->setFixedWidth(width);
+        item->setSizeHint(QSize(width, std::max(row->sizeHint().height(), line->heightForWidth(width))));
+        list_->setItemWidget(item, row);
+    };
+    const auto busyRow = [this](const QString& title, const QString& subtitle, const QString& symbolName, const QString& id,
+                                const QString& tip, bool busy, bool enabled) {
+        auto* item = new QListWidgetItem(title + QLatin1Char('\n') + subtitle + (busy ? QStringLiteral(" \u00B7 fetching\u2026") : QString()),
+                                         list_);
+        item->setIcon(QIcon(Icons::pixmap(symbolName, busy ? Color::accent() : Color::textSecondary(), 40)));
+        item->setData(kProfileIdRole, id);
+        item->setSizeHint(QSize(400, 44));
+        item->setToolTip(tip);
+        if (!enabled) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    };
+    if (!elation_.empty() || elationState_) {
+        stateHeader(QStringLiteral("Elation's site"), elationState_.value_or(QString()), false, QStringLiteral("elationHeader"));
+        const QString domain = site_ ? site_->site().host() : QString();
+        for (const ElationCatalog::Product& p : elation_) {
+            QString subtitle = QStringLiteral("Elation \u00B7 its DMX chart, read here");
+            if (!p.type.isEmpty()) subtitle += QStringLiteral(" \u00B7 ") + p.type;
+            busyRow(p.title, subtitle, QStringLiteral("doc.text.magnifyingglass"), kElationRowPrefix + p.handle,
+                    QStringLiteral("Download ") + p.title + QStringLiteral("'s DMX Traits PDF from ") + domain +
+                        QStringLiteral(" and read it into a profile to check"),
+                    fetchingChart_ == p.handle, !fetchingChart_);
+        }
+    }
+    stateHeader(QStringLiteral("Online catalogs"), catalogs_ ? catalogs_->catalogState().value_or(QString()) : QString(),
+                catalogs_ && catalogs_->loadingCatalog(), QStringLiteral("catalogHeader"));
+    catalogRows_.clear();
+    if (catalogs_) {
+        const QString trimmed = trimmedSearch(search_->text());
+        catalogRows_ = trimmed.isEmpty() ? catalogs_->search(QStringLiteral("elation"), 60) : catalogs_->search(trimmed, 200);
+    }
+    for (const CatalogEntry& e : catalogRows_)
+        busyRow(e.model, e.manufacturer + QStringLiteral(" \u00B7 ") + sourceLabel(e.source), QStringLiteral("icloud.and.arrow.down"),
+                kCatalogRowPrefix + e.id(), QString(), downloading_ == e.id(), !downloading_);
 }
 
 bool AddFixtureSheet::pick(const QString& id) {
+    if (id.startsWith(kElationRowPrefix)) {
+        for (const ElationCatalog::Product& p : elation_)
+            if (kElationRowPrefix + p.handle == id && !fetchingChart_) {
+                fetchChart(p);
+                return true;
+            }
+        return false;
+    }
+    if (id.startsWith(kCatalogRowPrefix)) {
+        for (const CatalogEntry& e : catalogRows_)
+            if (kCatalogRowPrefix + e.id() == id && !downloading_) {
+                downloadEntry(e);
+                return true;
+            }
+        return false;
+    }
     if (id == kGenericRowID) {
         const auto order = GenericFixtures::order(search_->text());
         if (!order) return false;

@@ -776,6 +776,8 @@ TEST(PatchAddSheet, TheLocalProfilesAreThoseOnThisComputer) {
     AddFixtureSheet sheet(rig.store(), std::nullopt);
     QStringList headers;
     for (int i = 0; i < sheet.list()->count(); ++i)
-        if (sheet.list()->item(i)->flags() == Qt::NoItemFlags) headers << sheet.list()->item(i)->text();
-    EXPECT_EQ(headers, QStringList{"On this computer"});
+        if (const QListWidgetItem* item = sheet.list()->item(i); item->flags() == Qt::NoItemFlags)
+            headers << (item->text().isEmpty() ? item->data(Qt::AccessibleTextRole).toString() : item->text());
+    // The online catalogues are always listed, empty while the sheet has no sources.
+    EXPECT_EQ(headers, (QStringList{"On this computer", "Online catalogs"}));
 }
