@@ -210,7 +210,9 @@ std::optional<IndexedMedia> MediaIndexStore::itemForPath(const QString& path) co
     return item(*sha);
 }
 
-std::map<QString, MediaFacet> MediaIndexStore::facets() const {
+std::map<QString, MediaFacet> MediaIndexStore::facets() const { return *sharedFacets(); }
+
+MediaIndexStore::Facets MediaIndexStore::sharedFacets() const {
     std::lock_guard guard(mutex);
     if (facetCache && facetCache->generation == writes) return facetCache->value;
     ++reads;
@@ -234,8 +236,9 @@ std::map<QString, MediaFacet> MediaIndexStore::facets() const {
             out[f.sha] = std::move(f);
         });
     // Only a whole read is kept: a failed one is read again next time rather than served as complete.
-    if (done) facetCache = MediaReadCache<std::map<QString, MediaFacet>>{writes, {}, out};
-    return out;
+    auto shared = std::make_shared<const std::map<QString, MediaFacet>>(std::move(out));
+    if (done) facetCache = MediaReadCache<Facets>{writes, {}, shared};
+    return shared;
 }
 
 std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchWords(const MediaQueryText& query, int limit) const {
@@ -318,7 +321,9 @@ std::map<QString, QStringList> MediaIndexStore::itemTexts(const QStringList& sha
     return out;
 }
 
-std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& version) const {
+std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& version) const { return *sharedEmbeddings(version); }
+
+MediaIndexStore::Vectors MediaIndexStore::sharedEmbeddings(const QString& version) const {
     std::lock_guard guard(mutex);
     if (vectorCache && vectorCache->generation == writes && vectorCache->version == version) return vectorCache->value;
     ++reads;
@@ -327,11 +332,14 @@ std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& versio
                                      const QByteArray blob = mediaColumnBlob(s, 1);
                                      if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
                                  });
-    if (done) vectorCache = MediaReadCache<std::map<QString, MediaVector>>{writes, version, out};
-    return out;
+    auto shared = std::make_shared<const std::map<QString, MediaVector>>(std::move(out));
+    if (done) vectorCache = MediaReadCache<Vectors>{writes, version, shared};
+    return shared;
 }
 
-std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& version) const {
+std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& version) const { return *sharedFeaturePrints(version); }
+
+MediaIndexStore::Vectors MediaIndexStore::sharedFeaturePrints(const QString& version) const {
     std::lock_guard guard(mutex);
     if (printCache && printCache->generation == writes && printCache->version == version) return printCache->value;
     ++reads;
@@ -340,8 +348,9 @@ std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& ver
                                      const QByteArray blob = mediaColumnBlob(s, 1);
                                      if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
                                  });
-    if (done) printCache = MediaReadCache<std::map<QString, MediaVector>>{writes, version, out};
-    return out;
+    auto shared = std::make_shared<const std::map<QString, MediaVector>>(std::move(out));
+    if (done) printCache = MediaReadCache<Vectors>{writes, version, shared};
+    return shared;
 }
 
 int MediaIndexStore::tableReads() const {
