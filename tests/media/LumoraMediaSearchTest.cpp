@@ -19,37 +19,6 @@ namespace {
 using mediatest::fakeSha;
 using Phase = MediaIndexProgress::Phase;
 
-// The main thread's queue, run by the test: what the service's threads hand back waits here
-// until the test takes it.
-struct MainQueue {
-    std::mutex mutex;
-    std::condition_variable posted;
-    std::deque<std::function<void()>> work;
-
-    std::function<void(std::function<void()>)> poster() {
-        return [this](std::function<void()> w) {
-            std::lock_guard guard(mutex);
-            work.push_back(std::move(w));
-            posted.notify_all();
-        };
-    }
-    // Runs what is posted until `done` holds; a bounded wait, so a hop that never comes fails.
-    bool runUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done()) {
-            std::function<void()> next;
-            {
-                std::unique_lock lock(mutex);
-                if (!posted.wait_until(lock, deadline, [&] { return !work.empty(); })) return done();
-                next = std::move(work.front());
-                work.pop_front();
-            }
-            next();
-        }
-        return true;
-    }
-};
-
 // Timers that run when the test says.
 class HeldTasks final : public TaskScheduler {
 public:
@@ -103,7 +72,7 @@ void addPicture(const QString& path, QColor colour = Qt::red) {
 struct Harness {
     QTemporaryDir dir;
     QString media = dir.path() + "/Media";
-    MainQueue main;
+    mediatest::MainQueue main;
     HeldTasks tasks;
     int saves = 0;
     std::unique_ptr<LumoraMediaSearch> search;
