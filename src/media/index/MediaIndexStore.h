@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -174,6 +175,7 @@ private:
     qint64 writes = 0;
 
     mutable std::optional<MediaReadCache<Facets>> facetCache;
+    mutable QHash<QString, std::vector<MediaSwatch>> swatchMemo;  // the last facet read's colours by their stored text
     mutable std::optional<MediaReadCache<Vectors>> vectorCache;
     mutable std::optional<MediaReadCache<Vectors>> printCache;
     mutable int reads = 0;

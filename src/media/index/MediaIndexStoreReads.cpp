@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -217,9 +218,10 @@ MediaIndexStore::Facets MediaIndexStore::sharedFacets() const {
     if (facetCache && facetCache->generation == writes) return facetCache->value;
     ++reads;
     std::map<QString, MediaFacet> out;
-    const bool done = readRows(*db, 
-        "SELECT i.sha256, i.kind, i.width, i.height, i.duration, i.loops, i.motion, i.brightness, i.colors, i.added,\n"
-        "    (SELECT GROUP_CONCAT(DISTINCT p.source_id) FROM paths p WHERE p.sha256 = i.sha256)\nFROM items i",
+    // The colours of an unchanged item are not parsed again: the read after a write reuses what
+    // the last read made of the same text, so it costs little more than the rows themselves.
+    QHash<QString, std::vector<MediaSwatch>> swatches;
+    bool done = readRows(*db, "SELECT sha256, kind, width, height, duration, loops, motion, brightness, colors, added FROM items",
         std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
             MediaFacet f;
             f.sha = mediaColumnText(s, 0);
@@ -230,11 +232,19 @@ MediaIndexStore::Facets MediaIndexStore::sharedFacets() const {
             f.loops = sqlite3_column_int64(s, 5) != 0;
             f.motion = optionalDouble(s, 6);
             f.brightness = optionalDouble(s, 7);
-            f.colors = mediaSwatchesFromJson(storedArray(mediaColumnText(s, 8)));
+            const QString colors = mediaColumnText(s, 8);
+            if (const auto known = swatchMemo.constFind(colors); known != swatchMemo.cend()) f.colors = *known;
+            else f.colors = mediaSwatchesFromJson(storedArray(colors));
+            swatches.insert(colors, f.colors);
             f.added = sqlite3_column_double(s, 9);
-            for (const QString& id : mediaColumnText(s, 10).split(u',', Qt::SkipEmptyParts)) f.sources.insert(id);
-            out[f.sha] = std::move(f);
+            out.emplace_hint(out.end(), f.sha, std::move(f));
         });
+    // One pass over the paths rather than a look-up per item.
+    done = done && readRows(*db, "SELECT DISTINCT sha256, source_id FROM paths", std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
+        if (const auto it = out.find(mediaColumnText(s, 0)); it != out.end()) it->second.sources.insert(mediaColumnText(s, 1));
+    });
+    if (done) swatchMemo = std::move(swatches);
+    else out.clear();  // a read that failed half way gives nothing, as every failed read does
     // Only a whole read is kept: a failed one is read again next time rather than served as complete.
     auto shared = std::make_shared<const std::map<QString, MediaFacet>>(std::move(out));
     if (done) facetCache = MediaReadCache<Facets>{writes, {}, shared};

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include <QHash>
+
 #include "media/index/MediaIndexStore.h"
 #include "media/index/MediaTokens.h"
 
@@ -111,29 +113,41 @@ MediaSearchEngine::MediaSearchEngine(const MediaIndexStore& store, std::shared_p
 
 std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k) {
     constexpr int absent = std::numeric_limits<int>::max();
-    struct Entry {
-        double score = 0;
-        std::vector<int> positions;
-    };
-    std::map<QString, Entry> entries;
-    for (size_t i = 0; i < rankings.size(); ++i) {
+    const size_t width = rankings.size();
+    // Entries in first-seen order, their positions side by side: one allocation for all of them.
+    QHash<QString, int> slot;
+    QStringList keys;
+    std::vector<double> scores;
+    std::vector<int> positions;
+    for (size_t i = 0; i < width; ++i) {
         const Ranking& r = rankings[i];
         for (qsizetype p = 0; p < r.keys.size(); ++p) {
-            Entry& e = entries[r.keys[p]];
-            if (e.positions.empty()) e.positions.assign(rankings.size(), absent);
-            e.score += r.weight / (double(p) + 1 + k);
-            if (e.positions[i] == absent) e.positions[i] = int(p);
+            auto it = slot.constFind(r.keys[p]);
+            if (it == slot.cend()) {
+                it = slot.insert(r.keys[p], int(keys.size()));
+                keys << r.keys[p];
+                scores.push_back(0);
+                positions.resize(positions.size() + width, absent);
+            }
+            const size_t e = size_t(*it);
+            scores[e] += r.weight / (double(p) + 1 + k);
+            int& at = positions[e * width + i];
+            if (at == absent) at = int(p);
         }
     }
-    std::vector<std::pair<QString, Entry>> list(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        if (std::fabs(a.second.score - b.second.score) > 1e-12) return a.second.score > b.second.score;
-        if (a.second.positions != b.second.positions) return a.second.positions < b.second.positions;
-        return a.first < b.first;
+    std::vector<int> order(keys.size());
+    for (size_t e = 0; e < order.size(); ++e) order[e] = int(e);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (std::fabs(scores[size_t(a)] - scores[size_t(b)]) > 1e-12) return scores[size_t(a)] > scores[size_t(b)];
+        const int* pa = &positions[size_t(a) * width];
+        const int* pb = &positions[size_t(b) * width];
+        for (size_t i = 0; i < width; ++i)
+            if (pa[i] != pb[i]) return pa[i] < pb[i];
+        return keys[a] < keys[b];
     });
     std::vector<Fused> out;
-    out.reserve(list.size());
-    for (const auto& [key, e] : list) out.push_back({key, e.score});
+    out.reserve(order.size());
+    for (const int e : order) out.push_back({keys[e], scores[size_t(e)]});
     return out;
 }
 
@@ -170,7 +184,7 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
     const MediaIndexStore::Facets facets = store.sharedFacets();
     Admitted admitted;
     for (const auto& [key, facet] : *facets)
-        if (query.filters.admits(facet)) admitted.emplace(key, &facet);
+        if (query.filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
     if (admitted.empty()) return {};
 
     const MediaQueryText parsed = MediaQueryText::parse(query.text, query.typeAhead);
@@ -247,7 +261,7 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
     if (!facets->contains(sha)) throw MediaIndexError::unknownItem(sha);
     Admitted admitted;
     for (const auto& [key, facet] : *facets)
-        if (key != sha && filters.admits(facet)) admitted.emplace(key, &facet);
+        if (key != sha && filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
 
     std::vector<Ranking> rankings;
     std::map<QString, double> distances;

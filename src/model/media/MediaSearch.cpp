@@ -33,7 +33,6 @@ bool MediaSearchFilters::admits(const MediaFacet& facet) const {
         if (aspect && !aspect->contains(r)) return false;
     }
     if (duration && (!facet.duration || !duration->contains(*facet.duration))) return false;
-    if (color && color->match(facet.colors) < color->minShare) return false;
     if (sources && !sources->empty()) {
         bool inOne = false;
         for (const QString& s : facet.sources) inOne = inOne || sources->contains(s);
@@ -49,6 +48,9 @@ bool MediaSearchFilters::admits(const MediaFacet& facet) const {
         }
     }
     if (brightness && (!facet.brightness || !brightness->contains(*facet.brightness))) return false;
+    // The tests are a plain conjunction, so their order changes no answer: the colour, by far the
+    // dearest, comes last, when every cheap test has passed.
+    if (color && color->match(facet.colors) < color->minShare) return false;
     return true;
 }
 
