@@ -7,6 +7,7 @@
 #include "media/index/MediaIndexer.h"
 #include "media/index/WordNetEmbedder.h"
 #include "media/search/NaturalMediaQuery.h"
+#include "model/media/Sha256.h"
 
 using namespace lumora;
 
@@ -26,10 +27,13 @@ struct CorpusNumbers {
     double unit() { return double(next() >> 11) / double(1ULL << 53); }
 };
 
+// Keys as real ones are: hashes, which differ from their first digits.
+QString corpusKey(int i) { return Sha256::hexOf(QByteArray::number(i)); }
+
 // 20,000 items written through the store, as the indexer writes them: five swatches, a label, a
 // name of three words, a 256-float embedding and a feature print. Kept under TMPDIR between runs.
 QString searchCorpus(const MediaEmbedder& embedder) {
-    const QString folder = QDir::tempPath() + "/lumora-media-bench/search-" + embedder.version();
+    const QString folder = QDir::tempPath() + "/lumora-media-bench/search-hashed-" + embedder.version();
     if (QFile::exists(folder + "/complete")) return folder;
     QDir(folder).removeRecursively();
     MediaIndexStore store(folder, true);
@@ -39,7 +43,7 @@ QString searchCorpus(const MediaEmbedder& embedder) {
     CorpusNumbers n;
     for (int i = 0; i < searchCorpusItems; ++i) {
         MediaIndexStore::ItemRecord r;
-        r.sha = QStringLiteral("%1").arg(i, 64, 16, QChar('0'));
+        r.sha = corpusKey(i);
         r.kind = i % 3 == 0 ? IndexedMedia::Kind::still : IndexedMedia::Kind::video;
         r.size = 1000000 + i;
         r.width = 1920;
@@ -100,7 +104,7 @@ BENCHMARK(BM_SearchThreeWordsWarm)->Unit(benchmark::kMillisecond)->Repetitions(5
 // The first search after a write: the caches of the old generation are read again.
 static void BM_FirstSearchAfterAWrite(benchmark::State& state) {
     MediaIndexer& indexer = *searchBench().indexer;
-    const QString sha = QStringLiteral("%1").arg(0, 64, 16, QChar('0'));
+    const QString sha = corpusKey(0);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,7 +118,7 @@ BENCHMARK(BM_FirstSearchAfterAWrite)->Unit(benchmark::kMillisecond)->Iterations(
 // More like one item over warm caches: look and meaning rankings of every item.
 static void BM_SimilarWarm(benchmark::State& state) {
     MediaIndexer& indexer = *searchBench().indexer;
-    const QString sha = QStringLiteral("%1").arg(42, 64, 16, QChar('0'));
+    const QString sha = corpusKey(42);
     benchmark::DoNotOptimize(indexer.similar(sha, {}, 60));
     for (auto _ : state) benchmark::DoNotOptimize(indexer.similar(sha, {}, 60));
 }

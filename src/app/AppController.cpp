@@ -38,6 +38,7 @@
 #include "midi/RtMidiBackend.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "store/StoreTasks.h"
 #include "ui/main/UpdateQuestion.h"
 
 namespace lumora {
@@ -237,8 +238,13 @@ void AppController::removeDemoIndex() {
 
 std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString& indexFolder, SettingsStore& defaults, bool watches,
                                                                   std::optional<QString> desktop) {
+    // Qt's timers on the main thread: the network folders' loop. The scheduler keeps no state.
+    static QtTaskScheduler timers;
+    MediaSearchEnvironment environment;
+    environment.tasks = &timers;
     return std::make_shared<LumoraMediaSearch>(indexFolder, std::make_unique<UserDefaultsMediaFolderSettings>(defaults),
-                                               WordNetEmbedder::english(), MediaIndexer::defaultLabeller(), watches, std::move(desktop));
+                                               WordNetEmbedder::english(), MediaIndexer::defaultLabeller(), watches, std::move(desktop),
+                                               environment);
 }
 
 std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString& indexFolder, bool watches) {

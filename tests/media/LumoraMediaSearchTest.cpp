@@ -176,12 +176,12 @@ TEST(LumoraMediaSearch, ProgressLinesByPhaseWhileARunIsGoingOn) {
         LumoraMediaSearch::Status status;
     };
     const Case cases[] = {
-        {{Phase::reading, 0, 0}, {true, "Reading new files", std::nullopt}},
-        {{Phase::reading, 3, 10}, {true, "Reading new files: 3 of 10", 0.3}},
-        {{Phase::describing, 1, 4}, {true, "Describing new pictures and videos: 1 of 4", 0.25}},
-        {{Phase::embedding, 2, 2}, {true, "Taking in their words: 2 of 2", 1.0}},
-        {{Phase::tidying, 0, 1}, {true, "Tidying up…", 0.0}},
-        {{Phase::scanning, 0, 0}, {true, "Looking through the media folders…", std::nullopt}},
+        {{Phase::reading, 0, 0, std::nullopt}, {true, "Reading new files", std::nullopt}},
+        {{Phase::reading, 3, 10, std::nullopt}, {true, "Reading new files: 3 of 10", 0.3}},
+        {{Phase::describing, 1, 4, std::nullopt}, {true, "Describing new pictures and videos: 1 of 4", 0.25}},
+        {{Phase::embedding, 2, 2, std::nullopt}, {true, "Taking in their words: 2 of 2", 1.0}},
+        {{Phase::tidying, 0, 1, std::nullopt}, {true, "Tidying up…", 0.0}},
+        {{Phase::scanning, 0, 0, std::nullopt}, {true, "Looking through the media folders…", std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status.line.toStdString());
@@ -189,12 +189,12 @@ TEST(LumoraMediaSearch, ProgressLinesByPhaseWhileARunIsGoingOn) {
         EXPECT_EQ(h.search->status(), c.status);
     }
     const auto before = h.search->status();
-    h.search->progressLine({Phase::finished, 1, 1});
+    h.search->progressLine({Phase::finished, 1, 1, std::nullopt});
     EXPECT_EQ(h.search->status(), before);
     ASSERT_TRUE(h.idle());
     const auto idle = h.search->status();
     EXPECT_FALSE(idle.indexing);
-    h.search->progressLine({Phase::reading, 3, 10});
+    h.search->progressLine({Phase::reading, 3, 10, std::nullopt});
     EXPECT_EQ(h.search->status(), idle);
 }
 
@@ -485,6 +485,66 @@ TEST(LumoraMediaSearch, ChangesOnDiskAreIndexedAfterTheLatency) {
     ASSERT_TRUE(QFile::remove(loops + "/deep/red.png"));
     ASSERT_TRUE(w.main.runUntil([&] { return w.search->itemCount() == 1 && !w.search->running(); }));
     w.search->stop();
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST(LumoraMediaSearch, AFolderInsideAnotherIsIndexedOnceUnderTheFirst) {
+    Harness h;
+    QDir().mkpath(h.media + "/Loops");
+    addPicture(h.media + "/Loops/red.png");
+    h.search->addFolders({h.media, h.media + "/Loops"});
+    ASSERT_EQ(h.search->folders().size(), 2u);
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->itemCount(), 1);
+    EXPECT_EQ(mediatest::sqliteAnswer(h.db(), "SELECT source_id FROM paths"), h.search->folders()[0].id);
+}
+
+TEST(ShowLibrarySource, ScansTheShowsFilesOnlyWhenAPathConcernsItsFolder) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/ShowMedia";
+    QDir().mkpath(folder + "/sub");
+    ASSERT_TRUE(mediatest::writeFile(folder + "/a.png", "x"));
+    ASSERT_TRUE(mediatest::writeFile(folder + "/b.mov", "y"));
+    ShowLibrarySource source;
+    EXPECT_TRUE(source.scan(std::nullopt, {}).files.empty());
+    MediaItem still, video, missing, folderItem, escape;
+    still.fileName = "a.png";
+    still.name = "Sunrise";
+    video.fileName = "b.mov";
+    video.name = "Clouds";
+    video.kind = MediaItem::Kind::video;
+    missing.fileName = "gone.png";
+    folderItem.fileName = "sub";
+    escape.fileName = "../ShowMedia/a.png";
+    source.update(folder, {still, video, missing, folderItem, escape});
+    const MediaSourceScan all = source.scan(std::nullopt, {});
+    ASSERT_EQ(all.files.size(), 2u);
+    EXPECT_EQ(all.files[0].path, folder + "/a.png");
+    EXPECT_EQ(all.files[0].kind, IndexedMedia::Kind::still);
+    EXPECT_EQ(all.files[0].provided, (std::vector<MediaProviderText>{{"library", "Sunrise", std::nullopt, {}, {}, std::nullopt}}));
+    EXPECT_EQ(all.files[1].kind, IndexedMedia::Kind::video);
+    EXPECT_FALSE(all.scope);
+    EXPECT_TRUE(all.unreachable.isEmpty());
+
+    struct Case {
+        QStringList paths;
+        size_t files;
+    };
+    const Case cases[] = {
+        {{folder}, 2}, {{folder + "/"}, 2}, {{folder + "/sub/../a.png"}, 2}, {{dir.path()}, 2}, {{"/elsewhere"}, 0}, {{}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.join(",").toStdString());
+        const MediaSourceScan scan = source.scan(c.paths, {});
+        EXPECT_EQ(scan.files.size(), c.files);
+        ASSERT_TRUE(scan.scope);
+        EXPECT_EQ(*scan.scope, c.files ? QStringList{folder} : QStringList{});
+    }
 }
 
 }  // namespace

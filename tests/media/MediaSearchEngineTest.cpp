@@ -132,16 +132,16 @@ TEST(MediaSearchReasons, WordsStartsAndPhrasesAreFoundTextByText) {
     const std::vector<Case> cases{
         {"a word in the names", {"worship"}, {}, {}, {{Reason::Kind::words, {"worship"}, std::nullopt}}},
         {"a word matched by its stem", {"loops"}, {}, {}, {{Reason::Kind::words, {"loops"}, std::nullopt}}},
-        {"a word in text and labels", {"sky"}, {}, {}, {{Reason::Kind::words, {"sky"}}, {Reason::Kind::labels, {"sky"}}}},
-        {"a label only", {"cloud"}, {}, {}, {{Reason::Kind::labels, {"cloud"}}}},
-        {"a word start", {}, {}, {"sun"}, {{Reason::Kind::words, {"sun…"}}}},
-        {"a phrase within one text", {}, {{"calm", "morning"}}, {}, {{Reason::Kind::words, {"“calm morning”"}}}},
+        {"a word in text and labels", {"sky"}, {}, {}, {{Reason::Kind::words, {"sky"}, std::nullopt}, {Reason::Kind::labels, {"sky"}, std::nullopt}}},
+        {"a label only", {"cloud"}, {}, {}, {{Reason::Kind::labels, {"cloud"}, std::nullopt}}},
+        {"a word start", {}, {}, {"sun"}, {{Reason::Kind::words, {"sun…"}, std::nullopt}}},
+        {"a phrase within one text", {}, {{"calm", "morning"}}, {}, {{Reason::Kind::words, {"“calm morning”"}, std::nullopt}}},
         {"a phrase never spans two texts", {}, {{"worship", "blue"}}, {}, {}},
         {"a phrase out of order", {}, {{"morning", "calm"}}, {}, {}},
         {"an empty phrase", {}, {{}}, {}, {}},
         {"nothing found", {"fire"}, {}, {}, {}},
         {"in query order: words, starts, phrases",
-         {"blue"}, {{"sky", "cloud"}}, {"mor"}, {{Reason::Kind::words, {"blue", "mor…"}}, {Reason::Kind::labels, {"“sky cloud”"}}}},
+         {"blue"}, {{"sky", "cloud"}}, {"mor"}, {{Reason::Kind::words, {"blue", "mor…"}, std::nullopt}, {Reason::Kind::labels, {"“sky cloud”"}, std::nullopt}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -145,8 +145,12 @@ TEST(NaturalMediaQuery, EverySentenceGivesItsFiltersAndPhrases) {
         if (expected.aspect) {
             EXPECT_EQ(q.query.filters.aspect->min.has_value(), expected.aspect->min.has_value());
             EXPECT_EQ(q.query.filters.aspect->max.has_value(), expected.aspect->max.has_value());
-            if (expected.aspect->min) EXPECT_DOUBLE_EQ(*q.query.filters.aspect->min, *expected.aspect->min);
-            if (expected.aspect->max) EXPECT_DOUBLE_EQ(*q.query.filters.aspect->max, *expected.aspect->max);
+            if (expected.aspect->min) {
+                EXPECT_DOUBLE_EQ(*q.query.filters.aspect->min, *expected.aspect->min);
+            }
+            if (expected.aspect->max) {
+                EXPECT_DOUBLE_EQ(*q.query.filters.aspect->max, *expected.aspect->max);
+            }
         }
     }
 }

@@ -55,10 +55,6 @@ LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaF
       desktopFolder(std::move(desktop)),
       env(std::move(environment)) {
     if (!env.toMain) env.toMain = queueOnApplicationThread;
-    if (!env.tasks) {
-        ownTasks = std::make_unique<QtTaskScheduler>();
-        env.tasks = ownTasks.get();
-    }
     if (!env.checkVolumes) env.checkVolumes = checkVolumes;
     folderList = settings->load().folders;
     try {
@@ -136,7 +132,7 @@ void LumoraMediaSearch::start() {
     if (watching) {
         restartWatcher();
         mounts = std::make_unique<MountWatch>([hop = mainHop()] { hop([](LumoraMediaSearch& s) { s.volumesChanged(); }); });
-        networkTask = env.tasks->every(networkInterval, [weak = std::weak_ptr<LumoraMediaSearch*>(alive)] {
+        if (env.tasks) networkTask = env.tasks->every(networkInterval, [weak = std::weak_ptr<LumoraMediaSearch*>(alive)] {
             const auto self = weak.lock();
             if (!self) return;
             LumoraMediaSearch& s = **self;

@@ -41,7 +41,7 @@ struct MediaFolderVolumes {
 struct MediaSearchEnvironment {
     // Runs work on the main thread later; none: queued to the application's thread.
     std::function<void(std::function<void()>)> toMain;
-    TaskScheduler* tasks = nullptr;  // the network loop's timer; none: Qt timers
+    TaskScheduler* tasks = nullptr;  // the network loop's timer; none: no loop
     std::function<MediaFolderVolumes(const std::vector<MediaFolder>&)> checkVolumes;  // none: the file system's
     double watcherLatency = 2.0;
     std::shared_ptr<MediaFileOpener> opener;  // none: the system's
@@ -157,7 +157,6 @@ private:
     bool watching;
     std::optional<QString> desktopFolder;
     Environment env;
-    std::unique_ptr<QtTaskScheduler> ownTasks;
 
     std::vector<MediaFolder> folderList;
     Status currentStatus;

@@ -50,21 +50,44 @@ QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool asce
     return keys;
 }
 
+// Each admitted item that has a stored vector, with it: both lists are in key order, so one walk
+// through the two finds every pair without a search per item.
+template <class Body>
+void withStoredVectors(const Admitted& admitted, const std::map<QString, MediaVector>& stored, Body&& body) {
+    // A few admitted items among many vectors are looked up instead.
+    if (admitted.size() * 16 < stored.size()) {
+        for (const auto& [key, facet] : admitted)
+            if (const auto it = stored.find(key); it != stored.end()) body(key, it->second);
+        return;
+    }
+    auto a = admitted.begin();
+    auto v = stored.begin();
+    while (a != admitted.end() && v != stored.end()) {
+        if (a->first < v->first) {
+            ++a;
+        } else if (v->first < a->first) {
+            ++v;
+        } else {
+            body(a->first, v->second);
+            ++a;
+            ++v;
+        }
+    }
+}
+
 // The meaning ranking of the admitted items against a unit vector; fills `similarities`.
 std::optional<MediaSearchEngine::Ranking> meaningRanking(const MediaVector& query, const std::map<QString, MediaVector>& stored,
                                                          const Admitted& admitted, const MediaSearchWeights& weights,
-                                                         std::map<QString, double>& similarities) {
+                                                         QHash<QString, double>& similarities) {
     std::vector<std::pair<QString, float>> kept;
-    for (const auto& [key, facet] : admitted) {
-        const auto it = stored.find(key);
-        if (it == stored.end()) continue;
-        const float s = meaningSimilarity(query, it->second);
+    withStoredVectors(admitted, stored, [&](const QString& key, const MediaVector& vector) {
+        const float s = meaningSimilarity(query, vector);
         if (double(s) >= weights.minMeaning) kept.emplace_back(key, s);
-    }
+    });
     QStringList keys = rankedKeys(kept, false);
     const int depth = std::max(0, weights.meaningDepth);
     if (keys.size() > depth) keys.resize(depth);
-    for (qsizetype i = 0; i < keys.size(); ++i) similarities[keys[i]] = double(kept[size_t(i)].second);
+    for (qsizetype i = 0; i < keys.size(); ++i) similarities.insert(keys[i], double(kept[size_t(i)].second));
     return MediaSearchEngine::Ranking{weights.meaning, keys};
 }
 
@@ -201,7 +224,7 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
         rankings.push_back({std::max(w.words, 1e-9), kept});
     }
 
-    std::map<QString, double> similarities;
+    QHash<QString, double> similarities;
     const bool hasMeaningText = std::any_of(query.text.begin(), query.text.end(), [](QChar c) { return !isSpaceButLineBreak(c); });
     if (w.meaning > 0 && hasMeaningText) {
         if (const auto raw = embedder->vector(query.text)) {
@@ -212,13 +235,13 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
         }
     }
 
-    std::map<QString, double> shares;
+    QHash<QString, double> shares;
     if (query.filters.color && w.color > 0) {
         std::vector<std::pair<QString, double>> scored;
         for (const auto& [key, facet] : admitted) {
             const double share = query.filters.color->match(facet->colors);
             scored.emplace_back(key, share);
-            shares[key] = share;
+            shares.insert(key, share);
         }
         rankings.push_back({w.color, rankedKeys(scored, false)});
     }
@@ -245,11 +268,11 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
         const auto text = texts.find(e.key);
         MediaSearchResult r{item->second, e.score,
                             wordReasons(parsed.words, parsed.phrases, parsed.prefixes, text == texts.end() ? QStringList{} : text->second)};
-        if (const auto s = similarities.find(e.key); s != similarities.end())
-            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, s->second});
+        if (const auto s = similarities.constFind(e.key); s != similarities.cend())
+            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
         if (query.filters.color)
-            if (const auto s = shares.find(e.key); s != shares.end())
-                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, s->second});
+            if (const auto s = shares.constFind(e.key); s != shares.cend())
+                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, *s});
         results.push_back(std::move(r));
     }
     return results;
@@ -264,24 +287,22 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         if (key != sha && filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
 
     std::vector<Ranking> rankings;
-    std::map<QString, double> distances;
+    QHash<QString, double> distances;
     {
         const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
         const auto own = prints->find(sha);
         if (own != prints->end() && w.look > 0) {
             std::vector<std::pair<QString, float>> scored;
-            for (const auto& [key, facet] : admitted) {
-                const auto it = prints->find(key);
-                if (it == prints->end()) continue;
-                const float d = lookDistance(own->second, it->second);
+            withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
+                const float d = lookDistance(own->second, print);
                 scored.emplace_back(key, d);
-                distances[key] = double(d);
-            }
+                distances.insert(key, double(d));
+            });
             rankings.push_back({w.look, rankedKeys(scored, true)});
         }
     }
 
-    std::map<QString, double> similarities;
+    QHash<QString, double> similarities;
     bool meaningMade = false;
     {
         const MediaIndexStore::Vectors stored = store.sharedEmbeddings(embedder->version());
@@ -318,9 +339,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         const auto item = items.find(e.key);
         if (item == items.end()) continue;
         MediaSearchResult r{item->second, e.score, {}};
-        if (const auto d = distances.find(e.key); d != distances.end()) r.reasons.push_back({MediaMatchReason::Kind::look, {}, d->second});
-        if (const auto s = similarities.find(e.key); s != similarities.end())
-            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, s->second});
+        if (const auto d = distances.constFind(e.key); d != distances.cend()) r.reasons.push_back({MediaMatchReason::Kind::look, {}, *d});
+        if (const auto s = similarities.constFind(e.key); s != similarities.cend())
+            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
         results.push_back(std::move(r));
     }
     return results;
