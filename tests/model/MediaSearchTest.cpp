@@ -8,9 +8,9 @@
 namespace lumora {
 namespace {
 
-using Kind = IndexedMedia::Kind;
+using MediaKind = IndexedMedia::Kind;
 
-MediaFacet facet(Kind kind, std::optional<qint64> w = std::nullopt, std::optional<qint64> h = std::nullopt) {
+MediaFacet facet(MediaKind kind, std::optional<qint64> w = std::nullopt, std::optional<qint64> h = std::nullopt) {
     MediaFacet f;
     f.sha = QString(64, u'a');
     f.kind = kind;
@@ -36,27 +36,27 @@ TEST(MediaSearchFilters, ShapeIsJudgedFromWidthAndHeightWithSquareInclusive) {
         SCOPED_TRACE(testing::Message() << c.w.value_or(-1) << "x" << c.h.value_or(-1));
         MediaSearchFilters f;
         f.orientation = c.asked;
-        EXPECT_EQ(f.admits(facet(Kind::still, c.w, c.h)), c.admitted);
+        EXPECT_EQ(f.admits(facet(MediaKind::still, c.w, c.h)), c.admitted);
     }
     // An open aspect range still asks for a shape.
     MediaSearchFilters open;
     open.aspect = MediaRange{};
-    EXPECT_FALSE(open.admits(facet(Kind::still, 0, 100)));
-    EXPECT_FALSE(open.admits(facet(Kind::still, 100, std::nullopt)));
-    EXPECT_TRUE(open.admits(facet(Kind::still, 100, 100)));
+    EXPECT_FALSE(open.admits(facet(MediaKind::still, 0, 100)));
+    EXPECT_FALSE(open.admits(facet(MediaKind::still, 100, std::nullopt)));
+    EXPECT_TRUE(open.admits(facet(MediaKind::still, 100, 100)));
 }
 
 TEST(MediaSearchFilters, MeasuresMustExistToPass) {
     MediaSearchFilters anyLength;
     anyLength.duration = MediaRange{};
-    MediaFacet still = facet(Kind::still);
+    MediaFacet still = facet(MediaKind::still);
     EXPECT_FALSE(anyLength.admits(still));
     still.duration = 0;
     EXPECT_TRUE(anyLength.admits(still));
 
     MediaSearchFilters anyBrightness;
     anyBrightness.brightness = MediaRange{std::nullopt, 0.35};
-    MediaFacet dark = facet(Kind::video);
+    MediaFacet dark = facet(MediaKind::video);
     EXPECT_FALSE(anyBrightness.admits(dark));
     dark.brightness = 0.35;
     EXPECT_TRUE(anyBrightness.admits(dark));
@@ -67,22 +67,22 @@ TEST(MediaSearchFilters, MeasuresMustExistToPass) {
 TEST(MediaSearchFilters, MotionRulesDependOnTheKind) {
     struct Case {
         const char* name;
-        Kind kind;
+        MediaKind kind;
         std::optional<double> motion;
         MediaRange range;
         bool admitted;
     };
     const MediaRange slow{std::nullopt, 0.06}, fast{0.12, std::nullopt};
     const Case cases[] = {
-        {"still without motion, slow", Kind::still, std::nullopt, slow, true},
-        {"still without motion, fast", Kind::still, std::nullopt, fast, false},
-        {"video without motion, fast", Kind::video, std::nullopt, fast, true},
-        {"video without motion, slow", Kind::video, std::nullopt, slow, true},
-        {"audio without motion", Kind::audio, std::nullopt, slow, false},
-        {"audio with motion in range", Kind::audio, 0.01, slow, false},
-        {"video in range", Kind::video, 0.2, fast, true},
-        {"video out of range", Kind::video, 0.07, slow, false},
-        {"still with a measure out of range", Kind::still, 0.5, slow, false},
+        {"still without motion, slow", MediaKind::still, std::nullopt, slow, true},
+        {"still without motion, fast", MediaKind::still, std::nullopt, fast, false},
+        {"video without motion, fast", MediaKind::video, std::nullopt, fast, true},
+        {"video without motion, slow", MediaKind::video, std::nullopt, slow, true},
+        {"audio without motion", MediaKind::audio, std::nullopt, slow, false},
+        {"audio with motion in range", MediaKind::audio, 0.01, slow, false},
+        {"video in range", MediaKind::video, 0.2, fast, true},
+        {"video out of range", MediaKind::video, 0.07, slow, false},
+        {"still with a measure out of range", MediaKind::still, 0.5, slow, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,10 +95,10 @@ TEST(MediaSearchFilters, MotionRulesDependOnTheKind) {
 }
 
 TEST(MediaSearchFilters, EmptySetsAdmitAllAndSourcesNeedOneInCommon) {
-    MediaFacet f = facet(Kind::audio);
+    MediaFacet f = facet(MediaKind::audio);
     f.sources = {"b", "c"};
     MediaSearchFilters empties;
-    empties.kinds = std::set<Kind>{};
+    empties.kinds = std::set<MediaKind>{};
     empties.sources = std::set<QString>{};
     EXPECT_TRUE(empties.admits(f));
     MediaSearchFilters ab;
@@ -107,7 +107,7 @@ TEST(MediaSearchFilters, EmptySetsAdmitAllAndSourcesNeedOneInCommon) {
     ab.sources = std::set<QString>{"a", "d"};
     EXPECT_FALSE(ab.admits(f));
     MediaSearchFilters videos;
-    videos.kinds = std::set<Kind>{Kind::video};
+    videos.kinds = std::set<MediaKind>{MediaKind::video};
     EXPECT_FALSE(videos.admits(f));
 
     MediaSearchFilters anyShare;
@@ -127,7 +127,7 @@ TEST(MediaSearchFilters, EmptySetsAdmitAllAndSourcesNeedOneInCommon) {
 
 // Each test fails alone: an item failing an earlier test is refused whatever the later ones say.
 TEST(MediaSearchFilters, AnItemMustPassEveryFilterThatIsSet) {
-    MediaFacet f = facet(Kind::video, 1920, 1080);
+    MediaFacet f = facet(MediaKind::video, 1920, 1080);
     f.duration = 20;
     f.loops = true;
     f.motion = 0.03;
@@ -135,7 +135,7 @@ TEST(MediaSearchFilters, AnItemMustPassEveryFilterThatIsSet) {
     f.sources = {"folder-1"};
     f.colors = {{MediaRGB{0, 0, 1}, 1}};
     MediaSearchFilters all;
-    all.kinds = std::set<Kind>{Kind::video};
+    all.kinds = std::set<MediaKind>{MediaKind::video};
     all.orientation = MediaOrientation::landscape;
     all.aspect = MediaRange{1.7, 1.8};
     all.duration = MediaRange{std::nullopt, 30};
@@ -146,7 +146,7 @@ TEST(MediaSearchFilters, AnItemMustPassEveryFilterThatIsSet) {
     all.brightness = MediaRange{std::nullopt, 0.35};
     EXPECT_TRUE(all.admits(f));
     const std::vector<std::pair<const char*, std::function<void(MediaFacet&)>>> breaks{
-        {"kind", [](MediaFacet& m) { m.kind = Kind::still; }},
+        {"kind", [](MediaFacet& m) { m.kind = MediaKind::still; }},
         {"shape", [](MediaFacet& m) { m.height = 1920; }},
         {"aspect", [](MediaFacet& m) { m.width = 1440; }},
         {"length", [](MediaFacet& m) { m.duration = 31; }},
