@@ -470,8 +470,6 @@ TEST(LumoraMediaSearch, ChangesOnDiskAreIndexedAfterTheLatency) {
     QDir().mkpath(loops + "/deep");
     addPicture(loops + "/deep/red.png");
     h.search->addFolders({loops});
-    Harness* self = &h;
-    (void)self;
     ASSERT_TRUE(h.idle());
     // Watching starts with `start`; this service was made without it, so a new one watches.
     Harness w({folderAt("folder-1", loops)}, true);
