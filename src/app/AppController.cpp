@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QPointer>
+#include <QUuid>
 
 #include "app/AppLog.h"
 #include "app/DemoShow.h"
@@ -23,6 +24,9 @@
 #include "media/copies/LumoraHotMedia.h"
 #include "keys/LumoraShortcut.h"
 #include "keys/ShortcutListReport.h"
+#include "media/index/MediaIndexer.h"
+#include "media/index/WordNetEmbedder.h"
+#include "media/search/LumoraMediaSearch.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
@@ -35,6 +39,7 @@
 #include "midi/RtMidiBackend.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "store/StoreTasks.h"
 #include "ui/main/UpdateQuestion.h"
 
 namespace lumora {
@@ -120,12 +125,24 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     midi_ = MidiBeatInput::create(tempo, midiIn, *mainScheduler, store_->uptime());
     midiFeedback_ = std::make_unique<MidiFeedbackPort>(midiOut);
 
+    // The media search: the demo's index is a fresh temporary folder, watched by nobody.
+    if (demoRun) {
+        demoIndexFolder = QDir(QDir::tempPath()).filePath(QStringLiteral("Lumora-demo-index-") +
+                                                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        mediaSearch_ = makeMediaSearch(*demoIndexFolder, false);
+    } else {
+        mediaSearch_ = makeMediaSearch(QDir(folder).filePath(QStringLiteral("MediaIndex")), store_->settings(), true,
+                                       LumoraMediaSearch::desktopURL());
+    }
+    store_->setMediaSearch(mediaSearch_);
+
     // Start: DMX first, so the rig is on the wire before anyone can ask for a change.
     store_->startOutput();
     server_->start();
     if (const auto error = server_->lastError())
         qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;
     if (hotMedia_) hotMedia_->startRefresh();
+    mediaSearch_->start();
     wireMidi();
     // What could not open at the start (no JACK server yet) is tried again at each look.
     midiOn = midi_->isOpen() && midiFeedback_->isStarted();
@@ -216,9 +233,36 @@ void AppController::quit() {
     feedbackSender_->clearPads();
     store_->engine().stop();
     if (hotMedia_) hotMedia_->cancelRefresh();
+    mediaSearch_->stop();
+    removeDemoIndex();
+}
+
+void AppController::removeDemoIndex() {
+    if (!demoIndexFolder) return;
+    // The runs are waited for first: none may write into a folder that is going.
+    mediaSearch_->closeIndex();
+    QDir(*demoIndexFolder).removeRecursively();
+    demoIndexFolder.reset();
+}
+
+std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString& indexFolder, SettingsStore& defaults, bool watches,
+                                                                  std::optional<QString> desktop) {
+    // Qt's timers on the main thread: the network folders' loop. The scheduler keeps no state.
+    static QtTaskScheduler timers;
+    MediaSearchEnvironment environment;
+    environment.tasks = &timers;
+    return std::make_shared<LumoraMediaSearch>(indexFolder, std::make_unique<UserDefaultsMediaFolderSettings>(defaults),
+                                               WordNetEmbedder::english(), MediaIndexer::defaultLabeller(), watches, std::move(desktop),
+                                               environment);
+}
+
+std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString& indexFolder, bool watches) {
+    return std::make_shared<LumoraMediaSearch>(indexFolder, std::make_unique<MemoryMediaFolderSettings>(), WordNetEmbedder::english(),
+                                               MediaIndexer::defaultLabeller(), watches, std::nullopt);
 }
 
 AppController::~AppController() {
+    if (mediaSearch_) removeDemoIndex();
     // The pad updates and the MIDI input call back into the store: they go before it does.
     if (store_) store_->setPadFeedback({});
     midiWatch.reset();

@@ -13,6 +13,7 @@ class ControlServer;
 class KeyShortcutStore;
 class LightingEngine;
 class LumoraHotMedia;
+class LumoraMediaSearch;
 class LumoraUpdater;
 class MainScheduler;
 class MidiBackend;
@@ -88,9 +89,17 @@ public:
     MidiFeedbackPort& midiFeedback() { return *midiFeedback_; }
     MidiFeedbackSender& feedbackSender() { return *feedbackSender_; }
     const std::shared_ptr<StoreControlTarget>& target() const { return target_; }
+    LumoraMediaSearch& mediaSearch() { return *mediaSearch_; }
+
+    // The media search over an index folder: watching folders and volumes or not, and with the
+    // folder list in the user defaults or (the demo, the snapshots) in memory.
+    static std::shared_ptr<LumoraMediaSearch> makeMediaSearch(const QString& indexFolder, SettingsStore& defaults, bool watches,
+                                                              std::optional<QString> desktop);
+    static std::shared_ptr<LumoraMediaSearch> makeMediaSearch(const QString& indexFolder, bool watches);
 
 private:
     void wireMidi();
+    void removeDemoIndex();
     // Logs when MIDI as a whole, input and feedback, comes on or goes off.
     void noteMidiState();
 
@@ -119,6 +128,8 @@ private:
     std::unique_ptr<MidiFeedbackSender> feedbackSender_;
     std::shared_ptr<PadLightUpdates> pads;
     std::unique_ptr<MidiSetupWatch> midiWatch;
+    std::shared_ptr<LumoraMediaSearch> mediaSearch_;
+    std::optional<QString> demoIndexFolder;  // removed at quit
 };
 
 }  // namespace lumora

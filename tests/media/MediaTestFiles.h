@@ -1,5 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
 #include <QFile>
 #include <QProcess>
 #include <QString>
@@ -47,5 +53,36 @@ inline bool ffmpeg(const QStringList& arguments) {
     return runProgram(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments, 120000)
                .status == 0;
 }
+
+// The main thread's queue, run by the test: what the service's threads hand back waits here
+// until the test takes it.
+struct MainQueue {
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::deque<std::function<void()>> work;
+
+    std::function<void(std::function<void()>)> poster() {
+        return [this](std::function<void()> w) {
+            std::lock_guard guard(mutex);
+            work.push_back(std::move(w));
+            posted.notify_all();
+        };
+    }
+    // Runs what is posted until `done` holds; a bounded wait, so a hop that never comes fails.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            std::function<void()> next;
+            {
+                std::unique_lock lock(mutex);
+                if (!posted.wait_until(lock, deadline, [&] { return !work.empty(); })) return done();
+                next = std::move(work.front());
+                work.pop_front();
+            }
+            next();
+        }
+        return true;
+    }
+};
 
 }  // namespace lumora::mediatest

@@ -339,6 +339,15 @@ QString FolderMediaSource::translateToRoot(const QString& path, const QStringLis
     return path;
 }
 
+std::optional<bool> mediaVolumeIsLocal(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    const auto types = mountTypes();
+    const auto found = types.find(quint64(st.st_dev));
+    if (found == types.end()) return std::nullopt;
+    return !isNetworkFileSystem(*found);
+}
+
 MediaSourceScan FolderMediaSource::scan(const std::optional<QStringList>& paths, const std::function<bool()>& isCancelled) const {
     QStringList rootPaths;
     for (const QString& root : rootFolders) rootPaths << standardMediaPath(root);

@@ -49,4 +49,8 @@ private:
 // systems), its time keeps the fraction of the second.
 quint64 mediaFileID(quint64 device, quint64 inode);
 
+// Whether the path's volume is on this computer (a share, sshfs and other FUSE stores are not);
+// none when the path cannot be looked at. It may block on a share that does not answer.
+std::optional<bool> mediaVolumeIsLocal(const QString& path);
+
 }  // namespace lumora

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -14,27 +15,11 @@
 #include "media/index/MediaTokens.h"
 #include "media/index/MediaVectors.h"
 #include "model/media/IndexedMedia.h"
+#include "model/media/MediaFacet.h"
 
 namespace lumora {
 
 class MediaSQLite;
-
-// The filterable columns of one item.
-struct MediaFacet {
-    QString sha;
-    IndexedMedia::Kind kind = IndexedMedia::Kind::still;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
-    std::optional<double> duration;
-    bool loops = false;
-    std::optional<double> motion;
-    std::optional<double> brightness;
-    std::vector<MediaSwatch> colors;
-    double added = 0;  // seconds since 1970
-    std::set<QString> sources;
-
-    bool operator==(const MediaFacet&) const = default;
-};
 
 // A read kept for the generation (and version) it was made at.
 template <class T>
@@ -159,6 +144,13 @@ public:
     std::map<QString, QStringList> itemTexts(const QStringList& shas) const;
     std::map<QString, MediaVector> embeddings(const QString& version) const;
     std::map<QString, MediaVector> featurePrints(const QString& version) const;
+    // The same reads without a copy: the generation's cached value, shared. Searches read these
+    // for every item, so a copy per search would cost more than the search.
+    using Facets = std::shared_ptr<const std::map<QString, MediaFacet>>;
+    using Vectors = std::shared_ptr<const std::map<QString, MediaVector>>;
+    Facets sharedFacets() const;
+    Vectors sharedEmbeddings(const QString& version) const;
+    Vectors sharedFeaturePrints(const QString& version) const;
 
     // The thumbnail file of an item; none without one, or when its name is not a hash and ".jpg".
     std::optional<QString> thumbnailPath(const IndexedMedia& item) const;
@@ -182,9 +174,10 @@ private:
     mutable std::recursive_mutex mutex;
     qint64 writes = 0;
 
-    mutable std::optional<MediaReadCache<std::map<QString, MediaFacet>>> facetCache;
-    mutable std::optional<MediaReadCache<std::map<QString, MediaVector>>> vectorCache;
-    mutable std::optional<MediaReadCache<std::map<QString, MediaVector>>> printCache;
+    mutable std::optional<MediaReadCache<Facets>> facetCache;
+    mutable QHash<QString, std::vector<MediaSwatch>> swatchMemo;  // the last facet read's colours by their stored text
+    mutable std::optional<MediaReadCache<Vectors>> vectorCache;
+    mutable std::optional<MediaReadCache<Vectors>> printCache;
     mutable int reads = 0;
 };
 

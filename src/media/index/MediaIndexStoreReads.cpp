@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -210,14 +211,17 @@ std::optional<IndexedMedia> MediaIndexStore::itemForPath(const QString& path) co
     return item(*sha);
 }
 
-std::map<QString, MediaFacet> MediaIndexStore::facets() const {
+std::map<QString, MediaFacet> MediaIndexStore::facets() const { return *sharedFacets(); }
+
+MediaIndexStore::Facets MediaIndexStore::sharedFacets() const {
     std::lock_guard guard(mutex);
     if (facetCache && facetCache->generation == writes) return facetCache->value;
     ++reads;
     std::map<QString, MediaFacet> out;
-    const bool done = readRows(*db, 
-        "SELECT i.sha256, i.kind, i.width, i.height, i.duration, i.loops, i.motion, i.brightness, i.colors, i.added,\n"
-        "    (SELECT GROUP_CONCAT(DISTINCT p.source_id) FROM paths p WHERE p.sha256 = i.sha256)\nFROM items i",
+    // The colours of an unchanged item are not parsed again: the read after a write reuses what
+    // the last read made of the same text, so it costs little more than the rows themselves.
+    QHash<QString, std::vector<MediaSwatch>> swatches;
+    bool done = readRows(*db, "SELECT sha256, kind, width, height, duration, loops, motion, brightness, colors, added FROM items",
         std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
             MediaFacet f;
             f.sha = mediaColumnText(s, 0);
@@ -228,14 +232,23 @@ std::map<QString, MediaFacet> MediaIndexStore::facets() const {
             f.loops = sqlite3_column_int64(s, 5) != 0;
             f.motion = optionalDouble(s, 6);
             f.brightness = optionalDouble(s, 7);
-            f.colors = mediaSwatchesFromJson(storedArray(mediaColumnText(s, 8)));
+            const QString colors = mediaColumnText(s, 8);
+            if (const auto known = swatchMemo.constFind(colors); known != swatchMemo.cend()) f.colors = *known;
+            else f.colors = mediaSwatchesFromJson(storedArray(colors));
+            swatches.insert(colors, f.colors);
             f.added = sqlite3_column_double(s, 9);
-            for (const QString& id : mediaColumnText(s, 10).split(u',', Qt::SkipEmptyParts)) f.sources.insert(id);
-            out[f.sha] = std::move(f);
+            out.emplace_hint(out.end(), f.sha, std::move(f));
         });
+    // One pass over the paths rather than a look-up per item.
+    done = done && readRows(*db, "SELECT DISTINCT sha256, source_id FROM paths", std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
+        if (const auto it = out.find(mediaColumnText(s, 0)); it != out.end()) it->second.sources.insert(mediaColumnText(s, 1));
+    });
+    if (done) swatchMemo = std::move(swatches);
+    else out.clear();  // a read that failed half way gives nothing, as every failed read does
     // Only a whole read is kept: a failed one is read again next time rather than served as complete.
-    if (done) facetCache = MediaReadCache<std::map<QString, MediaFacet>>{writes, {}, out};
-    return out;
+    auto shared = std::make_shared<const std::map<QString, MediaFacet>>(std::move(out));
+    if (done) facetCache = MediaReadCache<Facets>{writes, {}, shared};
+    return shared;
 }
 
 std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchWords(const MediaQueryText& query, int limit) const {
@@ -318,7 +331,9 @@ std::map<QString, QStringList> MediaIndexStore::itemTexts(const QStringList& sha
     return out;
 }
 
-std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& version) const {
+std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& version) const { return *sharedEmbeddings(version); }
+
+MediaIndexStore::Vectors MediaIndexStore::sharedEmbeddings(const QString& version) const {
     std::lock_guard guard(mutex);
     if (vectorCache && vectorCache->generation == writes && vectorCache->version == version) return vectorCache->value;
     ++reads;
@@ -327,11 +342,14 @@ std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& versio
                                      const QByteArray blob = mediaColumnBlob(s, 1);
                                      if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
                                  });
-    if (done) vectorCache = MediaReadCache<std::map<QString, MediaVector>>{writes, version, out};
-    return out;
+    auto shared = std::make_shared<const std::map<QString, MediaVector>>(std::move(out));
+    if (done) vectorCache = MediaReadCache<Vectors>{writes, version, shared};
+    return shared;
 }
 
-std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& version) const {
+std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& version) const { return *sharedFeaturePrints(version); }
+
+MediaIndexStore::Vectors MediaIndexStore::sharedFeaturePrints(const QString& version) const {
     std::lock_guard guard(mutex);
     if (printCache && printCache->generation == writes && printCache->version == version) return printCache->value;
     ++reads;
@@ -340,8 +358,9 @@ std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& ver
                                      const QByteArray blob = mediaColumnBlob(s, 1);
                                      if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
                                  });
-    if (done) printCache = MediaReadCache<std::map<QString, MediaVector>>{writes, version, out};
-    return out;
+    auto shared = std::make_shared<const std::map<QString, MediaVector>>(std::move(out));
+    if (done) printCache = MediaReadCache<Vectors>{writes, version, shared};
+    return shared;
 }
 
 int MediaIndexStore::tableReads() const {

@@ -188,6 +188,20 @@ int MediaIndexer::runsUnderWay() const {
     return n;
 }
 
+void MediaIndexer::cancelRuns() {
+    std::lock_guard guard(mutex);
+    for (const auto& [state, thread] : tasks) state->cancelled = true;
+}
+
+MediaSearchEngine MediaIndexer::searchEngine() const { return MediaSearchEngine(*indexStore, embedder, visualVersion()); }
+
+std::vector<MediaSearchResult> MediaIndexer::search(const MediaSearchQuery& query) const { return searchEngine().search(query); }
+
+std::vector<MediaSearchResult> MediaIndexer::similar(const QString& sha, const MediaSearchFilters& filters, int limit,
+                                                     const MediaSearchWeights& weights) const {
+    return searchEngine().similar(sha, filters, limit, weights);
+}
+
 MediaIndexRun MediaIndexer::start(std::optional<QStringList> paths, Progress progress) {
     std::lock_guard guard(mutex);
     // Threads of runs that are over are joined here rather than left to pile up.

@@ -19,6 +19,7 @@
 #include "media/index/MediaIndexStore.h"
 #include "media/index/MediaLabeller.h"
 #include "media/index/MediaSource.h"
+#include "media/search/MediaSearchEngine.h"
 
 namespace lumora {
 
@@ -126,6 +127,15 @@ public:
     void tidy(const QString& sourceID);
     // Runs started and not yet finished.
     int runsUnderWay() const;
+    // Asks every run under way to stop at its next fixed point; waits for none.
+    void cancelRuns();
+
+    // Any thread: the engine over the store, embedder and labeller.
+    MediaSearchEngine searchEngine() const;
+    std::vector<MediaSearchResult> search(const MediaSearchQuery& query) const;
+    // Throws MediaIndexError::unknownItem.
+    std::vector<MediaSearchResult> similar(const QString& sha, const MediaSearchFilters& filters, int limit,
+                                           const MediaSearchWeights& weights = {}) const;
 
 private:
     struct Run;

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "media/index/MediaIndexer.h"
+#include "media/search/MediaFolders.h"
+#include "media/search/ShowLibrarySource.h"
+#include "model/media/MediaHotState.h"
+#include "model/media/MediaLocality.h"
+#include "store/StoreServices.h"
+#include "store/StoreTasks.h"
+
+namespace lumora {
+
+class MediaFolderWatcher;
+class MountWatch;
+
+// Where media files stand, for the windows and the local copies: the names the rest of the
+// media code uses for them.
+namespace MediaHotCache {
+using Locality = MediaLocality;
+using State = MediaHotState;
+}  // namespace MediaHotCache
+
+// The folders of a list that are away (missing, or no folder) and on a share, by id.
+struct MediaFolderVolumes {
+    std::set<QString> away;
+    std::set<QString> onNetwork;
+};
+
+// What the media search service runs over besides the index; an empty slot gets the real thing.
+struct MediaSearchEnvironment {
+    // Runs work on the main thread later; none: queued to the application's thread.
+    std::function<void(std::function<void()>)> toMain;
+    TaskScheduler* tasks = nullptr;  // the network loop's timer; none: no loop
+    std::function<MediaFolderVolumes(const std::vector<MediaFolder>&)> checkVolumes;  // none: the file system's
+    double watcherLatency = 2.0;
+    std::shared_ptr<MediaFileOpener> opener;  // none: the system's
+};
+
+// The one service through which the windows reach the media index: the operator's media folders,
+// the show's own media folder, when the index runs (at start, after changes on disk, when volumes
+// come and go, every 600 s for folders on a share, on request), and the status line. Main thread
+// only; it holds no lock, and everything that comes back from another thread hops to the main
+// thread and does nothing once the service is gone.
+class LumoraMediaSearch final : public QObject, public MediaSearchService {
+    Q_OBJECT
+
+public:
+    struct Status {
+        bool indexing = false;
+        QString line;
+        std::optional<double> fraction;
+        bool operator==(const Status&) const = default;
+    };
+
+    // The one request that waits for the running run: everything, or some folders.
+    struct Queued {
+        bool everything = false;
+        std::set<QString> folders;  // standard paths, so in path order
+        bool operator==(const Queued&) const = default;
+    };
+
+
+    enum class Field { folders, status, itemCount, revision, lastReport, away, onNetwork };
+    Q_ENUM(Field)
+
+    using Volumes = MediaFolderVolumes;
+    using Environment = MediaSearchEnvironment;
+
+
+    static constexpr double networkInterval = 600;
+
+    LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaFolderSettingsStore> settingsStore,
+                      std::shared_ptr<const MediaEmbedder> embedder, std::shared_ptr<const MediaLabeller> labeller, bool watches,
+                      std::optional<QString> desktop, Environment environment = {});
+    ~LumoraMediaSearch() override;
+
+    const std::vector<MediaFolder>& folders() const { return folderList; }
+    const Status& status() const { return currentStatus; }
+    int itemCount() const { return items; }
+    qint64 revision() const { return revisionNumber; }
+    const std::optional<MediaIndexReport>& lastReport() const { return report; }
+    const std::set<QString>& away() const { return awayIDs; }
+    const std::set<QString>& onNetwork() const { return networkIDs; }
+    const std::optional<QString>& openError() const { return openFailure; }
+    const QString& indexFolder() const { return folder; }
+    const std::optional<QString>& desktop() const { return desktopFolder; }
+    MediaIndexer* indexer() const { return index.get(); }
+    bool watches() const { return watching; }
+    bool running() const { return isRunning; }
+    const std::optional<Queued>& queued() const { return waiting; }
+    bool started() const { return isStarted; }
+    bool hasWatcher() const { return watcher != nullptr; }
+    bool watchesMounts() const { return mounts != nullptr; }
+    bool hasNetworkLoop() const { return networkTask != nullptr; }
+
+    void start();
+    void stop();
+    void addFolders(const QStringList& paths);
+    void removeFolder(const QString& id);
+    void setLibraryFolder(const QString& folder, const std::vector<MediaItem>& media) override;
+    // A run now, or folded into the one waiting request; none: everything.
+    void reindex(const std::optional<QStringList>& folders = std::nullopt);
+
+    QString statusLine(const std::optional<MediaIndexReport>& report) const;
+    void progressLine(const MediaIndexProgress& progress);
+    void finishRun(const std::optional<MediaIndexReport>& report, const Volumes& volumes);
+    void foldersChanged(const QStringList& folders);
+    void volumesChanged();
+
+    MediaLocality locality(const IndexedMedia& item) const;
+    // The indexed item of a file, by its recorded paths, else by its bytes read off the main
+    // thread; `done` is called on the main thread.
+    void item(const QString& path, std::function<void(std::optional<IndexedMedia>)> done) const;
+    std::optional<QString> thumbnailURL(const IndexedMedia& item) const;
+    std::map<QString, QString> sourceNames() const;
+    QString sourceText(const IndexedMedia& item) const;
+    std::vector<MediaSearchResult> similar(const QString& sha, const MediaSearchFilters& filters, int limit) const;
+
+    static std::optional<QString> desktopURL();
+    bool offersDesktop() const { return folderList.empty() && desktopFolder.has_value(); }
+    void addDesktop();
+    // At quit, after stop: runs are waited for and the index is closed, so its folder can go.
+    void closeIndex();
+
+    // Off the main thread: missing folders, and folders on volumes that are not local.
+    static Volumes checkVolumes(const std::vector<MediaFolder>& folders);
+    // The SHA-256 of a regular file read in 1 MiB pieces; none when it is no regular file, cannot
+    // be read, or `cancelled` says so.
+    static std::optional<QString> fileSHA256(const QString& path, const std::function<bool()>& cancelled = {});
+
+signals:
+    void changed(LumoraMediaSearch::Field field);
+
+private:
+    void rebuildSources();
+    void restartWatcher();
+    void runIndex(const std::optional<QStringList>& folders);
+    void countItems();
+    void setStatus(Status s);
+    void showIdleLine();
+    // Work for the main thread, dropped when the service is gone by then.
+    std::function<void(std::function<void(LumoraMediaSearch&)>)> mainHop() const;
+
+    QString folder;
+    std::unique_ptr<MediaFolderSettingsStore> settings;
+    bool watching;
+    std::optional<QString> desktopFolder;
+    Environment env;
+
+    std::vector<MediaFolder> folderList;
+    Status currentStatus;
+    int items = 0;
+    qint64 revisionNumber = 0;
+    std::optional<MediaIndexReport> report;
+    std::set<QString> awayIDs;
+    std::set<QString> networkIDs;
+    std::optional<QString> openFailure;
+    std::shared_ptr<MediaIndexer> index;  // shared with lookups still reading off the main thread
+    std::shared_ptr<ShowLibrarySource> library = std::make_shared<ShowLibrarySource>();
+    std::unique_ptr<MediaFolderWatcher> watcher;
+    StoreTaskHandle networkTask;
+    std::unique_ptr<MountWatch> mounts;
+    bool isRunning = false;
+    std::optional<Queued> waiting;
+    bool isStarted = false;
+    bool quitting = false;  // stopped: no request is taken and no queued run starts
+    // Held weakly by everything that comes back from another thread.
+    std::shared_ptr<LumoraMediaSearch*> alive = std::make_shared<LumoraMediaSearch*>(this);
+};
+
+}  // namespace lumora

@@ -1,0 +1,350 @@
+#include "media/search/MediaSearchEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+#include <QHash>
+
+#include "media/index/MediaIndexStore.h"
+#include "media/index/MediaTokens.h"
+
+namespace lumora {
+
+namespace {
+
+constexpr int wordHitLimit = 1000;
+
+using Admitted = std::map<QString, const MediaFacet*>;
+
+// Single precision, as the stored vectors are; vectors of different lengths are unrelated.
+float meaningSimilarity(const MediaVector& a, const MediaVector& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    float sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+float lookDistance(const MediaVector& a, const MediaVector& b) {
+    if (a.size() != b.size()) return std::numeric_limits<float>::infinity();
+    float sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const float d = a[i] - b[i];
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+// Keys by value, best first: higher values first unless `ascending`, ties by key.
+template <class Value>
+QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool ascending) {
+    std::sort(scored.begin(), scored.end(), [&](const auto& a, const auto& b) {
+        if (a.second != b.second) return ascending ? a.second < b.second : a.second > b.second;
+        return a.first < b.first;
+    });
+    QStringList keys;
+    keys.reserve(qsizetype(scored.size()));
+    for (const auto& [key, value] : scored) keys << key;
+    return keys;
+}
+
+// Each admitted item that has a stored vector, with it: both lists are in key order, so one walk
+// through the two finds every pair without a search per item.
+template <class Body>
+void withStoredVectors(const Admitted& admitted, const std::map<QString, MediaVector>& stored, Body&& body) {
+    // A few admitted items among many vectors are looked up instead.
+    if (admitted.size() * 16 < stored.size()) {
+        for (const auto& [key, facet] : admitted)
+            if (const auto it = stored.find(key); it != stored.end()) body(key, it->second);
+        return;
+    }
+    auto a = admitted.begin();
+    auto v = stored.begin();
+    while (a != admitted.end() && v != stored.end()) {
+        if (a->first < v->first) {
+            ++a;
+        } else if (v->first < a->first) {
+            ++v;
+        } else {
+            body(a->first, v->second);
+            ++a;
+            ++v;
+        }
+    }
+}
+
+// The meaning ranking of the admitted items against a unit vector; fills `similarities`.
+std::optional<MediaSearchEngine::Ranking> meaningRanking(const MediaVector& query, const std::map<QString, MediaVector>& stored,
+                                                         const Admitted& admitted, const MediaSearchWeights& weights,
+                                                         QHash<QString, double>& similarities) {
+    std::vector<std::pair<QString, float>> kept;
+    withStoredVectors(admitted, stored, [&](const QString& key, const MediaVector& vector) {
+        const float s = meaningSimilarity(query, vector);
+        if (double(s) >= weights.minMeaning) kept.emplace_back(key, s);
+    });
+    QStringList keys = rankedKeys(kept, false);
+    const int depth = std::max(0, weights.meaningDepth);
+    if (keys.size() > depth) keys.resize(depth);
+    for (qsizetype i = 0; i < keys.size(); ++i) similarities.insert(keys[i], double(kept[size_t(i)].second));
+    return MediaSearchEngine::Ranking{weights.meaning, keys};
+}
+
+// A text of line breaks alone is still embedded: only other white space counts as nothing.
+bool isSpaceButLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    const bool lineBreak = u == u'\n' || u == u'\r' || u == 0x0b || u == 0x0c || u == 0x85 || u == 0x2028 || u == 0x2029;
+    return c.isSpace() && !lineBreak;
+}
+
+// Hit keys that the filters admitted, in hit order, each once.
+QStringList admittedHits(const std::vector<MediaIndexStore::WordHit>& hits, const Admitted& admitted) {
+    QStringList kept;
+    std::set<QString> seen;
+    for (const auto& hit : hits)
+        if (admitted.contains(hit.sha256) && seen.insert(hit.sha256).second) kept << hit.sha256;
+    return kept;
+}
+
+bool containsRun(const QStringList& tokens, const QStringList& run) {
+    if (run.isEmpty() || run.size() > tokens.size()) return false;
+    for (qsizetype i = 0; i + run.size() <= tokens.size(); ++i) {
+        bool all = true;
+        for (qsizetype j = 0; j < run.size() && all; ++j) all = tokens[i + j] == run[j];
+        if (all) return true;
+    }
+    return false;
+}
+
+QStringList stems(const QString& text) {
+    QStringList out = MediaTokens::words(text);
+    for (QString& t : out) t = MediaTokens::stem(t);
+    return out;
+}
+
+bool anyStartsWith(const QStringList& tokens, const QString& a, const QString& b) {
+    for (const QString& t : tokens)
+        if (t.startsWith(a) || t.startsWith(b)) return true;
+    return false;
+}
+
+}  // namespace
+
+MediaSearchEngine::MediaSearchEngine(const MediaIndexStore& store, std::shared_ptr<const MediaEmbedder> embedder, QString visualVersion)
+    : store(store), embedder(embedder ? std::move(embedder) : std::make_shared<NoMediaEmbedder>()), visualVersion(std::move(visualVersion)) {}
+
+std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k) {
+    constexpr int absent = std::numeric_limits<int>::max();
+    const size_t width = rankings.size();
+    // Entries in first-seen order, their positions side by side: one allocation for all of them.
+    QHash<QString, int> slot;
+    QStringList keys;
+    std::vector<double> scores;
+    std::vector<int> positions;
+    for (size_t i = 0; i < width; ++i) {
+        const Ranking& r = rankings[i];
+        for (qsizetype p = 0; p < r.keys.size(); ++p) {
+            auto it = slot.constFind(r.keys[p]);
+            if (it == slot.cend()) {
+                it = slot.insert(r.keys[p], int(keys.size()));
+                keys << r.keys[p];
+                scores.push_back(0);
+                positions.resize(positions.size() + width, absent);
+            }
+            const size_t e = size_t(*it);
+            scores[e] += r.weight / (double(p) + 1 + k);
+            int& at = positions[e * width + i];
+            if (at == absent) at = int(p);
+        }
+    }
+    std::vector<int> order(keys.size());
+    for (size_t e = 0; e < order.size(); ++e) order[e] = int(e);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (std::fabs(scores[size_t(a)] - scores[size_t(b)]) > 1e-12) return scores[size_t(a)] > scores[size_t(b)];
+        const int* pa = &positions[size_t(a) * width];
+        const int* pb = &positions[size_t(b) * width];
+        for (size_t i = 0; i < width; ++i)
+            if (pa[i] != pb[i]) return pa[i] < pb[i];
+        return keys[a] < keys[b];
+    });
+    std::vector<Fused> out;
+    out.reserve(order.size());
+    for (const int e : order) out.push_back({keys[e], scores[size_t(e)]});
+    return out;
+}
+
+std::vector<MediaMatchReason> MediaSearchEngine::wordReasons(const QStringList& words, const QList<QStringList>& phrases,
+                                                             const QStringList& prefixes, const QStringList& texts) {
+    if ((words.isEmpty() && phrases.isEmpty() && prefixes.isEmpty()) || texts.size() != 4) return {};
+    const QStringList names = stems(texts[0]), tags = stems(texts[1]), body = stems(texts[2]), labels = stems(texts[3]);
+    const QStringList text = names + tags + body;
+    QStringList wordTerms, labelTerms;
+    for (const QString& w : words) {
+        const QString s = MediaTokens::stem(w);
+        if (text.contains(s)) wordTerms << w;
+        if (labels.contains(s)) labelTerms << w;
+    }
+    for (const QString& p : prefixes) {
+        const QString s = MediaTokens::stem(p);
+        if (anyStartsWith(text, p, s)) wordTerms << p + QStringLiteral("…");
+        if (anyStartsWith(labels, p, s)) labelTerms << p + QStringLiteral("…");
+    }
+    for (const QStringList& phrase : phrases) {
+        QStringList run;
+        for (const QString& w : phrase) run << MediaTokens::stem(w);
+        const QString written = QStringLiteral("“") + phrase.join(u' ') + QStringLiteral("”");
+        if (containsRun(names, run) || containsRun(tags, run) || containsRun(body, run)) wordTerms << written;
+        if (containsRun(labels, run)) labelTerms << written;
+    }
+    std::vector<MediaMatchReason> out;
+    if (!wordTerms.isEmpty()) out.push_back({MediaMatchReason::Kind::words, wordTerms, std::nullopt});
+    if (!labelTerms.isEmpty()) out.push_back({MediaMatchReason::Kind::labels, labelTerms, std::nullopt});
+    return out;
+}
+
+std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery& query) const {
+    const MediaIndexStore::Facets facets = store.sharedFacets();
+    Admitted admitted;
+    for (const auto& [key, facet] : *facets)
+        if (query.filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
+    if (admitted.empty()) return {};
+
+    const MediaQueryText parsed = MediaQueryText::parse(query.text, query.typeAhead);
+    const MediaSearchWeights& w = query.weights;
+    std::vector<Ranking> rankings;
+    if ((!parsed.words.isEmpty() || !parsed.phrases.isEmpty() || !parsed.prefixes.isEmpty()) && (w.words > 0 || parsed.isStrict)) {
+        const QStringList kept = admittedHits(store.searchWords(parsed, wordHitLimit), admitted);
+        if (parsed.isStrict) {
+            Admitted only;
+            for (const QString& key : kept) only.emplace(key, admitted.at(key));
+            admitted = std::move(only);
+        }
+        // A strict search keeps its word order even with the words weight off.
+        rankings.push_back({std::max(w.words, 1e-9), kept});
+    }
+
+    QHash<QString, double> similarities;
+    const bool hasMeaningText = std::any_of(query.text.begin(), query.text.end(), [](QChar c) { return !isSpaceButLineBreak(c); });
+    if (w.meaning > 0 && hasMeaningText) {
+        if (const auto raw = embedder->vector(query.text)) {
+            if (const auto unit = unitVector(*raw)) {
+                const MediaIndexStore::Vectors stored = store.sharedEmbeddings(embedder->version());
+                rankings.push_back(*meaningRanking(*unit, *stored, admitted, w, similarities));
+            }
+        }
+    }
+
+    QHash<QString, double> shares;
+    if (query.filters.color && w.color > 0) {
+        std::vector<std::pair<QString, double>> scored;
+        for (const auto& [key, facet] : admitted) {
+            const double share = query.filters.color->match(facet->colors);
+            scored.emplace_back(key, share);
+            shares.insert(key, share);
+        }
+        rankings.push_back({w.color, rankedKeys(scored, false)});
+    }
+
+    std::vector<Fused> entries;
+    if (!query.text.trimmed().isEmpty() || !rankings.empty()) {
+        entries = fuse(rankings, w.rrfK);
+    } else {
+        std::vector<std::pair<QString, double>> byAdded;
+        for (const auto& [key, facet] : admitted) byAdded.emplace_back(key, facet->added);
+        for (const QString& key : rankedKeys(byAdded, false)) entries.push_back({key, 0});
+    }
+    if (qsizetype(entries.size()) > std::max(query.limit, 0)) entries.resize(size_t(std::max(query.limit, 0)));
+    if (entries.empty()) return {};
+
+    QStringList keys;
+    for (const Fused& e : entries) keys << e.key;
+    const std::map<QString, IndexedMedia> items = store.items(keys);
+    const std::map<QString, QStringList> texts = store.itemTexts(keys);
+    std::vector<MediaSearchResult> results;
+    for (const Fused& e : entries) {
+        const auto item = items.find(e.key);
+        if (item == items.end()) continue;
+        const auto text = texts.find(e.key);
+        MediaSearchResult r{item->second, e.score,
+                            wordReasons(parsed.words, parsed.phrases, parsed.prefixes, text == texts.end() ? QStringList{} : text->second)};
+        if (const auto s = similarities.constFind(e.key); s != similarities.cend())
+            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
+        if (query.filters.color)
+            if (const auto s = shares.constFind(e.key); s != shares.cend())
+                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, *s});
+        results.push_back(std::move(r));
+    }
+    return results;
+}
+
+std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, const MediaSearchFilters& filters, int limit,
+                                                          const MediaSearchWeights& w) const {
+    const MediaIndexStore::Facets facets = store.sharedFacets();
+    if (!facets->contains(sha)) throw MediaIndexError::unknownItem(sha);
+    Admitted admitted;
+    for (const auto& [key, facet] : *facets)
+        if (key != sha && filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
+
+    std::vector<Ranking> rankings;
+    QHash<QString, double> distances;
+    {
+        const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
+        const auto own = prints->find(sha);
+        if (own != prints->end() && w.look > 0) {
+            std::vector<std::pair<QString, float>> scored;
+            withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
+                const float d = lookDistance(own->second, print);
+                scored.emplace_back(key, d);
+                distances.insert(key, double(d));
+            });
+            rankings.push_back({w.look, rankedKeys(scored, true)});
+        }
+    }
+
+    QHash<QString, double> similarities;
+    bool meaningMade = false;
+    {
+        const MediaIndexStore::Vectors stored = store.sharedEmbeddings(embedder->version());
+        const auto own = stored->find(sha);
+        if (own != stored->end() && w.meaning > 0) {
+            rankings.push_back(*meaningRanking(own->second, *stored, admitted, w, similarities));
+            meaningMade = true;
+        }
+    }
+
+    if (!meaningMade && w.words > 0) {
+        const auto texts = store.itemTexts({sha});
+        if (const auto it = texts.find(sha); it != texts.end()) {
+            QStringList tokens;
+            for (const QString& t : MediaTokens::words(it->second.value(0) + u' ' + it->second.value(1))) {
+                bool digits = true;
+                for (const QChar c : t) digits = digits && c.isDigit();
+                if (t.size() >= 3 && !digits && !tokens.contains(t)) tokens << t;
+            }
+            tokens.sort();
+            const MediaQueryText own = MediaQueryText::parse(tokens.join(u' '), false);
+            rankings.push_back({w.words, admittedHits(store.searchWords(own, wordHitLimit), admitted)});
+        }
+    }
+
+    std::vector<Fused> entries = fuse(rankings, w.rrfK);
+    if (qsizetype(entries.size()) > std::max(limit, 0)) entries.resize(size_t(std::max(limit, 0)));
+    if (entries.empty()) return {};
+    QStringList keys;
+    for (const Fused& e : entries) keys << e.key;
+    const std::map<QString, IndexedMedia> items = store.items(keys);
+    std::vector<MediaSearchResult> results;
+    for (const Fused& e : entries) {
+        const auto item = items.find(e.key);
+        if (item == items.end()) continue;
+        MediaSearchResult r{item->second, e.score, {}};
+        if (const auto d = distances.constFind(e.key); d != distances.cend()) r.reasons.push_back({MediaMatchReason::Kind::look, {}, *d});
+        if (const auto s = similarities.constFind(e.key); s != similarities.cend())
+            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
+        results.push_back(std::move(r));
+    }
+    return results;
+}
+
+}  // namespace lumora
