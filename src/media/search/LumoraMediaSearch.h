@@ -24,13 +24,6 @@ namespace lumora {
 class MediaFolderWatcher;
 class MountWatch;
 
-// Where media files stand, for the windows and the local copies: the names the rest of the
-// media code uses for them.
-namespace MediaHotCache {
-using Locality = MediaLocality;
-using State = MediaHotState;
-}  // namespace MediaHotCache
-
 // The folders of a list that are away (missing, or no folder) and on a share, by id.
 struct MediaFolderVolumes {
     std::set<QString> away;
