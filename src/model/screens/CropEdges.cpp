@@ -27,6 +27,14 @@ void CropEdges::clamp() {
     fitPair(top, bottom);
 }
 
+bool FoundBars::shouldOffer(const std::optional<CropEdges>& current) const {
+    if (dismissed || edges.isEmpty()) return false;
+    const CropEdges now = current.value_or(CropEdges{});
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 0.004; };
+    return !(near(now.left, edges.left) && near(now.top, edges.top) && near(now.right, edges.right) &&
+             near(now.bottom, edges.bottom));
+}
+
 QJsonValue toJson(const CropEdges& c) {
     return QJsonObject{{"left", c.left}, {"top", c.top}, {"right", c.right}, {"bottom", c.bottom}};
 }

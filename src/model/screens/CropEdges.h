@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QJsonValue>
 #include <QString>
 
@@ -30,6 +32,10 @@ struct FoundBars {
     bool dismissed = false;
 
     bool operator==(const FoundBars&) const = default;
+
+    // Whether cropping to the bars is worth offering over the current crop (none: no crop):
+    // never for dismissed or empty bars, nor when the crop is already within 0.004 of them.
+    bool shouldOffer(const std::optional<CropEdges>& current) const;
 };
 
 QJsonValue toJson(const CropEdges& c);
