@@ -410,6 +410,11 @@ public:
     void renameMedia(const QString& sha256, const QString& name);
     // Where the item is used, in the operator's words: the screens now, Blind, scenes, presets.
     QStringList mediaUses(const QString& sha256) const;
+    // Every used hash with its uses, each look's backdrops laid once.
+    std::map<QString, QStringList> allMediaUses() const;
+    // The backdrops of a scene's or preset's effective look.
+    std::vector<Backdrop> sceneBackdrops(const VazarIcene& scene) const;
+    std::optional<std::vector<Backdrop>> presetBackdrops(const QUuid& presetID) const;
     // The uses that kept the item; empty when it was removed (its file and thumbnail to the trash).
     QStringList removeMedia(const QString& sha256);
     // By name in any case, else by a hash prefix of at least 8 characters.

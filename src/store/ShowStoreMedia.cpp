@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "model/look/LookLayering.h"
 #include "model/media/MediaThumbnail.h"
 #include "store/ShowStore.h"
 
@@ -18,10 +19,6 @@ namespace {
 void discardFile(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
     if (!QFile::moveToTrash(path)) QFile::remove(path);
-}
-
-bool backdropsUse(const std::optional<LookState>& look, const QString& sha256) {
-    return look && Backdrop::usesAsset(look->backdrops, sha256);
 }
 
 }  // namespace
@@ -88,18 +85,59 @@ void ShowStore::renameMedia(const QString& sha256, const QString& name) {
     setMediaName(sha256, trimmed);
 }
 
-QStringList ShowStore::mediaUses(const QString& sha256) const {
-    QStringList uses;
-    const auto& live = show().live.backdrops;
-    const MediaHold* older = heldMediaNewer(sha256);
-    if (Backdrop::usesAsset(live, sha256) || (older && Backdrop::usesAsset(live, older->old.sha256)))
-        uses << QStringLiteral("on the screens now");
-    if (backdropsUse(blind(), sha256)) uses << QStringLiteral("the blind look");
-    for (const VazarIcene& scene : show().scenes)
-        if (backdropsUse(sceneLook(scene.id), sha256)) uses << QStringLiteral("the “%1” scene").arg(scene.name);
-    for (const LightPreset& preset : show().presets)
-        if (backdropsUse(presetLook(preset.id), sha256)) uses << QStringLiteral("the “%1” preset").arg(preset.name);
+std::map<QString, QStringList> ShowStore::allMediaUses() const {
+    std::map<QString, QStringList> uses;
+    const auto note = [&](const std::vector<Backdrop>& backdrops, const QString& use) {
+        std::set<QString> seen;
+        for (const Backdrop& b : backdrops)
+            if (b.media.asset && seen.insert(*b.media.asset).second) uses[*b.media.asset] << use;
+    };
+    const ShowFile& s = show();
+    const QString onScreens = QStringLiteral("on the screens now");
+    note(s.live.backdrops, onScreens);
+    // A newer version is on the screens while its older one, held, still is.
+    for (const MediaHold& hold : s.heldMedia)
+        if (Backdrop::usesAsset(s.live.backdrops, hold.old.sha256)) {
+            QStringList& newer = uses[hold.newHash];
+            if (!newer.contains(onScreens)) newer << onScreens;
+        }
+    if (const auto& b = blind()) note(b->backdrops, QStringLiteral("the blind look"));
+    // Only backdrops are laid: the rest of each look plays no part in where media is used.
+    for (const VazarIcene& scene : s.scenes)
+        note(sceneBackdrops(scene), QStringLiteral("the “%1” scene").arg(scene.name));
+    for (const LightPreset& preset : s.presets)
+        if (std::optional<std::vector<Backdrop>> backdrops = presetBackdrops(preset.id))
+            note(*backdrops, QStringLiteral("the “%1” preset").arg(preset.name));
     return uses;
+}
+
+QStringList ShowStore::mediaUses(const QString& sha256) const {
+    std::map<QString, QStringList> all = allMediaUses();
+    const auto found = all.find(sha256);
+    return found == all.end() ? QStringList() : std::move(found->second);
+}
+
+std::optional<std::vector<Backdrop>> ShowStore::presetBackdrops(const QUuid& presetID) const {
+    const std::vector<const LightPreset*> chain = presetChain(presetID);
+    if (chain.empty()) return std::nullopt;
+    std::vector<Backdrop> backdrops;
+    for (const LightPreset* p : chain) layering::layerBackdrops(*p, backdrops);
+    return backdrops;
+}
+
+std::vector<Backdrop> ShowStore::sceneBackdrops(const VazarIcene& scene) const {
+    const VazarIcene* parent = scene.parentID ? this->scene(*scene.parentID) : nullptr;
+    const VazarIcene& base = parent ? *parent : scene;
+    std::vector<Backdrop> backdrops;
+    if (base.owned)
+        if (const LightPreset* p = basePreset(base)) backdrops = presetBackdrops(p->id).value_or(std::vector<Backdrop>{});
+    layering::layerBackdrops(base, backdrops);
+    if (parent)
+        for (const VazarIcene* sub : subScenes(parent->id)) {
+            layering::layerBackdrops(*sub, backdrops);
+            if (sub->id == scene.id) break;
+        }
+    return backdrops;
 }
 
 QStringList ShowStore::removeMedia(const QString& sha256) {

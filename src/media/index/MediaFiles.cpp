@@ -59,7 +59,7 @@ int openRegularFile(const QString& path) {
     return fd;
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
+std::optional<QByteArray> readRegularMediaFile(const QString& path, qint64 limit) {
     const int fd = openRegularFile(path);
     if (fd < 0) return std::nullopt;
     QByteArray bytes;

@@ -32,6 +32,6 @@ std::shared_ptr<MediaFileOpener> systemMediaFileOpener();
 // -1 otherwise. The caller closes it.
 int openRegularFile(const QString& path);
 // At most `limit` bytes of a regular file; none when it is no regular file or cannot be read.
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit);
+std::optional<QByteArray> readRegularMediaFile(const QString& path, qint64 limit);
 
 }  // namespace lumora

@@ -210,7 +210,7 @@ std::optional<MediaProviderText> GenericSidecarReader::texts(const MediaTextCont
     const auto sidecar = [&](const QString& candidate) -> std::optional<QByteArray> {
         const auto found = context.siblings.find(candidate.toLower());
         if (found == context.siblings.end()) return std::nullopt;
-        auto bytes = readRegularFile(folder + u'/' + found->second, limit + 1);
+        auto bytes = readRegularMediaFile(folder + u'/' + found->second, limit + 1);
         if (!bytes || bytes->size() > limit) return std::nullopt;
         return bytes;
     };
