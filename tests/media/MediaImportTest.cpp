@@ -6,6 +6,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -15,6 +17,8 @@
 #include "MediaTestFiles.h"
 #include "media/show/BlackBars.h"
 #include "media/show/MediaImport.h"
+#include "media/show/MediaImportService.h"
+#include "store/StoreHarness.h"
 
 namespace lumora {
 namespace {
@@ -287,6 +291,30 @@ TEST_F(MediaImportCorpus, TwoImportsOfOneFileAtOnceLeaveOneFile) {
     EXPECT_EQ(a->sha256, b->sha256);
     EXPECT_EQ(mediaFiles(), QStringList{a->fileName});
     EXPECT_TRUE(sameBytes(from, folder() + "/" + a->fileName));
+}
+
+TEST_F(MediaImportCorpus, TheStoreImportsThroughTheServiceOnceForTwoAsks) {
+    test::StoreHarness h(media.path() + "/show.json");
+    h.services.media = std::make_shared<MediaImportService>();
+    h.open(media.path() + "/show.json");
+    int finished = 0;
+    QStringList problems;
+    QEventLoop loop;
+    const auto done = [&](std::vector<MediaItem>, QStringList p) {
+        problems += p;
+        if (++finished == 2) loop.quit();
+    };
+    h.store->importMedia({source("odd.mp4"), media.path() + "/Song.mp3"}, done);
+    h.store->importMedia({source("odd.mp4")}, done);
+    // The answers come back through the event loop, which a guard ends should they never come.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (finished < 2) loop.exec();
+    ASSERT_EQ(finished, 2);
+    EXPECT_EQ(problems, QStringList{"“Song.mp3” isn't a picture or an MP4 or MOV video."});
+    ASSERT_EQ(h.store->show().media.size(), 1u);
+    EXPECT_EQ(h.store->show().media[0].name, "odd");
+    EXPECT_EQ(QDir(h.store->mediaFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{h.store->show().media[0].fileName});
 }
 
 TEST(BlackBarsScan, RowsColumnsAndFrames) {

@@ -7,12 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <libheif/heif.h>
@@ -252,21 +250,3 @@ MediaItem importFile(const QString& source, const QString& mediaFolder) {
 }
 
 }  // namespace lumora::MediaImport
-
-namespace lumora {
-
-void MediaImportService::importFile(const QString& source, const QString& mediaFolder, std::function<void(Imported)> done) {
-    QThreadPool::globalInstance()->start([source, mediaFolder, done = std::move(done)]() mutable {
-        Imported result;
-        try {
-            result.item = MediaImport::importFile(source, mediaFolder);
-        } catch (const MediaImport::Failure& f) {
-            result.problem = f.message;
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-            Qt::QueuedConnection);
-    });
-}
-
-}  // namespace lumora

@@ -7,7 +7,6 @@
 
 #include "model/media/MediaItem.h"
 #include "model/screens/CropEdges.h"
-#include "store/StoreServices.h"
 
 // Bringing one picture or video into the show's media folder: named by the SHA-256 of its bytes,
 // copied, probed, given a thumbnail and, for a video, searched for black bars. Runs off the main
@@ -42,13 +41,3 @@ std::optional<FoundBars> findBars(const QString& sha256, const QString& video);
 QString sha256(const QString& file, const QString& name);
 
 }  // namespace lumora::MediaImport
-
-namespace lumora {
-
-// The store's show-media service that imports: each file on a worker, the answer on the main thread.
-class MediaImportService : public ShowMediaService {
-public:
-    void importFile(const QString& source, const QString& mediaFolder, std::function<void(Imported)> done) override;
-};
-
-}  // namespace lumora
