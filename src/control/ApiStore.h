@@ -15,6 +15,7 @@ namespace lumora {
 
 class ControlScenes;
 class ShowStore;
+struct ShowFile;
 
 // The control API's operations over the show store; main thread only. A refusal throws
 // LumoraAPI::Failure before anything has changed, unless the operation says otherwise.
@@ -48,13 +49,13 @@ struct ResolvedTarget {
     QString title;  // "Main wall" or "Main wall · Left"
 };
 // Each throws Failure with the sentence for the caller.
-BackdropChange parseBackdrop(const QJsonObject& entry, const ShowStore& store);
-ResolvedTarget backdropTarget(const QJsonObject& entry, const ShowStore& store);
+BackdropChange parseBackdrop(const QJsonObject& entry, const ShowFile& show);
+ResolvedTarget backdropTarget(const QJsonObject& entry, const ShowFile& show);
 std::optional<ScreenMedia::Playback> playback(const QString& word);
 QString playbackPhrase(ScreenMedia::Playback playback);
 std::optional<ScreenEffect::Kind> screenEffectKind(const QString& word);
 std::optional<BackdropFollow::Mode> followMode(const QString& lowered);
-BackdropChange finishBackdrop(Backdrop backdrop, const QJsonObject& entry, const ShowStore& store,
+BackdropChange finishBackdrop(Backdrop backdrop, const QJsonObject& entry, const ShowFile& show,
                               const ResolvedTarget& target, QStringList parts);
 
 // GET /rig's screens backdrops (live, following ones as the lights colour them now) and the

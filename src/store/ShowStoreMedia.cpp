@@ -153,15 +153,7 @@ QStringList ShowStore::removeMedia(const QString& sha256) {
 }
 
 std::optional<MediaItem> ShowStore::findMedia(const QString& reference) const {
-    const QString key = reference.trimmed().toLower();
-    if (key.isEmpty()) return std::nullopt;
-    const auto& media = show().media;
-    for (const MediaItem& m : media)
-        if (m.name.trimmed().toLower() == key) return m;
-    if (key.size() >= 8)
-        for (const MediaItem& m : media)
-            if (m.sha256.startsWith(key)) return m;
-    return std::nullopt;
+    return findMediaItem(show().media, reference);
 }
 
 QString ShowStore::fileURL(const MediaItem& item) const {

@@ -99,9 +99,9 @@ Backdrop on(const char* canvas, ScreenMedia media, std::optional<QString> area =
 QJsonObject entry(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 // The phrase of a change, or the sentence of the refusal.
-QString answer(const QJsonObject& e, const ShowStore& store) {
+QString answer(const QJsonObject& e, const ShowFile& show) {
     try {
-        return LumoraAPI::parseBackdrop(e, store).said;
+        return LumoraAPI::parseBackdrop(e, show).said;
     } catch (const LumoraAPI::Failure& f) {
         return "refused: " + f.message;
     }
@@ -182,39 +182,39 @@ TEST(ApiBackdrops, EntriesAnswerTheirPhraseOrSentence) {
         SCOPED_TRACE(c.entry);
         Screens s;
         s.live(c.live);
-        EXPECT_EQ(answer(entry(c.entry), *s.store), QString::fromUtf8(c.answer));
+        EXPECT_EQ(answer(entry(c.entry), s.store->show()), QString::fromUtf8(c.answer));
     }
 }
 
 TEST(ApiBackdrops, AHugeAngleIsWrittenWhole) {
     Screens s;
-    const QString said = answer(entry(R"({"gradient": ["#ff8000", "#0040ff"], "angle": 1e300})"), *s.store);
+    const QString said = answer(entry(R"({"gradient": ["#ff8000", "#0040ff"], "angle": 1e300})"), s.store->show());
     const QString prefix = "Main wall: gradient #ff8000→#0040ff at ";
     ASSERT_TRUE(said.startsWith(prefix)) << said.toStdString();
     const QString digits = said.mid(prefix.size()).chopped(1);
     EXPECT_EQ(digits.size(), 301);
     EXPECT_TRUE(digits.startsWith("1000000000000000"));
     EXPECT_TRUE(said.endsWith("°"));
-    EXPECT_EQ(answer(entry(R"({"gradient": ["red", "blue"], "angle": "-0.4"})"), *s.store),
+    EXPECT_EQ(answer(entry(R"({"gradient": ["red", "blue"], "angle": "-0.4"})"), s.store->show()),
               "Main wall: gradient #ff0000→#0000ff at 0°");
 }
 
 TEST(ApiBackdrops, TargetsNeedACanvasToBeNamedOrAlone) {
     Screens two(true);
-    EXPECT_EQ(answer(entry(R"({"color": "red"})"), *two.store),
+    EXPECT_EQ(answer(entry(R"({"color": "red"})"), two.store->show()),
               "refused: Say which canvas: wall (Main wall), side (Side screens).");
     Screens none;
     none.store->changeShow([](ShowFile& s) { s.screens.canvases.clear(); });
-    EXPECT_EQ(answer(entry(R"({"color": "red"})"), *none.store),
+    EXPECT_EQ(answer(entry(R"({"color": "red"})"), none.store->show()),
               "refused: No screen takes a backdrop. Set up the screens in Lumora first.");
     none.store->changeShow([](ShowFile& s) {
         s.screens.canvases = {canvas("wall", "Wall", true)};
         s.screens.inputs.clear();
         s.media.clear();
     });
-    EXPECT_EQ(answer(entry(R"({"input": "cam1"})"), *none.store),
+    EXPECT_EQ(answer(entry(R"({"input": "cam1"})"), none.store->show()),
               "refused: There are no video inputs in the screens' layout.");
-    EXPECT_EQ(answer(entry(R"({"media": "x"})"), *none.store),
+    EXPECT_EQ(answer(entry(R"({"media": "x"})"), none.store->show()),
               "refused: The media library is empty. To find pictures and videos in the media folders: GET "
               "/media/search?q=…, or media_search: \"a sentence\".");
 }
@@ -227,7 +227,7 @@ TEST(ApiBackdrops, TheChangeCarriesTheWholeBackdrop) {
     current.opacity = 0.7;
     s.live({current});
 
-    const auto change = LumoraAPI::parseBackdrop(entry(R"({"color": "#336699"})"), *s.store);
+    const auto change = LumoraAPI::parseBackdrop(entry(R"({"color": "#336699"})"), s.store->show());
     ASSERT_TRUE(change.backdrop);
     EXPECT_EQ(change.target, (BackdropTarget{"wall", std::nullopt}));
     EXPECT_EQ(change.backdrop->media, ScreenMedia::colorMedia({0.2, 0.4, 0.6, 1}));
@@ -238,7 +238,7 @@ TEST(ApiBackdrops, TheChangeCarriesTheWholeBackdrop) {
     const auto effects = LumoraAPI::parseBackdrop(
         entry(R"({"effects": [{"kind": "Beat Pulse", "beats": 0.1}, {"kind": "hue", "amount": 400}, {"kind": "blur", "amount": 250},
                   {"kind": "saturation", "amount": -5}, {"kind": "dim"}, {"kind": "colour", "color": "#336699"}]})"),
-        *s.store);
+        s.store->show());
     const std::vector<ScreenEffect> want{{ScreenEffect::Kind::beatPulse, 0.4, std::nullopt, 0.25},
                                          {ScreenEffect::Kind::hue, 180, std::nullopt, std::nullopt},
                                          {ScreenEffect::Kind::blur, 100, std::nullopt, std::nullopt},
@@ -247,19 +247,19 @@ TEST(ApiBackdrops, TheChangeCarriesTheWholeBackdrop) {
                                          {ScreenEffect::Kind::tint, 0.4, ScreenColor{0.2, 0.4, 0.6, 1}, std::nullopt}};
     EXPECT_EQ(effects.backdrop->effects, want);
 
-    const auto tint = LumoraAPI::parseBackdrop(entry(R"({"follow": "tint", "follow_amount": 80})"), *s.store);
+    const auto tint = LumoraAPI::parseBackdrop(entry(R"({"follow": "tint", "follow_amount": 80})"), s.store->show());
     EXPECT_EQ(tint.backdrop->follow, (BackdropFollow{BackdropFollow::Mode::tint, std::nullopt, 0.8}));
-    const auto grouped = LumoraAPI::parseBackdrop(entry(R"({"follow": "gradient", "follow_group": "CHOIR"})"), *s.store);
+    const auto grouped = LumoraAPI::parseBackdrop(entry(R"({"follow": "gradient", "follow_group": "CHOIR"})"), s.store->show());
     EXPECT_EQ(grouped.backdrop->follow, (BackdropFollow{BackdropFollow::Mode::gradient, choirID, 0.5}));
-    EXPECT_EQ(LumoraAPI::parseBackdrop(entry(R"({"follow_group": "Choir", "fit": "none"})"), *s.store).backdrop->follow,
+    EXPECT_EQ(LumoraAPI::parseBackdrop(entry(R"({"follow_group": "Choir", "fit": "none"})"), s.store->show()).backdrop->follow,
               current.follow)
         << "a group without follow is not read";
 
     s.live({});
-    const auto placeholder = LumoraAPI::parseBackdrop(entry(R"({"follow": "tint", "follow_amount": 80})"), *s.store);
+    const auto placeholder = LumoraAPI::parseBackdrop(entry(R"({"follow": "tint", "follow_amount": 80})"), s.store->show());
     EXPECT_EQ(placeholder.backdrop->media, ScreenMedia::colorMedia(Backdrop::defaultColor));
     EXPECT_EQ(placeholder.backdrop->follow, (BackdropFollow{BackdropFollow::Mode::color, std::nullopt, 0.5}));
-    EXPECT_FALSE(LumoraAPI::parseBackdrop(entry(R"({"off": true})"), *s.store).backdrop);
+    EXPECT_FALSE(LumoraAPI::parseBackdrop(entry(R"({"off": true})"), s.store->show()).backdrop);
 }
 
 TEST(ApiBackdrops, WordReaders) {

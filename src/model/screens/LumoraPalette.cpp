@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <QSet>
+
 #include "model/screens/ScreenPlane.h"
 
 namespace lumora::LumoraPalette {
@@ -80,7 +82,10 @@ std::vector<LightColor> colors(const std::vector<Light>& lights, const std::map<
 }
 
 std::optional<RGB> color(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states) {
-    const std::vector<LightColor> found = colors(lights, states);
+    return colorOf(colors(lights, states));
+}
+
+std::optional<RGB> colorOf(const std::vector<LightColor>& found) {
     double total = 0;
     for (const LightColor& c : found) total += c.level;
     if (total <= 0) return std::nullopt;
@@ -97,8 +102,13 @@ std::optional<RGB> color(const std::vector<Light>& lights, const std::map<QUuid,
 
 std::vector<RGB> gradient(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states, int stops,
                           const Vec3& axis) {
+    return gradientOf(colors(lights, states), stops, axis);
+}
+
+std::vector<RGB> gradientOf(const std::vector<LightColor>& found, int stops, const Vec3& axis) {
     std::vector<std::pair<double, LightColor>> keyed;
-    for (LightColor& c : colors(lights, states)) keyed.emplace_back(c.light.position.dot(axis), std::move(c));
+    keyed.reserve(found.size());
+    for (const LightColor& c : found) keyed.emplace_back(c.light.position.dot(axis), c);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Run> runs;
     for (const auto& [key, c] : keyed) {
@@ -155,10 +165,15 @@ bool hasFollowing(const LookState& look) {
 LookState resolve(LookState look, const std::vector<Light>& lights, const std::vector<FixtureGroup>& groups,
                   const std::vector<ScreenCanvas>& canvases) {
     if (!hasFollowing(look)) return look;
+    // Each light's colour is read from the states once; a group takes its members from that list.
+    std::optional<std::vector<LightColor>> every;
+    const auto lit = [&]() -> const std::vector<LightColor>& {
+        if (!every) every = colors(lights, look.states);
+        return *every;
+    };
     for (Backdrop& backdrop : look.backdrops) {
         if (!backdrop.follow) continue;
         const BackdropFollow& follow = *backdrop.follow;
-        std::vector<Light> counted;
         const FixtureGroup* group = nullptr;
         if (follow.group)
             for (const FixtureGroup& g : groups)
@@ -166,18 +181,19 @@ LookState resolve(LookState look, const std::vector<Light>& lights, const std::v
                     group = &g;
                     break;
                 }
+        std::vector<LightColor> inGroup;
         if (group) {
-            const std::set<QUuid> members(group->fixtureIDs.begin(), group->fixtureIDs.end());
-            for (const Light& light : lights)
-                if (members.contains(light.id)) counted.push_back(light);
+            const QSet<QUuid> members(group->fixtureIDs.begin(), group->fixtureIDs.end());
+            for (const LightColor& c : lit())
+                if (members.contains(c.light.id)) inGroup.push_back(c);
         }
-        const std::vector<Light>& from = group ? counted : lights;
+        const std::vector<LightColor>& from = group ? inGroup : lit();
         switch (follow.mode) {
         case BackdropFollow::Mode::color:
-            if (const auto c = color(from, look.states)) backdrop.media = ScreenMedia::colorMedia(opaque(*c));
+            if (const auto c = colorOf(from)) backdrop.media = ScreenMedia::colorMedia(opaque(*c));
             break;
         case BackdropFollow::Mode::gradient: {
-            const std::vector<RGB> stops = gradient(from, look.states, mostStops, gradientAxis(backdrop, canvases));
+            const std::vector<RGB> stops = gradientOf(from, mostStops, gradientAxis(backdrop, canvases));
             if (stops.empty()) break;
             std::vector<ScreenColor> shown;
             for (const RGB& s : stops) shown.push_back(opaque(s));
@@ -186,7 +202,7 @@ LookState resolve(LookState look, const std::vector<Light>& lights, const std::v
         }
         case BackdropFollow::Mode::tint: {
             std::erase_if(backdrop.effects, [](const ScreenEffect& e) { return e.kind == ScreenEffect::Kind::tint; });
-            if (const auto c = color(from, look.states)) {
+            if (const auto c = colorOf(from)) {
                 ScreenEffect tint;
                 tint.kind = ScreenEffect::Kind::tint;
                 tint.amount = follow.amount;

@@ -46,9 +46,11 @@ std::vector<Light> vazari(const std::vector<PatchedFixture>& fixtures, const std
                           bool includeHeld);
 std::vector<LightColor> colors(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states);
 std::optional<RGB> color(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states);
+std::optional<RGB> colorOf(const std::vector<LightColor>& lightColors);
 // Empty, or 2 up to `stops` colours along the axis.
 std::vector<RGB> gradient(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states, int stops,
                           const Vec3& axis);
+std::vector<RGB> gradientOf(const std::vector<LightColor>& lightColors, int stops, const Vec3& axis);
 // The room direction along which a backdrop's gradient runs.
 Vec3 gradientAxis(const Backdrop& backdrop, const std::vector<ScreenCanvas>& canvases);
 bool hasFollowing(const LookState& look);
