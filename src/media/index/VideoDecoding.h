@@ -219,7 +219,8 @@ private:
 
     QString path;
     OpenFile file;
-    const MediaAnalysisControl& control;
+    // A copy: a caller may hand over a temporary.
+    const MediaAnalysisControl control;
     Clock::time_point deadline;
     AVCodecContext* codec = nullptr;
     AVFrame* ahead = nullptr;  // decoded, not yet taken
