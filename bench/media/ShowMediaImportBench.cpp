@@ -20,7 +20,8 @@ QString letterboxedClip() {
     QProcess p;
     p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                        "testsrc2=size=1920x800:rate=25:duration=60", "-vf", "scroll=horizontal=0.01,pad=1920:1080:0:140:black",
-                       "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "6M", "-g", "50", "-pix_fmt", "yuv420p", clip + ".part"});
+                       "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "6M", "-g", "50", "-pix_fmt", "yuv420p", "-f", "mp4",
+                       clip + ".part"});
     p.waitForFinished(-1);
     QFile::rename(clip + ".part", clip);
     return clip;
@@ -36,8 +37,13 @@ static void BM_ImportALetterboxedClip(benchmark::State& state) {
         state.PauseTiming();
         QDir(folder).removeRecursively();
         state.ResumeTiming();
-        const MediaItem item = MediaImport::importFile(clip, folder);
-        if (!item.bars) state.SkipWithError("no bars found");
+        try {
+            const MediaItem item = MediaImport::importFile(clip, folder);
+            if (!item.bars) state.SkipWithError("no bars found");
+        } catch (const MediaImport::Failure& f) {
+            state.SkipWithError(f.message.toStdString().c_str());
+            break;
+        }
     }
     state.counters["MB"] = double(QFile(clip).size()) / 1e6;
 }

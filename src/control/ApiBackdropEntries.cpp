@@ -368,7 +368,7 @@ BackdropChange finishBackdrop(Backdrop backdrop, const QJsonObject& entry, const
         if ((v.isBool() && !v.toBool()) ||
             (v.isString() && (lowered == u"off" || lowered == u"none" || lowered == u"false"))) {
             backdrop.follow.reset();
-            parts << QStringLiteral("as set, not following the vazari");
+            parts << QStringLiteral("as set, not following the lights");
         } else {
             std::optional<BackdropFollow::Mode> mode;
             if (v.isBool()) mode = BackdropFollow::Mode::color;
@@ -399,7 +399,7 @@ BackdropChange finishBackdrop(Backdrop backdrop, const QJsonObject& entry, const
                 follow.amount = share(number(entry.value(QStringLiteral("follow_amount"))).value_or(0.5));
             }
             backdrop.follow = follow;
-            parts << QStringLiteral("following ") + (group ? QStringLiteral("the ") + group->name : QStringLiteral("the vazari")) +
+            parts << QStringLiteral("following ") + (group ? QStringLiteral("the ") + group->name : QStringLiteral("the lights")) +
                          QStringLiteral(" (") + followLabel(follow.mode).toLower() + QStringLiteral(")");
         }
     }

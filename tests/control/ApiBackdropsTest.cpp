@@ -151,7 +151,7 @@ TEST(ApiBackdrops, EntriesAnswerTheirPhraseOrSentence) {
         {R"({"canvas": "wall"})", {},
          "refused: Say what goes on Main wall: color, gradient, media, media_search, input, effects, opacity, follow, or off: true."},
         {R"({"opacity": 0.5})", {}, "refused: There's no backdrop on Main wall yet. Give a color, gradient, media or input."},
-        {R"({"follow": "color"})", {}, "Main wall: following the vazari (their colour)"},
+        {R"({"follow": "color"})", {}, "Main wall: following the lights (their colour)"},
         {R"({"playback": "once"})", {on("wall", colour)}, "refused: playback is for a video: loop, once or hold_last."},
         {R"({"playback": "once"})", {on("wall", video)}, "Main wall: play once"},
         {R"({"fit": "Stretch"})", {on("wall", colour)}, "Main wall: backdrop"},
@@ -169,14 +169,14 @@ TEST(ApiBackdrops, EntriesAnswerTheirPhraseOrSentence) {
         {R"({"effects": [{"kind": "sparkle"}]})", {on("wall", colour)},
          "refused: An effect's kind is one of hue, saturation, brightness, tint, blur, beatPulse, beatFlash."},
         {R"({"effects": [{"kind": "tint", "color": "mud"}]})", {on("wall", colour)}, "refused: mud isn't a color."},
-        {R"({"follow": "off"})", {on("wall", colour)}, "Main wall: as set, not following the vazari"},
-        {R"({"follow": false})", {on("wall", colour)}, "Main wall: as set, not following the vazari"},
+        {R"({"follow": "off"})", {on("wall", colour)}, "Main wall: as set, not following the lights"},
+        {R"({"follow": false})", {on("wall", colour)}, "Main wall: as set, not following the lights"},
         {R"({"follow": "main colour", "follow_group": " choir "})", {on("wall", colour)},
          "Main wall: following the Choir (their colour)"},
         {R"({"follow": "tint", "follow_group": "band"})", {on("wall", colour)},
          "refused: There's no group “band”. Groups: Choir."},
         {R"({"follow": 3})", {on("wall", colour)}, "refused: follow is color, gradient, tint or off."},
-        {R"({"follow": "tint", "follow_amount": 80})", {}, "Main wall: following the vazari (their colour)"},
+        {R"({"follow": "tint", "follow_amount": 80})", {}, "Main wall: following the lights (their colour)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
