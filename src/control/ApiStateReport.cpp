@@ -325,13 +325,13 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
     for (const ScreenInput& input : show.screens.inputs)
         inputs.append(QJsonObject{{"id", input.id}, {"name", input.name}, {"device", deviceSummary(input.device)}});
     for (const ScreenCanvas& canvas : show.screens.canvases) canvases.append(canvasObject(canvas));
-    // The screens link and the media library come with the screens: until then the summary says so.
+    // The screens link comes with the screens: until then the summary says so.
     QJsonObject screens{{"vistrel", QJsonObject{{"status", "off"}, {"connected", false}, {"note", "No link to Vistrel in this Lumora."}}},
                         {"revision", double(show.screens.revision)},
                         {"canvases", canvases},
                         {"outputs", outputs},
                         {"inputs", inputs},
-                        {"backdrops", QJsonArray{}},
+                        {"backdrops", backdropsReport(store)},
                         {"filled_by_videos", QJsonArray{}},
                         {"black_unused", QJsonArray{}},
                         {"more", screensHelp}};
@@ -356,7 +356,7 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
                                {"error", frame.output.lastError ? QJsonValue(*frame.output.lastError) : QJsonValue()}}},
         {"atmosphere", hazeReportOf(store, show)},
         {"screens", screens},
-        {"media", QJsonArray{}},
+        {"media", mediaReport(store)},
         {"media_folders", QJsonObject{}},
     };
 }

@@ -390,6 +390,56 @@ public:
     bool setBackdrop(const std::optional<Backdrop>& backdrop, const BackdropTarget& target);
     // --- end of rig edits ---
 
+    // Backdrop editing (ShowStoreBackdrops.cpp): the layout's canvases that take a backdrop; an
+    // edit of the target's backdrop in the look being edited (else of the default backdrop).
+    std::vector<ScreenCanvas> backdropCanvases() const;
+    void editBackdrop(const BackdropTarget& target, const std::function<void(Backdrop&)>& change);
+    // A video keeps the playback it had (else loops); a follow other than a tint goes.
+    void putMedia(const MediaItem& item, const BackdropTarget& target);
+    // A click on a screen of the stage: the canvas first, its area on the next click, then back.
+    void pickScreen(const BackdropTarget& target, bool adding);
+    void setColorFromScreen(bool on, const std::set<QUuid>& fixtureIDs);
+
+    // The show's media (ShowStoreMedia.cpp).
+    std::optional<MediaItem> mediaItem(const QString& sha256) const;
+    void addMediaIfNew(const MediaItem& item);
+    // The files in order, one at a time; `done` gets the items (an existing item for bytes already
+    // in the show) and the problems, each in file order.
+    void importMedia(const QStringList& files,
+                     std::function<void(std::vector<MediaItem> items, QStringList problems)> done);
+    void renameMedia(const QString& sha256, const QString& name);
+    // Where the item is used, in the operator's words: the screens now, Blind, scenes, presets.
+    QStringList mediaUses(const QString& sha256) const;
+    // Every used hash with its uses, each look's backdrops laid once.
+    std::map<QString, QStringList> allMediaUses() const;
+    // The backdrops of a scene's or preset's effective look.
+    std::vector<Backdrop> sceneBackdrops(const VazarIcene& scene) const;
+    std::optional<std::vector<Backdrop>> presetBackdrops(const QUuid& presetID) const;
+    // The uses that kept the item; empty when it was removed (its file and thumbnail to the trash).
+    QStringList removeMedia(const QString& sha256);
+    // By name in any case, else by a hash prefix of at least 8 characters.
+    std::optional<MediaItem> findMedia(const QString& reference) const;
+    QString fileURL(const MediaItem& item) const;
+    MediaHotState hotState(const MediaItem& item) const;
+    QString thumbnailPath(const QString& sha256) const;
+
+    // Held older versions (ShowStoreHeldMedia.cpp).
+    const MediaHold* heldMedia(const QString& sha256) const;
+    const MediaHold* heldMediaNewer(const QString& sha256) const;
+    std::optional<MediaItem> mediaOrHeld(const QString& sha256) const;
+    std::optional<QString> heldNotice(const MediaItem& item) const;
+    void releaseHeld(const MediaHold& hold);
+    // Every hold whose old version no live backdrop shows.
+    void releaseHeldOffScreens();
+    const std::set<QString>& hashesToForget() const { return mediaToForget; }
+
+    // Trims and crops (ShowStoreClips.cpp).
+    void setClip(const std::optional<ScreenVideoTrim>& trim, std::optional<CropEdges> crop, bool dismissBars,
+                 const QString& sha256);
+    void cropFoundBars(const QString& sha256);
+    std::optional<MediaItem> currentVersion(const MediaItem& item) const;
+    std::optional<QString> mediaFileURL(const MediaItem& item) const;
+
     // Service hooks of later parts.
     LookState resolveFollowingBackdrops(LookState look) const;
     void pushScreens();
@@ -702,8 +752,6 @@ public:
     void undoLookChange(const LookChange& change);
     // The name the operator knows a screen target by: the canvas (or output), then " · " and the area.
     QString targetTitle(const BackdropTarget& target) const;
-    // A canvas that takes a backdrop (with its area, when one is named), or an output.
-    bool takesBackdrop(const BackdropTarget& target) const;
 
     // Colouring from palettes (ShowStorePalette.cpp). The units of the target's look with their
     // colours, lit and larger units first, colours repeating.
@@ -1085,8 +1133,6 @@ private:
     void updateFixtureStates(const FixtureIDs& ids, const FixtureChange& change);
     // The moving fixture's profile: one with a pan or a tilt range; null otherwise.
     const FixtureProfile* movingProfile(const PatchedFixture& fixture) const;
-    // The target's backdrop in the look being edited (else the default colour) showing the item.
-    void showMediaOn(const BackdropTarget& target, const MediaItem& item);
     LookChange newChange(LookChange::Place place, QString message) const;
     // Recolours every fixture and cell of the states that carries the link, along its fill: the
     // spreader the inspector brings, else the store's own painting in patch order.

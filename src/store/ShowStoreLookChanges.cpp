@@ -60,40 +60,10 @@ QString ShowStore::targetTitle(const BackdropTarget& target) const {
     return title;
 }
 
-bool ShowStore::takesBackdrop(const BackdropTarget& target) const {
-    const ScreenLayout& layout = show().screens;
-    for (const ScreenCanvas& c : layout.canvases)
-        if (c.id == target.canvas) return c.backdrop && (!target.area || c.area(*target.area));
-    if (target.canvas.startsWith(QLatin1String("output:")) && !target.area) {
-        const QString id = target.canvas.mid(7);
-        return std::any_of(layout.outputs.begin(), layout.outputs.end(), [&](const ScreenOutput& o) { return o.id == id; });
-    }
-    return false;
-}
-
-void ShowStore::showMediaOn(const BackdropTarget& target, const MediaItem& item) {
-    if (!takesBackdrop(target)) return;
-    LookState look = currentLook();
-    Backdrop backdrop;
-    if (const Backdrop* now = Backdrop::find(look.backdrops, target))
-        backdrop = *now;
-    else
-        backdrop.media = ScreenMedia::colorMedia(Backdrop::defaultColor);
-    backdrop.canvas = target.canvas;
-    backdrop.area = target.area;
-    ScreenMedia media = ScreenMedia::imageMedia(item.sha256);
-    if (item.kind == MediaItem::Kind::video) media.kind = ScreenMedia::Kind::video;
-    backdrop.media = std::move(media);
-    if (const Backdrop* now = Backdrop::find(look.backdrops, target); now && *now == backdrop) return;
-    Backdrop::setting(look.backdrops, backdrop, target);
-    setLook(std::move(look));
-    lookChanged(false, true, false);
-}
-
 std::optional<QString> ShowStore::backdropRefusal(const std::optional<BackdropTarget>& target) const {
     if (locked_) return QStringLiteral("Lumora is locked: unlock it to change the look.");
     if (!target) return QStringLiteral("There’s no screen for a backdrop yet: add one in Edit Layout ▸ Screens.");
-    if (takesBackdrop(*target)) return std::nullopt;
+    if (isKnownTarget(*target)) return std::nullopt;
     return targetTitle(*target) + QStringLiteral(" doesn’t take a backdrop.");
 }
 
@@ -149,7 +119,7 @@ std::optional<LookChange> ShowStore::setBackdropInBlind(const MediaItem& item, c
     if (entered) enterBlind();
     std::optional<Backdrop> before;
     if (const Backdrop* now = Backdrop::find(currentLook().backdrops, target)) before = *now;
-    showMediaOn(target, item);
+    putMedia(item, target);
     if (!blind_) return std::nullopt;
 
     LookChange change = newChange(LookChange::Blind{},
@@ -182,10 +152,10 @@ std::optional<LookChange> ShowStore::takeLiveStep(const LookChange& change) {
         const auto& step = std::get<LookChange::MediaStep>(*change.liveStep);
         const auto& media = show().media;
         const auto item = std::find_if(media.begin(), media.end(), [&](const MediaItem& m) { return m.sha256 == step.sha256; });
-        if (item == media.end() || !takesBackdrop(step.target)) return std::nullopt;
+        if (item == media.end() || !isKnownTarget(step.target)) return std::nullopt;
         const MediaItem shown = *item;
         snapshot = pushSnapshot();
-        liveEdit([&] { showMediaOn(step.target, shown); });
+        liveEdit([&] { putMedia(shown, step.target); });
         message = QStringLiteral("Set live: “%1” on the %2.").arg(step.name, targetTitle(step.target));
     }
     // Blind opened for this change alone, with nothing else done in it since, closes again.

@@ -1,21 +1,18 @@
 #include <algorithm>
+#include <tuple>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
+#include "model/core/Numbers.h"
+#include "model/screens/LumoraPalette.h"
 #include "store/ShowStore.h"
 
 namespace lumora {
 
 namespace {
-
-// What the palette colours: every patched fixture that gives light (a hazer gives none).
-bool takesPalette(const PatchedFixture& f, const std::map<QString, FixtureProfile>& profiles) {
-    const auto p = profiles.find(f.profileID);
-    return p == profiles.end() || p->second.kind != FixtureKind::haze;
-}
 
 bool litIn(const LookState& look, const PatchedFixture& f) {
     const auto s = look.states.find(f.id);
@@ -23,26 +20,47 @@ bool litIn(const LookState& look, const PatchedFixture& f) {
 }
 
 std::vector<PaletteUnit> unitsOf(const ShowFile& show, const LookState& look) {
+    // Only fixtures that can take a colour join a unit: held ones too, as they come back later.
+    std::set<QUuid> capable;
+    for (const LumoraPalette::Light& light : LumoraPalette::vazari(show.fixtures, show.profiles, true))
+        capable.insert(light.id);
     std::map<QUuid, const PatchedFixture*> byID;
-    for (const PatchedFixture& f : show.fixtures)
-        if (takesPalette(f, show.profiles)) byID.try_emplace(f.id, &f);
-    std::set<QUuid> placed;
-    std::vector<PaletteUnit> units;
-    const auto finish = [&](PaletteUnit unit) {
-        if (unit.fixtureIDs.empty()) return;
-        for (const QUuid& id : unit.fixtureIDs) unit.lit = unit.lit || litIn(look, *byID.at(id));
-        units.push_back(std::move(unit));
+    for (const PatchedFixture& f : show.fixtures) byID.try_emplace(f.id, &f);
+    // By number, an id with no fixture last; equal numbers by the id's upper-case text.
+    const auto inOrder = [&](std::vector<QUuid>& ids) {
+        const auto key = [&](const QUuid& id) {
+            const auto f = byID.find(id);
+            return std::tuple(f == byID.end(), f == byID.end() ? 0 : f->second->number,
+                              id.toString(QUuid::WithoutBraces).toUpper());
+        };
+        std::stable_sort(ids.begin(), ids.end(), [&](const QUuid& a, const QUuid& b) { return key(a) < key(b); });
     };
+    const auto lit = [&](const std::vector<QUuid>& ids) {
+        return std::any_of(ids.begin(), ids.end(), [&](const QUuid& id) {
+            const auto f = byID.find(id);
+            if (f != byID.end()) return litIn(look, *f->second);
+            const auto s = look.states.find(id);
+            return s != look.states.end() && s->second.intensity > 0.01;
+        });
+    };
+    std::set<QUuid> taken;
+    std::vector<PaletteUnit> units;
     for (const FixtureGroup& group : show.groups) {
         PaletteUnit unit{group.name, {}, false};
         for (const QUuid& id : group.fixtureIDs)
-            if (byID.contains(id) && placed.insert(id).second) unit.fixtureIDs.push_back(id);
-        finish(std::move(unit));
+            if (capable.contains(id) && !taken.contains(id) &&
+                std::find(unit.fixtureIDs.begin(), unit.fixtureIDs.end(), id) == unit.fixtureIDs.end())
+                unit.fixtureIDs.push_back(id);
+        if (unit.fixtureIDs.empty()) continue;
+        taken.insert(unit.fixtureIDs.begin(), unit.fixtureIDs.end());
+        inOrder(unit.fixtureIDs);
+        unit.lit = lit(unit.fixtureIDs);
+        units.push_back(std::move(unit));
     }
-    // The rest by profile and mode, in the order the patch first names each.
+    // The rest by profile and mode, named after the profile's model.
     std::vector<std::pair<std::pair<QString, QString>, PaletteUnit>> kinds;
     for (const PatchedFixture& f : show.fixtures) {
-        if (!byID.contains(f.id) || !placed.insert(f.id).second) continue;
+        if (!capable.contains(f.id) || !taken.insert(f.id).second) continue;
         const std::pair key{f.profileID, f.mode};
         auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == key; });
         if (kind == kinds.end()) {
@@ -52,7 +70,21 @@ std::vector<PaletteUnit> unitsOf(const ShowFile& show, const LookState& look) {
         }
         kind->second.fixtureIDs.push_back(f.id);
     }
-    for (auto& [key, unit] : kinds) finish(std::move(unit));
+    std::vector<PaletteUnit> byKind;
+    for (auto& [key, unit] : kinds) {
+        inOrder(unit.fixtureIDs);
+        unit.lit = lit(unit.fixtureIDs);
+        byKind.push_back(std::move(unit));
+    }
+    const auto firstNumber = [&](const PaletteUnit& u) {
+        const auto f = byID.find(u.fixtureIDs.front());
+        return std::pair(f == byID.end(), f == byID.end() ? 0 : f->second->number);
+    };
+    std::stable_sort(byKind.begin(), byKind.end(), [&](const PaletteUnit& a, const PaletteUnit& b) {
+        if (firstNumber(a) != firstNumber(b)) return firstNumber(a) < firstNumber(b);
+        return a.name < b.name;
+    });
+    for (PaletteUnit& u : byKind) units.push_back(std::move(u));
     return units;
 }
 
@@ -262,13 +294,17 @@ void ShowStore::loadPalette(const QString& sha256, std::function<void(std::vecto
 }
 
 std::vector<PaletteSwatch> ShowStore::backdropSwatches(const Backdrop& backdrop) {
+    // A backdrop that takes its colours from the lights has none of its own to give back.
+    if (backdrop.follow && backdrop.follow->mode != BackdropFollow::Mode::tint) return {};
     const ScreenMedia& media = backdrop.media;
     std::vector<PaletteSwatch> swatches;
-    const auto add = [&](const ScreenColor& c) { swatches.push_back({RGB{c.r, c.g, c.b}, 1}); };
-    if (media.kind == ScreenMedia::Kind::color)
-        add(media.color.value_or(Backdrop::defaultColor));
+    const auto add = [&](const ScreenColor& c, double weight) {
+        swatches.push_back({RGB{num::clamp01(c.r), num::clamp01(c.g), num::clamp01(c.b)}, weight});
+    };
+    if ((media.kind == ScreenMedia::Kind::color || media.kind == ScreenMedia::Kind::text) && media.color)
+        add(*media.color, 1);
     else if (media.kind == ScreenMedia::Kind::gradient && media.colors)
-        for (const ScreenColor& c : *media.colors) add(c);
+        for (const ScreenColor& c : *media.colors) add(c, 1.0 / double(media.colors->size()));
     return swatches;
 }
 

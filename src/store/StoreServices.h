@@ -13,7 +13,9 @@
 #include "model/core/Date.h"
 #include "model/rig/FixtureProfile.h"
 #include "model/look/LookState.h"
+#include "model/media/MediaHotState.h"
 #include "model/media/MediaItem.h"
+#include "model/media/MediaLocality.h"
 #include "model/rig/PatchedFixture.h"
 #include "model/geometry/PlanShape.h"
 #include "model/screens/ScreenLayout.h"
@@ -35,12 +37,13 @@ struct EnginePoints {
     std::map<QUuid, std::map<int, ScreenSamplePoint>> byCell;
 };
 
-// Backdrops, show media and the screens link as the store drives them. Without them no backdrop
-// follows the lights, nothing reaches the screens, and no fixture samples a screen.
+// Backdrops, show media and the screens link as the store drives them. Without them nothing
+// reaches the screens and no fixture samples a screen.
 class ShowMediaService {
 public:
     virtual ~ShowMediaService() = default;
-    virtual LookState resolveFollowingBackdrops(const ShowStore&, LookState look) const { return look; }
+    // Backdrops that follow the lights take their colours from the look's fixture states.
+    virtual LookState resolveFollowingBackdrops(const ShowStore& store, LookState look) const;
     virtual EnginePoints enginePoints(const std::vector<ScreenCanvas>&, const std::vector<PatchedFixture>&,
                                       const std::map<QString, FixtureProfile>&) const {
         return {};
@@ -49,6 +52,15 @@ public:
     virtual void sendLook(ShowStore&, double /*fade*/) {}
     virtual void schedulePreload(ShowStore&) {}
     virtual void followNewerVersions(ShowStore&) {}
+
+    // One file brought into the media folder: the new item, or one whole sentence for the operator.
+    struct Imported {
+        std::optional<MediaItem> item;
+        QString problem;
+    };
+    // Hashes, copies, probes and searches the file off the main thread; `done` runs on the main
+    // thread. Without the media part nothing can be imported.
+    virtual void importFile(const QString& source, const QString& mediaFolder, std::function<void(Imported)> done);
 };
 
 // The media search over the media index.
@@ -56,6 +68,11 @@ class MediaSearchService {
 public:
     virtual ~MediaSearchService() = default;
     virtual void setLibraryFolder(const QString& folder, const std::vector<MediaItem>& media) = 0;
+    // Where the index's entry for the hash lies; none without an indexer or an entry.
+    virtual std::optional<MediaLocality> locality(const QString& sha256) const {
+        (void)sha256;
+        return std::nullopt;
+    }
 };
 
 // The local copies of media kept from network shares.
@@ -63,6 +80,16 @@ class HotMediaService {
 public:
     virtual ~HotMediaService() = default;
     std::function<void()> onChange;
+    // The local copy of the hash kept on this computer, when the service has a cache holding one.
+    virtual std::optional<QString> localURL(const QString& sha256) const {
+        (void)sha256;
+        return std::nullopt;
+    }
+    virtual MediaHotState state(const QString& sha256, MediaLocality locality) const {
+        (void)sha256;
+        return MediaHotState::of(locality == MediaLocality::away ? MediaHotState::Kind::unavailable
+                                                                 : MediaHotState::Kind::remoteOnly);
+    }
 };
 
 // The keyboard shortcuts in force. The store's first one holds the catalogue's defaults and

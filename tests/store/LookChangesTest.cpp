@@ -220,13 +220,13 @@ TEST(LookChanges, RefusalsSayWhyInTheOperatorsWords) {
          QStringLiteral("Something else has changed since, so it can’t be put back from here.")},
         {"colours changed in Blind by hand", [](ChangeRig& h) {
              const LookChange c = blindColouring(h);
-             h.store().setSelectionColor(LookRig::ids({LookRig::head1}), {0, 1, 0});
+             h.store().setSelectionColor(LookRig::ids({LookRig::leader}), {0, 1, 0});
              return c;
          }, QStringLiteral("The lights' colours in Blind have changed since."), std::nullopt},
         {"a fixture of the map gone from Blind", [](ChangeRig& h) {
              const LookChange c = blindColouring(h);
              LookState look = *h.store().blind();
-             look.states.erase(idOf(LookRig::head2));
+             look.states.erase(idOf(LookRig::bar));
              h.store().setLook(look);
              return c;
          }, QStringLiteral("The lights' colours in Blind have changed since."), std::nullopt},

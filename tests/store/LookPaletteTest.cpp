@@ -16,10 +16,14 @@ namespace {
 
 const RGB red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1};
 
-// The mixed rig in five groups A to E of 3, 3, 2, 1 and 1 fixtures.
+// The mixed rig in five groups A to E of 3, 3, 2, 1 and 1 fixtures; the heads carry a colour
+// wheel, and D's fixture has no profile, so it takes no colour and makes no unit.
 struct PaletteRig : LookRig {
     PaletteRig() {
         ShowFile show = store().show();
+        FixtureProfile& head = show.profiles.at("head");
+        head.channels["wheel"] = channel("wheel", F::colorWheel);
+        head.modes.front().channels.push_back(QStringLiteral("wheel"));
         const auto group = [](const char* name, std::initializer_list<int> ns) {
             FixtureGroup g;
             g.id = QUuid::createUuid();
@@ -41,17 +45,18 @@ struct PaletteRig : LookRig {
 TEST(Palette, ColoursGoToTheUnitsInTurnAndRepeat) {
     PaletteRig h;
     const auto assignments = h.store().paletteUnits({red, green, blue}, PaletteTarget{});
-    ASSERT_EQ(assignments.size(), 5u);
-    const std::vector<RGB> want{red, green, blue, red, green};
-    for (size_t k = 0; k < 5; ++k) EXPECT_EQ(assignments[k].color, want[k]) << k;
-    EXPECT_EQ(h.unitNames({red}), (std::vector<QString>{"A", "B", "C", "D", "E"}));
+    ASSERT_EQ(assignments.size(), 4u);
+    const std::vector<RGB> want{red, green, blue, red};
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(assignments[k].color, want[k]) << k;
+    EXPECT_EQ(h.unitNames({red}), (std::vector<QString>{"A", "B", "C", "E"}));
 
+    const bool ghostBefore = h.liveHolds(LookRig::ghost);
     const auto change = h.store().applyPalette({red, green, blue}, QStringLiteral("Sunrise"), PaletteTarget{});
     ASSERT_TRUE(change);
-    EXPECT_EQ(change->message, QStringLiteral("Coloured live from “Sunrise” (A, B and 3 more)."));
+    EXPECT_EQ(change->message, QStringLiteral("Coloured live from “Sunrise” (A, B and 2 more)."));
     EXPECT_FALSE(change->liveStep);
-    EXPECT_EQ(h.live(LookRig::ghost).color, red);
-    EXPECT_EQ(h.live(LookRig::homed).color, green);
+    EXPECT_EQ(h.liveHolds(LookRig::ghost), ghostBefore) << "a fixture without its profile takes no colour";
+    EXPECT_EQ(h.live(LookRig::homed).color, red);
     // A dark fixture stays dark with its new colour ready.
     EXPECT_EQ(h.live(LookRig::head1).intensity, 0);
     EXPECT_EQ(h.store().lastLookChange(), change);
@@ -60,9 +65,9 @@ TEST(Palette, ColoursGoToTheUnitsInTurnAndRepeat) {
 
 TEST(Palette, LitUnitsComeFirstThenLargerOnes) {
     PaletteRig h;
-    h.putLive(LookRig::ghost, lit(0.5));
+    h.putLive(LookRig::homed, lit(0.5));
     h.putLive(LookRig::bar, lit(0.011));
-    EXPECT_EQ(h.unitNames({red}), (std::vector<QString>{"C", "D", "A", "B", "E"}));
+    EXPECT_EQ(h.unitNames({red}), (std::vector<QString>{"C", "E", "A", "B"}));
 }
 
 TEST(Palette, ThreeUnitsAreAllNamed) {
@@ -73,7 +78,7 @@ TEST(Palette, ThreeUnitsAreAllNamed) {
     h.store().setShow(show);
     const auto change = h.store().applyPalette({red}, QStringLiteral("Waves"), PaletteTarget{});
     ASSERT_TRUE(change);
-    EXPECT_EQ(change->message, QStringLiteral("Coloured live from “Waves” (C, A, B)."));
+    EXPECT_EQ(change->message, QStringLiteral("Coloured live from “Waves” (A, B, C)."));
 }
 
 TEST(Palette, InBlindOnlyBlindIsColouredAndTheChangeCanGoLive) {
@@ -83,10 +88,10 @@ TEST(Palette, InBlindOnlyBlindIsColouredAndTheChangeCanGoLive) {
     const auto change = h.store().applyPalette({red, blue}, QStringLiteral("Sunrise"), PaletteTarget{});
     ASSERT_TRUE(change);
     EXPECT_EQ(h.store().show().live, live);
-    EXPECT_EQ(change->message, QStringLiteral("Coloured in Blind from “Sunrise” — take it live when ready (A, B and 3 more)."));
+    EXPECT_EQ(change->message, QStringLiteral("Coloured in Blind from “Sunrise” — take it live when ready (A, B and 2 more)."));
     ASSERT_TRUE(change->liveStep);
     const auto& colors = std::get<LookChange::ColorsStep>(*change->liveStep).colors;
-    EXPECT_EQ(colors.size(), 10u);
+    EXPECT_EQ(colors.size(), 9u);
     EXPECT_EQ(colors.at(idOf(LookRig::head1)), red);
     const auto& undo = std::get<LookChange::UndoBlind>(change->undo);
     EXPECT_FALSE(undo.entered);
@@ -140,7 +145,7 @@ TEST(Palette, TargetAndSourceNames) {
 }
 
 // A partial preset "Warm" over the rig with two scenes on it: "Welcome" sets head 1's intensity
-// (to the dark the preset gives it too) and lights fixture D, "Sermon" sets head 1's colour.
+// (to the dark the preset gives it too) and lights fixture E, "Sermon" sets head 1's colour.
 struct StoredRig : PaletteRig {
     StoredRig() {
         ShowFile show = store().show();
@@ -157,9 +162,9 @@ struct StoredRig : PaletteRig {
         };
         welcome = onWarm("Welcome");
         welcome.look.states[idOf(LookRig::head1)] = lit(0);
-        welcome.look.states[idOf(LookRig::ghost)] = lit(0.5);
+        welcome.look.states[idOf(LookRig::homed)] = lit(0.5);
         (*welcome.owned)[idOf(LookRig::head1)] = {FixtureAttribute::intensity};
-        (*welcome.owned)[idOf(LookRig::ghost)] = {FixtureAttribute::intensity};
+        (*welcome.owned)[idOf(LookRig::homed)] = {FixtureAttribute::intensity};
         sermon = onWarm("Sermon");
         sermon.look.states[idOf(LookRig::head1)] = lit(0, {0, 1, 1});
         (*sermon.owned)[idOf(LookRig::head1)] = {FixtureAttribute::color};
@@ -180,7 +185,7 @@ TEST(Palette, AStoredPresetIsColouredInPlaceAndTheScenesOnItFollow) {
     const auto change = h.store().applyPalette({red, green, blue}, QStringLiteral("Sunrise"),
                                                PaletteTarget{PaletteTarget::Preset{h.preset.id}});
     ASSERT_TRUE(change);
-    EXPECT_EQ(change->message, QStringLiteral("Coloured the “Warm” preset from “Sunrise” (A, B and 3 more). Scenes building on "
+    EXPECT_EQ(change->message, QStringLiteral("Coloured the “Warm” preset from “Sunrise” (A, B and 2 more). Scenes building on "
                                               "it follow, where they don't set their own colours."));
     EXPECT_EQ(change->place, LookChange::Place(LookChange::Preset{h.preset.id}));
     EXPECT_EQ(h.store().lastLookChange(), change);
@@ -192,7 +197,7 @@ TEST(Palette, AStoredPresetIsColouredInPlaceAndTheScenesOnItFollow) {
     EXPECT_EQ(h.target(), engineTarget);
 
     EXPECT_EQ(h.colorIn(h.store().presetLook(h.preset.id), LookRig::head1), red);
-    EXPECT_EQ(h.colorIn(h.store().presetLook(h.preset.id), LookRig::homed), green);
+    EXPECT_EQ(h.colorIn(h.store().presetLook(h.preset.id), LookRig::homed), red);
     EXPECT_EQ(h.colorIn(h.store().sceneLook(h.welcome.id), LookRig::head1), red) << "it sets no colour of its own";
     EXPECT_EQ(h.colorIn(h.store().sceneLook(h.sermon.id), LookRig::head1), (RGB{0, 1, 1})) << "its own colour stays";
 
@@ -202,23 +207,23 @@ TEST(Palette, AStoredPresetIsColouredInPlaceAndTheScenesOnItFollow) {
 
 TEST(Palette, AStoredSceneKeepsWhatItSetAndTakesTheColours) {
     StoredRig h;
-    // The units of the scene's own look: D is lit there, not live.
+    // The units of the scene's own look: E is lit there, not live.
     EXPECT_EQ(h.unitNames({red}).front(), QStringLiteral("A"));
     const PaletteTarget target{PaletteTarget::Scene{h.welcome.id}};
-    EXPECT_EQ(h.store().paletteUnits({red}, target).front().unit.name, QStringLiteral("D"));
+    EXPECT_EQ(h.store().paletteUnits({red}, target).front().unit.name, QStringLiteral("E"));
 
     const auto change = h.store().applyPalette({red, green}, QStringLiteral("Sunrise"), target);
     ASSERT_TRUE(change);
     EXPECT_EQ(change->message,
-              QStringLiteral("Coloured the “Welcome” scene from “Sunrise” (D, A and 3 more). It shows when the scene comes up."));
+              QStringLiteral("Coloured the “Welcome” scene from “Sunrise” (E, A and 2 more). It shows when the scene comes up."));
     const auto& undo = std::get<LookChange::UndoScene>(change->undo);
     EXPECT_EQ(undo.before, h.welcome);
     const VazarIcene& after = *h.store().scene(h.welcome.id);
     EXPECT_EQ(undo.after, after);
     const std::optional<LookState> look = h.store().sceneLook(h.welcome.id);
-    EXPECT_EQ(h.colorIn(look, LookRig::ghost), red);
+    EXPECT_EQ(h.colorIn(look, LookRig::homed), red);
     EXPECT_EQ(h.colorIn(look, LookRig::head1), green);
-    EXPECT_EQ(look->states.at(idOf(LookRig::ghost)).intensity, 0.5);
+    EXPECT_EQ(look->states.at(idOf(LookRig::homed)).intensity, 0.5);
     // It now sets the colours it took and still the intensities it set, also one its base gives too.
     EXPECT_EQ(after.owned->at(idOf(LookRig::head1)), (std::vector{FixtureAttribute::intensity, FixtureAttribute::color}));
     EXPECT_EQ(after.presetID, h.preset.id);
@@ -398,3 +403,85 @@ TEST(PaletteLoading, AStoreGoneBeforeTheAnswerHearsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+FixtureProfile paletteProfile(const char* id, const char* model, std::vector<ChannelFunction> functions,
+                              FixtureKind kind = FixtureKind::par) {
+    FixtureProfile p;
+    p.id = id;
+    p.model = model;
+    p.kind = kind;
+    FixtureProfile::ModeDef one{"One", {}}, two{"Two", {}};
+    for (ChannelFunction f : functions) {
+        ChannelDef d;
+        d.name = QString::number(int(f));
+        d.function = f;
+        p.channels[d.name] = d;
+        one.channels.push_back(d.name);
+        two.channels.push_back(d.name);
+    }
+    p.modes = {one, two};
+    return p;
+}
+
+}  // namespace
+
+// Units hold only fixtures that can take a colour, in fixture-number order; the rest gather by
+// type and mode, ordered by their first fixture's number.
+TEST(Palette, UnitsAreColourCapableFixturesInNumberOrder) {
+    StoreHarness h;
+    ShowFile show = h.store->show();
+    for (const FixtureProfile& p : {paletteProfile("rgb", "Par", {ChannelFunction::red, ChannelFunction::green}),
+                                    paletteProfile("dim", "Dimmer", {ChannelFunction::intensity}),
+                                    paletteProfile("fog", "Hazer", {ChannelFunction::red}, FixtureKind::haze)})
+        show.profiles[p.id] = p;
+    const auto fixture = [](int n, const char* profile, const char* mode = "One") {
+        PatchedFixture f;
+        f.id = QUuid(uint(n), 0xa, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        f.number = n;
+        f.name = QStringLiteral("F%1").arg(n);
+        f.profileID = profile;
+        f.mode = mode;
+        return f;
+    };
+    PatchedFixture house = fixture(6, "rgb");
+    house.houseStyle = HouseStyle::pendant;
+    PatchedFixture screen = fixture(7, "rgb");
+    screen.colorFromScreen = true;
+    PatchedFixture held = fixture(3, "rgb");
+    held.held = FixtureState{};
+    show.fixtures = {fixture(9, "rgb"), fixture(4, "rgb"), held,          fixture(8, "rgb", "Two"), fixture(5, "dim"),
+                     house,             screen,            fixture(10, "fog"), fixture(2, "rgb", "Two"), fixture(11, "gone")};
+    const auto id = [](int n) { return QUuid(uint(n), 0xa, 0, 0, 0, 0, 0, 0, 0, 0, 0); };
+    show.groups = {FixtureGroup{QUuid::createUuid(), "Front", {id(9), id(5), id(6), id(4)}, std::nullopt},
+                   FixtureGroup{QUuid::createUuid(), "Again", {id(4), id(9)}, std::nullopt}};
+    h.store->setShow(std::move(show));
+    std::vector<std::pair<QString, std::vector<QUuid>>> got;
+    for (const PaletteAssignment& a : h.store->paletteUnits({{1, 0, 0}}, PaletteTarget{}))
+        got.emplace_back(a.unit.name, a.unit.fixtureIDs);
+    const std::vector<std::pair<QString, std::vector<QUuid>>> want{
+        {"Front", {id(4), id(9)}}, {"Par", {id(2), id(8)}}, {"Par", {id(3)}}};
+    EXPECT_EQ(got, want);
+}
+
+TEST(Palette, BackdropSwatchesWeighTheirStops) {
+    Backdrop gradient;
+    gradient.media = ScreenMedia::gradientMedia({{1, 0, 0, 1}, {0, 2, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}}, 0);
+    const std::vector<PaletteSwatch> stops = ShowStore::backdropSwatches(gradient);
+    ASSERT_EQ(stops.size(), 4u);
+    EXPECT_EQ(stops[1], (PaletteSwatch{{0, 1, 0}, 0.25}));
+    Backdrop following = gradient;
+    following.follow = BackdropFollow{BackdropFollow::Mode::gradient, std::nullopt, 0.5};
+    EXPECT_TRUE(ShowStore::backdropSwatches(following).empty());
+    following.follow->mode = BackdropFollow::Mode::tint;
+    EXPECT_EQ(ShowStore::backdropSwatches(following).size(), 4u);
+    Backdrop text;
+    text.media.kind = ScreenMedia::Kind::text;
+    text.media.color = ScreenColor{0.5, 0.25, 0, 1};
+    EXPECT_EQ(ShowStore::backdropSwatches(text), (std::vector<PaletteSwatch>{{{0.5, 0.25, 0}, 1}}));
+    EXPECT_EQ(paletteColors(ShowStore::backdropSwatches(text), 5), (std::vector<RGB>{{1, 0.5, 0}}));
+    Backdrop picture;
+    picture.media = ScreenMedia::imageMedia("abc");
+    EXPECT_TRUE(ShowStore::backdropSwatches(picture).empty());
+}

@@ -148,7 +148,8 @@ bool isStoredId(const QString& text) {
 
 // Words the control API has always sent; its fields stay as the controller app knows them.
 bool isApiWord(const SourceText& t) {
-    return t.file == QLatin1String("keys/ShortcutListReport.cpp") && t.text == QLatin1String("Vazari");
+    return (t.file == QLatin1String("keys/ShortcutListReport.cpp") && t.text == QLatin1String("Vazari")) ||
+           (t.file == QLatin1String("control/ApiBackdrops.cpp") && t.text == QLatin1String("follows_vazari"));
 }
 
 // The first word of the other platform's, or of the console's own word for its lights, in a text.

@@ -10,7 +10,7 @@
 #include "ui/stage/view/BeamPass.h"
 #include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/LabelLayout.h"
-#include "ui/stage/view/MediaThumbnail.h"
+#include "model/media/MediaThumbnail.h"
 #include "ui/stage/view/MemberPass.h"
 #include "ui/stage/view/RoomPass.h"
 #include "ui/stage/view/StageCamera.h"

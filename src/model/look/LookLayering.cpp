@@ -20,9 +20,18 @@ void layer(const LookState& own, const std::optional<OwnedAttributes>& owned, bo
         for (FixtureAttribute group : groups) copy(group, ownState->second, state);
     }
     if (ownsEffects) running.effects = own.effects;
+    layerBackdrops(own.backdrops, true, ownedBackdrops, running.backdrops);
+}
+
+void layerBackdrops(const std::vector<Backdrop>& own, bool partial, const std::vector<BackdropTarget>& ownedBackdrops,
+                    std::vector<Backdrop>& running) {
+    if (!partial) {
+        running = own;
+        return;
+    }
     for (const BackdropTarget& target : ownedBackdrops) {
-        const Backdrop* mine = Backdrop::find(own.backdrops, target);
-        Backdrop::setting(running.backdrops, mine ? std::optional(*mine) : std::nullopt, target);
+        const Backdrop* mine = Backdrop::find(own, target);
+        Backdrop::setting(running, mine ? std::optional(*mine) : std::nullopt, target);
     }
 }
 

@@ -53,4 +53,12 @@ void layer(const Record& record, LookState& running) {
     layer(record.look, record.owned, record.ownsEffects, record.ownedBackdrops, running);
 }
 
+// The backdrops alone of `layer`, for questions that need no fixture states.
+void layerBackdrops(const std::vector<Backdrop>& own, bool partial, const std::vector<BackdropTarget>& ownedBackdrops,
+                    std::vector<Backdrop>& running);
+template <class Record>
+void layerBackdrops(const Record& record, std::vector<Backdrop>& running) {
+    layerBackdrops(record.look.backdrops, record.owned.has_value(), record.ownedBackdrops, running);
+}
+
 }  // namespace lumora::layering

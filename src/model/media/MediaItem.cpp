@@ -51,6 +51,17 @@ std::optional<MediaItem::Kind> MediaItem::kindFromUrl(const QUrl& url) {
     return std::nullopt;
 }
 
+std::optional<MediaItem> findMediaItem(const std::vector<MediaItem>& media, const QString& reference) {
+    const QString key = reference.trimmed().toLower();
+    if (key.isEmpty()) return std::nullopt;
+    for (const MediaItem& m : media)
+        if (m.name.trimmed().toLower() == key) return m;
+    if (key.size() >= 8)
+        for (const MediaItem& m : media)
+            if (m.sha256.startsWith(key)) return m;
+    return std::nullopt;
+}
+
 bool MediaItem::isMediaHash(const QString& text) {
     if (text.size() != 64) return false;
     for (const QChar c : text) {

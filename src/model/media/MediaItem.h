@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include <QJsonValue>
 #include <QString>
@@ -61,6 +62,10 @@ struct MediaHold {
 
     bool operator==(const MediaHold&) const = default;
 };
+
+// The item a reference from outside names: its name in any case, blanks around it ignored, else
+// the beginning of its hash (at least 8 characters).
+std::optional<MediaItem> findMediaItem(const std::vector<MediaItem>& media, const QString& reference);
 
 // A length in seconds as clock text: "0:05", "12:34", "1:00:00".
 QString mediaDurationText(double seconds);

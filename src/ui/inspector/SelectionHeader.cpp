@@ -117,7 +117,7 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
     column->setSpacing(6);
     auto* titleRow = new QHBoxLayout;
     std::optional<QString> screen;
-    if (store->screenSelected() && store->pickedScreen() && store->takesBackdrop(*store->pickedScreen()))
+    if (store->screenSelected() && store->pickedScreen() && store->isKnownTarget(*store->pickedScreen()))
         screen = store->targetTitle(*store->pickedScreen());
     auto* title = new ElidedLabel(inspector::headerTitle(selected, screen), header);
     title->setFont(Fonts::system(17.5, QFont::DemiBold));

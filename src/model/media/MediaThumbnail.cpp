@@ -1,4 +1,4 @@
-#include "ui/stage/view/MediaThumbnail.h"
+#include "model/media/MediaThumbnail.h"
 
 #include <QDir>
 
