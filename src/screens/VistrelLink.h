@@ -317,6 +317,7 @@ private:
     std::optional<QStringList> latestKeep_;
     QStringList forgetting_;
     std::optional<QString> keepRefused_;
+    std::optional<std::optional<QString>> keepLoggedFor_;
     QStringList keepMissing_;
     std::optional<double> infoSentAt_;
     bool infoForgotten_ = false;

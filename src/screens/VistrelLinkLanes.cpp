@@ -248,16 +248,19 @@ bool VistrelLink::requestFailed(const ScreensFailure& failure, Kind kind, const 
     const std::optional<QString> version = health_ ? std::optional<QString>(health_->version) : std::nullopt;
     const QString message = vistrel::peerText(failure.message);
     if (kind == Kind::keep || kind == Kind::forget) {
-        if (keepRefused_.value_or(QString()) != version.value_or(QString()) || keepRefused_.has_value() != version.has_value())
+        // Remembered apart from `keepRefused_`, which only a 404 sets: a 500 is logged once per version too.
+        if (keepLoggedFor_ != version) {
+            keepLoggedFor_ = version;
             qCInfo(lcVistrel).noquote() << "Vistrel" << versionText() << "didn't take the media keep list (" +
                                                                                 QString::number(failure.status) + "):"
                                         << message;
+        }
         if (failure.status == 404) keepRefused_ = version.value_or(QString());
         if (kind == Kind::forget) forgetting_.clear();
         return true;
     }
     if (kind == Kind::info) {
-        if (infoRefused_.value_or(QString()) != version.value_or(QString()) || infoRefused_.has_value() != version.has_value())
+        if (infoRefused_ != version.value_or(QString()))
             qCInfo(lcVistrel).noquote() << "Vistrel" << versionText() << "doesn't take facts for live text (" +
                                                                                 QString::number(failure.status) + "):"
                                         << message;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "screens/VistrelClient.h"
+#include "screens/VistrelLog.h"
 #include "screens/VistrelLink.h"
 #include "screens/VistrelTokens.h"
 #include "store/StoreHarness.h"
@@ -72,8 +73,10 @@ public:
     std::deque<ScriptedRequest> held;
 
     // A screens app that takes everything and holds every file.
-    std::optional<ScriptedAnswer> healthy(const ScriptedRequest& r) const {
+    // A layout it takes becomes the revision its health reports.
+    std::optional<ScriptedAnswer> healthy(const ScriptedRequest& r) {
         ScriptedAnswer a;
+        if (r.path == u"/layout") peerHealth.layoutRevision = r.body.toObject().value("revision").toInteger();
         if (r.path == u"/health") {
             a.health.health = peerHealth;
             a.health.local = local;
@@ -295,6 +298,33 @@ struct LinkRig {
         run();
     }
     VistrelLink::Status::Kind status() const { return link->status().kind(); }
+};
+
+// The lines logged in the screens link's category while it lives. Main thread only.
+class VistrelLogLines {
+public:
+    VistrelLogLines() : previous(qInstallMessageHandler(&take)) { current = this; }
+    ~VistrelLogLines() {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    VistrelLogLines(const VistrelLogLines&) = delete;
+    VistrelLogLines& operator=(const VistrelLogLines&) = delete;
+
+    int containing(const QString& part) const {
+        return int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(part); }));
+    }
+    std::vector<QString> lines;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (current && context.category && QByteArray(context.category) == lcVistrel().categoryName())
+            current->lines.push_back(text);
+        else if (current && current->previous)
+            current->previous(type, context, text);
+    }
+    static inline VistrelLogLines* current = nullptr;
+    QtMessageHandler previous;
 };
 
 inline QString hashOf(char c) { return QString(64, QChar::fromLatin1(c)); }
