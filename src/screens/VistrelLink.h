@@ -176,6 +176,12 @@ public:
     // Starts the screens app on this computer; `force` skips only the cooldown.
     void startApp(bool force);
 
+    // Pairing with a screens app on another computer by the code it shows.
+    void askForCode();
+    void pair(const QString& code);
+    void cancelPairing();
+    void unpair();
+
     // The version order of the screens app: dotted parts, each its leading digits.
     static bool versionAtLeast(const QString& version, const QString& least);
     // 64 lower-case hexadecimal digits: the only names of media the link sends or asks about.
