@@ -34,7 +34,29 @@ ScreensOutcome<QByteArray> bodyOf(ScreensOutcome<ScreensClient::Reply> r) {
 
 NetworkVistrelClient::NetworkVistrelClient(QUrl baseURL) : client(std::make_unique<ScreensClient>(std::move(baseURL))) {}
 
-NetworkVistrelClient::~NetworkVistrelClient() = default;
+NetworkVistrelClient::~NetworkVistrelClient() { closeEvents(); }
+
+void NetworkVistrelClient::openEvents(ScreensEvents::Timing timing,
+                                      std::function<void(const ScreensEvents::Update&)> onUpdate) {
+    closeEvents();
+    events = std::make_unique<ScreensEvents>(*client, timing);
+    ScreensEvents* stream = events.get();
+    auto open = std::make_shared<bool>(true);
+    eventsOpen = open;
+    QObject::connect(stream, &ScreensEvents::updatesReady, stream, [stream, open, onUpdate = std::move(onUpdate)] {
+        for (const ScreensEvents::Update& u : stream->take())
+            if (*open) onUpdate(u);
+    });
+    stream->start();
+}
+
+void NetworkVistrelClient::closeEvents() {
+    if (!events) return;
+    *eventsOpen = false;
+    events->stop();
+    // Stopped first: a late update of the closing socket reaches nobody.
+    events.release()->deleteLater();
+}
 
 void NetworkVistrelClient::send(const QByteArray& method, const QString& path, Done<QByteArray> done) {
     client->send(method, path, [done = std::move(done)](ScreensOutcome<ScreensClient::Reply> r) { done(bodyOf(std::move(r))); });

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "screens/ScreensClient.h"
+#include "screens/ScreensEvents.h"
 
 namespace lumora {
 
@@ -40,6 +41,11 @@ public:
     virtual void upload(const QString& filePath, const QString& hash, Done<QString> done) = 0;
     virtual void requestPairing(const QString& name, Done<ScreensDone> done) = 0;
     virtual void pair(const QString& code, const QString& id, const QString& name, Done<QString> done) = 0;
+
+    // The events socket, kept open (and reopened after each close) until `closeEvents`; every
+    // update reaches `onUpdate` on the main thread, never after the close.
+    virtual void openEvents(ScreensEvents::Timing timing, std::function<void(const ScreensEvents::Update&)> onUpdate) = 0;
+    virtual void closeEvents() = 0;
 
     // At quit the main thread's own network can't finish a reply while it waits, so this request
     // goes from a worker of its own; returns when it ended or after `wait` seconds.
@@ -77,9 +83,13 @@ public:
         client->pair(code, id, name, std::move(done));
     }
     void sendAndWait(const QByteArray& method, const QString& path, const QJsonValue& body, double wait) override;
+    void openEvents(ScreensEvents::Timing timing, std::function<void(const ScreensEvents::Update&)> onUpdate) override;
+    void closeEvents() override;
 
 private:
     std::unique_ptr<ScreensClient> client;
+    std::unique_ptr<ScreensEvents> events;
+    std::shared_ptr<bool> eventsOpen;
 };
 
 }  // namespace lumora

@@ -48,6 +48,8 @@ VistrelLink::VistrelLink(Services s, QObject* parent)
 VistrelLink::~VistrelLink() {
     if (monitorSleep_) monitorSleep_->cancel();
     stopHeartbeat();
+    stopSampler();
+    stopEvents();
     if (browser_) {
         browser_->setOnChange({});
         browser_->stop();
@@ -97,9 +99,12 @@ void VistrelLink::setStatus(Status status) {
     assign(status_, std::move(status), &VistrelLink::statusChanged);
     ++generation_;
     stopHeartbeat();
+    stopSampler();
     pumping_.clear();
+    stopEvents();
     assign(eventsOpen_, false, &VistrelLink::eventsOpenChanged);
     samples_->setLive(false, clock_.uptime());
+    previewWanted_.clear();
 }
 
 void VistrelLink::setProblem(const QString& text) {
@@ -129,6 +134,8 @@ void VistrelLink::didConnect() {
     if (latestKeep_) mark(Kind::keep);
     if (!forgetting_.isEmpty()) mark(Kind::forget);
     for (Lane lane : {Lane::state, Lane::tempo, Lane::samples, Lane::info, Lane::keep}) pump(lane);
+    startEvents();
+    updateSampler();
 }
 
 }  // namespace lumora

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -199,6 +200,9 @@ public:
     // A layout revision the screens app reports; resends the layout when it drifted.
     void checkLayoutRevision(qint64 revision);
 
+    // Colour samples arrive now, pushed or polled.
+    bool samplesFlowing() const;
+
     // The live-text facts of the look on air.
     ScreenInfoUpdate infoUpdate() const;
     void forgetInfo(double wait);
@@ -260,6 +264,17 @@ private:
     void sendKeep(const std::shared_ptr<VistrelClient>& client, std::function<void(bool)> done);
     void sendForget(const std::shared_ptr<VistrelClient>& client, std::function<void(bool)> done);
     void setUploading(std::optional<QString> name);
+
+    // Samples and events (VistrelLinkSamples.cpp).
+    void updateSampler();
+    bool shouldPollSamples() const;
+    void pollSamples(quint64 epoch, quint64 generation);
+    void stopSampler();
+    void startEvents();
+    void stopEvents();
+    void handleEvent(const ScreensEvents::Update& update, const QString& version);
+    void storeSamples(const std::vector<ScreenSample>& samples);
+    void addPreviewWanted(const std::vector<QString>& outputs);
 
     // Claim (VistrelLinkClaim.cpp).
     void updateHeartbeat();
@@ -332,6 +347,7 @@ private:
     std::optional<ScreenLook> latestLook_;
     std::optional<ScreenTempo> latestTempo_;
     std::optional<std::vector<ScreenSamplePoint>> latestSamples_;
+    QSet<QString> sampleIDs_;  // of latestSamples_
     std::set<Kind> dirty_;
     std::set<Lane> pumping_;
     quint64 generation_ = 0;
@@ -339,6 +355,14 @@ private:
     double layoutLandedAt_ = -std::numeric_limits<double>::infinity();
     std::set<QString> knownMedia_;
     double retryWait_ = 0;
+    double sampleUntil_ = -std::numeric_limits<double>::infinity();
+    quint64 samplerEpoch_ = 0;
+    bool samplerRunning_ = false;
+    StoreTaskHandle samplerSleep_;
+    quint64 eventsEpoch_ = 0;
+    bool eventsRunning_ = false;
+    std::optional<QString> eventsRefused_;
+    std::set<QString> previewWanted_;
     QStringList preloadList_;
     std::map<QString, double> lastLive_;
 };

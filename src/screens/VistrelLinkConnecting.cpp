@@ -215,6 +215,7 @@ std::shared_ptr<VistrelClient> VistrelLink::connectTo(const QUrl& url) {
     // A token goes only to the address it was paired at.
     if (health_)
         if (auto token = tokens_->token(health_->host, url)) made->setToken(token);
+    stopEvents();
     client_ = made;
     assign(baseURL_, std::optional<QUrl>(url), &VistrelLink::baseURLChanged);
     retryWait_ = 0;
@@ -276,6 +277,7 @@ double VistrelLink::checkHealth(const ScreensClient::HealthReply& reply, const s
             pump(Lane::state);
         }
         updateHeartbeat();
+        startEvents();
         if (latestLook_ && infoSentAt_ && clock_.uptime() - *infoSentAt_ >= timing_.infoRefresh) {
             mark(Kind::info);
             pump(Lane::info);

@@ -51,12 +51,16 @@ void VistrelLink::takeLook(const ScreenLook& look) {
         mark(Kind::info);
         pump(Lane::info);
     }
+    updateSampler();
 }
 
 void VistrelLink::takeSamples(const std::vector<ScreenSamplePoint>& points) {
     latestSamples_ = points;
+    sampleIDs_.clear();
+    for (const ScreenSamplePoint& p : points) sampleIDs_.insert(p.id);
     mark(Kind::samples);
     pump(Lane::samples);
+    updateSampler();
 }
 
 void VistrelLink::takeTempo(const ScreenTempo& tempo) {

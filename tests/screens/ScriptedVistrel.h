@@ -12,6 +12,7 @@
 
 #include "screens/VistrelClient.h"
 #include "screens/VistrelLog.h"
+#include "screens/VistrelLauncher.h"
 #include "screens/VistrelLink.h"
 #include "screens/VistrelTokens.h"
 #include "store/StoreHarness.h"
@@ -120,6 +121,7 @@ public:
     void clearLog() { log.clear(); }
 
     int clients = 0;
+    int eventsOpened = 0;
     ManualScheduler& tasks;
 };
 
@@ -189,7 +191,19 @@ public:
         ask(method, path, b, [](const ScriptedAnswer&) {});
     }
 
+    void openEvents(ScreensEvents::Timing, std::function<void(const ScreensEvents::Update&)> onUpdate) override {
+        ++peer.eventsOpened;
+        events = std::move(onUpdate);
+    }
+    void closeEvents() override { events = {}; }
+    // Pushes an update as the socket would, if the link listens.
+    void push(const ScreensEvents::Update& u) {
+        if (events) events(u);
+    }
+    bool listening() const { return bool(events); }
+
     std::vector<double> waits;
+    std::function<void(const ScreensEvents::Update&)> events;
 
 private:
     static std::function<void(const ScriptedAnswer&)> body(Done<QByteArray> done) {
