@@ -50,6 +50,7 @@ VistrelLink::~VistrelLink() {
     stopHeartbeat();
     stopSampler();
     stopEvents();
+    stopPreloading();
     if (browser_) {
         browser_->setOnChange({});
         browser_->stop();
@@ -105,6 +106,7 @@ void VistrelLink::setStatus(Status status) {
     assign(eventsOpen_, false, &VistrelLink::eventsOpenChanged);
     samples_->setLive(false, clock_.uptime());
     previewWanted_.clear();
+    stopPreloading();
 }
 
 void VistrelLink::setProblem(const QString& text) {
@@ -134,8 +136,10 @@ void VistrelLink::didConnect() {
     if (latestKeep_) mark(Kind::keep);
     if (!forgetting_.isEmpty()) mark(Kind::forget);
     for (Lane lane : {Lane::state, Lane::tempo, Lane::samples, Lane::info, Lane::keep}) pump(lane);
+    preloadFailed_.clear();
     startEvents();
     updateSampler();
+    preloadAhead();
 }
 
 }  // namespace lumora

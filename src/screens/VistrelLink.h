@@ -148,6 +148,7 @@ public:
     const std::optional<QDateTime>& launchedAt() const { return launchedAt_; }
     const UpdateRequest& updateRequest() const { return updateRequest_; }
     bool eventsOpen() const { return eventsOpen_; }
+    const std::optional<QString>& preloading() const { return preloading_; }
     const QStringList& keepMissing() const { return keepMissing_; }
 
     const std::shared_ptr<ScreenSampleBuffer>& samples() const { return samples_; }
@@ -224,6 +225,7 @@ signals:
     void updateRequestChanged();
     void eventsOpenChanged();
     void keepMissingChanged();
+    void preloadingChanged();
 
 private:
     // Connecting (VistrelLinkConnecting.cpp).
@@ -275,6 +277,15 @@ private:
     void handleEvent(const ScreensEvents::Update& update, const QString& version);
     void storeSamples(const std::vector<ScreenSample>& samples);
     void addPreviewWanted(const std::vector<QString>& outputs);
+
+    // Media ahead of time (VistrelLinkPreload.cpp).
+    void preloadAhead();
+    void stopPreloading();
+    std::vector<QString> preloadCandidates() const;
+    void preloadPass(quint64 epoch, quint64 generation);
+    void endPreloadFile();
+    void sendLookMedia(const ScreenLook& look, std::shared_ptr<VistrelClient> client,
+                       std::function<void(std::optional<ScreensFailure>)> done);
 
     // Claim (VistrelLinkClaim.cpp).
     void updateHeartbeat();
@@ -365,6 +376,13 @@ private:
     std::set<QString> previewWanted_;
     QStringList preloadList_;
     std::map<QString, double> lastLive_;
+    bool preloaderRunning_ = false;
+    quint64 preloadEpoch_ = 0;
+    quint64 preloadUploadEpoch_ = 0;
+    StoreTaskHandle preloadSleep_;
+    std::optional<QString> preloadingHash_;
+    std::optional<QString> preloading_;
+    std::set<QString> preloadFailed_;
 };
 
 }  // namespace lumora

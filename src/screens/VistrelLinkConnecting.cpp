@@ -81,6 +81,10 @@ void VistrelLink::applySettings(const VistrelSettings& next) {
         return;
     }
     if (started_ && !connected()) startAppIfWanted();
+    if (settings_.preloadMedia)
+        preloadAhead();
+    else
+        stopPreloading();
 }
 
 void VistrelLink::setBrowsingRequested(bool requested) {

@@ -26,11 +26,6 @@ QString refusedWhat(VistrelLink::Kind kind) {
     }
 }
 
-bool namesMedia(const ScreenLayer& layer) {
-    return layer.media.asset &&
-           (layer.media.kind == ScreenMedia::Kind::image || layer.media.kind == ScreenMedia::Kind::video);
-}
-
 }  // namespace
 
 void VistrelLink::takeLayout(const ScreenLayout& layout) {
@@ -69,7 +64,10 @@ void VistrelLink::takeTempo(const ScreenTempo& tempo) {
     pump(Lane::tempo);
 }
 
-void VistrelLink::takePreload(const QStringList& hashes) { preloadList_ = hashes; }
+void VistrelLink::takePreload(const QStringList& hashes) {
+    preloadList_ = hashes;
+    preloadAhead();
+}
 
 void VistrelLink::takeKeep(const QStringList& hashes) {
     latestKeep_ = hashes;
@@ -161,12 +159,7 @@ void VistrelLink::sendKind(Kind kind, const std::shared_ptr<VistrelClient>& clie
     case Kind::look: {
         if (!latestLook_) return done(true);
         ScreenLook look = *latestLook_;
-        std::vector<QString> first;
-        for (const ScreenLayer& layer : look.layers)
-            if (namesMedia(layer) && isMediaHash(*layer.media.asset) && !knownMedia_.contains(*layer.media.asset) &&
-                std::find(first.begin(), first.end(), *layer.media.asset) == first.end())
-                first.push_back(*layer.media.asset);
-        uploadAll(first, client, true, [self, client, look, done, judge](std::optional<ScreensFailure> failed) {
+        sendLookMedia(look, client, [self, client, look, done, judge](std::optional<ScreensFailure> failed) {
             if (!self) return;
             if (failed) return judge(*failed);
             if (!self->latestLook_ || *self->latestLook_ != look) {

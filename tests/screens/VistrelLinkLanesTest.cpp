@@ -257,7 +257,7 @@ TEST(VistrelLinkFailures, EachRefusalHasItsOutcome) {
         rig.peer.peerHealth.version = "1.2.0";
         rig.connect();
         rig.peer.respond = [&](const ScriptedRequest& r) -> std::optional<ScriptedAnswer> {
-            if (r.path == c.path) return ScriptedAnswer{c.failure};
+            if (r.path == c.path) return ScriptedAnswer::refused(c.failure.status, c.failure.message, c.failure.needsPairing);
             return rig.peer.healthy(r);
         };
         if (c.path == u"/look") rig.link->takeLook(namedLook("A"));
