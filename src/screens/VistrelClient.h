@@ -40,6 +40,9 @@ public:
     virtual void fileHash(const QString& filePath, HashDone done) = 0;
     virtual void upload(const QString& filePath, const QString& hash, Done<QString> done) = 0;
     virtual void requestPairing(const QString& name, Done<ScreensDone> done) = 0;
+    // GET /preview/<id>, the id percent-encoded.
+    virtual void preview(const QString& outputID, Done<QByteArray> done) = 0;
+    virtual void requestUpdateCheck(Done<ScreensDone> done) = 0;
     virtual void pair(const QString& code, const QString& id, const QString& name, Done<QString> done) = 0;
 
     // The events socket, kept open (and reopened after each close) until `closeEvents`; every
@@ -82,6 +85,8 @@ public:
     void pair(const QString& code, const QString& id, const QString& name, Done<QString> done) override {
         client->pair(code, id, name, std::move(done));
     }
+    void preview(const QString& outputID, Done<QByteArray> done) override { client->preview(outputID, std::move(done)); }
+    void requestUpdateCheck(Done<ScreensDone> done) override { client->requestUpdateCheck(std::move(done)); }
     void sendAndWait(const QByteArray& method, const QString& path, const QJsonValue& body, double wait) override;
     void openEvents(ScreensEvents::Timing timing, std::function<void(const ScreensEvents::Update&)> onUpdate) override;
     void closeEvents() override;

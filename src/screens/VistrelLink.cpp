@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <QPointer>
+#include <QThreadPool>
+
 #include "dmx/UptimeClock.h"
 #include "screens/ScreensProtocol.h"
 #include "screens/VistrelLauncher.h"
@@ -39,10 +42,21 @@ VistrelLink::VistrelLink(Services s, QObject* parent)
       tasks_(*s.tasks),
       clock_(*s.clock),
       makeClient_(std::move(s.makeClient)),
-      media_([](const QString&) { return std::optional<MediaFile>(); }) {
+      media_([](const QString&) { return std::optional<MediaFile>(); }),
+      decodePreview_(std::move(s.decodePreview)) {
     if (!makeClient_)
         makeClient_ = [](const QUrl& url) { return std::make_shared<NetworkVistrelClient>(url); };
     settings_ = settingsStore_->load();
+    if (!decodePreview_)
+        decodePreview_ = [self = QPointer<VistrelLink>(this)](QByteArray jpeg, std::function<void(std::optional<QImage>)> done) {
+            // Off the main thread: a large picture takes a while to decode.
+            QThreadPool::globalInstance()->start([self, jpeg = std::move(jpeg), done = std::move(done)]() mutable {
+                std::optional<QImage> image = decodeJPEG(jpeg);
+                if (!self) return;
+                QMetaObject::invokeMethod(self.data(), [done = std::move(done), image = std::move(image)] { done(image); },
+                                          Qt::QueuedConnection);
+            });
+        };
 }
 
 VistrelLink::~VistrelLink() {
@@ -51,6 +65,7 @@ VistrelLink::~VistrelLink() {
     stopSampler();
     stopEvents();
     stopPreloading();
+    stopPreviewer();
     if (browser_) {
         browser_->setOnChange({});
         browser_->stop();
@@ -106,6 +121,9 @@ void VistrelLink::setStatus(Status status) {
     assign(eventsOpen_, false, &VistrelLink::eventsOpenChanged);
     samples_->setLive(false, clock_.uptime());
     previewWanted_.clear();
+    stopPreviewer();
+    previews_.clear();
+    emit previewsChanged();
     stopPreloading();
 }
 
@@ -139,6 +157,7 @@ void VistrelLink::didConnect() {
     preloadFailed_.clear();
     startEvents();
     updateSampler();
+    updatePreviewer();
     preloadAhead();
 }
 

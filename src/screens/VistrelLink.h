@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QImage>
+#include <QJsonObject>
+#include <QUuid>
 #include <QSet>
 #include <QObject>
 #include <QString>
@@ -109,6 +112,15 @@ public:
     enum class Lane { state, tempo, samples, info, keep };
     enum class Kind { layout, look, tempo, samples, info, keep, forget };
 
+    struct Preview {
+        QByteArray jpeg;
+        QImage image;
+        QDateTime at;       // when it arrived, for the windows
+        double arrived = 0;  // the same on the link's clock, for freshness
+    };
+    // Decodes preview bytes and hands the picture back on the main thread.
+    using PreviewDecoder = std::function<void(QByteArray jpeg, std::function<void(std::optional<QImage>)> done)>;
+
     struct MediaFile {
         QString path;
         QString name;
@@ -125,6 +137,7 @@ public:
         TaskScheduler* tasks = nullptr;
         const UptimeClock* clock = nullptr;
         ClientMaker makeClient;  // none: the network client
+        PreviewDecoder decodePreview;  // none: decodeJPEG on a worker thread
         QString hostName;
         QUrl thisMacURL;
         Timing timing;
@@ -201,6 +214,17 @@ public:
     // A layout revision the screens app reports; resends the layout when it drifted.
     void checkLayoutRevision(qint64 revision);
 
+    // Output pictures: fetched while somebody watches.
+    QUuid watchPreviews(const std::set<QString>& outputs);
+    void unwatchPreviews(const QUuid& watch);
+    std::optional<Preview> preview(const QString& outputID) const;
+    const std::map<QString, Preview>& previews() const { return previews_; }
+    // JPEG only, at most 8192 × 8192; none for anything else.
+    static std::optional<QImage> decodeJPEG(const QByteArray& bytes);
+
+    // The control API's side.
+    std::optional<QByteArray> previewJPEG(const QString& outputID) override;
+
     // Colour samples arrive now, pushed or polled.
     bool samplesFlowing() const;
 
@@ -226,6 +250,7 @@ signals:
     void eventsOpenChanged();
     void keepMissingChanged();
     void preloadingChanged();
+    void previewsChanged();
 
 private:
     // Connecting (VistrelLinkConnecting.cpp).
@@ -286,6 +311,14 @@ private:
     void endPreloadFile();
     void sendLookMedia(const ScreenLook& look, std::shared_ptr<VistrelClient> client,
                        std::function<void(std::optional<ScreensFailure>)> done);
+
+    // Previews (VistrelLinkPreviews.cpp).
+    std::set<QString> wantedPreviewOutputs();
+    void updatePreviewer();
+    void previewPass(quint64 epoch, quint64 generation);
+    void fetchPreviews(std::vector<QString> due, quint64 epoch, quint64 generation);
+    void stopPreviewer();
+    void restampPreviews();
 
     // Claim (VistrelLinkClaim.cpp).
     void updateHeartbeat();
@@ -374,6 +407,13 @@ private:
     bool eventsRunning_ = false;
     std::optional<QString> eventsRefused_;
     std::set<QString> previewWanted_;
+    std::map<QString, Preview> previews_;
+    std::map<QUuid, std::set<QString>> previewWatchers_;
+    std::map<QString, double> briefWatches_;  // until when, on the link's clock
+    bool previewerRunning_ = false;
+    quint64 previewerEpoch_ = 0;
+    StoreTaskHandle previewerSleep_;
+    PreviewDecoder decodePreview_;
     QStringList preloadList_;
     std::map<QString, double> lastLive_;
     bool preloaderRunning_ = false;

@@ -32,6 +32,7 @@ void VistrelLink::takeLayout(const ScreenLayout& layout) {
     latestLayout_ = layout;
     mark(Kind::layout);
     pump(Lane::state);
+    updatePreviewer();
 }
 
 void VistrelLink::takeLook(const ScreenLook& look) {
@@ -152,6 +153,7 @@ void VistrelLink::sendKind(Kind kind, const std::shared_ptr<VistrelClient>& clie
                              self->assign(self->health_, std::optional<VistrelHealth>(health.value()), &VistrelLink::healthChanged);
                              self->sentLayoutRevision_ = revision;
                              self->layoutLandedAt_ = self->clock_.uptime();
+                             self->updatePreviewer();
                              done(true);
                          });
         return;

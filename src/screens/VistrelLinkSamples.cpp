@@ -120,6 +120,8 @@ void VistrelLink::handleEvent(const ScreensEvents::Update& update, const QString
         assign(eventsOpen_, true, &VistrelLink::eventsOpenChanged);
         samples_->setLive(true, clock_.uptime());
         stopSampler();
+        const std::set<QString> wanted = wantedPreviewOutputs();
+        previewWanted_ = wanted;
         if (latestLook_) {
             mark(Kind::info);
             pump(Lane::info);
@@ -130,6 +132,7 @@ void VistrelLink::handleEvent(const ScreensEvents::Update& update, const QString
         const bool wasOpen = eventsOpen_;
         assign(eventsOpen_, false, &VistrelLink::eventsOpenChanged);
         samples_->setLive(false, clock_.uptime());
+        restampPreviews();
         if ((wasOpen || update.failure.needsPairing) && started_) startMonitor();
         if (!wasOpen && update.failure.status == 404) {
             qCInfo(lcVistrel).noquote() << "Vistrel" << vistrel::peerText(version) << "has no events socket; asking for colours instead";
@@ -137,6 +140,7 @@ void VistrelLink::handleEvent(const ScreensEvents::Update& update, const QString
             stopEvents();
         }
         updateSampler();
+        updatePreviewer();
         return;
     }
     if (!update.event) return;
@@ -154,6 +158,7 @@ void VistrelLink::handleEvent(const ScreensEvents::Update& update, const QString
         checkLayoutRevision(l->revision);
     } else if (const auto* p = std::get_if<VistrelEvent::Preview>(&value)) {
         addPreviewWanted(p->outputs);
+        updatePreviewer();
     }
 }
 

@@ -178,6 +178,16 @@ public:
             done(ScreensDone{});
         });
     }
+    void preview(const QString& outputID, Done<QByteArray> done) override {
+        ask("GET", QStringLiteral("/preview/") + QString::fromLatin1(QUrl::toPercentEncoding(outputID)), {},
+            body(std::move(done)));
+    }
+    void requestUpdateCheck(Done<ScreensDone> done) override {
+        ask("POST", "/update/check", {}, [done](const ScriptedAnswer& a) {
+            if (a.failure) return done(*a.failure);
+            done(ScreensDone{});
+        });
+    }
     void pair(const QString& code, const QString& id, const QString& name, Done<QString> done) override {
         ask("POST", "/pair", QJsonObject{{"code", code}, {"id", id}, {"name", name}}, [this, done](const ScriptedAnswer& a) {
             if (a.failure) return done(*a.failure);
@@ -279,6 +289,10 @@ struct LinkRig {
         services.clock = &clock;
         services.hostName = QStringLiteral("Front of House");
         services.thisMacURL = QUrl(QStringLiteral("http://127.0.0.1:51771"));
+        // Decoded at once, so the tests step the clock only.
+        services.decodePreview = [](QByteArray jpeg, std::function<void(std::optional<QImage>)> done) {
+            done(VistrelLink::decodeJPEG(jpeg));
+        };
         services.makeClient = [this](const QUrl& url) {
             auto c = std::make_shared<ScriptedVistrelClient>(peer, url);
             made.push_back(c);
