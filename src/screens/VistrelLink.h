@@ -28,6 +28,7 @@
 #include "screens/ScreenSampleBuffer.h"
 #include "screens/ScreensClient.h"
 #include "screens/VistrelClient.h"
+#include "screens/VistrelRelease.h"
 #include "screens/VistrelSettings.h"
 #include "store/ScreenSender.h"
 #include "store/StoreServices.h"
@@ -162,6 +163,8 @@ public:
     const UpdateRequest& updateRequest() const { return updateRequest_; }
     bool eventsOpen() const { return eventsOpen_; }
     const std::optional<QString>& preloading() const { return preloading_; }
+    const std::optional<VistrelRelease>& release() const { return release_; }
+    ReleaseCheck releaseCheck() const { return releaseCheck_; }
     const QStringList& keepMissing() const { return keepMissing_; }
 
     const std::shared_ptr<ScreenSampleBuffer>& samples() const { return samples_; }
@@ -196,6 +199,13 @@ public:
     void pair(const QString& code);
     void cancelPairing();
     void unpair();
+
+    // Releases: the newest is read once a day (or now, forced); an update is asked of the app.
+    static constexpr const char* releaseFeedURL = "https://orvane.com/vistrel/release.json";
+    static constexpr const char* makerSite = "orvane.com/vistrel";
+    void releaseCheckDue(bool force);
+    std::optional<VistrelRelease> availableUpdate() const;
+    void requestUpdate();
 
     // The version order of the screens app: dotted parts, each its leading digits.
     static bool versionAtLeast(const QString& version, const QString& least);
@@ -251,6 +261,8 @@ signals:
     void keepMissingChanged();
     void preloadingChanged();
     void previewsChanged();
+    void releaseChanged();
+    void releaseCheckChanged();
 
 private:
     // Connecting (VistrelLinkConnecting.cpp).
@@ -414,6 +426,9 @@ private:
     quint64 previewerEpoch_ = 0;
     StoreTaskHandle previewerSleep_;
     PreviewDecoder decodePreview_;
+    std::optional<VistrelRelease> release_;
+    ReleaseCheck releaseCheck_ = ReleaseCheck::never;
+    std::optional<double> lastReleaseCheck_;
     QStringList preloadList_;
     std::map<QString, double> lastLive_;
     bool preloaderRunning_ = false;

@@ -274,6 +274,7 @@ double VistrelLink::checkHealth(const ScreensClient::HealthReply& reply, const s
     assign(isLocal_, reply.local, &VistrelLink::isLocalChanged);
     if (reply.local || reply.authorized) {
         if (!connected()) didConnect();
+        releaseCheckDue(false);
         if (latestLayout_ && sentLayoutRevision_ && *sentLayoutRevision_ == latestLayout_->revision &&
             startedAt > layoutLandedAt_ && h.layoutRevision != latestLayout_->revision) {
             sentLayoutRevision_.reset();

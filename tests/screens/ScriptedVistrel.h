@@ -266,6 +266,22 @@ public:
     int launches = 0;
 };
 
+// A release feed whose answers the test gives.
+class ScriptedReleases final : public VistrelReleaseFetching {
+public:
+    void fetchLatest(std::function<void(std::optional<VistrelRelease>)> done) override { waiting.push_back(std::move(done)); }
+    void answer(std::optional<VistrelRelease> r) {
+        auto done = waiting.front();
+        waiting.pop_front();
+        done(std::move(r));
+    }
+    std::deque<std::function<void(std::optional<VistrelRelease>)>> waiting;
+};
+
+inline VistrelRelease releaseOf(QString version) {
+    return {std::move(version), "100", QUrl("https://example.org/vistrel.tar.gz"), std::nullopt};
+}
+
 // One link on a manual clock, talking to scripted screens apps.
 struct LinkRig {
     ManualClock clock{1000};
@@ -275,12 +291,15 @@ struct LinkRig {
     std::shared_ptr<MemoryVistrelTokens> tokens = std::make_shared<MemoryVistrelTokens>();
     std::shared_ptr<CountingLauncher> launcher = std::make_shared<CountingLauncher>();
     std::shared_ptr<ScriptedBrowser> browser = std::make_shared<ScriptedBrowser>();
+    std::shared_ptr<ScriptedReleases> releases = std::make_shared<ScriptedReleases>();
     std::vector<std::shared_ptr<ScriptedVistrelClient>> made;
     std::map<QString, std::pair<QString, QString>> media;  // hash -> (path, name)
+    VistrelLink::Services services;
     std::unique_ptr<VistrelLink> link;
 
-    explicit LinkRig(VistrelSettings s = thisComputer()) : settings(std::make_shared<MemoryVistrelSettings>(s)) {
-        VistrelLink::Services services;
+    explicit LinkRig(VistrelSettings s = thisComputer(), bool withFeed = true)
+        : settings(std::make_shared<MemoryVistrelSettings>(s)) {
+        if (withFeed) services.releases = releases;
         services.settingsStore = settings;
         services.tokens = tokens;
         services.launcher = launcher;
