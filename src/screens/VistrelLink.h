@@ -234,6 +234,8 @@ public:
 
     // The control API's side.
     std::optional<QByteArray> previewJPEG(const QString& outputID) override;
+    QJsonObject summaryJSON() const override;
+    static QJsonObject outputSummary(const VistrelHealth::Output& output, const std::map<QString, QString>& names);
 
     // Colour samples arrive now, pushed or polled.
     bool samplesFlowing() const;

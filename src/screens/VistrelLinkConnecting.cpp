@@ -15,12 +15,6 @@ namespace lumora {
 
 namespace {
 
-QString placeWord(VistrelSettings::Place place) {
-    for (const auto& n : vistrelPlaceNames)
-        if (n.value == place) return QString::fromLatin1(n.name);
-    return {};
-}
-
 // "host:port", a host with a colon in brackets.
 QString addressText(const QUrl& url) {
     const QString host = url.host();
@@ -70,7 +64,7 @@ void VistrelLink::applySettings(const VistrelSettings& next) {
     settingsStore_->save(settings_);
     updateBrowsing();
     if (reconnect) {
-        qCInfo(lcVistrel).noquote() << "vistrel settings:" << placeWord(settings_.place) << vistrel::peerText(settings_.address);
+        qCInfo(lcVistrel).noquote() << "vistrel settings:" << QString::fromLatin1(json::enumToName(settings_.place, vistrelPlaceNames)) << vistrel::peerText(settings_.address);
         refused_.reset();
         forgetInfo(0);
         disconnectTo(settings_.place != VistrelSettings::Place::off ? Status::Kind::connecting : Status::Kind::off);
