@@ -59,7 +59,21 @@ VistrelLink::VistrelLink(Services s, QObject* parent)
         };
 }
 
+StoreTaskHandle VistrelLink::later(double seconds, std::function<void()> body) {
+    std::erase_if(timed_, [](const Timed& t) { return *t.stage == 2 || (*t.stage == 0 && t.task->isCancelled()); });
+    auto stage = std::make_shared<int>(0);
+    StoreTaskHandle task = tasks_.after(seconds, [stage, body = std::move(body)] {
+        *stage = 1;
+        body();
+        *stage = 2;
+    });
+    timed_.push_back({task, stage});
+    return task;
+}
+
 VistrelLink::~VistrelLink() {
+    for (const Timed& t : timed_) t.task->cancel();
+    // Timed work holds the link by address: none of it may run after this.
     if (monitorSleep_) monitorSleep_->cancel();
     stopHeartbeat();
     stopSampler();

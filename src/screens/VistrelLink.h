@@ -340,6 +340,10 @@ private:
     void heartbeatPass(quint64 epoch);
     void claim(std::function<void()> done);
 
+    // Timed work on the injected scheduler. A task lives until it has run or was cancelled before
+    // it began, so no timer ends inside its own run, and the link cancels them all when it goes.
+    StoreTaskHandle later(double seconds, std::function<void()> body);
+
     template <class T>
     void assign(T& field, T value, void (VistrelLink::*changed)()) {
         if (field == value) return;
@@ -377,6 +381,11 @@ private:
     ClientMaker makeClient_;
     MediaLookup media_;
 
+    struct Timed {
+        StoreTaskHandle task;
+        std::shared_ptr<int> stage;  // 0 waiting, 1 running, 2 done
+    };
+    std::vector<Timed> timed_;
     std::shared_ptr<VistrelClient> client_;
     quint64 monitorEpoch_ = 0;
     bool monitorRunning_ = false;

@@ -26,7 +26,7 @@ void VistrelLink::updateHeartbeat() {
         if (heartbeatRunning_) return;
         heartbeatRunning_ = true;
         const quint64 epoch = ++heartbeatEpoch_;
-        heartbeat_ = tasks_.after(0, [this, epoch] { heartbeatPass(epoch); });
+        heartbeat_ = later(0, [this, epoch] { heartbeatPass(epoch); });
         return;
     }
     stopHeartbeat();
@@ -44,7 +44,7 @@ void VistrelLink::heartbeatPass(quint64 epoch) {
     QPointer<VistrelLink> self(this);
     claim([self, epoch] {
         if (!self || self->heartbeatEpoch_ != epoch) return;
-        self->heartbeat_ = self->tasks_.after(self->timing_.heartbeat, [self, epoch] {
+        self->heartbeat_ = self->later(self->timing_.heartbeat, [self, epoch] {
             if (self && self->heartbeatEpoch_ == epoch) self->heartbeatPass(epoch);
         });
     });

@@ -124,14 +124,14 @@ void VistrelLink::startMonitor() {
     if (monitorSleep_) monitorSleep_->cancel();
     monitorRunning_ = true;
     // Begins as a task of its own, so a caller inside a reply never runs a pass within itself.
-    monitorSleep_ = tasks_.after(0, [this, epoch] { runMonitorPass(epoch); });
+    monitorSleep_ = later(0, [this, epoch] { runMonitorPass(epoch); });
 }
 
 void VistrelLink::runMonitorPass(quint64 epoch) {
     QPointer<VistrelLink> self(this);
     monitorStep(epoch, [self, epoch](double wait) {
         if (!self || self->monitorEpoch_ != epoch) return;
-        self->monitorSleep_ = self->tasks_.after(std::max(wait, 0.01), [self, epoch] {
+        self->monitorSleep_ = self->later(std::max(wait, 0.01), [self, epoch] {
             if (self && self->monitorEpoch_ == epoch) self->runMonitorPass(epoch);
         });
     });

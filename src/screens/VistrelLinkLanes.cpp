@@ -91,7 +91,7 @@ void VistrelLink::pump(Lane lane) {
     auto client = client_;
     const quint64 generation = generation_;
     // A task of its own, as the lanes' requests are: a pump never sends from inside its caller.
-    tasks_.after(0, [self, lane, client, generation] {
+    later(0, [self, lane, client, generation] {
         if (self) self->runLane(lane, client, generation);
     });
 }

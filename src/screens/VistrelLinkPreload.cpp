@@ -30,7 +30,7 @@ void VistrelLink::preloadAhead() {
     preloaderRunning_ = true;
     const quint64 epoch = ++preloadEpoch_;
     const quint64 generation = generation_;
-    preloadSleep_ = tasks_.after(0, [this, epoch, generation] { preloadPass(epoch, generation); });
+    preloadSleep_ = later(0, [this, epoch, generation] { preloadPass(epoch, generation); });
 }
 
 void VistrelLink::stopPreloading() {
@@ -56,7 +56,7 @@ void VistrelLink::preloadPass(quint64 epoch, quint64 generation) {
     QPointer<VistrelLink> self(this);
     auto again = [self, epoch, generation](double after) {
         if (self && self->preloadEpoch_ == epoch)
-            self->preloadSleep_ = self->tasks_.after(after, [self, epoch, generation] {
+            self->preloadSleep_ = self->later(after, [self, epoch, generation] {
                 if (self) self->preloadPass(epoch, generation);
             });
     };
@@ -118,7 +118,7 @@ void VistrelLink::sendLookMedia(const ScreenLook& look, std::shared_ptr<VistrelC
     if (preloadingHash_) {
         if (std::find(missing.begin(), missing.end(), *preloadingHash_) != missing.end()) {
             // That file is on its way already: wait for it rather than send it twice.
-            tasks_.after(0.02, [self, look, client, done] {
+            later(0.02, [self, look, client, done] {
                 if (self) self->sendLookMedia(look, client, done);
             });
             return;
@@ -129,7 +129,7 @@ void VistrelLink::sendLookMedia(const ScreenLook& look, std::shared_ptr<VistrelC
         if (preloaderRunning_) {
             const quint64 epoch = preloadEpoch_;
             const quint64 generation = generation_;
-            preloadSleep_ = tasks_.after(0, [self, epoch, generation] {
+            preloadSleep_ = later(0, [self, epoch, generation] {
                 if (self) self->preloadPass(epoch, generation);
             });
         }

@@ -67,7 +67,7 @@ void VistrelLink::updatePreviewer() {
     previewerRunning_ = true;
     const quint64 epoch = ++previewerEpoch_;
     const quint64 generation = generation_;
-    previewerSleep_ = tasks_.after(0, [this, epoch, generation] { previewPass(epoch, generation); });
+    previewerSleep_ = later(0, [this, epoch, generation] { previewPass(epoch, generation); });
 }
 
 void VistrelLink::stopPreviewer() {
@@ -104,7 +104,7 @@ void VistrelLink::previewPass(quint64 epoch, quint64 generation) {
 void VistrelLink::fetchPreviews(std::vector<QString> due, quint64 epoch, quint64 generation) {
     QPointer<VistrelLink> self(this);
     if (due.empty()) {
-        previewerSleep_ = tasks_.after(timing_.previews, [self, epoch, generation] {
+        previewerSleep_ = later(timing_.previews, [self, epoch, generation] {
             if (self) self->previewPass(epoch, generation);
         });
         return;

@@ -29,7 +29,7 @@ void VistrelLink::updateSampler() {
     samplerRunning_ = true;
     const quint64 epoch = ++samplerEpoch_;
     const quint64 generation = generation_;
-    samplerSleep_ = tasks_.after(0, [this, epoch, generation] { pollSamples(epoch, generation); });
+    samplerSleep_ = later(0, [this, epoch, generation] { pollSamples(epoch, generation); });
 }
 
 bool VistrelLink::shouldPollSamples() const {
@@ -63,7 +63,7 @@ void VistrelLink::pollSamples(quint64 epoch, quint64 generation) {
             if (read.ok()) self->storeSamples(read.value());
         }
         const double wait = std::max(self->timing_.samples - (self->clock_.uptime() - t0), 0.005);
-        self->samplerSleep_ = self->tasks_.after(wait, [self, epoch, generation] {
+        self->samplerSleep_ = self->later(wait, [self, epoch, generation] {
             if (self) self->pollSamples(epoch, generation);
         });
     });
