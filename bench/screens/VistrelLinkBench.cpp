@@ -143,7 +143,10 @@ void LookOfFortyLayersToTheScreensApp(benchmark::State& state) {
         const int before = c.responder.looksRead;
         const auto start = Clock::now();
         sender.sendLook(fortyLayers(++round));
-        if (!spinUntil([&] { return c.responder.looksRead > before; })) state.SkipWithError("the look never arrived");
+        if (!spinUntil([&] { return c.responder.looksRead > before; })) {
+            state.SkipWithError("the look never arrived");
+            break;
+        }
         const double seconds = std::chrono::duration<double>(c.responder.lookReadAt - start).count();
         state.SetIterationTime(seconds);
         millis.push_back(seconds * 1000);
@@ -193,7 +196,10 @@ void FiveHundredSamplesToTheColourSource(benchmark::State& state) {
             const ScreenColorReading r = source.reading(points.back(), {picture}, layout, 0);
             return r.kind == ScreenColorReading::Kind::fromVistrel && r.value.r == red;
         });
-        if (!arrived) state.SkipWithError("the samples never arrived");
+        if (!arrived) {
+            state.SkipWithError("the samples never arrived");
+            break;
+        }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         millis.push_back(seconds * 1000);

@@ -282,10 +282,40 @@ inline VistrelRelease releaseOf(QString version) {
     return {std::move(version), "100", QUrl("https://example.org/vistrel.tar.gz"), std::nullopt};
 }
 
+// The manual scheduler with the program's rule: a task whose handle nobody holds any more never
+// runs (a Qt timer ends with its handle).
+class HandleOwnedTasks final : public TaskScheduler {
+public:
+    explicit HandleOwnedTasks(ManualScheduler& inner) : inner(inner) {}
+    StoreTaskHandle after(double seconds, std::function<void()> body) override { return owned(seconds, std::move(body), false); }
+    StoreTaskHandle every(double seconds, std::function<void()> body) override { return owned(seconds, std::move(body), true); }
+
+private:
+    struct Held final : StoreTask {
+        void cancel() override { cancelled = true; }
+        bool isCancelled() const override { return cancelled; }
+        bool cancelled = false;
+    };
+    StoreTaskHandle owned(double seconds, std::function<void()> body, bool repeat) {
+        auto held = std::make_shared<Held>();
+        std::weak_ptr<Held> weak = held;
+        auto run = [weak, body = std::move(body)] {
+            if (const auto h = weak.lock(); h && !h->cancelled) body();
+        };
+        if (repeat)
+            inner.every(seconds, std::move(run));
+        else
+            inner.after(seconds, std::move(run));
+        return held;
+    }
+    ManualScheduler& inner;
+};
+
 // One link on a manual clock, talking to scripted screens apps.
 struct LinkRig {
     ManualClock clock{1000};
     ManualScheduler tasks{clock};
+    HandleOwnedTasks linkTasks{tasks};
     ScriptedPeer peer{tasks};
     std::shared_ptr<MemoryVistrelSettings> settings;
     std::shared_ptr<MemoryVistrelTokens> tokens = std::make_shared<MemoryVistrelTokens>();
@@ -304,7 +334,7 @@ struct LinkRig {
         services.tokens = tokens;
         services.launcher = launcher;
         services.browser = browser;
-        services.tasks = &tasks;
+        services.tasks = &linkTasks;
         services.clock = &clock;
         services.hostName = QStringLiteral("Front of House");
         services.thisMacURL = QUrl(QStringLiteral("http://127.0.0.1:51771"));
