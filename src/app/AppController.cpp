@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QPointer>
 
 #include "app/AppLog.h"
@@ -34,13 +33,6 @@
 #include "midi/PadLightsFromStore.h"
 #include "midi/RtMidiBackend.h"
 #include "model/show/SettingsStore.h"
-#include "screens/AvahiVistrelBrowser.h"
-#include "screens/ScreensProtocol.h"
-#include "screens/VistrelLauncher.h"
-#include "screens/VistrelLink.h"
-#include "screens/VistrelRelease.h"
-#include "screens/VistrelScreenColorSource.h"
-#include "screens/VistrelTokens.h"
 #include "store/ShowStore.h"
 #include "ui/main/UpdateQuestion.h"
 
@@ -127,7 +119,6 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     if (const auto error = server_->lastError())
         qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;
     wireMidi();
-    if (!demoRun) wireScreens();
     // What could not open at the start (no JACK server yet) is tried again at each look.
     midiOn = midi_->isOpen() && midiFeedback_->isStarted();
     midiWatch = std::make_unique<MidiSetupWatch>(setup.midiWatchMs);
@@ -202,33 +193,6 @@ void AppController::wireMidi() {
     pads->send();
 }
 
-void AppController::wireScreens() {
-    VistrelLink::Services services;
-    services.settingsStore = std::make_shared<DefaultsVistrelSettings>(store_->settings());
-    services.tokens = std::make_shared<SystemVistrelTokens>(QStringLiteral("com.orvane.lumora.vistrel-pairing"),
-                                                            SystemVistrelTokens::defaultFallbackFile());
-    services.launcher = std::make_shared<SystemVistrelLauncher>();
-    services.browser = std::make_shared<AvahiVistrelBrowser>();
-    services.releases = std::make_shared<VistrelReleaseFeed>(QUrl(QString::fromLatin1(VistrelLink::releaseFeedURL)));
-    services.tasks = &store_->tasks();
-    services.clock = &store_->uptime();
-    const QString host = QHostInfo::localHostName();
-    services.hostName = host.isEmpty() ? QStringLiteral("this computer") : host;
-    services.thisMacURL = vistrel::thisMac();
-    screens_ = std::make_shared<VistrelLink>(std::move(services));
-    // The show's media reach the link once the store can look a file up by its hash; until then
-    // the link's own lookup finds nothing.
-    {
-        LightingEngine& engine = store_->engine();
-        std::lock_guard hold(engine.lock);
-        engine.screenSource = std::make_shared<VistrelScreenColorSource>(screens_->samples(), store_->uptime(), 1.5);
-    }
-    store_->setScreensReporter(screens_);
-    store_->screenSender().setSink(screens_);
-    store_->screenSender().reset();
-    screens_->start();
-}
-
 void AppController::resendPadFeedback() {
     if (pads) pads->setupChanged();
 }
@@ -243,8 +207,6 @@ void AppController::quit() {
         qCCritical(lcAppShow).noquote() << "the show couldn't be saved at quit:" << *problem;
     feedbackSender_->clearPads();
     store_->engine().stop();
-    // Facts withdrawn and the screens let go, half a second each at most.
-    if (screens_) screens_->quit(0.5);
 }
 
 AppController::~AppController() {

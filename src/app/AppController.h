@@ -30,7 +30,6 @@ class StoreControlTarget;
 class TaskScheduler;
 class UDPNetwork;
 class UptimeClock;
-class VistrelLink;
 
 // What the controller is built over. Every empty slot gets the real thing; tests fill them with
 // doubles that record what the services did.
@@ -87,12 +86,9 @@ public:
     MidiFeedbackPort& midiFeedback() { return *midiFeedback_; }
     MidiFeedbackSender& feedbackSender() { return *feedbackSender_; }
     const std::shared_ptr<StoreControlTarget>& target() const { return target_; }
-    // The link to the screens app; none in a demo run.
-    VistrelLink* screens() { return screens_.get(); }
 
 private:
     void wireMidi();
-    void wireScreens();
     // Logs when MIDI as a whole, input and feedback, comes on or goes off.
     void noteMidiState();
 
@@ -109,7 +105,6 @@ private:
 
     std::unique_ptr<SettingsStore> demoSettings;
     std::unique_ptr<ShowStore> store_;
-    std::shared_ptr<VistrelLink> screens_;
     std::shared_ptr<KeyShortcutStore> keys_;
     std::shared_ptr<StoreControlTarget> target_;
     std::unique_ptr<ControlPairing> pairing_;
