@@ -325,8 +325,10 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
     for (const ScreenInput& input : show.screens.inputs)
         inputs.append(QJsonObject{{"id", input.id}, {"name", input.name}, {"device", deviceSummary(input.device)}});
     for (const ScreenCanvas& canvas : show.screens.canvases) canvases.append(canvasObject(canvas));
-    // The screens link comes with the screens: until then the summary says so.
-    QJsonObject screens{{"vistrel", QJsonObject{{"status", "off"}, {"connected", false}, {"note", "No link to Vistrel in this Lumora."}}},
+    // Without a screens link (a demo run) the summary says so.
+    const auto reporter = store.screensReporter();
+    QJsonObject screens{{"vistrel", reporter ? reporter->summaryJSON()
+                                             : QJsonObject{{"status", "off"}, {"connected", false}, {"note", "No link to Vistrel in this Lumora."}}},
                         {"revision", double(show.screens.revision)},
                         {"canvases", canvases},
                         {"outputs", outputs},

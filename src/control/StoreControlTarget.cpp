@@ -1,6 +1,8 @@
 #include "control/StoreControlTarget.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <QMetaObject>
 #include <QThread>
@@ -70,8 +72,22 @@ std::optional<ScreenLayout> StoreControlTarget::screensLayout() {
     return onMain([](ShowStore& store) { return store.show().screens; });
 }
 
-// No screens link draws previews in this console yet: there is never a picture.
-std::optional<QByteArray> StoreControlTarget::previewJPEG(const QString&) { return std::nullopt; }
+std::optional<QByteArray> StoreControlTarget::previewJPEG(const QString& outputID) {
+    auto ask = [&] {
+        return onMain([&](ShowStore& store) -> std::optional<QByteArray> {
+            const auto reporter = store.screensReporter();
+            return reporter ? reporter->previewJPEG(outputID) : std::nullopt;
+        }).value_or(std::nullopt);
+    };
+    // The first ask starts the link fetching that output; off the main thread a later one finds it.
+    if (QThread::currentThread() == anchor_->thread()) return ask();
+    const auto deadline = std::chrono::steady_clock::now() + previewWait;
+    for (;;) {
+        if (auto jpeg = ask()) return jpeg;
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(previewRetry);
+    }
+}
 
 // No media index to search yet: answered as a search that is not ready.
 std::optional<ActionOutcome> StoreControlTarget::searchMedia(const std::map<QString, QString>&) { return std::nullopt; }

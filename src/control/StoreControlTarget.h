@@ -49,6 +49,10 @@ public:
     // to the live look for its length.
     static ActionOutcome perform(ShowStore& store, ControlScenes& scenes, LookAction action, const QJsonObject& body);
 
+    // How long a preview is asked for off the main thread, and how often.
+    static constexpr std::chrono::milliseconds previewWait{1500};
+    static constexpr std::chrono::milliseconds previewRetry{100};
+
 private:
     // Runs the work with the store on the main thread; none when the store has gone.
     template <class Work>

@@ -179,6 +179,9 @@ public:
     const QString& mediaFolder() const { return mediaFolder_; }
     MediaDrawer& drawer() { return drawer_; }
     ScreenSender& screenSender() { return *screenSender_; }
+    // The screens link, held weakly: the control API's summary and output pictures.
+    void setScreensReporter(std::weak_ptr<ScreensVistrelReporting> reporter) { vistrelReporter = std::move(reporter); }
+    std::shared_ptr<ScreensVistrelReporting> screensReporter() const { return vistrelReporter.lock(); }
     BuskingSession& busking() { return *services.busking; }
     SettingsStore& settings() { return *settings_; }
     const UptimeClock& uptime() const { return *uptime_; }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QUuid>
 
@@ -114,6 +116,13 @@ class MidiFeedbackSender;
 class ScreensVistrelReporting {
 public:
     virtual ~ScreensVistrelReporting() = default;
+    // The link's state for the control API, as one JSON object.
+    virtual QJsonObject summaryJSON() const { return {}; }
+    // The output's fresh picture; none asks for one, so that a later call may find it.
+    virtual std::optional<QByteArray> previewJPEG(const QString& outputID) {
+        (void)outputID;
+        return std::nullopt;
+    }
 };
 
 // The controller app's list kept in the user defaults: restored at start and mirrored into the
