@@ -14,7 +14,7 @@ namespace lumora {
 namespace {
 
 using mediatest::fakeSha;
-using Kind = MediaHotState::Kind;
+using HotKind = MediaHotState::Kind;
 
 struct Service {
     QTemporaryDir dir;
@@ -53,10 +53,10 @@ TEST(LumoraHotMedia, ACacheThatCannotOpenLeavesItsProblemAsTheSummary) {
     EXPECT_EQ(hot->summary(), *hot->problem());
     struct Case {
         MediaLocality where;
-        Kind kind;
+        HotKind kind;
     };
-    for (const Case c : {Case{MediaLocality::local, Kind::onThisComputer}, Case{MediaLocality::remote, Kind::remoteOnly},
-                         Case{MediaLocality::away, Kind::unavailable}})
+    for (const Case c : {Case{MediaLocality::local, HotKind::onThisComputer}, Case{MediaLocality::remote, HotKind::remoteOnly},
+                         Case{MediaLocality::away, HotKind::unavailable}})
         EXPECT_EQ(hot->state(fakeSha('a'), c.where), MediaHotState::of(c.kind));
     hot->declare({MediaHotWant(fakeSha('a'), {"/p"})});
     hot->startRefresh();

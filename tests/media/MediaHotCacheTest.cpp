@@ -24,7 +24,7 @@ namespace lumora {
 namespace {
 
 using mediatest::fakeSha;
-using Kind = MediaHotState::Kind;
+using HotKind = MediaHotState::Kind;
 using Locality = MediaLocality;
 
 constexpr double day = 86'400;
@@ -222,7 +222,7 @@ TEST(MediaHotCacheQueries, NeedsACopyUnlessItOrANewerVersionIsHere) {
     EXPECT_EQ(cache->keptHashes(), (std::set<QString>{a, c}));
     EXPECT_EQ(cache->newerHashes(), (std::set<QString>{b, c}));
     EXPECT_TRUE(cache->pending().empty());
-    EXPECT_EQ(cache->state(a, Locality::away), MediaHotState::of(Kind::onThisComputer));
+    EXPECT_EQ(cache->state(a, Locality::away), MediaHotState::of(HotKind::onThisComputer));
     EXPECT_EQ(cache->latestUpdate(a)->newer, c);
     EXPECT_EQ(cache->latestUpdate(a)->old, a);
     EXPECT_FALSE(cache->latestUpdate(d));
@@ -335,13 +335,13 @@ TEST(MediaHotCacheStates, FollowTheirRulesInOrder) {
     struct Case {
         QString hash;
         Locality where;
-        Kind kind;
+        HotKind kind;
     };
     const Case cases[] = {
-        {here, Locality::away, Kind::onThisComputer},  {queued, Locality::remote, Kind::waiting},
-        {queued, Locality::away, Kind::unavailable},   {queued, Locality::local, Kind::waiting},
-        {neither, Locality::local, Kind::onThisComputer}, {neither, Locality::remote, Kind::remoteOnly},
-        {neither, Locality::away, Kind::unavailable},
+        {here, Locality::away, HotKind::onThisComputer},  {queued, Locality::remote, HotKind::waiting},
+        {queued, Locality::away, HotKind::unavailable},   {queued, Locality::local, HotKind::waiting},
+        {neither, Locality::local, HotKind::onThisComputer}, {neither, Locality::remote, HotKind::remoteOnly},
+        {neither, Locality::away, HotKind::unavailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hash.left(1).toStdString() + " " + std::to_string(int(c.where)));
@@ -359,7 +359,7 @@ TEST(MediaHotCacheStates, ACopyInProgressShowsItsFraction) {
     cache->setOnChange([&] {
         const auto state = cache->state(shaOf(bytes), Locality::remote);
         std::lock_guard hold(seenLock);
-        if (state.kind == Kind::copying) seen.push_back(state);
+        if (state.kind == HotKind::copying) seen.push_back(state);
     });
     cache->declare({MediaHotWant(shaOf(bytes), {src})}, "show");
     drain(*cache);
@@ -436,7 +436,7 @@ TEST(MediaHotCacheCopying, TakesTheFirstSourceThatCanBeReadAndChecksItsHash) {
     EXPECT_EQ(entry->bytes, bytes.size());
     const auto judged = mediatest::runProgram("sha256sum", {*cache->localURL(hash)});
     EXPECT_TRUE(judged.out.startsWith(hash)) << judged.out.toStdString();
-    EXPECT_EQ(cache->state(hash, Locality::away), MediaHotState::of(Kind::onThisComputer));
+    EXPECT_EQ(cache->state(hash, Locality::away), MediaHotState::of(HotKind::onThisComputer));
     EXPECT_TRUE(QDir(f.folder + "/.partial").isEmpty());
     // The manifest on disk says the same, read by another program.
     const auto listed = mediatest::runProgram("jq", {"-r", ".entries[].sourcePath", f.folder + "/HotMedia.json"});

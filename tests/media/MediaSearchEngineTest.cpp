@@ -11,7 +11,7 @@ namespace lumora {
 namespace {
 
 using mediatest::fakeSha;
-using Kind = IndexedMedia::Kind;
+using MediaKind = IndexedMedia::Kind;
 using Reason = MediaMatchReason;
 
 // Deterministic meanings: each concept word is one axis, so texts sharing a concept are alike.
@@ -34,7 +34,7 @@ public:
 struct Item {
     char key;
     QString file;
-    Kind kind = Kind::still;
+    MediaKind kind = MediaKind::still;
     std::vector<MediaSwatch> colors = {};
     std::optional<MediaVector> meaning = std::nullopt;
     std::optional<MediaVector> look = std::nullopt;
@@ -164,10 +164,10 @@ TEST(MediaSearchEngine, AnEmptyIndexFindsNothingAndKnowsNoItem) {
 
 TEST(MediaSearchEngine, WithoutTextItListsTheAdmittedNewestFirst) {
     Index index;
-    for (char k : {'a', 'b', 'c', 'd'}) index.add({k, QString("still %1.png").arg(k), k == 'd' ? Kind::audio : Kind::still});
+    for (char k : {'a', 'b', 'c', 'd'}) index.add({k, QString("still %1.png").arg(k), k == 'd' ? MediaKind::audio : MediaKind::still});
     index.setAdded({{'a', 100}, {'b', 300}, {'c', 300}, {'d', 400}});
     MediaSearchQuery q = query("  ");
-    q.filters.kinds = std::set<Kind>{Kind::still};
+    q.filters.kinds = std::set<MediaKind>{MediaKind::still};
     const auto results = index.search(q);
     EXPECT_EQ(keys(results), "bca");
     for (const auto& r : results) {
@@ -180,7 +180,7 @@ TEST(MediaSearchEngine, WithoutTextItListsTheAdmittedNewestFirst) {
         q.limit = limit;
         EXPECT_TRUE(index.search(q).empty());
     }
-    q.filters.kinds = std::set<Kind>{Kind::video};
+    q.filters.kinds = std::set<MediaKind>{MediaKind::video};
     q.limit = 50;
     q.text = "still";
     EXPECT_TRUE(index.search(q).empty());
@@ -188,9 +188,9 @@ TEST(MediaSearchEngine, WithoutTextItListsTheAdmittedNewestFirst) {
 
 TEST(MediaSearchEngine, ColourAloneOrdersByShareWithItsReason) {
     Index index;
-    index.add({'a', "one.png", Kind::still, {{MediaRGB{0, 0, 1}, 0.3}, {MediaRGB{1, 0, 0}, 0.7}}});
-    index.add({'b', "two.png", Kind::still, {{MediaRGB{0, 0, 1}, 0.9}, {MediaRGB{1, 0, 0}, 0.1}}});
-    index.add({'c', "three.png", Kind::still, {{MediaRGB{1, 0, 0}, 1}}});
+    index.add({'a', "one.png", MediaKind::still, {{MediaRGB{0, 0, 1}, 0.3}, {MediaRGB{1, 0, 0}, 0.7}}});
+    index.add({'b', "two.png", MediaKind::still, {{MediaRGB{0, 0, 1}, 0.9}, {MediaRGB{1, 0, 0}, 0.1}}});
+    index.add({'c', "three.png", MediaKind::still, {{MediaRGB{1, 0, 0}, 1}}});
     MediaSearchQuery q = query("");
     q.filters.color = MediaColorTarget::fromNames({MediaColorName::blue}, 0.2);
     const auto results = index.search(q);
@@ -202,9 +202,9 @@ TEST(MediaSearchEngine, ColourAloneOrdersByShareWithItsReason) {
 
 TEST(MediaSearchEngine, MeaningFindsRelatedItemsAboveTheLeastSimilarity) {
     Index index;
-    index.add({'a', "waves.mp4", Kind::video, {}, MediaVector{1, 0, 0, 0}});
-    index.add({'b', "flames.mp4", Kind::video, {}, MediaVector{0, 1, 0, 0}});
-    index.add({'c', "coast.mp4", Kind::video, {}, MediaVector{1, 0, 1, 0}});
+    index.add({'a', "waves.mp4", MediaKind::video, {}, MediaVector{1, 0, 0, 0}});
+    index.add({'b', "flames.mp4", MediaKind::video, {}, MediaVector{0, 1, 0, 0}});
+    index.add({'c', "coast.mp4", MediaKind::video, {}, MediaVector{1, 0, 1, 0}});
     const auto results = index.search(query("ocean"));
     EXPECT_EQ(keys(results), "ac");
     ASSERT_EQ(results[1].reasons.size(), 1u);
@@ -225,9 +225,9 @@ TEST(MediaSearchEngine, MeaningFindsRelatedItemsAboveTheLeastSimilarity) {
 
 TEST(MediaSearchEngine, AQuotedPhraseIsStrict) {
     Index index;
-    index.add({'a', "calm ocean.mp4", Kind::video, {{MediaRGB{0, 0, 1}, 1}}, MediaVector{1, 0, 0, 0}});
-    index.add({'b', "ocean calm.mp4", Kind::video, {{MediaRGB{0, 0, 1}, 1}}, MediaVector{1, 0, 0, 0}});
-    index.add({'c', "fire.mp4", Kind::video, {}, MediaVector{0, 1, 0, 0}});
+    index.add({'a', "calm ocean.mp4", MediaKind::video, {{MediaRGB{0, 0, 1}, 1}}, MediaVector{1, 0, 0, 0}});
+    index.add({'b', "ocean calm.mp4", MediaKind::video, {{MediaRGB{0, 0, 1}, 1}}, MediaVector{1, 0, 0, 0}});
+    index.add({'c', "fire.mp4", MediaKind::video, {}, MediaVector{0, 1, 0, 0}});
     MediaSearchQuery q = query("\"stormy ocean\"");
     q.filters.color = MediaColorTarget::fromNames({MediaColorName::blue}, 0);
     EXPECT_TRUE(index.search(q).empty());
@@ -257,10 +257,10 @@ TEST(MediaSearchEngine, AnItemGoneBeforeLoadingIsDropped) {
 
 TEST(MediaSearchEngine, SimilarRanksByLookThenMeaningAndNeverListsTheItem) {
     Index index;
-    index.add({'a', "sea one.png", Kind::still, {}, MediaVector{1, 0, 0, 0}, MediaVector{0, 0}});
-    index.add({'b', "sea two.png", Kind::still, {}, MediaVector{1, 0, 0, 0}, MediaVector{3, 4}});
-    index.add({'c', "fire.png", Kind::still, {}, MediaVector{0, 1, 0, 0}, MediaVector{1, 0}});
-    index.add({'d', "odd.png", Kind::still, {}, std::nullopt, MediaVector{1, 0, 0}});
+    index.add({'a', "sea one.png", MediaKind::still, {}, MediaVector{1, 0, 0, 0}, MediaVector{0, 0}});
+    index.add({'b', "sea two.png", MediaKind::still, {}, MediaVector{1, 0, 0, 0}, MediaVector{3, 4}});
+    index.add({'c', "fire.png", MediaKind::still, {}, MediaVector{0, 1, 0, 0}, MediaVector{1, 0}});
+    index.add({'d', "odd.png", MediaKind::still, {}, std::nullopt, MediaVector{1, 0, 0}});
     const auto results = index.engine().similar(fakeSha('a'), {}, 10);
     EXPECT_EQ(keys(results), "bcd");
     ASSERT_EQ(results[0].reasons.size(), 2u);

@@ -5,9 +5,9 @@
 namespace lumora {
 namespace {
 
-using Kind = IndexedMedia::Kind;
+using MediaKind = IndexedMedia::Kind;
 using C = MediaColorName;
-using Kinds = std::set<Kind>;
+using Kinds = std::set<MediaKind>;
 constexpr auto none = std::nullopt;
 
 struct Case {
@@ -22,7 +22,7 @@ const std::map<QString, QString> knownSources{
 TEST(NaturalMediaQuery, EverySentenceGivesItsFiltersAndPhrases) {
     const std::vector<Case> cases{
         {"slow blue loops", {"video", "loops", "blue", "slow"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.loopsOnly = true;
              f.color = MediaColorTarget::fromNames({C::blue}, 0.2);
              f.motion = MediaRange{none, 0.06};
@@ -43,27 +43,27 @@ TEST(NaturalMediaQuery, EverySentenceGivesItsFiltersAndPhrases) {
         {"not too dark", {}},
         {"not under 10 seconds", {"length ≤ 10 s"}, [](auto& f) { f.duration = MediaRange{none, 10}; }},
         {"no slow motion", {"video", "slow"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.motion = MediaRange{none, 0.06};
          }},
         {"fast slow-motion", {"video", "slow"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.motion = MediaRange{none, 0.06};
          }},
-        {"non-looping video", {"video"}, [](auto& f) { f.kinds = Kinds{Kind::video}; }},
+        {"non-looping video", {"video"}, [](auto& f) { f.kinds = Kinds{MediaKind::video}; }},
         {"seamless", {"video", "loops"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.loopsOnly = true;
          }},
         {"loop looping loops", {"video", "loops"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.loopsOnly = true;
          }},
         {"still water", {}},
         {"still", {}},
-        {"still photos", {"stills"}, [](auto& f) { f.kinds = Kinds{Kind::still}; }},
+        {"still photos", {"stills"}, [](auto& f) { f.kinds = Kinds{MediaKind::still}; }},
         {"sound and pictures and clips", {"video", "stills", "audio"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video, Kind::still, Kind::audio};
+             f.kinds = Kinds{MediaKind::video, MediaKind::still, MediaKind::audio};
          }},
         {"ultra wide", {"ultra-wide"}, [](auto& f) {
              f.orientation = MediaOrientation::landscape;
@@ -89,13 +89,13 @@ TEST(NaturalMediaQuery, EverySentenceGivesItsFiltersAndPhrases) {
         {"at least 10s", {"length ≥ 10 s"}, [](auto& f) { f.duration = MediaRange{10, none}; }},
         {"30-second", {"length 15–45 s"}, [](auto& f) { f.duration = MediaRange{15, 45}; }},
         {"short clips", {"video", "length ≤ 20 s"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.duration = MediaRange{none, 20};
          }},
         {"longer", {"length ≥ 60 s"}, [](auto& f) { f.duration = MediaRange{60, none}; }},
         {"under 5 m", {"length ≤ 300 s"}, [](auto& f) { f.duration = MediaRange{none, 300}; }},
         {"a 5 min loop", {"video", "loops", "length 150–450 s"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.loopsOnly = true;
              f.duration = MediaRange{150, 450};
          }},
@@ -108,12 +108,12 @@ TEST(NaturalMediaQuery, EverySentenceGivesItsFiltersAndPhrases) {
         {"worship backgrounds", {}},
         {"worship library", {"from Worship"}, [](auto& f) { f.sources = std::set<QString>{"folder-w"}; }},
         {"anything mw loops 2 has", {"video", "loops", "from MW Loops 2"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.loopsOnly = true;
              f.sources = std::set<QString>{"folder-m"};
          }},
         {"mw loops 20", {"video", "loops"}, [](auto& f) {
-             f.kinds = Kinds{Kind::video};
+             f.kinds = Kinds{MediaKind::video};
              f.loopsOnly = true;
          }},
         {"in worship or from backgrounds", {"from Backgrounds or Worship"}, [](auto& f) {

@@ -8,7 +8,7 @@
 namespace lumora {
 namespace {
 
-using Kind = MediaZipArchive::Problem::Kind;
+using ProblemKind = MediaZipArchive::Problem::Kind;
 
 void le(QByteArray& b, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.append(char((v >> (8 * i)) & 0xFF));
@@ -97,7 +97,7 @@ QByteArray pack(const std::vector<Header>& headers, std::optional<uint64_t> decl
     return body + directory + endRecord(declared.value_or(headers.size()), uint64_t(directory.size()), uint64_t(body.size()));
 }
 
-std::optional<Kind> problemOf(const QByteArray& bytes, int64_t limit = 1 << 26) {
+std::optional<ProblemKind> problemOf(const QByteArray& bytes, int64_t limit = 1 << 26) {
     try {
         MediaZipArchive::fromBytes(bytes, limit);
         return std::nullopt;
@@ -186,13 +186,13 @@ TEST(MediaZipArchive, Zip64SizesFromTheExtraField) {
 
 TEST(MediaZipArchive, EndRecordsAndTheirProblems) {
     const QByteArray empty = endRecord(0, 0, 0);
-    EXPECT_EQ(problemOf(empty.left(21)), Kind::notAZip);
+    EXPECT_EQ(problemOf(empty.left(21)), ProblemKind::notAZip);
     EXPECT_TRUE(MediaZipArchive::fromBytes(empty, 0).entries.empty());
-    EXPECT_EQ(problemOf(QByteArray(100, 'x')), Kind::notAZip);
+    EXPECT_EQ(problemOf(QByteArray(100, 'x')), ProblemKind::notAZip);
 
     const QByteArray longComment = pack({Header{}}).chopped(2) + QByteArray("\xFF\xFF", 2) + QByteArray(65535, 'c');
     EXPECT_EQ(MediaZipArchive::fromBytes(longComment, 1 << 20).entries.size(), 1u);
-    EXPECT_EQ(problemOf(pack({Header{}}).chopped(2) + QByteArray("\xFF\xFF", 2) + QByteArray(65560, 'c')), Kind::notAZip)
+    EXPECT_EQ(problemOf(pack({Header{}}).chopped(2) + QByteArray("\xFF\xFF", 2) + QByteArray(65560, 'c')), ProblemKind::notAZip)
         << "a record further from the end than the longest comment";
 
     // A record inside the comment and the real one: the one nearest the end counts.
@@ -206,30 +206,30 @@ TEST(MediaZipArchive, EndRecordsAndTheirProblems) {
 
     QByteArray splitPack = pack({Header{}});
     splitPack[splitPack.size() - 22 + 4] = 1;
-    EXPECT_EQ(problemOf(splitPack), Kind::split);
+    EXPECT_EQ(problemOf(splitPack), ProblemKind::split);
 
     const QByteArray directory = Header{}.bytes();
-    EXPECT_EQ(problemOf(QByteArray("PK\x03\x04 local data") + directory + endRecord(0xFFFF, directory.size(), bodySize)), Kind::truncated)
+    EXPECT_EQ(problemOf(QByteArray("PK\x03\x04 local data") + directory + endRecord(0xFFFF, directory.size(), bodySize)), ProblemKind::truncated)
         << "ZIP64 marks without a locator";
     const QByteArray head = QByteArray("PK\x03\x04 local data") + directory;
-    EXPECT_EQ(problemOf(head + locator(1ull << 40) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), Kind::truncated);
-    EXPECT_EQ(problemOf(head + locator(~0ull - 10) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), Kind::truncated)
+    EXPECT_EQ(problemOf(head + locator(1ull << 40) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), ProblemKind::truncated);
+    EXPECT_EQ(problemOf(head + locator(~0ull - 10) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), ProblemKind::truncated)
         << "an offset near 2^64 does not wrap";
     const QByteArray z64 = head + zip64End(1, directory.size(), bodySize);
     EXPECT_EQ(MediaZipArchive::fromBytes(z64 + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 1 << 20)
                   .entries.size(),
               1u);
     const QByteArray z64Split = head + zip64End(1, directory.size(), bodySize, 2);
-    EXPECT_EQ(problemOf(z64Split + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), Kind::split);
+    EXPECT_EQ(problemOf(z64Split + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), ProblemKind::split);
     const QByteArray z64Far = head + zip64End(1, directory.size(), ~0ull - 4);
-    EXPECT_EQ(problemOf(z64Far + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), Kind::truncated);
+    EXPECT_EQ(problemOf(z64Far + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)), ProblemKind::truncated);
     const QByteArray z64Huge = head + zip64End(1, ~0ull - 4, bodySize);
     EXPECT_EQ(problemOf(z64Huge + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF), INT64_MAX),
-              Kind::tooBig);
+              ProblemKind::tooBig);
     for (uint64_t offset : {bodySize, uint64_t(~0ull - (1ull << 61))}) {
         const QByteArray z64Wrap = head + zip64End(1, 1ull << 62, offset);
         EXPECT_EQ(problemOf(z64Wrap + locator(uint64_t(head.size())) + endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF), INT64_MAX),
-                  Kind::truncated)
+                  ProblemKind::truncated)
             << offset;
     }
 }
@@ -237,9 +237,9 @@ TEST(MediaZipArchive, EndRecordsAndTheirProblems) {
 TEST(MediaZipArchive, DirectoryLimitsAndCounts) {
     const QByteArray one = pack({Header{}});
     const int64_t size = Header{}.bytes().size();
-    EXPECT_EQ(problemOf(one, size - 1), Kind::tooBig);
+    EXPECT_EQ(problemOf(one, size - 1), ProblemKind::tooBig);
     EXPECT_FALSE(problemOf(one, size));
-    EXPECT_EQ(problemOf(one, 0), Kind::tooBig);
+    EXPECT_EQ(problemOf(one, 0), ProblemKind::tooBig);
 
     Header runs;
     runs.name = "x";
@@ -247,21 +247,21 @@ TEST(MediaZipArchive, DirectoryLimitsAndCounts) {
     // The name length says 200 while the directory holds one byte of it.
     const qsizetype at = past.indexOf(QByteArray("PK\x01\x02", 4)) + 28;
     past[at] = char(200);
-    EXPECT_EQ(problemOf(past), Kind::truncated);
+    EXPECT_EQ(problemOf(past), ProblemKind::truncated);
 
     EXPECT_FALSE(problemOf(pack({Header{}}, std::nullopt, QByteArray(10, '\0')))) << "fewer than 46 bytes end the walk";
-    EXPECT_EQ(problemOf(pack({Header{}, Header{}}, 3, QByteArray(60, 'g'))), Kind::truncated);
+    EXPECT_EQ(problemOf(pack({Header{}, Header{}}, 3, QByteArray(60, 'g'))), ProblemKind::truncated);
     const QByteArray two = Header{}.bytes() + Header{}.bytes();
     const QByteArray head = QByteArray("PK\x03\x04 local data") + two;
     for (uint64_t declared : {65535ull, 3ull}) {
         const QByteArray z64 = head + zip64End(declared, uint64_t(two.size()), bodySize) + locator(uint64_t(head.size())) +
                                endRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
-        EXPECT_EQ(problemOf(z64), declared == 65535 ? std::nullopt : std::optional(Kind::truncated))
+        EXPECT_EQ(problemOf(z64), declared == 65535 ? std::nullopt : std::optional(ProblemKind::truncated))
             << "a declared count of exactly 65535 accepts any number found";
     }
 
     const QByteArray shortDir = QByteArray("PK\x03\x04") + endRecord(1, 100, 0);
-    EXPECT_EQ(problemOf(shortDir), Kind::truncated);
+    EXPECT_EQ(problemOf(shortDir), ProblemKind::truncated);
 }
 
 TEST(MediaZipArchive, UnsafeNames) {
