@@ -1,0 +1,370 @@
+#include "media/subscriptions/SubscriptionBrowser.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStorageInfo>
+
+namespace lumora {
+
+QString normalisedPath(const QString& path) {
+    QString p = QDir::cleanPath(QUrl::fromLocalFile(path).toLocalFile());
+    const QString resolved = QFileInfo(p).canonicalFilePath();
+    if (!resolved.isEmpty()) p = resolved;
+    if (p.size() >= 2 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+    return p;
+}
+
+namespace {
+
+QString parentPath(const QString& path) {
+    if (path == QLatin1String("/")) return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString lastComponent(const QString& path) {
+    if (path == QLatin1String("/")) return path;
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isDirectory(const QString& path) { return QFileInfo(path).isDir(); }
+
+QString quoted(const QString& text) { return QStringLiteral("“") + text + QStringLiteral("”"); }
+
+QString siteFolderIn(const QString& folder, const MediaSite& site) {
+    return QDir(folder).filePath(mediaSiteFolderName(site));
+}
+
+bool inFolders(const std::vector<SubscriptionLibrary::Folder>& folders, const QString& path) {
+    for (const auto& f : folders)
+        if (normalisedPath(f.path) == path) return true;
+    return false;
+}
+
+}  // namespace
+
+bool SubscriptionLibrary::isInMediaFolders(const QString& folder) const {
+    const QString p = normalisedPath(folder);
+    for (const Folder& f : folders()) {
+        const QString fp = normalisedPath(f.path);
+        if (fp == p || fp == QLatin1String("/") || p.startsWith(fp + QLatin1Char('/'))) return true;
+    }
+    return false;
+}
+
+bool SubscriptionLibrary::isMediaFolder(const QString& folder) const {
+    return inFolders(folders(), normalisedPath(folder));
+}
+
+SubscriptionBrowser::SubscriptionBrowser(SubscriptionLibrary library, SubscriptionSettingsStore& settingsStore,
+                                         MakeDataStore makeDataStore, MakeTab makeTab,
+                                         std::vector<MediaSite> builtIn, QObject* parent)
+    : QObject(parent),
+      homeFolder(QDir::homePath()),
+      lib(std::move(library)),
+      settingsStore(settingsStore),
+      working(settingsStore.load()),
+      makeDataStore(std::move(makeDataStore)),
+      makeTab(std::move(makeTab)),
+      siteList(std::move(builtIn)) {
+    const std::vector<MediaSite> given = siteList;
+    for (const MediaSite& custom : working.customSites) {
+        const bool shadowed = std::any_of(given.begin(), given.end(), [&](const MediaSite& b) { return b.id == custom.id; });
+        if (!shadowed) siteList.push_back(custom);
+    }
+    const auto named = [&](const QString& id) {
+        return std::any_of(siteList.begin(), siteList.end(), [&](const MediaSite& s) { return s.id == id; });
+    };
+    if (working.selectedSiteID && named(*working.selectedSiteID))
+        selectedID = *working.selectedSiteID;
+    else
+        selectedID = siteList.empty() ? MediaSite::zivEredida().id : siteList.front().id;
+}
+
+SubscriptionBrowser::~SubscriptionBrowser() = default;
+
+void SubscriptionBrowser::save() { settingsStore.save(working); }
+
+void SubscriptionBrowser::setSelectedSiteID(const QString& id) {
+    if (id == selectedID) return;
+    selectedID = id;
+    working.selectedSiteID = id;
+    save();
+    emit selectedSiteIDChanged();
+}
+
+const MediaSite& SubscriptionBrowser::selectedSite() const {
+    for (const MediaSite& s : siteList)
+        if (s.id == selectedID) return s;
+    return siteList.empty() ? MediaSite::zivEredida() : siteList.front();
+}
+
+void SubscriptionBrowser::setNotice(const std::optional<QString>& text) {
+    if (text == noticeText) return;
+    noticeText = text;
+    emit noticeChanged();
+}
+
+SubscriptionTab& SubscriptionBrowser::tab(const MediaSite& site) {
+    if (auto* existing = existingTab(site.id)) return *existing;
+    auto made = makeTab(site, dataStore(site));
+    SubscriptionTab& t = *made;
+    tabs[site.id] = std::move(made);
+    t.start();
+    return t;
+}
+
+SubscriptionTab* SubscriptionBrowser::existingTab(const QString& siteID) const {
+    const auto it = tabs.find(siteID);
+    return it == tabs.end() ? nullptr : it->second.get();
+}
+
+SubscriptionDataStore& SubscriptionBrowser::dataStore(const MediaSite& site) {
+    auto& store = stores[site.id];
+    if (!store) store = makeDataStore(site);
+    return *store;
+}
+
+QUuid SubscriptionBrowser::dataStoreIdentifier(const QString& siteID) {
+    QByteArray digest = QCryptographicHash::hash((QStringLiteral("com.orvane.media-providers.") + siteID).toUtf8(),
+                                                 QCryptographicHash::Sha256)
+                            .left(16);
+    digest[6] = char((quint8(digest[6]) & 0x0F) | 0x50);
+    digest[8] = char((quint8(digest[8]) & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(digest);
+}
+
+std::optional<QString> SubscriptionBrowser::addSite(const QString& name, const QString& typed) {
+    QString text = typed.trimmed();
+    if (!text.contains(QLatin1String("://"))) text.prepend(QStringLiteral("https://"));
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")) || url.host().isEmpty())
+        return QStringLiteral("That doesn’t look like a web address.");
+    const MediaSite site = MediaSite::custom(url, name);
+    const QString host = url.host().toLower();
+    for (const MediaSite& listed : siteList) {
+        bool same = listed.id == site.id;
+        for (const QString& h : listed.hosts) {
+            const QString lower = h.toLower();
+            same = same || host == lower || host.endsWith(QLatin1Char('.') + lower);
+        }
+        if (same) {
+            const QString sentence = listed.name + QStringLiteral(" is in the list already.");
+            setSelectedSiteID(listed.id);
+            return sentence;
+        }
+    }
+    siteList.push_back(site);
+    working.customSites.push_back(site);
+    emit sitesChanged();
+    selectedID = site.id;
+    working.selectedSiteID = site.id;
+    save();
+    emit selectedSiteIDChanged();
+    return std::nullopt;
+}
+
+void SubscriptionBrowser::removeSite(const QString& siteID) {
+    const auto found = std::find_if(siteList.begin(), siteList.end(), [&](const MediaSite& s) { return s.id == siteID; });
+    if (found == siteList.end() || found->kind != MediaSite::Kind::custom) return;
+    signOut(*found, false);
+    if (auto it = tabs.find(siteID); it != tabs.end()) {
+        it->second->stop();
+        tabs.erase(it);
+    }
+    std::erase_if(siteList, [&](const MediaSite& s) { return s.id == siteID; });
+    std::erase_if(working.customSites, [&](const MediaSite& s) { return s.id == siteID; });
+    emit sitesChanged();
+    if (selectedID == siteID) setSelectedSiteID(siteList.empty() ? MediaSite::zivEredida().id : siteList.front().id);
+    save();
+}
+
+void SubscriptionBrowser::signOut(const MediaSite& site, bool reload, std::function<void()> done) {
+    const QString id = site.id;
+    QPointer<SubscriptionBrowser> self(this);
+    dataStore(site).removeAllData([self, id, reload, done = std::move(done)] {
+        if (self && reload)
+            if (auto* t = self->existingTab(id)) t->reloadAfterSignOut();
+        if (done) done();
+    });
+}
+
+void SubscriptionBrowser::raiseFoldersRevision() {
+    ++revision;
+    emit foldersRevisionChanged();
+}
+
+std::vector<SubscriptionLibrary::Folder> SubscriptionBrowser::folderChoices() const {
+    const QSet<QString> added(working.addedFolders.begin(), working.addedFolders.end());
+    std::vector<SubscriptionLibrary::Folder> result;
+    for (const auto& folder : lib.folders()) {
+        const QString p = normalisedPath(folder.path);
+        if (added.contains(p)) {
+            // A site folder the browser took in: offer the download folder that holds it.
+            const QString parent = parentPath(QDir::cleanPath(folder.path));
+            if (inFolders(result, normalisedPath(parent))) continue;
+            if (isDirectory(parent)) result.push_back({lastComponent(parent), parent});
+            continue;
+        }
+        if (!inFolders(result, p)) result.push_back(folder);
+    }
+    if (result.empty() && lib.fallback)
+        if (auto f = lib.fallback()) result.push_back(*f);
+    if (working.destinationPath && !inFolders(result, normalisedPath(*working.destinationPath)) &&
+        QFileInfo::exists(*working.destinationPath))
+        result.push_back({lastComponent(*working.destinationPath), *working.destinationPath});
+    return result;
+}
+
+std::optional<SubscriptionLibrary::Folder> SubscriptionBrowser::destinationFolder() const {
+    const auto choices = folderChoices();
+    if (!working.destinationPath) {
+        if (choices.empty()) return std::nullopt;
+        return choices.front();
+    }
+    const QString chosen = normalisedPath(*working.destinationPath);
+    if (isDirectory(*working.destinationPath))
+        for (const auto& f : choices)
+            if (normalisedPath(f.path) == chosen) return f;
+    for (const auto& f : choices)
+        if (normalisedPath(f.path) != chosen && isDirectory(f.path)) return f;
+    return std::nullopt;
+}
+
+bool SubscriptionBrowser::destinationIsAway() const {
+    return working.destinationPath && !isDirectory(*working.destinationPath);
+}
+
+bool SubscriptionBrowser::destinationIsInUse() const {
+    if (!working.destinationPath) return false;
+    const auto folder = destinationFolder();
+    return folder && normalisedPath(folder->path) == normalisedPath(*working.destinationPath);
+}
+
+std::optional<QString> SubscriptionBrowser::destinationNote() const {
+    if (!destinationIsAway()) return std::nullopt;
+    const QString q = quoted(lastComponent(*working.destinationPath));
+    const auto folder = destinationFolder();
+    if (!folder)
+        return q + QStringLiteral(" isn’t there now (a share that’s away?), and there’s no other folder for downloads, "
+                                  "so they wait for it. Connect it, or choose another folder.");
+    return q + QStringLiteral(" isn’t there now (a share that’s away?), so downloads go to ") + quoted(folder->name) +
+           QStringLiteral(" ▸ ") + mediaSiteFolderName(selectedSite()) + QStringLiteral(". They’ll go back to ") + q +
+           QStringLiteral(" when it’s back.");
+}
+
+std::optional<QString> SubscriptionBrowser::awayNote(const MediaSite& site) const {
+    if (!destinationIsAway()) return std::nullopt;
+    const auto folder = destinationFolder();
+    if (!folder) return std::nullopt;
+    const QString q = quoted(lastComponent(*working.destinationPath));
+    return q + QStringLiteral(" isn’t there now, so this went to ") + quoted(folder->name) + QStringLiteral(" ▸ ") +
+           mediaSiteFolderName(site) + QStringLiteral("; it’ll go back to ") + q + QStringLiteral(" when it’s back.");
+}
+
+namespace {
+
+// The roots that removable disks and shares are mounted under on Linux.
+bool isMountRootChild(const QString& parent) {
+    if (parent == QLatin1String("/mnt")) return true;
+    const QString grand = parentPath(parent);
+    return grand == QLatin1String("/media") || grand == QLatin1String("/run/media");
+}
+
+}  // namespace
+
+bool SubscriptionBrowser::isBroadFolder(const QString& folder, const QString& home) {
+    const QString p = normalisedPath(folder);
+    const QString h = normalisedPath(home);
+    if (p == QLatin1String("/") || p == h || p == parentPath(h)) return true;
+    if (isMountRootChild(parentPath(p))) return true;
+    static const QSet<QString> homeNames{QStringLiteral("desktop"), QStringLiteral("documents"),
+                                         QStringLiteral("downloads"), QStringLiteral("movies"),
+                                         QStringLiteral("music"), QStringLiteral("pictures"),
+                                         QStringLiteral("videos")};
+    if (parentPath(p) == h && homeNames.contains(lastComponent(p).toLower())) return true;
+    const QStorageInfo volume(p);
+    return volume.isValid() && normalisedPath(volume.rootPath()) == p;
+}
+
+std::optional<SubscriptionBrowser::DestinationNote> SubscriptionBrowser::searchScopeNote() const {
+    const auto folder = destinationFolder();
+    if (!folder || !isBroadFolder(folder->path, homeFolder)) return std::nullopt;
+    const QString d = quoted(lastComponent(normalisedPath(folder->path)));
+    const QString n = mediaSiteFolderName(selectedSite());
+    if (lib.isInMediaFolders(folder->path)) {
+        const bool itself = lib.isMediaFolder(folder->path);
+        return DestinationNote{QStringLiteral("All of ") + d + QStringLiteral(" is searched: it’s ") +
+                                   (itself ? QStringLiteral("one of") : QStringLiteral("in")) +
+                                   QStringLiteral(" the media folders. Downloads only need ") + d +
+                                   QStringLiteral(" ▸ ") + n + QStringLiteral("."),
+                               itself && bool(lib.removeFolder)};
+    }
+    return DestinationNote{QStringLiteral("Downloads go in ") + d + QStringLiteral(" ▸ ") + n +
+                               QStringLiteral("; only that folder is searched, not the rest of ") + d +
+                               QStringLiteral("."),
+                           false};
+}
+
+void SubscriptionBrowser::takeInSiteFolders(const QString& folder) {
+    for (const MediaSite& site : siteList) {
+        const QString siteFolder = siteFolderIn(folder, site);
+        if (isDirectory(siteFolder)) takeInSiteFolder(siteFolder);
+    }
+}
+
+void SubscriptionBrowser::setDestination(const QString& folder) {
+    working.destinationPath = normalisedPath(folder);
+    save();
+    takeInSiteFolders(folder);
+    raiseFoldersRevision();
+}
+
+void SubscriptionBrowser::clearDestination() {
+    working.destinationPath.reset();
+    save();
+    raiseFoldersRevision();
+}
+
+void SubscriptionBrowser::narrowSearch() {
+    const auto folder = destinationFolder();
+    if (!folder || !lib.isMediaFolder(folder->path) || !lib.removeFolder) return;
+    working.destinationPath = normalisedPath(folder->path);
+    save();
+    lib.removeFolder(folder->path);
+    takeInSiteFolders(folder->path);
+    raiseFoldersRevision();
+}
+
+void SubscriptionBrowser::takeInSiteFolder(const QString& siteFolder) {
+    if (lib.isInMediaFolders(siteFolder)) return;
+    lib.ensureIndexed(siteFolder);
+    const QString p = normalisedPath(siteFolder);
+    if (lib.isMediaFolder(siteFolder) && !working.addedFolders.contains(p)) {
+        working.addedFolders.append(p);
+        save();
+    }
+}
+
+std::optional<QString> SubscriptionBrowser::variantLabel(const std::optional<MediaVariant>& variant) const {
+    if (!variant) return std::nullopt;
+    std::vector<MediaScreenTarget> screens = lib.screens ? lib.screens() : std::vector<MediaScreenTarget>{};
+    if (screens.empty()) screens.push_back({QStringLiteral("16x9"), QStringLiteral("16:9 screen"), {1920, 1080}});
+    QStringList phrases;
+    const auto size = variant->pixelSize();
+    for (const MediaScreenTarget& screen : screens) {
+        if (!size || size->width < 1 || size->height < 1 || screen.size.width < 1 || screen.size.height < 1) continue;
+        const auto fit = MediaVariantFit::fit(*variant, screen);
+        if (!fit || fit->scale > 1.05) continue;
+        phrases.append(QStringLiteral("the ") + screen.name + QStringLiteral(" (") + screen.aspectText() + QStringLiteral(")"));
+    }
+    if (phrases.isEmpty()) return std::nullopt;
+    QString joined = phrases.last();
+    if (phrases.size() > 1) joined = phrases.mid(0, phrases.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + joined;
+    return QStringLiteral("fills ") + joined + QStringLiteral(", scaled to fill");
+}
+
+}  // namespace lumora
