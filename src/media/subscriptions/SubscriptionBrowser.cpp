@@ -5,6 +5,13 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStorageInfo>
+#include <QThreadPool>
+
+#include "dmx/Scheduler.h"
+#include "dmx/UptimeClock.h"
+#include "media/sites/MotionWorship.h"
+#include "media/subscriptions/SubscriptionDownloadDelegate.h"
+#include "media/ziveredida/ZivEredida.h"
 
 namespace lumora {
 
@@ -69,6 +76,11 @@ SubscriptionBrowser::SubscriptionBrowser(SubscriptionLibrary library, Subscripti
       makeDataStore(std::move(makeDataStore)),
       makeTab(std::move(makeTab)),
       siteList(std::move(builtIn)) {
+    static const SystemUptimeClock systemClock;
+    ownScheduler = std::make_unique<QtScheduler>(this);
+    runtime.clock = &systemClock;
+    runtime.scheduler = ownScheduler.get();
+    runtime.inBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
     const std::vector<MediaSite> given = siteList;
     for (const MediaSite& custom : working.customSites) {
         const bool shadowed = std::any_of(given.begin(), given.end(), [&](const MediaSite& b) { return b.id == custom.id; });
@@ -347,6 +359,90 @@ void SubscriptionBrowser::takeInSiteFolder(const QString& siteFolder) {
         working.addedFolders.append(p);
         save();
     }
+}
+
+SubscriptionDownloadDelegate& SubscriptionBrowser::delegate() {
+    if (!downloadDelegate) downloadDelegate = std::make_unique<SubscriptionDownloadDelegate>(*this);
+    return *downloadDelegate;
+}
+
+void SubscriptionBrowser::startDownload(const QUrl& url, SubscriptionTab& tab, std::optional<MediaVariant> variant) {
+    if (!destinationFolder()) {
+        setNotice(destinationNote().value_or(QStringLiteral("Choose a folder for downloads first.")));
+        return;
+    }
+    QPointer<SubscriptionBrowser> self(this);
+    SubscriptionTab* from = &tab;
+    tab.startDownload(url, [self, from, variant](SubscriptionWebDownload* download) {
+        if (!self || !download || self->existingTab(from->site().id) != from) return;
+        const auto r = self->registerDownload(download, *from);
+        if (!r->variant()) r->setVariant(variant);
+    });
+}
+
+std::shared_ptr<SubscriptionDownload> SubscriptionBrowser::registerDownload(SubscriptionWebDownload* download,
+                                                                            SubscriptionTab& tab) {
+    if (auto known = delegate().record(download)) return known;
+    const std::optional<QUrl> page = tab.committedURL() ? tab.committedURL() : tab.currentURL();
+    auto r = std::make_shared<SubscriptionDownload>(tab.site(), download, page, *runtime.clock);
+    delegate().add(download, r);
+    downloadList.insert(downloadList.begin(), r);
+    emit downloadsChanged();
+    if (downloadList.size() == 1)
+        if (auto folder = destinationFolder()) MediaDownloadFiling::cleanStaging(folder->path, stagingMaxAge);
+    return r;
+}
+
+void SubscriptionBrowser::resume(const std::shared_ptr<SubscriptionDownload>& r) {
+    if (!r->resumeData) return;
+    SubscriptionTab* tab = existingTab(r->site.id);
+    if (!tab) return;
+    const QByteArray data = *std::exchange(r->resumeData, std::nullopt);
+    r->setState({SubscriptionDownload::State::Kind::downloading});
+    r->setProblem(std::nullopt);
+    QPointer<SubscriptionBrowser> self(this);
+    tab->resumeDownload(data, [self, r](SubscriptionWebDownload* download) {
+        if (!self || !download) return;
+        r->download = download;
+        self->delegate().add(download, r);
+    });
+}
+
+void SubscriptionBrowser::remove(const std::shared_ptr<SubscriptionDownload>& r) {
+    if (r->state().isActive()) r->cancel();
+    r->removePartialFile();
+    std::erase_if(downloadList, [&](const auto& x) { return x->id == r->id; });
+    emit downloadsChanged();
+}
+
+void SubscriptionBrowser::clearFinished() {
+    for (const auto& r : downloadList)
+        if (!r->state().isActive()) r->removePartialFile();
+    std::erase_if(downloadList, [](const auto& x) { return !x->state().isActive(); });
+    emit downloadsChanged();
+}
+
+void SubscriptionBrowser::details(const MediaDownloadContext& context, const MediaSite& site, MediaSiteFetching& fetcher,
+                                  std::function<void(MediaDownloadDetails)> done) {
+    auto orBasic = [context, site, done](std::optional<MediaDownloadDetails> d) {
+        done(d ? *d : MediaDownloadResolver::basicDetails(context, site));
+    };
+    switch (site.kind) {
+    case MediaSite::Kind::zivEredida:
+        ZivEredida::downloadDetails(context, site, fetcher, *runtime.scheduler, 8, orBasic);
+        return;
+    case MediaSite::Kind::motionWorship:
+        MotionWorship::details(context, site, fetcher, orBasic);
+        return;
+    case MediaSite::Kind::custom: break;
+    }
+    done(MediaDownloadResolver::basicDetails(context, site));
+}
+
+void SubscriptionBrowser::didFile(const MediaDownloadFiling::Filed& filed, const MediaSite& site, const QString& folder) {
+    takeInSiteFolder(siteFolderIn(folder, site));
+    if (lib.filed) lib.filed(filed);
+    raiseFoldersRevision();
 }
 
 std::optional<QString> SubscriptionBrowser::variantLabel(const std::optional<MediaVariant>& variant) const {

@@ -15,9 +15,14 @@
 #include "media/sites/MediaDownloadFiling.h"
 #include "media/sites/MediaSite.h"
 #include "media/sites/MediaVariant.h"
+#include "media/subscriptions/SubscriptionDownload.h"
 #include "media/subscriptions/SubscriptionSettings.h"
 
 namespace lumora {
+
+class MediaSiteFetching;
+class Scheduler;
+class SubscriptionDownloadDelegate;
 
 // A folder compared by its path: standardised, links resolved, one trailing "/" dropped.
 QString normalisedPath(const QString& path);
@@ -58,6 +63,22 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual void reloadAfterSignOut() = 0;
+    virtual std::optional<QUrl> committedURL() const = 0;
+    virtual std::optional<QUrl> currentURL() const = 0;
+    // The web view's download of `url`, or one resumed from its data; `made` runs on the main thread.
+    virtual void startDownload(const QUrl& url, std::function<void(SubscriptionWebDownload*)> made) = 0;
+    virtual void resumeDownload(const QByteArray& data, std::function<void(SubscriptionWebDownload*)> made) = 0;
+    // The facts of the page on show; none when the page script gives nothing.
+    virtual void pageInfo(std::function<void(std::optional<MediaPageInfo>)> done) = 0;
+    // Sends a site's requests from the page on show, with its sign-in.
+    virtual MediaSiteFetching& fetcher() = 0;
+};
+
+// What the browser's downloads run on: the clock of progress, timers, and the thread filing runs on.
+struct SubscriptionRuntime {
+    const UptimeClock* clock = nullptr;
+    Scheduler* scheduler = nullptr;
+    std::function<void(std::function<void()>)> inBackground;
 };
 
 // The model behind the Subscriptions window: the sites, the one shown, their tabs and data stores,
@@ -114,6 +135,23 @@ public:
     void narrowSearch();
     void takeInSiteFolder(const QString& siteFolder);
 
+    // Downloads, newest first.
+    const std::vector<std::shared_ptr<SubscriptionDownload>>& downloads() const { return downloadList; }
+    void startDownload(const QUrl& url, SubscriptionTab& tab, std::optional<MediaVariant> variant = std::nullopt);
+    std::shared_ptr<SubscriptionDownload> registerDownload(SubscriptionWebDownload* download, SubscriptionTab& tab);
+    void resume(const std::shared_ptr<SubscriptionDownload>& record);
+    void remove(const std::shared_ptr<SubscriptionDownload>& record);
+    void clearFinished();
+    SubscriptionDownloadDelegate& delegate();
+    // Describes a download with its site's own client, else from the page facts; never fails.
+    void details(const MediaDownloadContext& context, const MediaSite& site, MediaSiteFetching& fetcher,
+                 std::function<void(MediaDownloadDetails)> done);
+    void didFile(const MediaDownloadFiling::Filed& filed, const MediaSite& site, const QString& folder);
+
+    SubscriptionRuntime runtime;
+    double resolveTimeout = 20;
+    double stagingMaxAge = 172800;
+
     // Which screens a version fills without being enlarged by more than 5 %.
     std::optional<QString> variantLabel(const std::optional<MediaVariant>& variant) const;
 
@@ -122,6 +160,7 @@ signals:
     void selectedSiteIDChanged();
     void noticeChanged();
     void foldersRevisionChanged();
+    void downloadsChanged();
 
 private:
     void save();
@@ -139,6 +178,9 @@ private:
     int revision = 0;
     std::map<QString, std::unique_ptr<SubscriptionTab>> tabs;
     std::map<QString, std::shared_ptr<SubscriptionDataStore>> stores;
+    std::vector<std::shared_ptr<SubscriptionDownload>> downloadList;
+    std::unique_ptr<SubscriptionDownloadDelegate> downloadDelegate;
+    std::unique_ptr<Scheduler> ownScheduler;
 };
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "media/sites/MediaSiteFetching.h"
 #include "media/subscriptions/SubscriptionBrowser.h"
 
 namespace lumora {
@@ -31,6 +32,15 @@ struct FakeTab : SubscriptionTab {
     void start() override { log->push_back("start " + tabSite.id.toStdString()); }
     void stop() override { log->push_back("stop " + tabSite.id.toStdString()); }
     void reloadAfterSignOut() override { log->push_back("reload " + tabSite.id.toStdString()); }
+    std::optional<QUrl> committedURL() const override { return std::nullopt; }
+    std::optional<QUrl> currentURL() const override { return std::nullopt; }
+    void startDownload(const QUrl&, std::function<void(SubscriptionWebDownload*)>) override {}
+    void resumeDownload(const QByteArray&, std::function<void(SubscriptionWebDownload*)>) override {}
+    void pageInfo(std::function<void(std::optional<MediaPageInfo>)> done) override { done(std::nullopt); }
+    MediaSiteFetching& fetcher() override { return quiet; }
+    struct Quiet : MediaSiteFetching {
+        void fetch(const MediaSiteRequest&, std::function<void(MediaSiteFetched)> done) override { done({std::nullopt, "offline"}); }
+    } quiet;
 };
 
 struct CountingStore : MemorySubscriptionSettings {
