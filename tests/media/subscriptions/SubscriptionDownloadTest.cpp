@@ -31,6 +31,12 @@ struct NotFoundFetcher : MediaSiteFetching {
     }
 };
 
+// Never answers: a site that hangs.
+struct SilentFetcher : MediaSiteFetching {
+    int asked = 0;
+    void fetch(const MediaSiteRequest&, std::function<void(MediaSiteFetched)>) override { ++asked; }
+};
+
 struct DownloadTab : SubscriptionTab {
     MediaSite tabSite;
     std::optional<QUrl> committed;
@@ -38,6 +44,8 @@ struct DownloadTab : SubscriptionTab {
     std::vector<QByteArray> resumedFrom;
     std::function<void(std::optional<MediaPageInfo>)> pagePending;
     NotFoundFetcher notFound;
+    SilentFetcher silent;
+    bool hangs = false;
     explicit DownloadTab(MediaSite s) : tabSite(std::move(s)) {}
     const MediaSite& site() const override { return tabSite; }
     void start() override {}
@@ -55,7 +63,7 @@ struct DownloadTab : SubscriptionTab {
         done(made.back().get());
     }
     void pageInfo(std::function<void(std::optional<MediaPageInfo>)> done) override { done(std::nullopt); }
-    MediaSiteFetching& fetcher() override { return notFound; }
+    MediaSiteFetching& fetcher() override { return hangs ? static_cast<MediaSiteFetching&>(silent) : notFound; }
 };
 
 struct DownloadRig {
@@ -70,7 +78,7 @@ struct DownloadRig {
     std::unique_ptr<SubscriptionBrowser> browser;
     DownloadTab* tab = nullptr;
 
-    DownloadRig() {
+    explicit DownloadRig(MediaSite site = MediaSite::custom(QUrl("https://loops.test/"), QStringLiteral("Loops"))) {
         media = QFileInfo(dir.path()).canonicalFilePath() + "/Media";
         QDir().mkpath(media);
         folders = {{"Media", media}};
@@ -88,7 +96,7 @@ struct DownloadRig {
                 tab = t.get();
                 return t;
             },
-            std::vector<MediaSite>{MediaSite::custom(QUrl("https://loops.test/"), QStringLiteral("Loops"))});
+            std::vector<MediaSite>{site});
         browser->runtime.clock = &clock;
         browser->runtime.scheduler = &scheduler;
         browser->runtime.inBackground = [](std::function<void()> work) { work(); };
@@ -208,6 +216,57 @@ TEST(SubscriptionDownloads, ADownloadIsStagedDescribedAndFiled) {
     EXPECT_TRUE(rig.indexed.empty());  // inside the media folder already
     EXPECT_EQ(rig.browser->foldersRevision(), 1);
     EXPECT_EQ(r->details()->readBy, "page");
+}
+
+TEST(SubscriptionDownloads, FilingWaitsForTheDescriptionUpToItsTimeOut) {
+    DownloadRig rig(MediaSite::make("ziveredida", "ZivEredida", MediaSite::Kind::zivEredida, QUrl("https://app.ziv.test/")));
+    rig.browser->resolveTimeout = 2;
+    rig.browser->tab(rig.browser->sites()[0]);
+    rig.tab->hangs = true;
+    rig.tab->committed = QUrl("https://app.ziv.test/assets/0f8fad5b-d9cb-469f-a165-70867728950e");
+    const auto r = rig.start("https://app.ziv.test/assets/0f8fad5b-d9cb-469f-a165-70867728950e/files/"
+                             "7c9e6679-7425-40de-944b-e07fc1f90ae7/download");
+    const auto staging = rig.browser->delegate().decideDestination(rig.web(), {"Wave.mp4", {}, {}, 1});
+    writeStaged(*staging, "x");
+    rig.browser->delegate().didFinish(rig.web());
+    rig.settle();
+    EXPECT_EQ(r->state().kind, SubscriptionDownload::State::Kind::filing);
+    rig.scheduler.advance(1.5);
+    rig.settle();
+    EXPECT_EQ(r->state().kind, SubscriptionDownload::State::Kind::filing);
+    rig.scheduler.advance(1);
+    rig.settle();
+    ASSERT_EQ(r->state().kind, SubscriptionDownload::State::Kind::finished);
+    EXPECT_EQ(r->details()->readBy, "page");
+    EXPECT_GT(rig.tab->silent.asked, 0);
+}
+
+TEST(SubscriptionDownloads, AFolderOutsideTheMediaFoldersTakesInItsSiteFolder) {
+    DownloadRig rig;
+    const QString own = QFileInfo(rig.dir.path()).canonicalFilePath() + "/Own";
+    QDir().mkpath(own);
+    rig.browser->setDestination(own);
+    const auto r = rig.start("https://loops.test/a.mp4");
+    writeStaged(*rig.browser->delegate().decideDestination(rig.web(), {"a.mp4", {}, {}, 1}), "x");
+    rig.browser->delegate().didFinish(rig.web());
+    rig.settle();
+    ASSERT_TRUE(r->state().filed);
+    EXPECT_EQ(rig.indexed, (std::vector<QString>{own + "/Loops"}));
+    EXPECT_EQ(rig.store.load().addedFolders, (QStringList{own + "/Loops"}));
+}
+
+TEST(SubscriptionDownloads, AMoveThatFailsLeavesTheStagedFile) {
+    DownloadRig rig;
+    const auto r = rig.start("https://loops.test/a.mp4");
+    const auto staging = rig.browser->delegate().decideDestination(rig.web(), {"a.mp4", {}, {}, 1});
+    writeStaged(*staging, "x");
+    writeStaged(rig.media + "/Loops", "a file where the site folder goes");
+    rig.browser->delegate().didFinish(rig.web());
+    rig.settle();
+    EXPECT_EQ(r->state().kind, SubscriptionDownload::State::Kind::failed);
+    EXPECT_TRUE(r->problem()->startsWith(QStringLiteral("Downloaded, but it couldn’t be filed: ")));
+    EXPECT_TRUE(QFile::exists(*staging));
+    EXPECT_TRUE(rig.filed.empty());
 }
 
 TEST(SubscriptionDownloads, APickedVersionOutlivesTheDescription) {
