@@ -11,6 +11,7 @@
 #include "dmx/UptimeClock.h"
 #include "media/sites/MotionWorship.h"
 #include "media/subscriptions/SubscriptionDownloadDelegate.h"
+#include "media/subscriptions/SubscriptionHoldings.h"
 #include "media/ziveredida/ZivEredida.h"
 
 namespace lumora {
@@ -364,6 +365,11 @@ void SubscriptionBrowser::takeInSiteFolder(const QString& siteFolder) {
 SubscriptionDownloadDelegate& SubscriptionBrowser::delegate() {
     if (!downloadDelegate) downloadDelegate = std::make_unique<SubscriptionDownloadDelegate>(*this);
     return *downloadDelegate;
+}
+
+SubscriptionHoldings& SubscriptionBrowser::holdings() {
+    if (!holdingsCache) holdingsCache = std::make_unique<SubscriptionHoldings>(*this);
+    return *holdingsCache;
 }
 
 void SubscriptionBrowser::startDownload(const QUrl& url, SubscriptionTab& tab, std::optional<MediaVariant> variant) {

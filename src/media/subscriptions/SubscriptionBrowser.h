@@ -23,6 +23,7 @@ namespace lumora {
 class MediaSiteFetching;
 class Scheduler;
 class SubscriptionDownloadDelegate;
+class SubscriptionHoldings;
 
 // A folder compared by its path: standardised, links resolved, one trailing "/" dropped.
 QString normalisedPath(const QString& path);
@@ -143,6 +144,7 @@ public:
     void remove(const std::shared_ptr<SubscriptionDownload>& record);
     void clearFinished();
     SubscriptionDownloadDelegate& delegate();
+    SubscriptionHoldings& holdings();
     // Describes a download with its site's own client, else from the page facts; never fails.
     void details(const MediaDownloadContext& context, const MediaSite& site, MediaSiteFetching& fetcher,
                  std::function<void(MediaDownloadDetails)> done);
@@ -181,6 +183,7 @@ private:
     std::vector<std::shared_ptr<SubscriptionDownload>> downloadList;
     std::unique_ptr<SubscriptionDownloadDelegate> downloadDelegate;
     std::unique_ptr<Scheduler> ownScheduler;
+    std::unique_ptr<SubscriptionHoldings> holdingsCache;
 };
 
 }  // namespace lumora
