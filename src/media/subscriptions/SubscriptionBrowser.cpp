@@ -451,6 +451,73 @@ void SubscriptionBrowser::didFile(const MediaDownloadFiling::Filed& filed, const
     raiseFoldersRevision();
 }
 
+QStringList SubscriptionBrowser::usableFiles(const SubscriptionDownload& download) const {
+    if (!lib.use || !download.state().filed) return {};
+    const auto& filed = *download.state().filed;
+    const QStringList files = filed.unpacked.isEmpty() ? QStringList{filed.media} : filed.unpacked;
+    QStringList out;
+    for (const QString& f : files)
+        if (lib.use->accepts(f)) out.append(f);
+    return out;
+}
+
+bool SubscriptionBrowser::isUsing(const QString& file) const { return using_.contains(normalisedPath(file)); }
+
+std::optional<SubscriptionUseOutcome> SubscriptionBrowser::useOutcome(const QString& file) const {
+    const auto it = outcomes.find(normalisedPath(file));
+    if (it == outcomes.end()) return std::nullopt;
+    return it->second;
+}
+
+void SubscriptionBrowser::use(const QString& file, const std::optional<QString>& title,
+                              std::function<void(std::optional<SubscriptionUseOutcome>)> done) {
+    if (!lib.use) return done(std::nullopt);
+    const QString key = normalisedPath(file);
+    if (using_.contains(key)) return done(useOutcome(file));
+    using_.insert(key);
+    emit usingFilesChanged();
+    QPointer<SubscriptionBrowser> self(this);
+    lib.use->use(file, title, [self, key, done](SubscriptionUseOutcome outcome) {
+        if (self) {
+            self->using_.remove(key);
+            emit self->usingFilesChanged();
+            self->outcomes[key] = outcome;
+            emit self->useOutcomesChanged();
+        }
+        done(std::move(outcome));
+    });
+}
+
+void SubscriptionBrowser::runAction(const QString& actionID, const QString& file,
+                                    std::function<void(std::optional<SubscriptionUseOutcome>)> done) {
+    const QString key = normalisedPath(file);
+    const auto current = useOutcome(file);
+    if (using_.contains(key) || !current) return done(current);
+    const auto action = std::find_if(current->actions.begin(), current->actions.end(),
+                                     [&](const auto& a) { return a.id == actionID; });
+    if (action == current->actions.end()) return done(current);
+    using_.insert(key);
+    emit usingFilesChanged();
+    QPointer<SubscriptionBrowser> self(this);
+    action->run([self, key, done](std::optional<SubscriptionUseOutcome> outcome) {
+        if (self) {
+            self->using_.remove(key);
+            emit self->usingFilesChanged();
+            if (outcome)
+                self->outcomes[key] = *outcome;
+            else
+                self->outcomes.erase(key);
+            emit self->useOutcomesChanged();
+        }
+        done(std::move(outcome));
+    });
+}
+
+void SubscriptionBrowser::clearUseOutcome(const QString& file) {
+    outcomes.erase(normalisedPath(file));
+    emit useOutcomesChanged();
+}
+
 std::optional<QString> SubscriptionBrowser::variantLabel(const std::optional<MediaVariant>& variant) const {
     if (!variant) return std::nullopt;
     std::vector<MediaScreenTarget> screens = lib.screens ? lib.screens() : std::vector<MediaScreenTarget>{};

@@ -17,6 +17,7 @@
 #include "media/sites/MediaVariant.h"
 #include "media/subscriptions/SubscriptionDownload.h"
 #include "media/subscriptions/SubscriptionSettings.h"
+#include "media/subscriptions/SubscriptionUse.h"
 
 namespace lumora {
 
@@ -43,6 +44,7 @@ struct SubscriptionLibrary {
     std::function<void(const QString&)> removeFolder;  // empty when folders cannot be removed
     std::function<void(const MediaDownloadFiling::Filed&)> filed;
     std::function<std::vector<MediaScreenTarget>()> screens;
+    std::optional<SubscriptionUse> use;
 
     bool isInMediaFolders(const QString& folder) const;
     bool isMediaFolder(const QString& folder) const;
@@ -150,6 +152,18 @@ public:
                  std::function<void(MediaDownloadDetails)> done);
     void didFile(const MediaDownloadFiling::Filed& filed, const MediaSite& site, const QString& folder);
 
+    // Using downloaded files, one use or action at a time per file.
+    QStringList usableFiles(const SubscriptionDownload& download) const;
+    bool isUsing(const QString& file) const;
+    std::optional<SubscriptionUseOutcome> useOutcome(const QString& file) const;
+    void use(const QString& file, const std::optional<QString>& title,
+             std::function<void(std::optional<SubscriptionUseOutcome>)> done);
+    void runAction(const QString& actionID, const QString& file,
+                   std::function<void(std::optional<SubscriptionUseOutcome>)> done);
+    void clearUseOutcome(const QString& file);
+    const std::map<QString, SubscriptionUseOutcome>& useOutcomes() const { return outcomes; }
+    const QSet<QString>& usingFiles() const { return using_; }
+
     SubscriptionRuntime runtime;
     double resolveTimeout = 20;
     double stagingMaxAge = 172800;
@@ -163,6 +177,8 @@ signals:
     void noticeChanged();
     void foldersRevisionChanged();
     void downloadsChanged();
+    void useOutcomesChanged();
+    void usingFilesChanged();
 
 private:
     void save();
@@ -184,6 +200,8 @@ private:
     std::unique_ptr<SubscriptionDownloadDelegate> downloadDelegate;
     std::unique_ptr<Scheduler> ownScheduler;
     std::unique_ptr<SubscriptionHoldings> holdingsCache;
+    std::map<QString, SubscriptionUseOutcome> outcomes;
+    QSet<QString> using_;
 };
 
 }  // namespace lumora
