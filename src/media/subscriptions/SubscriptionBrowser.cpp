@@ -82,6 +82,7 @@ SubscriptionBrowser::SubscriptionBrowser(SubscriptionLibrary library, Subscripti
     runtime.clock = &systemClock;
     runtime.scheduler = ownScheduler.get();
     runtime.inBackground = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+    runtime.freeBytes = [](const QString& path) { return QStorageInfo(path).bytesAvailable(); };
     const std::vector<MediaSite> given = siteList;
     for (const MediaSite& custom : working.customSites) {
         const bool shadowed = std::any_of(given.begin(), given.end(), [&](const MediaSite& b) { return b.id == custom.id; });

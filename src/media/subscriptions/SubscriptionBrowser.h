@@ -82,6 +82,9 @@ struct SubscriptionRuntime {
     const UptimeClock* clock = nullptr;
     Scheduler* scheduler = nullptr;
     std::function<void(std::function<void()>)> inBackground;
+    // Free bytes of the disk holding a path; below `keepFree` a download stops rather than fill it.
+    std::function<qint64(const QString&)> freeBytes;
+    qint64 keepFree = qint64(2) << 30;
 };
 
 // The model behind the Subscriptions window: the sites, the one shown, their tabs and data stores,

@@ -26,6 +26,8 @@ public:
     virtual std::optional<QUrl> originalURL() const = 0;
     // Stops the download keeping what it needs to go on later; `done` gets that on the main thread.
     virtual void cancelKeepingResumeData(std::function<void(QByteArray)> done) = 0;
+    // Ends the download for good; the engine reports no failure for it.
+    virtual void cancel() = 0;
 };
 
 struct SubscriptionDownloadState {

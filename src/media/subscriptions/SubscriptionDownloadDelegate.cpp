@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include "media/sites/MediaFileDownload.h"
 #include "media/sites/MediaFirst.h"
@@ -177,6 +178,25 @@ void SubscriptionDownloadDelegate::didFail(SubscriptionWebDownload* download, in
     if (r->state().kind == SubscriptionDownload::State::Kind::cancelled) return;
     r->setState({SubscriptionDownload::State::Kind::failed});
     r->setProblem(code == cancelledCode ? QStringLiteral("Stopped.") : description);
+}
+
+void SubscriptionDownloadDelegate::progress(SubscriptionWebDownload* download, qint64 received, qint64 total) {
+    const auto r = record(download);
+    if (!r) return;
+    const qint64 shown = r->receivedBytes();
+    r->noteProgress(received, total);
+    // Checked as often as the counts are taken: a few times a second is plenty against 2 GiB.
+    if (!browser || !r->stagingPath || !r->mediaFolder || (r->receivedBytes() == shown && received != 0)) return;
+    const qint64 free = browser->runtime.freeBytes(QFileInfo(*r->stagingPath).absolutePath());
+    if (free < 0 || free >= browser->runtime.keepFree) return;
+    records.erase(download);
+    r->download = nullptr;
+    download->cancel();
+    r->removePartialFile();
+    r->setState({SubscriptionDownload::State::Kind::failed});
+    const QString reserve = QLocale::c().formattedDataSize(browser->runtime.keepFree, 0, QLocale::DataSizeIecFormat);
+    r->setProblem(QStringLiteral("Stopped: the disk that holds “") + QFileInfo(*r->mediaFolder).fileName() +
+                  QStringLiteral("” is nearly full (downloads leave ") + reserve + QStringLiteral(" free there)."));
 }
 
 void SubscriptionDownloadDelegate::willRedirect(SubscriptionWebDownload* download, const QUrl& to) {

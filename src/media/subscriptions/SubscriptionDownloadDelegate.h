@@ -36,6 +36,8 @@ public:
     // `code` -999 is a cancelled request.
     void didFail(SubscriptionWebDownload* download, int code, const QString& description,
                  std::optional<QByteArray> resumeData);
+    // The web view's byte counts; a download that would leave the disk below its reserve stops.
+    void progress(SubscriptionWebDownload* download, qint64 received, qint64 total);
     void willRedirect(SubscriptionWebDownload* download, const QUrl& to);
     void file(const std::shared_ptr<SubscriptionDownload>& record);
 

@@ -22,6 +22,8 @@ struct FakeWebDownload : SubscriptionWebDownload {
     explicit FakeWebDownload(std::optional<QUrl> u) : url(std::move(u)) {}
     std::optional<QUrl> originalURL() const override { return url; }
     void cancelKeepingResumeData(std::function<void(QByteArray)> done) override { cancelled = std::move(done); }
+    bool ended = false;
+    void cancel() override { ended = true; }
 };
 
 // Answers every site request with a 404, so descriptions fall back to the page facts.
@@ -377,6 +379,29 @@ TEST(SubscriptionDownloads, RemovingDeletesOnlyTheDownloadsOwnStagingFolder) {
     odd.removePartialFile();
     EXPECT_FALSE(QFile::exists(elsewhere + "/partial.mp4"));
     EXPECT_TRUE(QFile::exists(elsewhere + "/other.mp4"));
+}
+
+TEST(SubscriptionDownloads, AnEndlessDownloadStopsAtTheDisksReserve) {
+    DownloadRig rig;
+    qint64 free = 5000;
+    rig.browser->runtime.freeBytes = [&](const QString&) { return free; };
+    rig.browser->runtime.keepFree = 1000;
+    const auto r = rig.start("https://loops.test/endless");
+    const auto staging = rig.browser->delegate().decideDestination(rig.web(), {"endless.bin", {}, {}, -1});
+    writeStaged(*staging, "part");
+    rig.browser->delegate().progress(rig.web(), 3000, -1);
+    EXPECT_EQ(r->state().kind, SubscriptionDownload::State::Kind::downloading);
+    free = 900;
+    rig.clock.advance(0.1);
+    rig.browser->delegate().progress(rig.web(), 4000, -1);  // not taken: not checked yet
+    EXPECT_EQ(r->state().kind, SubscriptionDownload::State::Kind::downloading);
+    rig.clock.advance(0.2);
+    rig.browser->delegate().progress(rig.web(), 4100, -1);
+    EXPECT_TRUE(rig.web()->ended);
+    EXPECT_EQ(r->state().kind, SubscriptionDownload::State::Kind::failed);
+    EXPECT_EQ(r->problem(), QStringLiteral("Stopped: the disk that holds “Media” is nearly full (downloads leave 1000 bytes free there)."));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(*staging).absolutePath()));
+    EXPECT_EQ(rig.browser->delegate().record(rig.web()), nullptr);
 }
 
 TEST(SubscriptionDownloads, ClearingKeepsTheActiveOnesInOrder) {
