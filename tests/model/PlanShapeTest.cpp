@@ -63,7 +63,7 @@ namespace {
 
 PlanShape openShape(Points p) { return PlanShape{std::move(p), false}; }
 PlanShape closedShape(Points p) { return PlanShape{std::move(p), true}; }
-PlanShape square(double side) { return closedShape({{0, 0}, {side, 0}, {side, side}, {0, side}}); }
+PlanShape planSquare(double side) { return closedShape({{0, 0}, {side, 0}, {side, side}, {0, side}}); }
 
 }  // namespace
 
@@ -123,7 +123,7 @@ TEST(PlanShape, ZeroLengthEdgesAreSkipped) {
 }
 
 TEST(PlanShape, InsertCornerPutsThePointAfterItsEdge) {
-    PlanShape shape = square(2);
+    PlanShape shape = planSquare(2);
     EXPECT_EQ(shape.insertCorner(0, {1, 0}), 1);
     EXPECT_EQ(shape.points, (Points{{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}));
     EXPECT_EQ(shape.insertCorner(4, {0, 1}), 5) << "the closing edge appends";
@@ -141,8 +141,8 @@ TEST(PlanShape, FromOutlineAndReadiness) {
         bool ready;
     };
     const std::vector<Case> cases{
-        {"a closed square", square(1), true},
-        {"open", openShape(square(1).points), false},
+        {"a closed square", planSquare(1), true},
+        {"open", openShape(planSquare(1).points), false},
         {"two corners", closedShape({{0, 0}, {1, 1}}), false},
         {"flat", closedShape({{0, 0}, {1, 0}, {2, 0}}), false},
         {"a sliver of 1e-6", closedShape({{0, 0}, {1, 0}, {1, 1e-6}}), false},
@@ -152,7 +152,7 @@ TEST(PlanShape, FromOutlineAndReadiness) {
 }
 
 TEST(PlanShape, EnclosesWithinOnePercent) {
-    const PlanShape room = square(10);  // 1 % is 0.1 m
+    const PlanShape room = planSquare(10);  // 1 % is 0.1 m
     struct Case {
         const char* name;
         PlanShape room;

@@ -7,7 +7,6 @@
 #include "ui/room/RoomDrawingFinish.h"
 
 using namespace lumora;
-using namespace lumora::test;
 
 namespace {
 
@@ -32,7 +31,7 @@ ShowFile drawnRoomRig() {
 }  // namespace
 
 TEST(RoomDrawingFinish, DoneMovesTheRigAndOneUndoPutsItAllBack) {
-    QuietStore h;
+    test::QuietStore h;
     h.store->setShow(drawnRoomRig());
     const ShowFile before = h.store->show();
     TracingImage trace;
@@ -71,7 +70,7 @@ TEST(RoomDrawingFinish, DoneMovesTheRigAndOneUndoPutsItAllBack) {
 }
 
 TEST(RoomDrawingFinish, AnUnreadyDrawingChangesNothing) {
-    QuietStore h;
+    test::QuietStore h;
     h.store->setShow(drawnRoomRig());
     const ShowFile before = h.store->show();
     auto undo = std::make_shared<UndoRegistrar>();
