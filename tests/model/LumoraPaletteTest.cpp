@@ -41,7 +41,7 @@ PatchedFixture fixture(int n, const QString& profile, Vec3 at = {}) {
     return f;
 }
 
-FixtureState lit(double intensity, RGB color) {
+FixtureState paletteLit(double intensity, RGB color) {
     FixtureState s;
     s.intensity = intensity;
     s.color = color;
@@ -114,14 +114,14 @@ TEST(LumoraPalette, ColoursAndTheirMeanFollowLevels) {
         std::optional<RGB> color;
         size_t colours;
     } cases[] = {
-        {"half orange at full", {{lightID(1), lit(1, {0.5, 0.25, 0})}}, RGB{1, 0.5, 0}, 1},
-        {"level exactly 0.02 left out", {{lightID(1), lit(0.04, {0.5, 0, 0})}}, std::nullopt, 0},
+        {"half orange at full", {{lightID(1), paletteLit(1, {0.5, 0.25, 0})}}, RGB{1, 0.5, 0}, 1},
+        {"level exactly 0.02 left out", {{lightID(1), paletteLit(0.04, {0.5, 0, 0})}}, std::nullopt, 0},
         {"red 0.75 and blue 0.25",
-         {{lightID(1), lit(0.75, {1, 0, 0})}, {lightID(2), lit(0.25, {0, 0, 1})}},
+         {{lightID(1), paletteLit(0.75, {1, 0, 0})}, {lightID(2), paletteLit(0.25, {0, 0, 1})}},
          RGB{1, 0, 1.0 / 3},
          2},
-        {"all dark", {{lightID(1), lit(0, {1, 0, 0})}, {lightID(2), lit(1, {0, 0, 0})}}, std::nullopt, 0},
-        {"out of range clamped", {{lightID(3), lit(7, {2, -1, 0.5})}}, RGB{1, 0, 0.5}, 1},
+        {"all dark", {{lightID(1), paletteLit(0, {1, 0, 0})}, {lightID(2), paletteLit(1, {0, 0, 0})}}, std::nullopt, 0},
+        {"out of range clamped", {{lightID(3), paletteLit(7, {2, -1, 0.5})}}, RGB{1, 0, 0.5}, 1},
         {"no states", {}, std::nullopt, 0},
     };
     for (const Case& c : cases) {
@@ -131,7 +131,7 @@ TEST(LumoraPalette, ColoursAndTheirMeanFollowLevels) {
         ASSERT_EQ(got.has_value(), c.color.has_value());
         if (got) expectRGB(*got, *c.color);
     }
-    const auto one = LP::colors(lights, {{lightID(1), lit(1, {0.5, 0.25, 0})}});
+    const auto one = LP::colors(lights, {{lightID(1), paletteLit(1, {0.5, 0.25, 0})}});
     ASSERT_EQ(one.size(), 1u);
     EXPECT_DOUBLE_EQ(one[0].level, 0.5);
 }
@@ -157,7 +157,7 @@ TEST(LumoraPalette, GradientRunsAlongTheAxis) {
         int n = 0;
         for (const auto& [x, rgb] : c.lights) {
             lights.push_back({lightID(++n), {x, 0, 0}});
-            states[lightID(n)] = lit(1, rgb);
+            states[lightID(n)] = paletteLit(1, rgb);
         }
         const std::vector<RGB> got = LP::gradient(lights, states, 8, {1, 0, 0});
         ASSERT_EQ(got.size(), c.stops.size());
@@ -170,7 +170,7 @@ TEST(LumoraPalette, TwelveLightsResampleToEightStops) {
     std::map<QUuid, FixtureState> states;
     for (int i = 0; i < 12; ++i) {
         lights.push_back({lightID(i), {double(i), 0, 0}});
-        states[lightID(i)] = lit(1, {1, double(i) / 11, 0});
+        states[lightID(i)] = paletteLit(1, {1, double(i) / 11, 0});
     }
     const std::vector<RGB> stops = LP::gradient(lights, states, 8, {1, 0, 0});
     ASSERT_EQ(stops.size(), 8u);
@@ -183,7 +183,7 @@ TEST(LumoraPalette, TwelveLightsResampleToEightStops) {
 TEST(LumoraPalette, LightsAtOneKeyMergeAndTheAxisSetsTheDirection) {
     const std::vector<LP::Light> lights{{lightID(1), {1, 0, 0}}, {lightID(2), {1, 0, 0}}, {lightID(3), {5, 0, 0}}};
     const std::map<QUuid, FixtureState> states{
-        {lightID(1), lit(1, {1, 0, 0})}, {lightID(2), lit(1, {0, 0, 1})}, {lightID(3), lit(1, {0, 1, 0})}};
+        {lightID(1), paletteLit(1, {1, 0, 0})}, {lightID(2), paletteLit(1, {0, 0, 1})}, {lightID(3), paletteLit(1, {0, 1, 0})}};
     const std::vector<RGB> forward = LP::gradient(lights, states, 8, {1, 0, 0});
     const std::vector<RGB> backward = LP::gradient(lights, states, 8, {-1, 0, 0});
     ASSERT_EQ(forward.size(), 2u);
@@ -232,8 +232,8 @@ TEST(LumoraPalette, GradientAxisComesFromWhereTheScreenHangs) {
 
 TEST(LumoraPalette, ResolveRewritesEachFollowingBackdrop) {
     const std::vector<LP::Light> lights{{lightID(1), {0, 0, 0}}, {lightID(2), {2, 0, 0}}};
-    const std::map<QUuid, FixtureState> litStates{{lightID(1), lit(1, {1, 0, 0})}, {lightID(2), lit(1, {0, 0, 1})}};
-    const std::map<QUuid, FixtureState> darkStates{{lightID(1), lit(0, {1, 0, 0})}};
+    const std::map<QUuid, FixtureState> litStates{{lightID(1), paletteLit(1, {1, 0, 0})}, {lightID(2), paletteLit(1, {0, 0, 1})}};
+    const std::map<QUuid, FixtureState> darkStates{{lightID(1), paletteLit(0, {1, 0, 0})}};
     FixtureGroup onlyFirst{QUuid::createUuid(), "First", {lightID(1)}, std::nullopt};
     FixtureGroup darkOnes{QUuid::createUuid(), "Dark", {lightID(7)}, std::nullopt};
 
