@@ -4,7 +4,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(VistrelLinkClaim, NoClaimForAnAppOnAnotherComputer) {
     rig.peer.local = false;
     rig.connect();
     rig.run(60);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     EXPECT_EQ(rig.peer.count("POST /claim"), 0);
     rig.link->quit();
     EXPECT_EQ(rig.peer.count("DELETE /claim"), 0);
@@ -85,7 +85,7 @@ TEST(VistrelLinkQuit, WithdrawsTheFactsAndLetsGoWaitingHalfASecondEach) {
     EXPECT_EQ(rig.peer.log[1].body, QJsonValue(QJsonObject{{"app", "lumora"}, {"host", "Front of House"}}));
     EXPECT_EQ(client->waits, (std::vector<double>{0.5, 0.5}));
     EXPECT_FALSE(rig.link->lastClaim());
-    EXPECT_EQ(rig.status(), Kind::off);
+    EXPECT_EQ(rig.status(), LinkKind::off);
     rig.run(30);
     EXPECT_EQ(rig.peer.lines().size(), 2u);
 }

@@ -4,7 +4,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 
 namespace {
 
@@ -14,19 +14,19 @@ TEST(VistrelLinkStart, StartsOneMonitorAndStopEndsIt) {
     rig.link->start();
     rig.run();
     EXPECT_EQ(rig.peer.count("GET /health"), 1);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     rig.run(2);
     EXPECT_EQ(rig.peer.count("GET /health"), 2);
 
     rig.link->stop();
-    EXPECT_EQ(rig.status(), Kind::off);
+    EXPECT_EQ(rig.status(), LinkKind::off);
     rig.run(30);
     EXPECT_EQ(rig.peer.count("GET /health"), 2);
 
     rig.link->start();
     rig.run();
     EXPECT_EQ(rig.peer.count("GET /health"), 3);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
 }
 
 TEST(VistrelLinkStart, PlaceOffStaysOffAndAsksNothing) {
@@ -35,13 +35,13 @@ TEST(VistrelLinkStart, PlaceOffStaysOffAndAsksNothing) {
     LinkRig rig(s);
     rig.link->start();
     rig.run(10);
-    EXPECT_EQ(rig.status(), Kind::off);
+    EXPECT_EQ(rig.status(), LinkKind::off);
     EXPECT_TRUE(rig.peer.log.empty());
 }
 
 TEST(VistrelLinkStart, StartsLocallyInFieldsThatSayNothing) {
     LinkRig rig;
-    EXPECT_EQ(rig.status(), Kind::off);
+    EXPECT_EQ(rig.status(), LinkKind::off);
     EXPECT_FALSE(rig.link->health());
     EXPECT_EQ(rig.link->generation(), 0u);
     EXPECT_EQ(rig.link->retryWait(), 0);
@@ -72,7 +72,7 @@ TEST(VistrelLinkMonitor, WaitsGrowWhileNothingAnswers) {
             rig.run(rig.link->retryWait());
         }
         EXPECT_EQ(waits, (std::vector<double>{2, 3, 4.5, 6.75, 10, 10, 10}));
-        EXPECT_EQ(rig.status(), Kind::notFound);
+        EXPECT_EQ(rig.status(), LinkKind::notFound);
         EXPECT_EQ(rig.peer.count("GET /health"), c.answers ? 0 : 8);
     }
 }
@@ -86,16 +86,16 @@ TEST(VistrelLinkMonitor, OneLostAnswerWhileConnectedIsRetriedQuickly) {
         return rig.peer.healthy(r);
     };
     rig.run(2);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     rig.run(0.49);
     EXPECT_EQ(rig.peer.count("GET /health"), 2);
     rig.run(0.01);
     EXPECT_EQ(rig.peer.count("GET /health"), 3);
-    EXPECT_EQ(rig.status(), Kind::notFound);
+    EXPECT_EQ(rig.status(), LinkKind::notFound);
 
     lose = false;
     rig.run(2);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
 }
 
 TEST(VistrelLinkMonitor, SomethingElseAnsweringIsAMismatch) {
@@ -121,16 +121,16 @@ TEST(VistrelLinkHealth, JudgesTheReply) {
     };
     using S = VistrelLink::Status;
     const Case cases[] = {
-        {"Vistrel", "0.1", true, false, S(Kind::connected), 2},
-        {"Vistrel", "0.1.0", false, true, S(Kind::connected), 2},
-        {"Vistrel", "0.10.0", true, true, S(Kind::connected), 2},
+        {"Vistrel", "0.1", true, false, S(LinkKind::connected), 2},
+        {"Vistrel", "0.1.0", false, true, S(LinkKind::connected), 2},
+        {"Vistrel", "0.10.0", true, true, S(LinkKind::connected), 2},
         {"Vistrel", "0.0.9", true, true, S::mismatch("Vistrel 0.0.9 is too old for this Lumora. Update it to 0.1.0 or newer."), 10},
         {"Vistrel", "vistrel", true, true,
          S::mismatch("Vistrel vistrel is too old for this Lumora. Update it to 0.1.0 or newer."), 10},
         {"vistrel", "0.2.0", true, true, S::mismatch("That’s vistrel, not Vistrel."), 10},
         {"Kestrune", "3.0", true, true, S::mismatch("That’s Kestrune, not Vistrel."), 10},
         {"Vistrel\x1b[2J", "0.2.0", true, true, S::mismatch("That’s Vistrel[2J, not Vistrel."), 10},
-        {"Vistrel", "0.2.0", false, false, S(Kind::needsPairing), 2},
+        {"Vistrel", "0.2.0", false, false, S(LinkKind::needsPairing), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.app + " " + c.version).toStdString());
@@ -206,14 +206,14 @@ TEST(VistrelLinkTokens, AStoredTokenIsTriedAtOnceOnlyWhereItWasPaired) {
     struct Case {
         const char* name;
         QString pairedAt;
-        Kind status;
+        LinkKind status;
         int requests;
         std::optional<QString> sent;
     };
     const Case cases[] = {
-        {"paired here", "http://10.0.0.7:51771", Kind::connected, 2, QString("t0k3n")},
-        {"paired on another port", "http://10.0.0.7:51772", Kind::needsPairing, 1, std::nullopt},
-        {"paired at another host", "http://10.0.0.8:51771", Kind::needsPairing, 1, std::nullopt},
+        {"paired here", "http://10.0.0.7:51771", LinkKind::connected, 2, QString("t0k3n")},
+        {"paired on another port", "http://10.0.0.7:51772", LinkKind::needsPairing, 1, std::nullopt},
+        {"paired at another host", "http://10.0.0.8:51771", LinkKind::needsPairing, 1, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +245,7 @@ TEST(VistrelLinkSettings, ChangesReconnectOnlyWhenTheyMoveTheLink) {
 
     rig.link->setPreloadMedia(true);
     EXPECT_EQ(settingsChanges, 1);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     EXPECT_EQ(rig.link->client(), rig.made[0]);
     EXPECT_TRUE(rig.settings->settings.preloadMedia);
 
@@ -253,7 +253,7 @@ TEST(VistrelLinkSettings, ChangesReconnectOnlyWhenTheyMoveTheLink) {
         s.place = VistrelSettings::Place::otherMac;
         s.serviceName = "Sanctuary";
     });
-    EXPECT_EQ(rig.status(), Kind::connecting);
+    EXPECT_EQ(rig.status(), LinkKind::connecting);
     EXPECT_FALSE(rig.link->client());
 
     rig.link->useAddress("10.0.0.9");
@@ -261,10 +261,10 @@ TEST(VistrelLinkSettings, ChangesReconnectOnlyWhenTheyMoveTheLink) {
     EXPECT_EQ(rig.settings->settings.address, "10.0.0.9");
     rig.run();
     EXPECT_EQ(rig.link->baseURL(), QUrl("http://10.0.0.9:51771"));
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
 
     rig.link->setPlace(VistrelSettings::Place::off);
-    EXPECT_EQ(rig.status(), Kind::off);
+    EXPECT_EQ(rig.status(), LinkKind::off);
     const size_t asked = rig.peer.log.size();
     rig.run(20);
     EXPECT_EQ(rig.peer.log.size(), asked);
@@ -305,7 +305,7 @@ TEST(VistrelLinkSettings, APickedServiceIsResolvedAndItsAddressShown) {
     EXPECT_EQ(rig.link->baseURL(), QUrl("http://10.0.0.6:51771"));
     EXPECT_EQ(rig.link->settings().address, "10.0.0.6:51771");
     EXPECT_EQ(rig.settings->settings.address, "10.0.0.6:51771");
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
 
     // Moved: the shown address follows without a reconnect of the settings.
     rig.browser->addresses["Sanctuary"] = QUrl("http://[fe80::1]:51780");
@@ -345,7 +345,7 @@ TEST(VistrelLinkLaunch, StartsTheAppOncePerCooldown) {
 
     rig.peer.respond = [&](const ScriptedRequest& r) { return rig.peer.healthy(r); };
     rig.run(10);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     EXPECT_FALSE(rig.link->launchedAt());
 }
 

@@ -4,7 +4,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 
 namespace {
 
@@ -202,7 +202,7 @@ TEST(VistrelLinkLanes, AStatusChangeMidRequestStopsTheLaneAndTheNextConnectSends
     rig.peer.release({});
     rig.link->takeTempo({101, 0});
     rig.run(0.01);
-    ASSERT_EQ(rig.status(), Kind::connected);
+    ASSERT_EQ(rig.status(), LinkKind::connected);
     EXPECT_EQ(rig.peer.count("POST /tempo"), 2);
     EXPECT_EQ(rig.peer.log.back().client, 1);
 }
@@ -239,9 +239,9 @@ TEST(VistrelLinkFailures, EachRefusalHasItsOutcome) {
     };
     using S = VistrelLink::Status;
     const Case cases[] = {
-        {"look refused", "/look", {422, "Layer “x” names no canvas.", false}, S(Kind::connected),
+        {"look refused", "/look", {422, "Layer “x” names no canvas.", false}, S(LinkKind::connected),
          QString("Vistrel refused the backdrop: Layer “x” names no canvas.")},
-        {"tempo refused", "/tempo", {500, "Internal \x07Server Error", false}, S(Kind::connected),
+        {"tempo refused", "/tempo", {500, "Internal \x07Server Error", false}, S(LinkKind::connected),
          QString("Vistrel refused an update: Internal Server Error")},
         {"layout unreadable", "/layout", {400, "bad canvas", false},
          S::mismatch("Vistrel 1.2.0 can’t read the screens' layout this Lumora sends (bad canvas). Update the older of the two."),
@@ -249,7 +249,7 @@ TEST(VistrelLinkFailures, EachRefusalHasItsOutcome) {
         {"samples unreadable", "/samples", {400, "bad point", false},
          S::mismatch("Vistrel 1.2.0 can’t read the sample points this Lumora sends (bad point). Update the older of the two."),
          QString()},
-        {"pairing wanted", "/look", {401, "Unauthorized", true}, S(Kind::needsPairing), std::nullopt},
+        {"pairing wanted", "/look", {401, "Unauthorized", true}, S(LinkKind::needsPairing), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,15 +283,15 @@ TEST(VistrelLinkFailures, AVersionThatCouldNotReadIsNotConnectedAgainUntilItChan
     };
     rig.connect();
     rig.run(0.01);
-    ASSERT_EQ(rig.status(), Kind::versionMismatch);
+    ASSERT_EQ(rig.status(), LinkKind::versionMismatch);
     rig.run(10);
-    EXPECT_EQ(rig.status(), Kind::versionMismatch);
+    EXPECT_EQ(rig.status(), LinkKind::versionMismatch);
     EXPECT_EQ(rig.peer.count("PUT /layout"), 1);
 
     rig.peer.peerHealth.version = "1.3.0";
     rig.peer.respond = [&](const ScriptedRequest& r) { return rig.peer.healthy(r); };
     rig.run(10);
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     EXPECT_EQ(rig.peer.count("PUT /layout"), 2);
 }
 
@@ -308,7 +308,7 @@ TEST(VistrelLinkFailures, AnUnreachableAppRestartsTheMonitorAndKeepsTheValue) {
     rig.link->takeTempo({100, 0});
     rig.run();
     EXPECT_EQ(rig.peer.count("GET /health"), asked + 1);  // at once, not after 2 s
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     rig.link->takeTempo({101, 0});
     rig.run();
     EXPECT_EQ(rig.peer.count("POST /tempo"), 2);

@@ -4,7 +4,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 
 namespace {
 
@@ -80,23 +80,23 @@ TEST(VistrelLinkMedia, EachOutcomeOfAnUploadIsShownOrPassedOn) {
         bool inLibrary;
         std::optional<QString> problem;
         int lookPushes;
-        Kind status;
+        LinkKind status;
     };
     const QString put = "PUT /media/" + hashOf('1');
     ScriptedAnswer unreadable;
     unreadable.why = "No such file or directory";
     const Case cases[] = {
-        {"sent", std::nullopt, true, std::nullopt, 1, Kind::connected},
+        {"sent", std::nullopt, true, std::nullopt, 1, LinkKind::connected},
         {"not in the library", std::nullopt, false,
-         QString("A backdrop names media that isn’t in the library any more, so Vistrel can’t show it."), 1, Kind::connected},
+         QString("A backdrop names media that isn’t in the library any more, so Vistrel can’t show it."), 1, LinkKind::connected},
         {"turned down", std::pair{put, ScriptedAnswer::refused(413, "Payload Too Large")}, true,
-         QString("“Sunrise.jpg” didn’t go to Vistrel: Payload Too Large"), 1, Kind::connected},
+         QString("“Sunrise.jpg” didn’t go to Vistrel: Payload Too Large"), 1, LinkKind::connected},
         {"unreadable", std::pair{"HASH hash:" + hashOf('1'), unreadable}, true,
-         QString("“Sunrise.jpg” couldn’t be read: No such file or directory"), 1, Kind::connected},
+         QString("“Sunrise.jpg” couldn’t be read: No such file or directory"), 1, LinkKind::connected},
         {"no media type", std::pair{put, ScriptedAnswer::refused(0, "Vistrel can’t take “Sunrise.xyz”.")}, true, std::nullopt, 0,
-         Kind::connected},
+         LinkKind::connected},
         {"pairing wanted", std::pair{put, ScriptedAnswer::refused(401, "Unauthorized", true)}, true, std::nullopt, 0,
-         Kind::needsPairing},
+         LinkKind::needsPairing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 using PK = VistrelLink::PairingKind;
 
 namespace {
@@ -37,7 +37,7 @@ TEST(VistrelLinkPairing, AskingForACodeShowsItOrSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PairingRig rig;
-        ASSERT_EQ(rig.status(), Kind::needsPairing);
+        ASSERT_EQ(rig.status(), LinkKind::needsPairing);
         if (c.answer)
             rig.peer.respond = [&](const ScriptedRequest& r) -> std::optional<ScriptedAnswer> {
                 if (r.path == u"/pair/request") return c.answer;
@@ -72,7 +72,7 @@ TEST(VistrelLinkPairing, ACodeGivesATokenFiledUnderTheApp) {
     EXPECT_EQ(rig.link->pairing(), VistrelLink::Pairing{});
     EXPECT_EQ(rig.tokens->token("Church Mac", QUrl("http://10.0.0.7:51771")), QString("tok-1"));
     rig.run();  // the monitor asks again at once, with the token
-    EXPECT_EQ(rig.status(), Kind::connected);
+    EXPECT_EQ(rig.status(), LinkKind::connected);
     EXPECT_EQ(rig.peer.log.back().token, QString("tok-1"));
 }
 
@@ -101,11 +101,11 @@ TEST(VistrelLinkPairing, UnpairForgetsTheTokenAndAsksAgain) {
     rig.link->pair("123456");
     rig.run();
     rig.run();
-    ASSERT_EQ(rig.status(), Kind::connected);
+    ASSERT_EQ(rig.status(), LinkKind::connected);
     rig.link->unpair();
     rig.run();
     EXPECT_FALSE(rig.tokens->token("Church Mac", QUrl("http://10.0.0.7:51771")));
-    EXPECT_EQ(rig.status(), Kind::needsPairing);
+    EXPECT_EQ(rig.status(), LinkKind::needsPairing);
     EXPECT_EQ(rig.peer.log.back().token, std::nullopt);
 }
 

@@ -4,7 +4,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 using namespace lumora;
 using namespace lumora::test;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 using Update = ScreensEvents::Update;
 
 namespace {
