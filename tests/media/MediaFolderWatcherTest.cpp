@@ -43,7 +43,7 @@ struct Batches {
     }
 };
 
-void touch(const QString& path) {
+void touchWatched(const QString& path) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append)) << path.toStdString();
     f.write("x");
@@ -85,9 +85,9 @@ TEST(MediaFolderWatcher, ChangesInSeveralFoldersComeAsOneSortedBatchAfterTheLate
     watcher.start();  // a second start watches nothing twice
     ASSERT_TRUE(watcher.waitUntilWatching(10000));
     const auto changed = Clock::now();
-    touch(root + "/b/deep/one.png");
-    touch(root + "/a/two.png");
-    touch(root + "/a/three.png");
+    touchWatched(root + "/b/deep/one.png");
+    touchWatched(root + "/a/two.png");
+    touchWatched(root + "/a/three.png");
     const auto b = batches.next();
     ASSERT_TRUE(b);
     EXPECT_EQ(b->first, (QStringList{root + "/a", root + "/b/deep"}));
@@ -96,7 +96,7 @@ TEST(MediaFolderWatcher, ChangesInSeveralFoldersComeAsOneSortedBatchAfterTheLate
     // A folder made after the start is watched too, as is a folder renamed.
     ASSERT_TRUE(QDir().mkpath(root + "/new/inner"));
     ASSERT_TRUE(batches.next());
-    touch(root + "/new/inner/x.mov");
+    touchWatched(root + "/new/inner/x.mov");
     auto after = batches.next();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->first, QStringList{root + "/new/inner"});
@@ -104,7 +104,7 @@ TEST(MediaFolderWatcher, ChangesInSeveralFoldersComeAsOneSortedBatchAfterTheLate
     after = batches.next();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->first, (QStringList{root, root + "/new", root + "/renamed"}));
-    touch(root + "/renamed/inner/y.mov");
+    touchWatched(root + "/renamed/inner/y.mov");
     after = batches.next();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->first, QStringList{root + "/renamed/inner"});
@@ -115,7 +115,7 @@ TEST(MediaFolderWatcher, AFloodOfDeletionsIsOneBatch) {
     const QString root = dir.path() + "/media";
     ASSERT_TRUE(QDir().mkpath(root + "/many"));
     ASSERT_TRUE(QDir().mkpath(root + "/marker"));
-    for (int i = 0; i < 10000; ++i) touch(QString("%1/many/%2.png").arg(root).arg(i));
+    for (int i = 0; i < 10000; ++i) touchWatched(QString("%1/many/%2.png").arg(root).arg(i));
     Batches batches;
     MediaFolderWatcher watcher({root}, batches.callback(), 0.5);
     watcher.start();
@@ -125,7 +125,7 @@ TEST(MediaFolderWatcher, AFloodOfDeletionsIsOneBatch) {
     ASSERT_TRUE(flood);
     EXPECT_EQ(flood->first, (QStringList{root, root + "/many"}));
     // The next batch holds only the next change: nothing of the flood was left over.
-    touch(root + "/marker/m.png");
+    touchWatched(root + "/marker/m.png");
     const auto marker = batches.next();
     ASSERT_TRUE(marker);
     EXPECT_EQ(marker->first, QStringList{root + "/marker"});
@@ -140,7 +140,7 @@ TEST(MediaFolderWatcher, StopFromInsideTheCallbackReturnsAndEndsWatching) {
     self = &watcher;
     watcher.start();
     ASSERT_TRUE(watcher.waitUntilWatching(10000));
-    touch(dir.path() + "/a.png");
+    touchWatched(dir.path() + "/a.png");
     ASSERT_TRUE(batches.next());
     EXPECT_FALSE(watcher.isWatching());
     watcher.stop();
