@@ -77,7 +77,7 @@ QByteArray http(const char* head, const QByteArray& body = {}) {
     return QByteArray(head) + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-const QByteArray healthBody = R"({"app":"Vistrel","version":"1.0","host":"Stage","layoutRevision":3,"outputs":[],"looks":{}})";
+const QByteArray stageHealthBody = R"({"app":"Vistrel","version":"1.0","host":"Stage","layoutRevision":3,"outputs":[],"looks":{}})";
 
 }  // namespace
 
@@ -165,7 +165,7 @@ TEST(ScreensClient, NoPeerIsNoConnection) {
 }
 
 TEST(ScreensClient, HealthReadsItsExtrasAndTimesTheTrip) {
-    QByteArray body = healthBody;
+    QByteArray body = stageHealthBody;
     body.chop(1);
     body += R"(,"clock":"noon","local":true})";
     CannedPeer peer(http("HTTP/1.1 200 OK", body));
