@@ -64,6 +64,19 @@ const std::vector<RigKind>& reuseKinds() {
 
 QUuid reuseID(int n) { return QUuid(uint(n + 1), 7, 7, 0, 0, 0, 0, 0, 0, 0, 1); }
 
+// One circle over the given heads, spread across them, two beats a turn.
+LightEffect circlingAll(const std::vector<QUuid>& heads) {
+    LightEffect circle;
+    circle.id = reuseID(100);
+    circle.kind = LightEffect::Kind::circle;
+    circle.fixtureIDs = heads;
+    circle.beats = 2;
+    circle.spread = 1;
+    circle.depth = 20;
+    circle.enabled = true;
+    return circle;
+}
+
 enum class ReusePatching { inRows, mixed, overlapping };
 
 struct ReuseShow {
@@ -417,15 +430,7 @@ TEST(PartlyWrittenStates, takeTheirOwnColourBackWhenTheScreenGivesNone) {
         s.color = {0, 1, 0};
         look.states[f.id] = s;
     }
-    LightEffect circle;
-    circle.id = reuseID(100);
-    circle.kind = LightEffect::Kind::circle;
-    circle.fixtureIDs = all;
-    circle.beats = 2;
-    circle.spread = 1;
-    circle.depth = 20;
-    circle.enabled = true;
-    look.effects = {circle};
+    look.effects = {circlingAll(all)};
     look.backdrops = {backdropNamed("#ff0000")};
     auto colors = std::make_shared<NamedColors>();
     EngineHarness h(120, 0);
@@ -543,15 +548,7 @@ TEST(CirclingHeads, takeTheirTwinsBytesOnlyWhereTheyAreCopiesOfIt) {
         s.tilt = 30;
         look.states[f.id] = s;
     }
-    LightEffect circle;
-    circle.id = reuseID(100);
-    circle.kind = LightEffect::Kind::circle;
-    circle.fixtureIDs = all;
-    circle.beats = 2;
-    circle.spread = 1;
-    circle.depth = 20;
-    circle.enabled = true;
-    look.effects = {circle};
+    look.effects = {circlingAll(all)};
     EngineHarness h(120, 0);
     h.pushRig(rig);
     // A long fade in, half way through, so that every frame the fill copies each head from the one
