@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QPointer>
 #include <QUuid>
 
@@ -27,6 +28,7 @@
 #include "media/index/MediaIndexer.h"
 #include "media/index/WordNetEmbedder.h"
 #include "media/search/LumoraMediaSearch.h"
+#include "media/show/MediaImportService.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
@@ -38,6 +40,13 @@
 #include "midi/PadLightsFromStore.h"
 #include "midi/RtMidiBackend.h"
 #include "model/show/SettingsStore.h"
+#include "screens/AvahiVistrelBrowser.h"
+#include "screens/ScreensProtocol.h"
+#include "screens/VistrelLauncher.h"
+#include "screens/VistrelLink.h"
+#include "screens/VistrelRelease.h"
+#include "screens/VistrelScreenColorSource.h"
+#include "screens/VistrelTokens.h"
 #include "store/ShowStore.h"
 #include "store/StoreTasks.h"
 #include "ui/main/UpdateQuestion.h"
@@ -70,6 +79,9 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     environment.settings = demoRun ? demoSettings.get() : setup.settings;
     environment.uptime = setup.uptime;
     environment.tasks = setup.tasks;
+    // Pictures and videos dropped on the window or asked for by the API come into the show's
+    // media folder; the demo's is a temporary one, so it imports as well.
+    environment.services.media = std::make_shared<MediaImportService>();
     store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
     // The sample rig turns its own output on: it is there to be seen on the wire.
     if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
@@ -141,6 +153,8 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     server_->start();
     if (const auto error = server_->lastError())
         qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;
+    // The screens link after the control server and before the media search; none in a demo run.
+    if (!demoRun) wireScreens();
     if (hotMedia_) hotMedia_->startRefresh();
     mediaSearch_->start();
     wireMidi();
@@ -218,6 +232,53 @@ void AppController::wireMidi() {
     pads->send();
 }
 
+void AppController::wireScreens() {
+    VistrelLink::Services services;
+    services.settingsStore = std::make_shared<DefaultsVistrelSettings>(store_->settings());
+    services.tokens = std::make_shared<SystemVistrelTokens>(QStringLiteral("com.orvane.lumora.vistrel-pairing"),
+                                                            SystemVistrelTokens::defaultFallbackFile());
+    services.launcher = std::make_shared<SystemVistrelLauncher>();
+    services.browser = std::make_shared<AvahiVistrelBrowser>();
+    services.releases = std::make_shared<VistrelReleaseFeed>(QUrl(QString::fromLatin1(VistrelLink::releaseFeedURL)));
+    services.tasks = &store_->tasks();
+    services.clock = &store_->uptime();
+    const QString host = QHostInfo::localHostName();
+    services.hostName = host.isEmpty() ? QStringLiteral("this computer") : host;
+    services.thisMacURL = vistrel::thisMac();
+    screens_ = std::make_shared<VistrelLink>(std::move(services));
+    screens_->setMedia(screensMedia(*store_));
+    {
+        LightingEngine& engine = store_->engine();
+        std::lock_guard hold(engine.lock);
+        engine.screenSource = std::make_shared<VistrelScreenColorSource>(screens_->samples(), store_->uptime(), 1.5);
+    }
+    store_->setScreensReporter(screens_);
+    store_->screenSender().setSink(screens_);
+    screens_->start();
+}
+
+VistrelLink::MediaLookup AppController::screensMedia(ShowStore& store) {
+    return [store = QPointer<ShowStore>(&store)](const QString& sha256) -> std::optional<VistrelLink::MediaFile> {
+        if (!store) return std::nullopt;
+        const std::optional<MediaItem> item = store->mediaOrHeld(sha256);
+        if (!item) return std::nullopt;
+        return VistrelLink::MediaFile{store->fileURL(*item), item->name};
+    };
+}
+
+void AppController::unwireScreens() {
+    if (!screens_) return;
+    store_->screenSender().setSink(nullptr);
+    store_->setScreensReporter({});
+    {
+        // The source reads the store's clock from the engine's thread.
+        LightingEngine& engine = store_->engine();
+        std::lock_guard hold(engine.lock);
+        engine.screenSource.reset();
+    }
+    screens_.reset();
+}
+
 void AppController::resendPadFeedback() {
     if (pads) pads->setupChanged();
 }
@@ -234,6 +295,8 @@ void AppController::quit() {
     store_->engine().stop();
     if (hotMedia_) hotMedia_->cancelRefresh();
     mediaSearch_->stop();
+    // Facts withdrawn and the screens let go, half a second each at most.
+    if (screens_) screens_->quit(0.5);
     removeDemoIndex();
 }
 
@@ -265,6 +328,7 @@ AppController::~AppController() {
     if (mediaSearch_) removeDemoIndex();
     // The pad updates and the MIDI input call back into the store: they go before it does.
     if (store_) store_->setPadFeedback({});
+    if (store_) unwireScreens();
     midiWatch.reset();
     pads.reset();
     if (midi_) {

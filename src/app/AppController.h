@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "screens/VistrelLink.h"
+
 namespace lumora {
 
 class ControlPairing;
@@ -90,15 +92,23 @@ public:
     MidiFeedbackSender& feedbackSender() { return *feedbackSender_; }
     const std::shared_ptr<StoreControlTarget>& target() const { return target_; }
     LumoraMediaSearch& mediaSearch() { return *mediaSearch_; }
+    // The link to the screens app; none in a demo run.
+    VistrelLink* screens() { return screens_.get(); }
 
     // The media search over an index folder: watching folders and volumes or not, and with the
     // folder list in the user defaults or (the demo, the snapshots) in memory.
     static std::shared_ptr<LumoraMediaSearch> makeMediaSearch(const QString& indexFolder, SettingsStore& defaults, bool watches,
                                                               std::optional<QString> desktop);
     static std::shared_ptr<LumoraMediaSearch> makeMediaSearch(const QString& indexFolder, bool watches);
+    // The show's media file and name for a hash, current or held; nothing once the store is gone.
+    static VistrelLink::MediaLookup screensMedia(ShowStore& store);
 
 private:
     void wireMidi();
+    void wireScreens();
+    // Takes the link off the store and the engine and ends it, while the store's clock and
+    // timers it leans on are still there.
+    void unwireScreens();
     void removeDemoIndex();
     // Logs when MIDI as a whole, input and feedback, comes on or goes off.
     void noteMidiState();
@@ -116,6 +126,9 @@ private:
 
     std::unique_ptr<SettingsStore> demoSettings;
     std::unique_ptr<ShowStore> store_;
+    // The only owner of the link: the store reports through it weakly and its sender is detached
+    // before the link goes.
+    std::shared_ptr<VistrelLink> screens_;
     std::shared_ptr<KeyShortcutStore> keys_;
     std::shared_ptr<StoreControlTarget> target_;
     std::unique_ptr<ControlPairing> pairing_;

@@ -67,7 +67,8 @@ StoreTaskHandle VistrelLink::later(double seconds, std::function<void()> body) {
         body();
         *stage = 2;
     });
-    timed_.push_back({task, stage});
+    // A scheduler that gives no handle never runs the work: there is nothing to cancel later.
+    if (task) timed_.push_back({task, stage});
     return task;
 }
 

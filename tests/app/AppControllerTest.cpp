@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -23,6 +24,9 @@
 #include "dmx/PosixNetwork.h"
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
+#include "model/screens/ScreenLayout.h"
+#include "screens/VistrelLink.h"
+#include "screens/VistrelScreenColorSource.h"
 #include "keys/KeyShortcutStore.h"
 #include "media/copies/LumoraHotMedia.h"
 #include "midi/FakeMidi.h"
@@ -596,6 +600,137 @@ TEST(QuitSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
             std::_Exit(0);
         },
         testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+}  // namespace
+}  // namespace lumora::test
+
+namespace lumora::test {
+namespace {
+
+QJsonObject vistrelReport(AppController& app) {
+    const std::optional<QJsonObject> report = app.target()->stateReport();
+    return report ? report->value("screens").toObject().value("vistrel").toObject() : QJsonObject();
+}
+
+// Runs the main thread's queue until `done` holds or ten seconds have gone: the import's worker
+// hands its answer back through it.
+bool runUntil(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+TEST(AppControllerScreens, TheWindowedConsoleMakesOneStartedLinkAndWiresItIn) {
+    Rig rig;
+    AppController& app = rig.start();
+    VistrelLink* link = app.screens();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isStarted());
+    EXPECT_EQ(app.store().screensReporter().get(), static_cast<ScreensVistrelReporting*>(link));
+    EXPECT_EQ(app.store().screenSender().sink(), static_cast<ScreenLookSink*>(link));
+
+    // The state report carries the link's own summary, not the note of a console without one.
+    const QJsonObject vistrel = vistrelReport(app);
+    EXPECT_EQ(vistrel, link->summaryJSON());
+    EXPECT_EQ(vistrel.value("where").toString(), "thisMac");
+    EXPECT_FALSE(vistrel.contains("note"));
+
+    // The engine reads the link's samples, held 1.5 s after they were stored.
+    std::shared_ptr<const ScreenColorSource> source;
+    {
+        std::lock_guard hold(rig.engine->lock);
+        source = rig.engine->screenSource;
+    }
+    ASSERT_NE(dynamic_cast<const VistrelScreenColorSource*>(source.get()), nullptr);
+    ScreenCanvas wall;
+    wall.id = QStringLiteral("wall");
+    ScreenLayout layout;
+    layout.canvases = {wall};
+    const ScreenSamplePoint point{QStringLiteral("fixture-1"), wall.id, 10, 10};
+    ScreenLayer picture;
+    picture.id = QStringLiteral("p");
+    picture.canvas = wall.id;
+    picture.media = ScreenMedia::imageMedia(QString(64, u'a'));
+    struct Case {
+        double age;
+        ScreenColorReading::Kind kind;
+    };
+    for (const Case c : {Case{1.3, ScreenColorReading::Kind::fromVistrel}, Case{1.7, ScreenColorReading::Kind::needsVistrel}}) {
+        SCOPED_TRACE(c.age);
+        link->samples()->store({ScreenSample{point.id, {1, 0.5, 0, 1}}}, rig.uptime.uptime() - c.age);
+        EXPECT_EQ(source->reading(point, {picture}, layout, 0).kind, c.kind);
+    }
+
+    app.quit();
+    EXPECT_FALSE(link->isStarted());
+}
+
+TEST(AppControllerScreens, ADemoRunHasNoLinkAndTheReportSaysSo) {
+    Rig rig(true);
+    AppController& app = rig.start();
+    EXPECT_EQ(app.screens(), nullptr);
+    EXPECT_EQ(app.store().screensReporter(), nullptr);
+    EXPECT_FALSE(app.store().screenSender().hasSink());
+    const QJsonObject vistrel = vistrelReport(app);
+    EXPECT_EQ(vistrel.value("status").toString(), "off");
+    EXPECT_EQ(vistrel.value("note").toString(), "No link to Vistrel in this Lumora.");
+    app.quit();
+}
+
+// The link leans on the store's clock and timers: it ends before them, after a quit or without one.
+TEST(AppControllerScreens, TheLinkEndsBeforeTheStoreItLeansOn) {
+    for (const bool quits : {true, false}) {
+        SCOPED_TRACE(quits);
+        Rig rig;
+        AppController& app = rig.start();
+        ASSERT_NE(app.screens(), nullptr);
+        app.store().screenSender().sendPreload({QString(64, u'b')});
+        if (quits) app.quit();
+        rig.controller.reset();
+    }
+}
+
+// A picture and a video given to the store are imported into the show's media folder, and the
+// link's lookup finds each by its hash until the store is gone.
+TEST(AppControllerMedia, ImportsPicturesAndVideosAndTheLinkFindsThem) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo);
+        Rig rig(demo);
+        AppController& app = rig.start();
+        const QString picture = rig.dir.filePath("Candles.png");
+        const QString video = rig.dir.filePath("Opening.mp4");
+        auto ffmpeg = [](const QStringList& arguments) {
+            return QProcess::execute("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments) == 0;
+        };
+        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=navy:s=80x60", "-frames:v", "1", picture}));
+        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "1", "-pix_fmt", "yuv420p", video}));
+
+        std::optional<std::pair<std::vector<MediaItem>, QStringList>> answer;
+        app.store().importMedia({picture, video}, [&](std::vector<MediaItem> items, QStringList problems) {
+            answer.emplace(std::move(items), std::move(problems));
+        });
+        ASSERT_TRUE(runUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(answer->second.isEmpty()) << answer->second.join(" / ").toStdString();
+        ASSERT_EQ(answer->first.size(), 2u);
+        EXPECT_EQ(app.store().show().media, answer->first);
+
+        const VistrelLink::MediaLookup lookup = AppController::screensMedia(app.store());
+        for (const MediaItem& item : answer->first) {
+            const auto found = lookup(item.sha256);
+            ASSERT_TRUE(found.has_value());
+            EXPECT_EQ(found->path, app.store().fileURL(item));
+            EXPECT_EQ(found->name, item.name);
+            EXPECT_TRUE(QFileInfo::exists(found->path));
+        }
+        EXPECT_FALSE(lookup(QString(64, u'f')).has_value());
+        const QString folder = app.store().mediaFolder();
+        const QString hash = answer->first.front().sha256;
+        app.quit();
+        rig.controller.reset();
+        EXPECT_FALSE(lookup(hash).has_value());
+        if (demo) QDir(folder).removeRecursively();
+    }
 }
 
 }  // namespace

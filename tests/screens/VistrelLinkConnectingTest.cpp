@@ -350,3 +350,37 @@ TEST(VistrelLinkLaunch, StartsTheAppOncePerCooldown) {
 }
 
 }  // namespace
+
+// A scheduler may answer no handle for work it will never run (the app's quiet test stores do):
+// the link neither trips over it when it plans more work nor when it goes.
+class HandleLessTasks final : public TaskScheduler {
+public:
+    StoreTaskHandle after(double, std::function<void()>) override {
+        ++asked;
+        return nullptr;
+    }
+    StoreTaskHandle every(double, std::function<void()>) override {
+        ++asked;
+        return nullptr;
+    }
+    int asked = 0;
+};
+
+TEST(VistrelLinkStart, ASchedulerWithoutHandlesIsNoHarmToPlanningOrEnding) {
+    LinkRig rig;
+    HandleLessTasks none;
+    VistrelLink::Services s;
+    s.settingsStore = rig.settings;
+    s.tokens = rig.tokens;
+    s.launcher = rig.launcher;
+    s.tasks = &none;
+    s.clock = &rig.clock;
+    s.makeClient = [&rig](const QUrl& url) { return std::make_shared<ScriptedVistrelClient>(rig.peer, url); };
+    auto link = std::make_unique<VistrelLink>(std::move(s));
+    link->start();
+    link->stop();
+    link->start();
+    link->takeSamples({});
+    EXPECT_GE(none.asked, 2);
+    link.reset();
+}

@@ -23,7 +23,7 @@ public:
 // A store for benchmarks and helper programs: in-memory settings, a clock that stands still, no
 // timers and a network that sends nowhere; `file` is the show file, none for a show in memory.
 struct QuietStore {
-    explicit QuietStore(std::optional<QString> file = std::nullopt) {
+    explicit QuietStore(std::optional<QString> file = std::nullopt, StoreServices services = {}) {
         ShowStore::Options options;
         options.fileURL = std::move(file);
         // Never read: the store only reads the profile folder of a library it makes itself.
@@ -33,6 +33,7 @@ struct QuietStore {
         env.uptime = &clock;
         env.tasks = &tasks;
         env.network = &network;
+        env.services = std::move(services);
         store = std::make_unique<ShowStore>(std::move(options), std::move(env));
     }
 

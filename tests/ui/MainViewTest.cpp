@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "ui/kit/CompactLabel.h"
 #include "ui/main/MainView.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "media/show/MediaImportService.h"
+#include "support/QuietStore.h"
 #include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"
 #include "ui/stage/StageToolbar.h"
@@ -169,19 +172,15 @@ TEST_F(MainViewFixture, AFixtureDefinitionIsSavedAndThePatchOpens) {
 }
 
 TEST_F(MainViewFixture, OnlyTheLastProblemOfADropIsShown) {
+    // This store reads no media: the picture's refusal is a problem, but not the last one.
     DropImporters importers = DropImporters::unavailable();
-    int media = 0;
-    importers.media = [&](const QString&) {
-        ++media;
-        return QStringList();
-    };
     importers.ofl = [](const QByteArray&, const QString&, const QString&) -> FixtureProfile {
         throw Refusal("not an OFL fixture (expected a JSON object)");
     };
     importers.qlc = [](const QByteArray&) -> FixtureProfile { throw Refusal("not a QLC+ fixture definition"); };
     view->setImporters(importers);
     drop({file("photo.png"), file("notes.json"), file("readme.txt"), file("Spot.QXF")});
-    EXPECT_EQ(media, 1);
+    EXPECT_TRUE(w.store().show().media.empty());
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts[0], "Couldn't read that file|Spot.QXF: not a QLC+ fixture definition");
     EXPECT_FALSE(view->state()->showPatch());
@@ -516,4 +515,46 @@ TEST_F(MainViewFixture, SavingOverALibraryProfileAsksFirst) {
     EXPECT_EQ(trashed.size(), 1);
     for (const QString& f : trashed) QFile::remove(f);
     forgetChart(library);
+}
+
+namespace {
+
+// ffmpeg quietly; true when it made the file.
+bool madeWithFfmpeg(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+}  // namespace
+
+// Pictures and videos dropped on the window go through the store's real import, one after another,
+// and a file that is no picture leaves the import's own sentence in the alert.
+TEST_F(MainViewFixture, DroppedPicturesAndVideosBecomeTheShowsMedia) {
+    StoreServices services;
+    services.media = std::make_shared<MediaImportService>();
+    test::QuietStore importing(std::nullopt, std::move(services));
+    WindowEnvironment env = w.env;
+    env.store = importing.store.get();
+    view = std::make_unique<MainView>(env, false);
+    view->presentProblem = [this](const QString& title, const QString& message) { alerts << title + "|" + message; };
+
+    const QString picture = dir.filePath("Sunrise.png");
+    const QString video = dir.filePath("Welcome.mp4");
+    ASSERT_TRUE(madeWithFfmpeg({"-f", "lavfi", "-i", "color=c=orange:s=64x48", "-frames:v", "1", picture}));
+    ASSERT_TRUE(madeWithFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "1", "-pix_fmt", "yuv420p",
+                                "-c:v", "libx264", video}));
+    const QString notAVideo = file("Notes.mp4", "just words");
+
+    drop({picture, notAVideo, video});
+    const std::vector<MediaItem>& media = importing.store->show().media;
+    ASSERT_EQ(media.size(), 2u);
+    EXPECT_EQ(media[0].kind, MediaItem::Kind::image);
+    EXPECT_EQ(media[0].width, 64);
+    EXPECT_EQ(media[1].kind, MediaItem::Kind::video);
+    EXPECT_EQ(media[1].width, 320);
+    for (const MediaItem& item : media) EXPECT_TRUE(QFileInfo::exists(importing.store->fileURL(item))) << item.name.toStdString();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].startsWith(QStringLiteral("Couldn't read that file|“Notes.mp4” couldn't be imported"))) << alerts[0].toStdString();
+    QDir(importing.store->mediaFolder()).removeRecursively();
 }

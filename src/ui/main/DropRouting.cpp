@@ -84,9 +84,6 @@ DropImporters DropImporters::unavailable() {
     d.chart = [](const QByteArray&, const QString&, QObject* context, ChartDone done) {
         QTimer::singleShot(0, context, [done] { done(QStringLiteral("This build can't read DMX charts yet.")); });
     };
-    d.media = [](const QString&) {
-        return QStringList{QStringLiteral("This build can't add pictures or videos to the show yet.")};
-    };
     return d;
 }
 

@@ -60,12 +60,10 @@ struct DropImporters {
     // the main thread, unless `context` is gone by then.
     using ChartDone = std::function<void(ChartImporter::DraftRead)>;
     std::function<void(const QByteArray&, const QString& name, QObject* context, ChartDone done)> chart;
-    // Problem texts of one import; empty when it went in.
-    std::function<QStringList(const QString& path)> media;
 
     static DropImporters unavailable();
-    // The Open Fixture Library and QLC+ importers and the chart reader's process; media still refuse in
-    // their own words.
+    // The Open Fixture Library and QLC+ importers and the chart reader's process. Pictures and videos
+    // go to the store's own import.
     static DropImporters standard();
 };
 

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -344,12 +345,17 @@ void MainView::handleDrops() {
         const DropRouting::Route route = DropRouting::route(path);
         if (route == DropRouting::Route::ignored) continue;
         if (route == DropRouting::Route::media) {
-            const QStringList problems = importers_.media ? importers_.media(path) : QStringList();
-            if (!problems.isEmpty()) {
-                dropProblem_ = problems.first();
-                drop.problem = true;
-            }
-            continue;
+            // Hashed and copied off the main thread; the next file waits for this one.
+            env.store->importMedia({path}, [self = QPointer<MainView>(this)](std::vector<MediaItem>, QStringList problems) {
+                if (!self) return;
+                if (!problems.isEmpty() && !self->drops_.empty()) {
+                    self->dropProblem_ = problems.first();
+                    self->drops_.front().problem = true;
+                }
+                self->dropsBusy_ = false;
+                self->handleDrops();
+            });
+            return;
         }
         auto read = DropRouting::readFile(path, DropRouting::maxBytes(route));
         if (auto* reason = std::get_if<QString>(&read)) {
