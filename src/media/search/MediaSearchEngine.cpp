@@ -37,16 +37,21 @@ float lookDistance(const MediaVector& a, const MediaVector& b) {
     return std::sqrt(sum);
 }
 
-// Keys by value, best first: higher values first unless `ascending`, ties by key.
+// Keys by value, best first: higher values first unless `ascending`, ties by key. Only the first
+// `depth` are ordered and kept: a partial sort of many items costs a fraction of a whole one.
 template <class Value>
-QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool ascending) {
-    std::sort(scored.begin(), scored.end(), [&](const auto& a, const auto& b) {
+QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool ascending,
+                       size_t depth = std::numeric_limits<size_t>::max()) {
+    const auto better = [&](const auto& a, const auto& b) {
         if (a.second != b.second) return ascending ? a.second < b.second : a.second > b.second;
         return a.first < b.first;
-    });
+    };
+    const size_t kept = std::min(depth, scored.size());
+    if (kept == scored.size()) std::sort(scored.begin(), scored.end(), better);
+    else std::partial_sort(scored.begin(), scored.begin() + std::ptrdiff_t(kept), scored.end(), better);
     QStringList keys;
-    keys.reserve(qsizetype(scored.size()));
-    for (const auto& [key, value] : scored) keys << key;
+    keys.reserve(qsizetype(kept));
+    for (size_t i = 0; i < kept; ++i) keys << scored[i].first;
     return keys;
 }
 
@@ -84,9 +89,7 @@ std::optional<MediaSearchEngine::Ranking> meaningRanking(const MediaVector& quer
         const float s = meaningSimilarity(query, vector);
         if (double(s) >= weights.minMeaning) kept.emplace_back(key, s);
     });
-    QStringList keys = rankedKeys(kept, false);
-    const int depth = std::max(0, weights.meaningDepth);
-    if (keys.size() > depth) keys.resize(depth);
+    const QStringList keys = rankedKeys(kept, false, size_t(std::max(0, weights.meaningDepth)));
     for (qsizetype i = 0; i < keys.size(); ++i) similarities.insert(keys[i], double(kept[size_t(i)].second));
     return MediaSearchEngine::Ranking{weights.meaning, keys};
 }
@@ -134,7 +137,7 @@ bool anyStartsWith(const QStringList& tokens, const QString& a, const QString& b
 MediaSearchEngine::MediaSearchEngine(const MediaIndexStore& store, std::shared_ptr<const MediaEmbedder> embedder, QString visualVersion)
     : store(store), embedder(embedder ? std::move(embedder) : std::make_shared<NoMediaEmbedder>()), visualVersion(std::move(visualVersion)) {}
 
-std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k) {
+std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k, size_t limit) {
     constexpr int absent = std::numeric_limits<int>::max();
     const size_t width = rankings.size();
     // Entries in first-seen order, their positions side by side: one allocation for all of them.
@@ -160,17 +163,20 @@ std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<
     }
     std::vector<int> order(keys.size());
     for (size_t e = 0; e < order.size(); ++e) order[e] = int(e);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto better = [&](int a, int b) {
         if (std::fabs(scores[size_t(a)] - scores[size_t(b)]) > 1e-12) return scores[size_t(a)] > scores[size_t(b)];
         const int* pa = &positions[size_t(a) * width];
         const int* pb = &positions[size_t(b) * width];
         for (size_t i = 0; i < width; ++i)
             if (pa[i] != pb[i]) return pa[i] < pb[i];
         return keys[a] < keys[b];
-    });
+    };
+    const size_t kept = std::min(limit, order.size());
+    if (kept == order.size()) std::sort(order.begin(), order.end(), better);
+    else std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(kept), order.end(), better);
     std::vector<Fused> out;
-    out.reserve(order.size());
-    for (const int e : order) out.push_back({keys[e], scores[size_t(e)]});
+    out.reserve(kept);
+    for (size_t i = 0; i < kept; ++i) out.push_back({keys[order[i]], scores[size_t(order[i])]});
     return out;
 }
 
@@ -248,7 +254,7 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
 
     std::vector<Fused> entries;
     if (!query.text.trimmed().isEmpty() || !rankings.empty()) {
-        entries = fuse(rankings, w.rrfK);
+        entries = fuse(rankings, w.rrfK, size_t(std::max(query.limit, 0)));
     } else {
         std::vector<std::pair<QString, double>> byAdded;
         for (const auto& [key, facet] : admitted) byAdded.emplace_back(key, facet->added);
@@ -328,7 +334,7 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         }
     }
 
-    std::vector<Fused> entries = fuse(rankings, w.rrfK);
+    std::vector<Fused> entries = fuse(rankings, w.rrfK, size_t(std::max(limit, 0)));
     if (qsizetype(entries.size()) > std::max(limit, 0)) entries.resize(size_t(std::max(limit, 0)));
     if (entries.empty()) return {};
     QStringList keys;
