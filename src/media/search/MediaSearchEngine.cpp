@@ -17,7 +17,13 @@ namespace {
 
 constexpr int wordHitLimit = 1000;
 
-using Admitted = std::map<QString, const MediaFacet*>;
+// The items the filters let through, in key order: a flat list, as every search walks it whole.
+using Admitted = std::vector<std::pair<const QString&, const MediaFacet*>>;
+
+const MediaFacet* admittedFacet(const Admitted& admitted, const QString& key) {
+    const auto it = std::lower_bound(admitted.begin(), admitted.end(), key, [](const auto& entry, const QString& k) { return entry.first < k; });
+    return it != admitted.end() && it->first == key ? it->second : nullptr;
+}
 
 // Single precision, as the stored vectors are; vectors of different lengths are unrelated.
 float meaningSimilarity(const MediaVector& a, const MediaVector& b) {
@@ -67,14 +73,15 @@ void withStoredVectors(const Admitted& admitted, const std::map<QString, MediaVe
     }
     auto a = admitted.begin();
     auto v = stored.begin();
+    // Nearly every item has a vector: equality, a plain comparison of bytes, is tried first.
     while (a != admitted.end() && v != stored.end()) {
-        if (a->first < v->first) {
-            ++a;
-        } else if (v->first < a->first) {
-            ++v;
-        } else {
+        if (a->first == v->first) {
             body(a->first, v->second);
             ++a;
+            ++v;
+        } else if (a->first < v->first) {
+            ++a;
+        } else {
             ++v;
         }
     }
@@ -106,7 +113,7 @@ QStringList admittedHits(const std::vector<MediaIndexStore::WordHit>& hits, cons
     QStringList kept;
     std::set<QString> seen;
     for (const auto& hit : hits)
-        if (admitted.contains(hit.sha256) && seen.insert(hit.sha256).second) kept << hit.sha256;
+        if (admittedFacet(admitted, hit.sha256) && seen.insert(hit.sha256).second) kept << hit.sha256;
     return kept;
 }
 
@@ -212,8 +219,9 @@ std::vector<MediaMatchReason> MediaSearchEngine::wordReasons(const QStringList& 
 std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery& query) const {
     const MediaIndexStore::Facets facets = store.sharedFacets();
     Admitted admitted;
+    admitted.reserve(facets->size());
     for (const auto& [key, facet] : *facets)
-        if (query.filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
+        if (query.filters.admits(facet)) admitted.emplace_back(key, &facet);
     if (admitted.empty()) return {};
 
     const MediaQueryText parsed = MediaQueryText::parse(query.text, query.typeAhead);
@@ -222,9 +230,15 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
     if ((!parsed.words.isEmpty() || !parsed.phrases.isEmpty() || !parsed.prefixes.isEmpty()) && (w.words > 0 || parsed.isStrict)) {
         const QStringList kept = admittedHits(store.searchWords(parsed, wordHitLimit), admitted);
         if (parsed.isStrict) {
+            std::vector<char> hit(admitted.size(), 0);
+            for (const QString& key : kept)  // every kept hit was admitted
+                hit[size_t(std::lower_bound(admitted.begin(), admitted.end(), key,
+                                            [](const auto& entry, const QString& k) { return entry.first < k; }) -
+                           admitted.begin())] = 1;
             Admitted only;
-            for (const QString& key : kept) only.emplace(key, admitted.at(key));
-            admitted = std::move(only);
+            for (size_t i = 0; i < admitted.size(); ++i)
+                if (hit[i]) only.push_back(admitted[i]);
+            admitted.swap(only);
         }
         // A strict search keeps its word order even with the words weight off.
         rankings.push_back({std::max(w.words, 1e-9), kept});
@@ -289,8 +303,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
     const MediaIndexStore::Facets facets = store.sharedFacets();
     if (!facets->contains(sha)) throw MediaIndexError::unknownItem(sha);
     Admitted admitted;
+    admitted.reserve(facets->size());
     for (const auto& [key, facet] : *facets)
-        if (key != sha && filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
+        if (key != sha && filters.admits(facet)) admitted.emplace_back(key, &facet);
 
     std::vector<Ranking> rankings;
     QHash<QString, double> distances;
