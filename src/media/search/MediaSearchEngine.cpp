@@ -150,6 +150,10 @@ std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<
     // Entries in first-seen order, their positions side by side: one allocation for all of them.
     QHash<QString, int> slot;
     QStringList keys;
+    qsizetype longest = 0;
+    for (const Ranking& r : rankings) longest = std::max(longest, r.keys.size());
+    slot.reserve(longest);
+    keys.reserve(longest);
     std::vector<double> scores;
     std::vector<int> positions;
     for (size_t i = 0; i < width; ++i) {
@@ -255,14 +259,12 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
         }
     }
 
-    QHash<QString, double> shares;
-    if (query.filters.color && w.color > 0) {
+    // Shares and distances are worked out again for the few results rather than kept for every item.
+    const bool colorRanked = query.filters.color && w.color > 0;
+    if (colorRanked) {
         std::vector<std::pair<QString, double>> scored;
-        for (const auto& [key, facet] : admitted) {
-            const double share = query.filters.color->match(facet->colors);
-            scored.emplace_back(key, share);
-            shares.insert(key, share);
-        }
+        scored.reserve(admitted.size());
+        for (const auto& [key, facet] : admitted) scored.emplace_back(key, query.filters.color->match(facet->colors));
         rankings.push_back({w.color, rankedKeys(scored, false)});
     }
 
@@ -290,9 +292,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
                             wordReasons(parsed.words, parsed.phrases, parsed.prefixes, text == texts.end() ? QStringList{} : text->second)};
         if (const auto s = similarities.constFind(e.key); s != similarities.cend())
             r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
-        if (query.filters.color)
-            if (const auto s = shares.constFind(e.key); s != shares.cend())
-                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, *s});
+        if (colorRanked)
+            if (const MediaFacet* facet = admittedFacet(admitted, e.key))
+                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, query.filters.color->match(facet->colors)});
         results.push_back(std::move(r));
     }
     return results;
@@ -308,19 +310,17 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         if (key != sha && filters.admits(facet)) admitted.emplace_back(key, &facet);
 
     std::vector<Ranking> rankings;
-    QHash<QString, double> distances;
-    {
-        const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
-        const auto own = prints->find(sha);
-        if (own != prints->end() && w.look > 0) {
-            std::vector<std::pair<QString, float>> scored;
-            withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
-                const float d = lookDistance(own->second, print);
-                scored.emplace_back(key, d);
-                distances.insert(key, double(d));
-            });
-            rankings.push_back({w.look, rankedKeys(scored, true)});
-        }
+    // Distances are worked out again for the few results rather than kept for every item.
+    const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
+    const auto ownPrint = prints->find(sha);
+    const bool lookRanked = ownPrint != prints->end() && w.look > 0;
+    if (lookRanked) {
+        std::vector<std::pair<QString, float>> scored;
+        scored.reserve(admitted.size());
+        withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
+            scored.emplace_back(key, lookDistance(ownPrint->second, print));
+        });
+        rankings.push_back({w.look, rankedKeys(scored, true)});
     }
 
     QHash<QString, double> similarities;
@@ -360,7 +360,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         const auto item = items.find(e.key);
         if (item == items.end()) continue;
         MediaSearchResult r{item->second, e.score, {}};
-        if (const auto d = distances.constFind(e.key); d != distances.cend()) r.reasons.push_back({MediaMatchReason::Kind::look, {}, *d});
+        if (lookRanked && admittedFacet(admitted, e.key))
+            if (const auto print = prints->find(e.key); print != prints->end())
+                r.reasons.push_back({MediaMatchReason::Kind::look, {}, double(lookDistance(ownPrint->second, print->second))});
         if (const auto s = similarities.constFind(e.key); s != similarities.cend())
             r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
         results.push_back(std::move(r));
