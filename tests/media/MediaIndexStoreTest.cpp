@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +9,7 @@
 #include "MediaTestFiles.h"
 #include "media/index/MediaIndexStore.h"
 #include "media/index/MediaSQLite.h"
+#include "model/media/Sha256.h"
 
 namespace lumora {
 namespace {
@@ -203,6 +206,77 @@ TEST(MediaIndexStore, CachesServeReadsUntilTheNextWrite) {
     store.embeddings("v2");
     EXPECT_EQ(store.tableReads(), start + 4);
     EXPECT_EQ(sqliteAnswer(store.databasePath(), "SELECT length(embedding) FROM items WHERE embedding IS NOT NULL"), "2048");
+}
+
+// After each write the cached reads must equal what a fresh store reads from the file, while
+// reading only the rows written.
+TEST(MediaIndexStore, CachesReadAgainOnlyTheRowsAWriteChanged) {
+    struct Case {
+        const char* write;
+        std::function<void(MediaIndexStore&)> apply;
+    };
+    const std::vector<Case> cases{
+        {"a new item", [](MediaIndexStore& s) { s.saveDescription(record(fakeSha('d'), IndexedMedia::Kind::video), {place("/m/d.mp4")}); }},
+        {"an item described again", [](MediaIndexStore& s) {
+             auto r = record(fakeSha('a'));
+             r.colors = {{MediaRGB{0, 0, 1}, 1}};
+             r.featurePrint = MediaVector{9, 9};
+             s.saveDescription(r, {});
+         }},
+        {"a path moved to another item", [](MediaIndexStore& s) { s.savePaths({{fakeSha('b'), place("/n/a.png", "two")}}); }},
+        {"a path removed", [](MediaIndexStore& s) { s.removePaths({"/n/a.png"}); }},
+        {"an embedding replaced", [](MediaIndexStore& s) { s.storeEmbedding(fakeSha('a'), MediaVector{0.25f, 0.5f}, "v1", "h2"); }},
+        {"an embedding cleared", [](MediaIndexStore& s) { s.storeEmbedding(fakeSha('a'), std::nullopt, "v1", "h2"); }},
+        {"an embedding of another version", [](MediaIndexStore& s) { s.storeEmbedding(fakeSha('b'), MediaVector{1}, "v2", "h"); }},
+        {"texts saved", [](MediaIndexStore& s) { s.saveTexts(fakeSha('b')); }},
+        {"an item removed", [](MediaIndexStore& s) { s.removeItems({fakeSha('b')}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        QTemporaryDir dir;
+        MediaIndexStore store(dir.path(), true);
+        for (const char key : {'a', 'b', 'c'}) {
+            auto r = record(fakeSha(key));
+            r.featurePrint = MediaVector{float(key), 1};
+            store.saveDescription(r, {place(QString("/m/%1.png").arg(key))});
+            store.storeEmbedding(fakeSha(key), MediaVector{float(key), 2}, "v1", "h");
+        }
+        store.savePaths({{fakeSha('a'), place("/n/a.png", "two")}});
+        const auto oldFacets = store.sharedFacets();  // held, as a search on another thread would
+        const auto oldFacetsCopy = *oldFacets;
+        store.embeddings("v1");
+        store.featurePrints("none");
+        const int tables = store.tableReads();
+        const int rows = store.rowReads();
+
+        c.apply(store);
+        const auto facets = store.facets();
+        const auto vectors = store.embeddings("v1");
+        const auto prints = store.featurePrints("none");
+        EXPECT_EQ(store.tableReads(), tables + 3);
+        EXPECT_GT(store.rowReads(), rows);
+        EXPECT_EQ(*oldFacets, oldFacetsCopy);
+
+        MediaIndexStore fresh(dir.path(), true);
+        EXPECT_EQ(facets, fresh.facets());
+        EXPECT_EQ(vectors, fresh.embeddings("v1"));
+        EXPECT_EQ(prints, fresh.featurePrints("none"));
+        EXPECT_EQ(store.facets(), facets);
+        EXPECT_EQ(store.tableReads(), tables + 3);
+    }
+}
+
+TEST(MediaIndexStore, ManyWritesReadTheWholeTableOnce) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    store.facets();
+    const int rows = store.rowReads();
+    QStringList gone;
+    for (int i = 0; i < 1500; ++i) gone << Sha256::hexOf(QByteArray::number(i));
+    store.removeItems(gone);
+    EXPECT_EQ(store.facets().at(fakeSha('a')).sources, std::set<QString>{"folder-1"});
+    EXPECT_EQ(store.rowReads(), rows);
 }
 
 TEST(MediaIndexStore, AFailedReadIsReadAgainNotServedFromTheCache) {

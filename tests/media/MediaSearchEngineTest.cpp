@@ -120,6 +120,24 @@ TEST(MediaSearchFusion, TheWorkedExampleAndItsTies) {
     }
 }
 
+// A limit keeps the best entries of the whole fusion, ties and all, not the best of a part.
+TEST(MediaSearchFusion, ALimitKeepsTheHeadOfTheWholeOrder) {
+    std::vector<MediaSearchEngine::Ranking> rankings{{1, {}}, {0.5, {}}, {0.25, {}}};
+    for (int i = 0; i < 300; ++i) {
+        rankings[0].keys << QString("k%1").arg((i * 7) % 300, 3, 10, QChar('0'));
+        if (i % 2 == 0) rankings[1].keys << QString("k%1").arg((i * 13) % 300, 3, 10, QChar('0'));
+        if (i < 40) rankings[2].keys << QString("k%1").arg(299 - i, 3, 10, QChar('0'));
+    }
+    rankings.push_back({1, rankings[0].keys});
+    const auto whole = MediaSearchEngine::fuse(rankings, 60);
+    ASSERT_EQ(whole.size(), 300u);
+    for (const size_t limit : {size_t(0), size_t(1), size_t(7), size_t(60), size_t(299), size_t(300), size_t(1000)}) {
+        SCOPED_TRACE(limit);
+        const auto head = MediaSearchEngine::fuse(rankings, 60, limit);
+        EXPECT_EQ(head, std::vector<MediaSearchEngine::Fused>(whole.begin(), whole.begin() + std::ptrdiff_t(std::min(limit, whole.size()))));
+    }
+}
+
 TEST(MediaSearchReasons, WordsStartsAndPhrasesAreFoundTextByText) {
     const QStringList texts{"Sunrise Worship", "blue loop", "a calm morning sky", "sky cloud"};
     struct Case {
@@ -243,6 +261,32 @@ TEST(MediaSearchEngine, AQuotedPhraseIsStrict) {
     noWords.meaning = 0;
     q = query("\"ocean\"", noWords);
     EXPECT_EQ(keys(index.search(q)).size(), 2);
+}
+
+TEST(MediaSearchEngine, AWriteBetweenTwoSearchesShowsInTheSecond) {
+    Index index;
+    index.add({'a', "ocean waves.jpg", MediaKind::still, {}, MediaVector{1, 0, 0, 0}, MediaVector{0, 0}});
+    index.add({'b', "fire.jpg", MediaKind::still, {}, MediaVector{0, 1, 0, 0}, MediaVector{5, 5}});
+    MediaSearchQuery ocean;
+    ocean.text = "ocean";
+    MediaSearchQuery videos;
+    videos.filters.kinds = {MediaKind::video};
+    EXPECT_EQ(keys(index.search(ocean)), "a");
+    EXPECT_EQ(keys(index.search(videos)), "");
+    EXPECT_EQ(keys(index.engine().similar(fakeSha('a'), {}, 10)), "b");
+
+    index.add({'c', "sea.mp4", MediaKind::video, {}, MediaVector{1, 0, 0, 0}, MediaVector{0, 1}});
+    EXPECT_EQ(keys(index.search(ocean)), "ac");
+    EXPECT_EQ(keys(index.search(videos)), "c");
+    EXPECT_EQ(keys(index.engine().similar(fakeSha('a'), {}, 10)), "cb");
+
+    // A new meaning moves an item; a removed one leaves every ranking.
+    index.store->storeEmbedding(fakeSha('b'), MediaVector{1, 0, 0, 0}, index.embedder->version(), "h");
+    EXPECT_EQ(keys(index.search(ocean)), "abc");
+    index.store->removeItems({fakeSha('c')});
+    EXPECT_EQ(keys(index.search(ocean)), "ab");
+    EXPECT_EQ(keys(index.search(videos)), "");
+    EXPECT_EQ(keys(index.engine().similar(fakeSha('a'), {}, 10)), "b");
 }
 
 TEST(MediaSearchEngine, AnItemGoneBeforeLoadingIsDropped) {

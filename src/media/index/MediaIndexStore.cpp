@@ -223,8 +223,36 @@ void MediaIndexStore::writeTransaction(bool movesGeneration, Body&& body) {
     }
 }
 
+void MediaIndexStore::rowChanged(const QString& sha) {
+    constexpr size_t mostRowsToReadAgain = 1024;
+    // Past a few rows (an indexing run) one read of the table costs less than a read per row.
+    for (auto* cache : {&vectorCache, &printCache})
+        if (*cache && (*cache)->changed.insert(sha).second && (*cache)->changed.size() > mostRowsToReadAgain) cache->reset();
+    if (facetCache && facetCache->changed.insert(sha).second && facetCache->changed.size() > mostRowsToReadAgain) facetCache.reset();
+}
+
+// The item a path belonged to before a write changes or removes it loses that path's source.
+void MediaIndexStore::pathChanged(const QString& path) {
+    std::optional<QString> sha;
+    const bool done = mediaReadRows(db->prepare(QStringLiteral("SELECT sha256 FROM paths WHERE path = ?"), {path}, true), true,
+                                    [&](sqlite3_stmt* s) { sha = mediaColumnText(s, 0); });
+    if (!done) allRowsChanged();
+    else if (sha) rowChanged(*sha);
+}
+
+void MediaIndexStore::allRowsChanged() {
+    facetCache.reset();
+    vectorCache.reset();
+    printCache.reset();
+}
+
 void MediaIndexStore::setMetaValue(const QString& key, const QString& value) {
-    writeTransaction(true, [&] { db->run(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {key, value}); });
+    // Names no row: the caches are read whole again, which also lets a caller that changed the
+    // file behind the store's back have it read anew.
+    writeTransaction(true, [&] {
+        allRowsChanged();
+        db->run(QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)"), {key, value});
+    });
 }
 
 void MediaIndexStore::forgetHashes(const QStringList& paths) {
@@ -236,6 +264,8 @@ void MediaIndexStore::forgetHashes(const QStringList& paths) {
 
 void MediaIndexStore::upsertPath(const StoredPath& stored) {
     const MediaPath& p = stored.path;
+    pathChanged(p.path);
+    rowChanged(stored.sha);
     db->run(QString::fromLatin1(upsertPathText), {p.path, stored.sha, p.sourceID, orNull(p.target), foldersJson(p.folders),
                                                   providedJson(p.provided), nowSeconds()});
 }
@@ -250,13 +280,17 @@ void MediaIndexStore::savePaths(const std::vector<StoredPath>& paths) {
 void MediaIndexStore::removePaths(const QStringList& paths) {
     if (paths.isEmpty()) return;
     writeTransaction(true, [&] {
-        for (const QString& p : paths) db->run(QStringLiteral("DELETE FROM paths WHERE path = ?"), {p});
+        for (const QString& p : paths) {
+            pathChanged(p);
+            db->run(QStringLiteral("DELETE FROM paths WHERE path = ?"), {p});
+        }
     });
 }
 
 void MediaIndexStore::saveDescription(const ItemRecord& r, const std::vector<MediaPath>& paths) {
     writeTransaction(true, [&] {
         const double now = nowSeconds();
+        rowChanged(r.sha);
         const MediaSQLValue print = r.featurePrint ? MediaSQLValue(dataFromFloats(*r.featurePrint)) : MediaSQLValue(MediaSQLNull{});
         db->run(QString::fromLatin1(describeText),
                 {r.sha, rawText(r.kind), r.size, orNull(r.duration), orNull(r.width), orNull(r.height), orNull(r.frameRate),
@@ -270,7 +304,10 @@ void MediaIndexStore::saveDescription(const ItemRecord& r, const std::vector<Med
 
 std::optional<MediaItemText> MediaIndexStore::saveTexts(const QString& sha) {
     std::optional<MediaItemText> out;
-    writeTransaction(true, [&] { out = storeTexts(sha); });
+    writeTransaction(true, [&] {
+        rowChanged(sha);
+        out = storeTexts(sha);
+    });
     return out;
 }
 
@@ -308,6 +345,7 @@ std::optional<MediaItemText> MediaIndexStore::storeTexts(const QString& sha) {
 void MediaIndexStore::storeEmbedding(const QString& sha, const std::optional<MediaVector>& vector, const QString& version,
                                      const QString& passageHash) {
     writeTransaction(true, [&] {
+        rowChanged(sha);
         db->run(QStringLiteral("UPDATE items SET embedding = ?, embedding_version = ?, embedded_hash = ? WHERE sha256 = ?"),
                 {vector ? MediaSQLValue(dataFromFloats(*vector)) : MediaSQLValue(MediaSQLNull{}), version, passageHash, sha});
     });
@@ -318,6 +356,7 @@ void MediaIndexStore::removeItems(const QStringList& shas) {
     QStringList thumbnails;
     writeTransaction(true, [&] {
         for (const QString& sha : shas) {
+            rowChanged(sha);
             const bool done =
                 mediaReadRows(db->prepare(QStringLiteral("SELECT thumbnail FROM items WHERE sha256 = ?"), {sha}, true), true,
                               [&](sqlite3_stmt* s) {

@@ -21,12 +21,14 @@ namespace lumora {
 
 class MediaSQLite;
 
-// A read kept for the generation (and version) it was made at.
+// A read kept for the generation (and version) it was made at, with the rows written since: the
+// next read reads those rows again rather than the whole table.
 template <class T>
 struct MediaReadCache {
     qint64 generation = 0;
     QString version;
     T value;
+    std::set<QString> changed;
 };
 
 // The one gateway to MediaIndex.sqlite and its Thumbnails folder. Writes throw MediaIndexError;
@@ -157,8 +159,11 @@ public:
     // "<64 lower-case hex>.jpg": the only names read or deleted in the Thumbnails folder.
     static bool isThumbnailName(const QString& name);
 
-    // How many table reads the caches have saved a caller from, for tests of the caches.
+    // How many table reads the caches have saved a caller from, for tests of the caches: a read
+    // after a write counts, whether it read the whole table or only the rows written.
     int tableReads() const;
+    // How many rows the caches have read again one by one after writes, for the same tests.
+    int rowReads() const;
 
 private:
     template <class Body>
@@ -167,6 +172,17 @@ private:
     void open(bool wantsFullText);
     void upsertPath(const StoredPath& stored);
     std::optional<MediaItemText> storeTexts(const QString& sha);
+    // Writes name the rows they change, so the caches read only those again.
+    void rowChanged(const QString& sha);
+    void pathChanged(const QString& path);
+    void allRowsChanged();
+
+    using FacetMap = std::map<QString, MediaFacet>;
+    using VectorMap = std::map<QString, MediaVector>;
+    bool refreshFacets(MediaReadCache<std::shared_ptr<FacetMap>>& cache) const;
+    bool refreshVectors(MediaReadCache<std::shared_ptr<VectorMap>>& cache, const char* sql) const;
+    Vectors sharedVectors(std::optional<MediaReadCache<std::shared_ptr<VectorMap>>>& cache, const QString& version,
+                          const char* tableSQL, const char* rowSQL) const;
 
     QString folderPath;
     bool fullText = false;
@@ -174,11 +190,12 @@ private:
     mutable std::recursive_mutex mutex;
     qint64 writes = 0;
 
-    mutable std::optional<MediaReadCache<Facets>> facetCache;
+    mutable std::optional<MediaReadCache<std::shared_ptr<FacetMap>>> facetCache;
     mutable QHash<QString, std::vector<MediaSwatch>> swatchMemo;  // the last facet read's colours by their stored text
-    mutable std::optional<MediaReadCache<Vectors>> vectorCache;
-    mutable std::optional<MediaReadCache<Vectors>> printCache;
+    mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> vectorCache;
+    mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> printCache;
     mutable int reads = 0;
+    mutable int rowsRead = 0;
 };
 
 }  // namespace lumora

@@ -55,6 +55,34 @@ bool readRows(MediaSQLite& db, const char* sql, const std::vector<MediaSQLValue>
     }
 }
 
+const char* const facetColumnsSQL = "SELECT sha256, kind, width, height, duration, loops, motion, brightness, colors, added FROM items";
+
+// A row of `facetColumnsSQL`, its sources left out; colours already parsed are taken from `memo`.
+MediaFacet facetFromRow(sqlite3_stmt* s, const QHash<QString, std::vector<MediaSwatch>>& memo) {
+    MediaFacet f;
+    f.sha = mediaColumnText(s, 0);
+    f.kind = mediaKindFromText(mediaColumnText(s, 1));
+    f.width = optionalInt(s, 2);
+    f.height = optionalInt(s, 3);
+    f.duration = optionalDouble(s, 4);
+    f.loops = sqlite3_column_int64(s, 5) != 0;
+    f.motion = optionalDouble(s, 6);
+    f.brightness = optionalDouble(s, 7);
+    const QString colors = mediaColumnText(s, 8);
+    if (const auto known = memo.constFind(colors); known != memo.cend()) f.colors = *known;
+    else f.colors = mediaSwatchesFromJson(storedArray(colors));
+    f.added = sqlite3_column_double(s, 9);
+    return f;
+}
+
+// A cached value to change in place; a search on another thread may still hold it, and then
+// gets to keep the old one unchanged while the cache moves to a copy.
+template <class Map>
+Map& ownedCacheValue(std::shared_ptr<Map>& value) {
+    if (value.use_count() > 1) value = std::make_shared<Map>(*value);
+    return *value;
+}
+
 }  // namespace
 
 int MediaIndexStore::count() const {
@@ -217,28 +245,21 @@ MediaIndexStore::Facets MediaIndexStore::sharedFacets() const {
     std::lock_guard guard(mutex);
     if (facetCache && facetCache->generation == writes) return facetCache->value;
     ++reads;
-    std::map<QString, MediaFacet> out;
+    if (facetCache && refreshFacets(*facetCache)) {
+        facetCache->generation = writes;
+        facetCache->changed.clear();
+        return facetCache->value;
+    }
+    facetCache.reset();
+    FacetMap out;
     // The colours of an unchanged item are not parsed again: the read after a write reuses what
     // the last read made of the same text, so it costs little more than the rows themselves.
     QHash<QString, std::vector<MediaSwatch>> swatches;
-    bool done = readRows(*db, "SELECT sha256, kind, width, height, duration, loops, motion, brightness, colors, added FROM items",
-        std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
-            MediaFacet f;
-            f.sha = mediaColumnText(s, 0);
-            f.kind = mediaKindFromText(mediaColumnText(s, 1));
-            f.width = optionalInt(s, 2);
-            f.height = optionalInt(s, 3);
-            f.duration = optionalDouble(s, 4);
-            f.loops = sqlite3_column_int64(s, 5) != 0;
-            f.motion = optionalDouble(s, 6);
-            f.brightness = optionalDouble(s, 7);
-            const QString colors = mediaColumnText(s, 8);
-            if (const auto known = swatchMemo.constFind(colors); known != swatchMemo.cend()) f.colors = *known;
-            else f.colors = mediaSwatchesFromJson(storedArray(colors));
-            swatches.insert(colors, f.colors);
-            f.added = sqlite3_column_double(s, 9);
-            out.emplace_hint(out.end(), f.sha, std::move(f));
-        });
+    bool done = readRows(*db, facetColumnsSQL, std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
+        MediaFacet f = facetFromRow(s, swatchMemo);
+        swatches.insert(mediaColumnText(s, 8), f.colors);
+        out.emplace_hint(out.end(), f.sha, std::move(f));
+    });
     // One pass over the paths rather than a look-up per item.
     done = done && readRows(*db, "SELECT DISTINCT sha256, source_id FROM paths", std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) {
         if (const auto it = out.find(mediaColumnText(s, 0)); it != out.end()) it->second.sources.insert(mediaColumnText(s, 1));
@@ -246,9 +267,29 @@ MediaIndexStore::Facets MediaIndexStore::sharedFacets() const {
     if (done) swatchMemo = std::move(swatches);
     else out.clear();  // a read that failed half way gives nothing, as every failed read does
     // Only a whole read is kept: a failed one is read again next time rather than served as complete.
-    auto shared = std::make_shared<const std::map<QString, MediaFacet>>(std::move(out));
-    if (done) facetCache = MediaReadCache<Facets>{writes, {}, shared};
+    auto shared = std::make_shared<FacetMap>(std::move(out));
+    if (done) facetCache = MediaReadCache<std::shared_ptr<FacetMap>>{writes, {}, shared, {}};
     return shared;
+}
+
+bool MediaIndexStore::refreshFacets(MediaReadCache<std::shared_ptr<FacetMap>>& cache) const {
+    FacetMap& map = ownedCacheValue(cache.value);
+    const std::string rowSQL = std::string(facetColumnsSQL) + " WHERE sha256 = ?";
+    for (const QString& sha : cache.changed) {
+        ++rowsRead;
+        std::optional<MediaFacet> facet;
+        bool done = readRows(*db, rowSQL.c_str(), std::vector<MediaSQLValue>{sha}, [&](sqlite3_stmt* s) {
+            facet = facetFromRow(s, swatchMemo);
+            swatchMemo.insert(mediaColumnText(s, 8), facet->colors);
+        });
+        if (facet)
+            done = done && readRows(*db, "SELECT DISTINCT source_id FROM paths WHERE sha256 = ?", std::vector<MediaSQLValue>{sha},
+                                    [&](sqlite3_stmt* s) { facet->sources.insert(mediaColumnText(s, 0)); });
+        if (!done) return false;
+        if (facet) map.insert_or_assign(sha, std::move(*facet));
+        else map.erase(sha);
+    }
+    return true;
 }
 
 std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchWords(const MediaQueryText& query, int limit) const {
@@ -334,38 +375,66 @@ std::map<QString, QStringList> MediaIndexStore::itemTexts(const QStringList& sha
 std::map<QString, MediaVector> MediaIndexStore::embeddings(const QString& version) const { return *sharedEmbeddings(version); }
 
 MediaIndexStore::Vectors MediaIndexStore::sharedEmbeddings(const QString& version) const {
-    std::lock_guard guard(mutex);
-    if (vectorCache && vectorCache->generation == writes && vectorCache->version == version) return vectorCache->value;
-    ++reads;
-    std::map<QString, MediaVector> out;
-    const bool done = readRows(*db, "SELECT sha256, embedding FROM items WHERE embedding_version = ? AND embedding IS NOT NULL", std::vector<MediaSQLValue>{version}, [&](sqlite3_stmt* s) {
-                                     const QByteArray blob = mediaColumnBlob(s, 1);
-                                     if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
-                                 });
-    auto shared = std::make_shared<const std::map<QString, MediaVector>>(std::move(out));
-    if (done) vectorCache = MediaReadCache<Vectors>{writes, version, shared};
-    return shared;
+    return sharedVectors(vectorCache, version,
+                         "SELECT sha256, embedding FROM items WHERE embedding_version = ? AND embedding IS NOT NULL",
+                         "SELECT embedding FROM items WHERE sha256 = ? AND embedding_version = ? AND embedding IS NOT NULL");
 }
 
 std::map<QString, MediaVector> MediaIndexStore::featurePrints(const QString& version) const { return *sharedFeaturePrints(version); }
 
 MediaIndexStore::Vectors MediaIndexStore::sharedFeaturePrints(const QString& version) const {
+    return sharedVectors(printCache, version,
+                         "SELECT sha256, feature_print FROM items WHERE visual_version = ? AND feature_print IS NOT NULL",
+                         "SELECT feature_print FROM items WHERE sha256 = ? AND visual_version = ? AND feature_print IS NOT NULL");
+}
+
+MediaIndexStore::Vectors MediaIndexStore::sharedVectors(std::optional<MediaReadCache<std::shared_ptr<VectorMap>>>& cache,
+                                                        const QString& version, const char* tableSQL, const char* rowSQL) const {
     std::lock_guard guard(mutex);
-    if (printCache && printCache->generation == writes && printCache->version == version) return printCache->value;
-    ++reads;
-    std::map<QString, MediaVector> out;
-    const bool done = readRows(*db, "SELECT sha256, feature_print FROM items WHERE visual_version = ? AND feature_print IS NOT NULL", std::vector<MediaSQLValue>{version}, [&](sqlite3_stmt* s) {
-                                     const QByteArray blob = mediaColumnBlob(s, 1);
-                                     if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
-                                 });
-    auto shared = std::make_shared<const std::map<QString, MediaVector>>(std::move(out));
-    if (done) printCache = MediaReadCache<Vectors>{writes, version, shared};
+    if (cache && cache->version == version) {
+        if (cache->generation == writes) return cache->value;
+        ++reads;
+        if (refreshVectors(*cache, rowSQL)) {
+            cache->generation = writes;
+            cache->changed.clear();
+            return cache->value;
+        }
+    } else {
+        ++reads;
+    }
+    cache.reset();
+    VectorMap out;
+    const bool done = readRows(*db, tableSQL, std::vector<MediaSQLValue>{version}, [&](sqlite3_stmt* s) {
+        const QByteArray blob = mediaColumnBlob(s, 1);
+        if (!blob.isEmpty()) out[mediaColumnText(s, 0)] = floatsFromData(blob);
+    });
+    auto shared = std::make_shared<VectorMap>(std::move(out));
+    if (done) cache = MediaReadCache<std::shared_ptr<VectorMap>>{writes, version, shared, {}};
     return shared;
+}
+
+bool MediaIndexStore::refreshVectors(MediaReadCache<std::shared_ptr<VectorMap>>& cache, const char* sql) const {
+    VectorMap& map = ownedCacheValue(cache.value);
+    for (const QString& sha : cache.changed) {
+        ++rowsRead;
+        QByteArray blob;
+        const bool done = readRows(*db, sql, std::vector<MediaSQLValue>{sha, cache.version},
+                                   [&](sqlite3_stmt* s) { blob = mediaColumnBlob(s, 0); });
+        if (!done) return false;
+        if (!blob.isEmpty()) map.insert_or_assign(sha, floatsFromData(blob));
+        else map.erase(sha);
+    }
+    return true;
 }
 
 int MediaIndexStore::tableReads() const {
     std::lock_guard guard(mutex);
     return reads;
+}
+
+int MediaIndexStore::rowReads() const {
+    std::lock_guard guard(mutex);
+    return rowsRead;
 }
 
 }  // namespace lumora

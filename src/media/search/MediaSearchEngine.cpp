@@ -17,7 +17,13 @@ namespace {
 
 constexpr int wordHitLimit = 1000;
 
-using Admitted = std::map<QString, const MediaFacet*>;
+// The items the filters let through, in key order: a flat list, as every search walks it whole.
+using Admitted = std::vector<std::pair<const QString&, const MediaFacet*>>;
+
+const MediaFacet* admittedFacet(const Admitted& admitted, const QString& key) {
+    const auto it = std::lower_bound(admitted.begin(), admitted.end(), key, [](const auto& entry, const QString& k) { return entry.first < k; });
+    return it != admitted.end() && it->first == key ? it->second : nullptr;
+}
 
 // Single precision, as the stored vectors are; vectors of different lengths are unrelated.
 float meaningSimilarity(const MediaVector& a, const MediaVector& b) {
@@ -37,16 +43,21 @@ float lookDistance(const MediaVector& a, const MediaVector& b) {
     return std::sqrt(sum);
 }
 
-// Keys by value, best first: higher values first unless `ascending`, ties by key.
+// Keys by value, best first: higher values first unless `ascending`, ties by key. Only the first
+// `depth` are ordered and kept: a partial sort of many items costs a fraction of a whole one.
 template <class Value>
-QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool ascending) {
-    std::sort(scored.begin(), scored.end(), [&](const auto& a, const auto& b) {
+QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool ascending,
+                       size_t depth = std::numeric_limits<size_t>::max()) {
+    const auto better = [&](const auto& a, const auto& b) {
         if (a.second != b.second) return ascending ? a.second < b.second : a.second > b.second;
         return a.first < b.first;
-    });
+    };
+    const size_t kept = std::min(depth, scored.size());
+    if (kept == scored.size()) std::sort(scored.begin(), scored.end(), better);
+    else std::partial_sort(scored.begin(), scored.begin() + std::ptrdiff_t(kept), scored.end(), better);
     QStringList keys;
-    keys.reserve(qsizetype(scored.size()));
-    for (const auto& [key, value] : scored) keys << key;
+    keys.reserve(qsizetype(kept));
+    for (size_t i = 0; i < kept; ++i) keys << scored[i].first;
     return keys;
 }
 
@@ -62,14 +73,15 @@ void withStoredVectors(const Admitted& admitted, const std::map<QString, MediaVe
     }
     auto a = admitted.begin();
     auto v = stored.begin();
+    // Nearly every item has a vector: equality, a plain comparison of bytes, is tried first.
     while (a != admitted.end() && v != stored.end()) {
-        if (a->first < v->first) {
-            ++a;
-        } else if (v->first < a->first) {
-            ++v;
-        } else {
+        if (a->first == v->first) {
             body(a->first, v->second);
             ++a;
+            ++v;
+        } else if (a->first < v->first) {
+            ++a;
+        } else {
             ++v;
         }
     }
@@ -84,9 +96,7 @@ std::optional<MediaSearchEngine::Ranking> meaningRanking(const MediaVector& quer
         const float s = meaningSimilarity(query, vector);
         if (double(s) >= weights.minMeaning) kept.emplace_back(key, s);
     });
-    QStringList keys = rankedKeys(kept, false);
-    const int depth = std::max(0, weights.meaningDepth);
-    if (keys.size() > depth) keys.resize(depth);
+    const QStringList keys = rankedKeys(kept, false, size_t(std::max(0, weights.meaningDepth)));
     for (qsizetype i = 0; i < keys.size(); ++i) similarities.insert(keys[i], double(kept[size_t(i)].second));
     return MediaSearchEngine::Ranking{weights.meaning, keys};
 }
@@ -103,7 +113,7 @@ QStringList admittedHits(const std::vector<MediaIndexStore::WordHit>& hits, cons
     QStringList kept;
     std::set<QString> seen;
     for (const auto& hit : hits)
-        if (admitted.contains(hit.sha256) && seen.insert(hit.sha256).second) kept << hit.sha256;
+        if (admittedFacet(admitted, hit.sha256) && seen.insert(hit.sha256).second) kept << hit.sha256;
     return kept;
 }
 
@@ -134,12 +144,16 @@ bool anyStartsWith(const QStringList& tokens, const QString& a, const QString& b
 MediaSearchEngine::MediaSearchEngine(const MediaIndexStore& store, std::shared_ptr<const MediaEmbedder> embedder, QString visualVersion)
     : store(store), embedder(embedder ? std::move(embedder) : std::make_shared<NoMediaEmbedder>()), visualVersion(std::move(visualVersion)) {}
 
-std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k) {
+std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k, size_t limit) {
     constexpr int absent = std::numeric_limits<int>::max();
     const size_t width = rankings.size();
     // Entries in first-seen order, their positions side by side: one allocation for all of them.
     QHash<QString, int> slot;
     QStringList keys;
+    qsizetype longest = 0;
+    for (const Ranking& r : rankings) longest = std::max(longest, r.keys.size());
+    slot.reserve(longest);
+    keys.reserve(longest);
     std::vector<double> scores;
     std::vector<int> positions;
     for (size_t i = 0; i < width; ++i) {
@@ -160,17 +174,20 @@ std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<
     }
     std::vector<int> order(keys.size());
     for (size_t e = 0; e < order.size(); ++e) order[e] = int(e);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const auto better = [&](int a, int b) {
         if (std::fabs(scores[size_t(a)] - scores[size_t(b)]) > 1e-12) return scores[size_t(a)] > scores[size_t(b)];
         const int* pa = &positions[size_t(a) * width];
         const int* pb = &positions[size_t(b) * width];
         for (size_t i = 0; i < width; ++i)
             if (pa[i] != pb[i]) return pa[i] < pb[i];
         return keys[a] < keys[b];
-    });
+    };
+    const size_t kept = std::min(limit, order.size());
+    if (kept == order.size()) std::sort(order.begin(), order.end(), better);
+    else std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(kept), order.end(), better);
     std::vector<Fused> out;
-    out.reserve(order.size());
-    for (const int e : order) out.push_back({keys[e], scores[size_t(e)]});
+    out.reserve(kept);
+    for (size_t i = 0; i < kept; ++i) out.push_back({keys[order[i]], scores[size_t(order[i])]});
     return out;
 }
 
@@ -206,8 +223,9 @@ std::vector<MediaMatchReason> MediaSearchEngine::wordReasons(const QStringList& 
 std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery& query) const {
     const MediaIndexStore::Facets facets = store.sharedFacets();
     Admitted admitted;
+    admitted.reserve(facets->size());
     for (const auto& [key, facet] : *facets)
-        if (query.filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
+        if (query.filters.admits(facet)) admitted.emplace_back(key, &facet);
     if (admitted.empty()) return {};
 
     const MediaQueryText parsed = MediaQueryText::parse(query.text, query.typeAhead);
@@ -216,9 +234,15 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
     if ((!parsed.words.isEmpty() || !parsed.phrases.isEmpty() || !parsed.prefixes.isEmpty()) && (w.words > 0 || parsed.isStrict)) {
         const QStringList kept = admittedHits(store.searchWords(parsed, wordHitLimit), admitted);
         if (parsed.isStrict) {
+            std::vector<char> hit(admitted.size(), 0);
+            for (const QString& key : kept)  // every kept hit was admitted
+                hit[size_t(std::lower_bound(admitted.begin(), admitted.end(), key,
+                                            [](const auto& entry, const QString& k) { return entry.first < k; }) -
+                           admitted.begin())] = 1;
             Admitted only;
-            for (const QString& key : kept) only.emplace(key, admitted.at(key));
-            admitted = std::move(only);
+            for (size_t i = 0; i < admitted.size(); ++i)
+                if (hit[i]) only.push_back(admitted[i]);
+            admitted.swap(only);
         }
         // A strict search keeps its word order even with the words weight off.
         rankings.push_back({std::max(w.words, 1e-9), kept});
@@ -235,20 +259,18 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
         }
     }
 
-    QHash<QString, double> shares;
-    if (query.filters.color && w.color > 0) {
+    // Shares and distances are worked out again for the few results rather than kept for every item.
+    const bool colorRanked = query.filters.color && w.color > 0;
+    if (colorRanked) {
         std::vector<std::pair<QString, double>> scored;
-        for (const auto& [key, facet] : admitted) {
-            const double share = query.filters.color->match(facet->colors);
-            scored.emplace_back(key, share);
-            shares.insert(key, share);
-        }
+        scored.reserve(admitted.size());
+        for (const auto& [key, facet] : admitted) scored.emplace_back(key, query.filters.color->match(facet->colors));
         rankings.push_back({w.color, rankedKeys(scored, false)});
     }
 
     std::vector<Fused> entries;
     if (!query.text.trimmed().isEmpty() || !rankings.empty()) {
-        entries = fuse(rankings, w.rrfK);
+        entries = fuse(rankings, w.rrfK, size_t(std::max(query.limit, 0)));
     } else {
         std::vector<std::pair<QString, double>> byAdded;
         for (const auto& [key, facet] : admitted) byAdded.emplace_back(key, facet->added);
@@ -270,9 +292,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
                             wordReasons(parsed.words, parsed.phrases, parsed.prefixes, text == texts.end() ? QStringList{} : text->second)};
         if (const auto s = similarities.constFind(e.key); s != similarities.cend())
             r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
-        if (query.filters.color)
-            if (const auto s = shares.constFind(e.key); s != shares.cend())
-                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, *s});
+        if (colorRanked)
+            if (const MediaFacet* facet = admittedFacet(admitted, e.key))
+                r.reasons.push_back({MediaMatchReason::Kind::color, {query.filters.color->text()}, query.filters.color->match(facet->colors)});
         results.push_back(std::move(r));
     }
     return results;
@@ -283,23 +305,22 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
     const MediaIndexStore::Facets facets = store.sharedFacets();
     if (!facets->contains(sha)) throw MediaIndexError::unknownItem(sha);
     Admitted admitted;
+    admitted.reserve(facets->size());
     for (const auto& [key, facet] : *facets)
-        if (key != sha && filters.admits(facet)) admitted.emplace_hint(admitted.end(), key, &facet);
+        if (key != sha && filters.admits(facet)) admitted.emplace_back(key, &facet);
 
     std::vector<Ranking> rankings;
-    QHash<QString, double> distances;
-    {
-        const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
-        const auto own = prints->find(sha);
-        if (own != prints->end() && w.look > 0) {
-            std::vector<std::pair<QString, float>> scored;
-            withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
-                const float d = lookDistance(own->second, print);
-                scored.emplace_back(key, d);
-                distances.insert(key, double(d));
-            });
-            rankings.push_back({w.look, rankedKeys(scored, true)});
-        }
+    // Distances are worked out again for the few results rather than kept for every item.
+    const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
+    const auto ownPrint = prints->find(sha);
+    const bool lookRanked = ownPrint != prints->end() && w.look > 0;
+    if (lookRanked) {
+        std::vector<std::pair<QString, float>> scored;
+        scored.reserve(admitted.size());
+        withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
+            scored.emplace_back(key, lookDistance(ownPrint->second, print));
+        });
+        rankings.push_back({w.look, rankedKeys(scored, true)});
     }
 
     QHash<QString, double> similarities;
@@ -328,7 +349,7 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         }
     }
 
-    std::vector<Fused> entries = fuse(rankings, w.rrfK);
+    std::vector<Fused> entries = fuse(rankings, w.rrfK, size_t(std::max(limit, 0)));
     if (qsizetype(entries.size()) > std::max(limit, 0)) entries.resize(size_t(std::max(limit, 0)));
     if (entries.empty()) return {};
     QStringList keys;
@@ -339,7 +360,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
         const auto item = items.find(e.key);
         if (item == items.end()) continue;
         MediaSearchResult r{item->second, e.score, {}};
-        if (const auto d = distances.constFind(e.key); d != distances.cend()) r.reasons.push_back({MediaMatchReason::Kind::look, {}, *d});
+        if (lookRanked && admittedFacet(admitted, e.key))
+            if (const auto print = prints->find(e.key); print != prints->end())
+                r.reasons.push_back({MediaMatchReason::Kind::look, {}, double(lookDistance(ownPrint->second, print->second))});
         if (const auto s = similarities.constFind(e.key); s != similarities.cend())
             r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
         results.push_back(std::move(r));

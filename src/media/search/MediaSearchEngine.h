@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,9 @@ public:
     std::vector<MediaSearchResult> similar(const QString& sha, const MediaSearchFilters& filters, int limit,
                                            const MediaSearchWeights& weights = {}) const;
 
-    static std::vector<Fused> fuse(const std::vector<Ranking>& rankings, double k);
+    // The best `limit` entries, best first.
+    static std::vector<Fused> fuse(const std::vector<Ranking>& rankings, double k,
+                                   size_t limit = std::numeric_limits<size_t>::max());
     // `texts`: names, tags, description, labels.
     static std::vector<MediaMatchReason> wordReasons(const QStringList& words, const QList<QStringList>& phrases,
                                                      const QStringList& prefixes, const QStringList& texts);
