@@ -17,7 +17,8 @@ void VistrelLink::releaseCheckDue(bool force) {
     lastReleaseCheck_ = now;
     assign(releaseCheck_, ReleaseCheck::checking, &VistrelLink::releaseCheckChanged);
     QPointer<VistrelLink> self(this);
-    releases_->fetchLatest([self, feed = releases_](std::optional<VistrelRelease> latest) {
+    // The feed is not captured: it holds this answer until it comes, so the pair would keep each other.
+    releases_->fetchLatest([self](std::optional<VistrelRelease> latest) {
         if (!self) return;
         if (!latest) return self->assign(self->releaseCheck_, ReleaseCheck::failed, &VistrelLink::releaseCheckChanged);
         if (self->release_ != latest)

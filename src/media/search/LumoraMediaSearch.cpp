@@ -180,7 +180,7 @@ void LumoraMediaSearch::addFolders(const QStringList& paths) {
     reindex(kept);
 }
 
-void LumoraMediaSearch::removeFolder(const QString& id) {
+void LumoraMediaSearch::removeFolder(QString id) {
     const auto gone = std::remove_if(folderList.begin(), folderList.end(), [&](const MediaFolder& f) { return f.id == id; });
     if (gone == folderList.end()) return;
     folderList.erase(gone, folderList.end());

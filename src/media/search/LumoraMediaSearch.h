@@ -100,7 +100,8 @@ public:
     void start();
     void stop();
     void addFolders(const QStringList& paths);
-    void removeFolder(const QString& id);
+    // By value: callers pass ids out of the very list this removes from.
+    void removeFolder(QString id);
     void setLibraryFolder(const QString& folder, const std::vector<MediaItem>& media) override;
     // A run now, or folded into the one waiting request; none: everything.
     void reindex(const std::optional<QStringList>& folders = std::nullopt);

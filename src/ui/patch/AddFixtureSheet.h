@@ -168,7 +168,8 @@ public:
     // False when the operator chose not to replace the library's profile of the same id.
     bool keepProfile(const FixtureProfile& profile);
     void fetchChart(const ElationCatalog::Product& product);
-    void downloadEntry(const CatalogEntry& entry);
+    // By value: the entry often lives in the rows this rebuilds.
+    void downloadEntry(CatalogEntry entry);
     // Whether a profile may take the place of the library's one of its id; asks by default.
     std::function<bool(const FixtureProfile& inLibrary)> confirmReplace;
 

@@ -224,7 +224,7 @@ void AddFixtureSheet::fetchChart(const ElationCatalog::Product& product) {
     });
 }
 
-void AddFixtureSheet::downloadEntry(const CatalogEntry& entry) {
+void AddFixtureSheet::downloadEntry(CatalogEntry entry) {
     if (!catalogs_ || downloading_) return;
     downloading_ = entry.id();
     clearError();

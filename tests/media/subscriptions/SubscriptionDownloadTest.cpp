@@ -68,6 +68,11 @@ struct DownloadTab : SubscriptionTab {
     MediaSiteFetching& fetcher() override { return hangs ? static_cast<MediaSiteFetching&>(silent) : notFound; }
 };
 
+// The tab's data store: downloads never touch it, but a tab is opened with one.
+struct DownloadDataStore final : SubscriptionDataStore {
+    void removeAllData(std::function<void()> done) override { done(); }
+};
+
 struct DownloadRig {
     QTemporaryDir dir;
     QString media;
@@ -92,7 +97,7 @@ struct DownloadRig {
         lib.filed = [this](const MediaDownloadFiling::Filed& f) { filed.push_back(f); };
         lib.screens = [] { return std::vector<MediaScreenTarget>{}; };
         browser = std::make_unique<SubscriptionBrowser>(
-            lib, store, [](const MediaSite&) -> std::shared_ptr<SubscriptionDataStore> { return nullptr; },
+            lib, store, [](const MediaSite&) { return std::make_shared<DownloadDataStore>(); },
             [this](const MediaSite& s, SubscriptionDataStore&) {
                 auto t = std::make_unique<DownloadTab>(s);
                 tab = t.get();
