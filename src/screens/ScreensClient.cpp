@@ -109,8 +109,11 @@ void ScreensClient::run(QNetworkReply* reply, qint64 limit, Done<Reply> done) {
         sent->body += reply->read(limit + 1 - sent->body.size());
         if (sent->body.size() > limit) refuse();
     });
-    connect(reply, &QNetworkReply::finished, reply, [reply, sent, limit, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, reply, [reply, sent, limit, answer = std::move(done)]() mutable {
         reply->deleteLater();
+        // Taken out of the connection: a caller that holds this client alive must not let it go
+        // from inside the reply's own destructor, where the client's network would delete it again.
+        const Done<Reply> done = std::move(answer);
         if (!sent->tooLarge) {
             sent->body += reply->read(limit + 1 - sent->body.size());
             if (sent->body.size() > limit) sent->tooLarge = true;

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkRequest>
@@ -162,6 +163,28 @@ TEST(ScreensClient, NoPeerIsNoConnection) {
     ASSERT_FALSE(r->ok());
     EXPECT_EQ(r->failure().status, 0);
     EXPECT_TRUE(r->failure().message.startsWith(QStringLiteral("Can’t reach Vistrel: ")));
+}
+
+// The link's monitor keeps the client it asks alive in its answer: the answer's end may be the client's.
+TEST(ScreensClient, AnAnswerMayHoldTheLastReferenceToItsClient) {
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    auto client = std::make_shared<ScreensClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    std::weak_ptr<ScreensClient> watch = client;
+    bool answered = false;
+    ScreensClient& asked = *client;
+    asked.health([held = std::move(client), &answered](ScreensOutcome<ScreensClient::HealthReply>) { answered = true; });
+    // The reply goes by deleteLater, which only a loop of its own would run here.
+    QElapsedTimer bound;
+    bound.start();
+    while (!(answered && watch.expired()) && bound.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(ScreensClient, HealthReadsItsExtrasAndTimesTheTrip) {
