@@ -36,7 +36,7 @@ for key in "Art-Net 0:0:3" "sACN 3"; do
 done
 # Four reports; once heard, both universes are in every later report, quiet seconds included.
 reports=$(awk 'NR > 1 && !/^sACN 3  /' "$out" | wc -l)
-[ "$reports" -eq 4 ] || peer_fail "$reports reports in 4 s"
+[ "$reports" -eq 4 ] || { cat "$out" >&2; peer_fail "$reports reports in 4 s"; }
 awk 'NR > 1 && /^Art-Net 0:0:3  / { on = 1 } on && NR > 1 { print }' "$out" >"$PEER_DIR/after.txt"
 awk 'NR % 2 == 1 && !/^Art-Net 0:0:3  / || NR % 2 == 0 && !/^sACN 3  / { bad = 1 } END { exit bad }' \
     "$PEER_DIR/after.txt" || peer_fail "a report after the first packets does not list both universes"
