@@ -49,7 +49,7 @@ inline VistrelLink::Timing brisk() {
     t.health = 0.2;
     t.retry = 0.1;
     t.retryMax = 0.3;
-    t.healthWithEvents = 0.5;
+    t.healthWithEvents = 0.2;
     return t;
 }
 
