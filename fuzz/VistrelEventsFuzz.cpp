@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool isObject = QJsonDocument::fromJson(message).isObject();
     FUZZ_CHECK(event.has_value() == isObject);
     if (event) {
+        // Samples events take the fast parser's road: it must read exactly as Qt's values do.
+        FUZZ_CHECK(*event == vistrelEventFromJson(QJsonDocument::fromJson(message).object()));
         // What it writes reads back as an event of the same kind.
         const auto again = vistrelEventFromJson(toJson(*event));
         FUZZ_CHECK(again.value.index() == event->value.index() ||

@@ -7,32 +7,30 @@
 #include <avahi-client/lookup.h>
 #include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
-#include <avahi-common/timeval.h>
 
 #include <QHostAddress>
 #include <QPointer>
 #include <QTimer>
 
 #include "screens/VistrelLog.h"
+#include "store/AvahiClientKeeper.h"
 
 namespace lumora {
 
-namespace {
-constexpr int firstBrowseRetrySeconds = 2;
-constexpr int longestBrowseRetrySeconds = 60;
-}  // namespace
-
 struct ScreensVistrelBrowser::Impl {
     QPointer<ScreensVistrelBrowser> owner;
-    AvahiThreadedPoll* poll = nullptr;
-    AvahiClient* client = nullptr;
     AvahiServiceBrowser* browser = nullptr;
-    AvahiTimeout* retry = nullptr;
-    int backoff = firstBrowseRetrySeconds;
-    bool saidUnavailable = false;
     std::vector<Found> found;  // on Avahi's thread
-
-    const AvahiPoll* api() const { return avahi_threaded_poll_get(poll); }
+    AvahiClientKeeper keeper{AvahiClientKeeper::Hooks{
+        [this](AvahiClient* c, AvahiClientState s) { clientChanged(c, s); },
+        [this](const char* why, bool first) {
+            post([](ScreensVistrelBrowser& b) {
+                if (b.state_ != State::stopped) b.state_ = State::notAvailable;
+            });
+            if (first) qCInfo(lcVistrel, "finding screens apps not available: %s", why);
+        },
+        [this] { browser = nullptr; },  // freed with its client
+    }};
 
     // Runs `f` on the owner's thread, unless the owner is gone.
     template <class F>
@@ -43,62 +41,27 @@ struct ScreensVistrelBrowser::Impl {
             }, Qt::QueuedConnection);
     }
 
-    void connect() {
-        int error = 0;
-        client = avahi_client_new(api(), AVAHI_CLIENT_NO_FAIL, &Impl::clientChanged, this, &error);
-        if (!client) unavailable(avahi_strerror(error));
-    }
-
-    void unavailable(const char* why) {
-        post([](ScreensVistrelBrowser& b) {
-            if (b.state_ != State::stopped) b.state_ = State::notAvailable;
-        });
-        if (!saidUnavailable) qCInfo(lcVistrel, "finding screens apps not available: %s", why);
-        saidUnavailable = true;
-        // A timer, never a busy loop, while no daemon answers.
-        timeval when;
-        avahi_elapse_time(&when, unsigned(backoff) * 1000, 0);
-        backoff = std::min(backoff * 2, longestBrowseRetrySeconds);
-        if (retry) api()->timeout_update(retry, &when);
-        else retry = api()->timeout_new(api(), &when, &Impl::retryDue, this);
-    }
-
-    static void retryDue(AvahiTimeout*, void* context) {
-        auto* self = static_cast<Impl*>(context);
-        self->dropClient();
-        self->connect();
-    }
-
-    void dropClient() {
-        browser = nullptr;  // freed with its client
-        if (client) avahi_client_free(client);
-        client = nullptr;
-    }
-
-    static void clientChanged(AvahiClient* c, AvahiClientState state, void* context) {
-        auto* self = static_cast<Impl*>(context);
+    void clientChanged(AvahiClient* c, AvahiClientState state) {
         if (state == AVAHI_CLIENT_S_RUNNING) {
-            if (self->browser) return;
-            self->browser = avahi_service_browser_new(c, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, serviceType, nullptr,
-                                                      AvahiLookupFlags(0), &Impl::browsed, self);
-            if (!self->browser) return self->unavailable(avahi_strerror(avahi_client_errno(c)));
-            self->backoff = firstBrowseRetrySeconds;
-            self->saidUnavailable = false;
-            self->post([](ScreensVistrelBrowser& b) {
+            if (browser) return;
+            browser = avahi_service_browser_new(c, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, serviceType, nullptr,
+                                                AvahiLookupFlags(0), &Impl::browsed, this);
+            if (!browser) return keeper.failed(avahi_strerror(avahi_client_errno(c)));
+            keeper.running();
+            post([](ScreensVistrelBrowser& b) {
                 if (b.state_ != State::stopped) b.state_ = State::browsing;
             });
         } else if (state == AVAHI_CLIENT_FAILURE || state == AVAHI_CLIENT_CONNECTING) {
             if (state == AVAHI_CLIENT_FAILURE) {
-                self->client = c;
-                self->unavailable(avahi_strerror(avahi_client_errno(c)));
+                keeper.failed(avahi_strerror(avahi_client_errno(c)));
             } else {
-                self->post([](ScreensVistrelBrowser& b) {
+                post([](ScreensVistrelBrowser& b) {
                     if (b.state_ != State::stopped) b.state_ = State::notAvailable;
                 });
             }
-            if (!self->found.empty()) {
-                self->found.clear();
-                self->deliver();
+            if (!found.empty()) {
+                found.clear();
+                deliver();
             }
         }
     }
@@ -177,23 +140,15 @@ void ScreensVistrelBrowser::start() {
     if (impl) stop();
     impl = std::make_shared<Impl>();
     impl->owner = this;
-    impl->poll = avahi_threaded_poll_new();
     state_ = State::notAvailable;
-    if (!impl->poll) return;
-    impl->connect();  // before the thread runs, nothing else touches the client
-    avahi_threaded_poll_start(impl->poll);
+    impl->keeper.start();
 }
 
 void ScreensVistrelBrowser::stop() {
     onChange = nullptr;
     state_ = State::stopped;
     if (!impl) return;
-    if (impl->poll) {
-        avahi_threaded_poll_stop(impl->poll);
-        if (impl->retry) impl->api()->timeout_free(impl->retry);
-        impl->dropClient();
-        avahi_threaded_poll_free(impl->poll);
-    }
+    impl->keeper.stop();
     impl.reset();
 }
 
@@ -201,11 +156,11 @@ void ScreensVistrelBrowser::resolve(const Found& found, double timeout, std::fun
     auto once = std::make_shared<ResolveOnce>();
     once->reply = std::move(done);
     once->owner = this;
-    if (impl && impl->client) {
-        avahi_threaded_poll_lock(impl->poll);
+    if (impl && impl->keeper.client()) {
+        avahi_threaded_poll_lock(impl->keeper.poll());
         auto* context = new std::shared_ptr<ResolveOnce>(once);
         AvahiServiceResolver* r = avahi_service_resolver_new(
-            impl->client, AvahiIfIndex(found.interface), AvahiProtocol(found.protocol), found.name.toUtf8().constData(),
+            impl->keeper.client(), AvahiIfIndex(found.interface), AvahiProtocol(found.protocol), found.name.toUtf8().constData(),
             serviceType, found.domain.toUtf8().constData(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), &resolved, context);
         if (r) {
             std::lock_guard guard(once->lock);
@@ -213,7 +168,7 @@ void ScreensVistrelBrowser::resolve(const Found& found, double timeout, std::fun
         } else {
             delete context;
         }
-        avahi_threaded_poll_unlock(impl->poll);
+        avahi_threaded_poll_unlock(impl->keeper.poll());
     }
     QTimer::singleShot(int(std::clamp(timeout, 0.0, 3600.0) * 1000), this, [once] {
         {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "model/json/FastJson.h"
 #include "model/json/Json.h"
 #include "model/screens/ScreensLenient.h"
 
@@ -94,7 +95,26 @@ VistrelEvent vistrelEventFromJson(const QJsonValue& v) {
     return {VistrelEvent::Unknown{type}};
 }
 
+namespace {
+
+// Samples events come many times a second with hundreds of points: they are read straight from
+// the fast parser's document. None for anything else, which Qt's parser then reads.
+std::optional<VistrelEvent> fastSamplesEvent(const QByteArray& message) {
+    json::FastDocument doc;
+    if (!doc.parse(message)) return std::nullopt;
+    const json::FastValue root = doc.root();
+    if (!root.isObject()) return std::nullopt;
+    const json::FastObject o = root.toObject();
+    const json::FastValue type = o.value("type");
+    if (!type.isString() || type.toString() != u"samples") return std::nullopt;
+    return VistrelEvent{VistrelEvent::Samples{
+        decodeLenientList(o, "samples", [](const json::FastValue& v) { return screenSampleFromFastJson(v); })}};
+}
+
+}  // namespace
+
 std::optional<VistrelEvent> readVistrelEvent(const QByteArray& message) {
+    if (auto samples = fastSamplesEvent(message)) return samples;
     QJsonParseError error{};
     const auto doc = QJsonDocument::fromJson(message, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;

@@ -9,25 +9,10 @@
 #include "screens/ScreensProtocol.h"
 #include "screens/VistrelLauncher.h"
 #include "screens/VistrelLog.h"
+#include "screens/VistrelPeerValues.h"
 #include "screens/VistrelTokens.h"
 
 namespace lumora {
-
-namespace {
-
-// The leading decimal digits of a version part; a run past 64 bits counts as the largest number.
-quint64 leadingNumber(const QString& part) {
-    quint64 n = 0;
-    for (const QChar c : part) {
-        if (c < u'0' || c > u'9') break;
-        const quint64 digit = quint64(c.unicode() - u'0');
-        if (n > (std::numeric_limits<quint64>::max() - digit) / 10) return std::numeric_limits<quint64>::max();
-        n = n * 10 + digit;
-    }
-    return n;
-}
-
-}  // namespace
 
 VistrelLink::VistrelLink(Services s, QObject* parent)
     : QObject(parent),
@@ -51,7 +36,7 @@ VistrelLink::VistrelLink(Services s, QObject* parent)
         decodePreview_ = [self = QPointer<VistrelLink>(this)](QByteArray jpeg, std::function<void(std::optional<QImage>)> done) {
             // Off the main thread: a large picture takes a while to decode.
             QThreadPool::globalInstance()->start([self, jpeg = std::move(jpeg), done = std::move(done)]() mutable {
-                std::optional<QImage> image = decodeJPEG(jpeg);
+                std::optional<QImage> image = vistrel::decodePreviewJPEG(jpeg);
                 if (!self) return;
                 QMetaObject::invokeMethod(self.data(), [done = std::move(done), image = std::move(image)] { done(image); },
                                           Qt::QueuedConnection);
@@ -88,14 +73,7 @@ VistrelLink::~VistrelLink() {
 }
 
 bool VistrelLink::versionAtLeast(const QString& version, const QString& least) {
-    const QStringList a = version.split(u'.', Qt::SkipEmptyParts);
-    const QStringList b = least.split(u'.', Qt::SkipEmptyParts);
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const quint64 x = i < a.size() ? leadingNumber(a[i]) : 0;
-        const quint64 y = i < b.size() ? leadingNumber(b[i]) : 0;
-        if (x != y) return x > y;
-    }
-    return true;
+    return vistrel::versionAtLeast(version, least);
 }
 
 QString VistrelLink::versionText() const { return health_ ? vistrel::peerText(health_->version) : QStringLiteral("?"); }

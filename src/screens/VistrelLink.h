@@ -275,6 +275,7 @@ private:
     void findBaseURL(std::function<void(std::optional<QUrl>)> done);
     std::shared_ptr<VistrelClient> connectTo(const QUrl& url);
     void disconnectTo(Status status);
+    void retire(std::shared_ptr<VistrelClient> client);
     void notFound(const QString& why);
     double growRetryWait();
     void startAppIfWanted();

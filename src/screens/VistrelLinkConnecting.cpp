@@ -214,6 +214,7 @@ std::shared_ptr<VistrelClient> VistrelLink::connectTo(const QUrl& url) {
     if (health_)
         if (auto token = tokens_->token(health_->host, url)) made->setToken(token);
     stopEvents();
+    retire(std::move(client_));
     client_ = made;
     assign(baseURL_, std::optional<QUrl>(url), &VistrelLink::baseURLChanged);
     retryWait_ = 0;
@@ -226,13 +227,19 @@ std::shared_ptr<VistrelClient> VistrelLink::connectTo(const QUrl& url) {
 void VistrelLink::disconnectTo(Status status) {
     const bool clearsProblem = status.kind() == Status::Kind::off || status.kind() == Status::Kind::connecting;
     setStatus(std::move(status));
-    client_.reset();
+    retire(std::move(client_));
     assign(health_, std::optional<VistrelHealth>(), &VistrelLink::healthChanged);
     assign(isLocal_, false, &VistrelLink::isLocalChanged);
     assign(baseURL_, std::optional<QUrl>(), &VistrelLink::baseURLChanged);
     assign(claimProblem_, std::optional<QString>(), &VistrelLink::claimProblemChanged);
     misses_ = 0;
     if (clearsProblem) setProblemText(std::nullopt);
+}
+
+void VistrelLink::retire(std::shared_ptr<VistrelClient> client) {
+    // Dropped from inside one of its own replies (a slot of ours acting on a change), the client
+    // would be freed under the reply still being delivered: it lives until the next turn.
+    if (client) later(0, [client = std::move(client)] {});
 }
 
 void VistrelLink::notFound(const QString& why) {

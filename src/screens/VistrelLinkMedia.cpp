@@ -8,13 +8,11 @@
 
 #include "screens/ScreensProtocol.h"
 #include "screens/VistrelLog.h"
+#include "screens/VistrelPeerValues.h"
 
 namespace lumora {
 
-bool VistrelLink::isMediaHash(const QString& text) {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
-}
+bool VistrelLink::isMediaHash(const QString& text) { return vistrel::isMediaHash(text); }
 
 void VistrelLink::setUploading(std::optional<QString> name) { assign(uploading_, std::move(name), &VistrelLink::uploadingChanged); }
 

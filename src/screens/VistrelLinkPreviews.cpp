@@ -3,36 +3,21 @@
 #include <algorithm>
 #include <utility>
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 
 #include "dmx/UptimeClock.h"
+#include "screens/VistrelPeerValues.h"
 
 namespace lumora {
 
 namespace {
 
-constexpr int largestPreviewSide = 8192;
 constexpr double briefWatchSeconds = 15;
 
 }  // namespace
 
-std::optional<QImage> VistrelLink::decodeJPEG(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(256);
-    // A peer's header must not make us allocate what it likes: the size is checked before decoding.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > largestPreviewSide || size.height() > largestPreviewSide) return std::nullopt;
-    QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
-    return image;
-}
+std::optional<QImage> VistrelLink::decodeJPEG(const QByteArray& bytes) { return vistrel::decodePreviewJPEG(bytes); }
 
 QUuid VistrelLink::watchPreviews(const std::set<QString>& outputs) {
     if (outputs.empty()) return {};

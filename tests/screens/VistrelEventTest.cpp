@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
 using namespace lumora;
 
 namespace {
@@ -76,4 +78,35 @@ TEST(VistrelEvent, WritesWhatItReads) {
     const QJsonObject message = toJson(VistrelEvent{VistrelEvent::Message{}}).toObject();
     EXPECT_TRUE(message.contains(QStringLiteral("messages")));
     EXPECT_EQ(toJson(VistrelEvent{unknownOf("x")}).toObject().keys(), QStringList{QStringLiteral("type")});
+}
+
+// Samples events are read by the fast parser; Qt's reading of the same text is the reference.
+TEST(VistrelEvent, SamplesReadAsQtWouldReadThem) {
+    const char* const texts[] = {
+        R"({"type":"samples","samples":[{"id":"p1","color":{"r":1,"g":0.5,"b":0}},{"id":"p2","color":{"r":0.25,"g":1,"b":0,"a":0.5}}]})",
+        R"({"type":"samples","samples":[{"id":"p1"},{"color":{"r":1}},{"id":7},{"id":"p2","color":"red"},null,[]]})",
+        R"({"type":"samples","samples":[{"id":"p1","color":{"r":"1","g":null,"b":true}}]})",
+        R"({"type":"samples","samples":[{"id":"p1","id":"p2","color":{"r":0.1,"r":0.9}}]})",
+        R"({"type":"samples","type":"layout","revision":4,"samples":[{"id":"p1"}]})",
+        R"({"type":"layout","type":"samples","samples":[{"id":"p1"}]})",
+        R"({"type":"samples","samples":[{"id":"caf\u00e9 \ud83d\udca1","color":{"r":1e308,"g":-0.0,"b":1E-400}}]})",
+        R"({"type":"samples","samples":[{"id":"p1","color":{"r":1e999}}]})",
+        R"({"type":"samples","samples":[{"id":"\ud800","color":{"r":1}}]})",
+        R"({"type":"samples","samples":{"id":"p1"}})",
+        R"({"type":"samples","samples":[{"id":"p1"}],})",
+        R"({"type":"samples","samples":[{"id":"p1"}]} trailing)",
+        " \n{\"type\":\"samples\",\"samples\":[{\"id\":\"p1\"}]}\n ",
+        "{\"type\":\"samples\",\"samples\":[{\"id\":\"p\0\"}]}",
+        R"({"type":"SAMPLES","samples":[]})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const QByteArray bytes(text);
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+        const std::optional<VistrelEvent> qt = error.error == QJsonParseError::NoError && doc.isObject()
+                                                   ? std::optional(vistrelEventFromJson(doc.object()))
+                                                   : std::nullopt;
+        EXPECT_EQ(readVistrelEvent(bytes), qt);
+    }
 }

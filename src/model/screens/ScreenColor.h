@@ -5,6 +5,9 @@
 #include <QJsonValue>
 
 namespace lumora {
+namespace json {
+class FastValue;
+}  // namespace json
 
 // A colour on the screens, components from 0 to 1 in use (not clamped here).
 struct ScreenColor {
@@ -33,5 +36,7 @@ struct ScreenColor {
 QJsonValue toJson(const ScreenColor& c);
 // Fails only for a value that is not an object; each component takes its own default.
 ScreenColor screenColorFromJson(const QJsonValue& v);
+// The same rule over the fast reader's value (events read in bulk).
+ScreenColor screenColorFromFastJson(const json::FastValue& v);
 
 }  // namespace lumora

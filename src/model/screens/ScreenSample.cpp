@@ -1,9 +1,11 @@
 #include "model/screens/ScreenSample.h"
 
 #include <limits>
+#include <type_traits>
 
 #include <QJsonObject>
 
+#include "model/json/FastJson.h"
 #include "model/json/Json.h"
 
 namespace lumora {
@@ -58,12 +60,23 @@ ScreenSamplePoint screenSamplePointFromJson(const QJsonValue& v) {
     return p;
 }
 
-ScreenSample screenSampleFromJson(const QJsonValue& v) {
-    const QJsonObject o = json::toObject(v);
+namespace {
+
+template <class V>
+ScreenSample readScreenSample(const V& v) {
+    const auto o = json::toObject(v);
     ScreenSample s;
     s.id = json::required(o, "id", json::toString);
-    s.color = json::forgiving(o, "color", s.color, screenColorFromJson);
+    s.color = json::forgiving(o, "color", s.color, [](const V& c) {
+        if constexpr (std::is_same_v<V, QJsonValue>) return screenColorFromJson(c);
+        else return screenColorFromFastJson(c);
+    });
     return s;
 }
+
+}  // namespace
+
+ScreenSample screenSampleFromJson(const QJsonValue& v) { return readScreenSample(v); }
+ScreenSample screenSampleFromFastJson(const json::FastValue& v) { return readScreenSample(v); }
 
 }  // namespace lumora

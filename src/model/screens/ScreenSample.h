@@ -52,5 +52,7 @@ ScreenTempo screenTempoFromJson(const QJsonValue& v);
 // Fail without a readable id (and, for a point, canvas).
 ScreenSamplePoint screenSamplePointFromJson(const QJsonValue& v);
 ScreenSample screenSampleFromJson(const QJsonValue& v);
+// The same rule over the fast reader's value (events read in bulk).
+ScreenSample screenSampleFromFastJson(const json::FastValue& v);
 
 }  // namespace lumora

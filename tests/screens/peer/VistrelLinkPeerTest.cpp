@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "FakeVistrel.h"
+#include "PeerLink.h"
 #include "dmx/UptimeClock.h"
 #include "screens/VistrelLink.h"
 #include "screens/VistrelScreenColorSource.h"
@@ -22,48 +23,6 @@ using namespace lumora::test;
 using Kind = VistrelLink::Status::Kind;
 
 namespace {
-
-// Runs the event loop until `done` holds, `seconds` at most.
-template <class Done>
-bool within(double seconds, Done done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
-
-// A link on real timers and the system clock, talking to one fake screens app.
-struct PeerLink {
-    QtTaskScheduler tasks;
-    SystemUptimeClock clock;
-    std::shared_ptr<MemoryVistrelTokens> tokens = std::make_shared<MemoryVistrelTokens>();
-    std::unique_ptr<VistrelLink> link;
-
-    PeerLink(const FakeVistrel& app, VistrelSettings settings) {
-        VistrelLink::Services s;
-        s.settingsStore = std::make_shared<MemoryVistrelSettings>(settings);
-        s.tokens = tokens;
-        s.tasks = &tasks;
-        s.clock = &clock;
-        s.hostName = QStringLiteral("Front of House");
-        s.thisMacURL = app.url();
-        link = std::make_unique<VistrelLink>(std::move(s));
-    }
-};
-
-VistrelSettings onThisComputer() {
-    VistrelSettings s = VistrelSettings::defaults();
-    s.startWithLumora = false;
-    s.preloadMedia = true;
-    return s;
-}
-
-std::vector<QJsonObject> requestsTo(const FakeVistrel& app, const QString& method, const QString& path) {
-    std::vector<QJsonObject> out;
-    for (const auto& r : app.requests())
-        if (r.value("method").toString() == method && r.value("path").toString() == path) out.push_back(r);
-    return out;
-}
 
 TEST(VistrelLinkPeer, OnThisComputerItClaimsAndLetsGoWithinASecondAtQuit) {
     FakeVistrel app({"--local"});

@@ -43,7 +43,7 @@ class Peer:
         self.feed = {"version": "1.5.0", "build": "150", "url": "https://example.invalid/vistrel-1.5.0.zip",
                      "notes": "Faster previews."}
         self.feed_status = 200
-        # Faults: path -> dict(status, body, raw, delay, times); "*" matches every path.
+        # Faults: path -> dict(status, body, raw, delay, pass, times); "*" matches every path.
         self.faults = {}
         self.events = {"refuse": None, "pongs": True, "send": [], "flood": 0, "big": False, "close_after": None}
         self.sockets = set()
@@ -107,9 +107,11 @@ def make_app(peer):
                 request["unreadable"] = True
             request["body"] = body
             peer.note(record)
+        if fault is not None and fault.get("delay"):
+            await asyncio.sleep(fault["delay"])
+        if fault is not None and fault.get("pass"):
+            fault = None  # only slow: answered as usual after the delay
         if fault is not None:
-            if fault.get("delay"):
-                await asyncio.sleep(fault["delay"])
             raw = fault.get("raw")
             if raw == "silent":
                 await asyncio.sleep(3600)
@@ -284,7 +286,8 @@ def make_app(peer):
 
 
 def make_control(peer):
-    """POST / with {"fault": {...}, "set": {...}, "events": {...}, "feed": ..., "feedStatus": N}."""
+    """POST / with {"fault": {...}, "set": {...}, "events": {...}, "feed": ..., "feedStatus": N,
+    "dropEvents": true, "broadcast": {...}}."""
 
     async def command(request):
         cmd = await request.json()
@@ -300,6 +303,9 @@ def make_control(peer):
             peer.feed = cmd["feed"]
         if "feedStatus" in cmd:
             peer.feed_status = cmd["feedStatus"]
+        if cmd.get("dropEvents"):
+            for ws in list(peer.sockets):
+                await ws.close(code=1001)
         if "broadcast" in cmd:
             for ws in list(peer.sockets):
                 await ws.send_str(json.dumps(cmd["broadcast"]))
