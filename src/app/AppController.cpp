@@ -28,6 +28,7 @@
 #include "media/index/MediaIndexer.h"
 #include "media/index/WordNetEmbedder.h"
 #include "media/search/LumoraMediaSearch.h"
+#include "screens/ScreensShowMedia.h"
 #include "media/show/MediaImportService.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBeatInput.h"
@@ -81,7 +82,7 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     environment.tasks = setup.tasks;
     // Pictures and videos dropped on the window or asked for by the API come into the show's
     // media folder; the demo's is a temporary one, so it imports as well.
-    environment.services.media = std::make_shared<MediaImportService>();
+    environment.services.media = std::make_shared<ScreensShowMedia>(std::make_shared<MediaImportService>());
     store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
     // The sample rig turns its own output on: it is there to be seen on the wire.
     if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
@@ -253,7 +254,7 @@ void AppController::wireScreens() {
         engine.screenSource = std::make_shared<VistrelScreenColorSource>(screens_->samples(), store_->uptime(), 1.5);
     }
     store_->setScreensReporter(screens_);
-    store_->screenSender().setSink(screens_);
+    store_->attachScreens(screens_);
     screens_->start();
 }
 

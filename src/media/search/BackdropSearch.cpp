@@ -8,6 +8,7 @@
 
 #include "media/index/MediaIndexer.h"
 #include "media/search/NaturalMediaQuery.h"
+#include "model/core/Numbers.h"
 
 namespace lumora::BackdropSearch {
 
@@ -17,8 +18,6 @@ const std::set<IndexedMedia::Kind>& pictureKinds() {
     static const std::set<IndexedMedia::Kind> kinds{IndexedMedia::Kind::video, IndexedMedia::Kind::still};
     return kinds;
 }
-
-double unitClamp(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 
 // Which colour names one look colour earns; a colour may earn several.
 bool earnsName(MediaColorName name, double h, double s, double v) {
@@ -121,7 +120,7 @@ std::optional<MediaColorTarget> lookColorTarget(const std::vector<RGB>& colors, 
     if (colors.empty()) return std::nullopt;
     MediaColorTarget target;
     for (const RGB& c : colors) {
-        const double r = unitClamp(c.r), g = unitClamp(c.g), b = unitClamp(c.b);
+        const double r = num::clamp01(c.r), g = num::clamp01(c.g), b = num::clamp01(c.b);
         const double v = std::max({r, g, b});
         const double chroma = v - std::min({r, g, b});
         const double s = v > 0 ? chroma / v : 0;
@@ -138,7 +137,7 @@ std::optional<MediaColorTarget> lookColorTarget(const std::vector<RGB>& colors, 
                 target.names.push_back(name);
     }
     const RGB& first = colors.front();
-    target.rgb = MediaRGB{unitClamp(first.r), unitClamp(first.g), unitClamp(first.b)};
+    target.rgb = MediaRGB{num::clamp01(first.r), num::clamp01(first.g), num::clamp01(first.b)};
     target.tolerance = 30;
     target.minShare = minShare;
     return target;
