@@ -2,14 +2,22 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "app/AppController.h"
 #include "media/show/MediaFileCheck.h"
-#include "store/StoreHarness.h"
 #include "support/Eventually.h"
+#include "support/QuietStore.h"
 
 namespace lumora::test {
 namespace {
+
+void writeShareFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
 
 MediaItem itemFromShare(const QString& sha256, const QString& sharePath) {
     MediaItem m;
@@ -24,12 +32,13 @@ MediaItem itemFromShare(const QString& sha256, const QString& sharePath) {
 }  // namespace
 
 TEST(ScreensMediaLookup, AShareFileGoesOnlyWhenItsBytesHashToItsName) {
-    StoreHarness h;
+    QuietStore h;
+    QTemporaryDir share;
     const QByteArray bytes(4096, 'w');
     const QString sha = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    const QString matching = h.path("Walk.mov"), other = h.path("Other.mov");
-    putFile(matching, bytes);
-    putFile(other, QByteArray(4096, 'x'));
+    const QString matching = share.filePath("Walk.mov"), other = share.filePath("Other.mov");
+    writeShareFile(matching, bytes);
+    writeShareFile(other, QByteArray(4096, 'x'));
     const QString otherSha = QString(64, u'e');
     h.store->changeShow([&](ShowFile& show) { show.media = {itemFromShare(sha, matching), itemFromShare(otherSha, other)}; });
     int hashed = 0;
