@@ -12,7 +12,7 @@ namespace {
 
 using Kind = IndexedMedia::Kind;
 using C = MediaColorName;
-constexpr auto none = std::nullopt;
+constexpr auto unset = std::nullopt;
 
 IndexedMedia sized(qint64 width, qint64 height, bool loops = false) {
     IndexedMedia m;
@@ -95,7 +95,7 @@ TEST(BackdropSearch, PanelFiltersBecomeMediaFilters) {
     using F = bs::Filters;
     const std::set<Kind> both{Kind::video, Kind::still};
     const std::vector<Case> cases{
-        {"fresh panel, no target", F{}, none, {}, [&](auto& f) { f.kinds = both; }},
+        {"fresh panel, no target", F{}, unset, {}, [&](auto& f) { f.kinds = both; }},
         {"fresh panel on 16:9", F{}, 16.0 / 9, {}, [&](auto& f) {
              f.kinds = both;
              f.aspect = MediaRange{0.9 * (16.0 / 9), 1.1 * (16.0 / 9)};
@@ -109,28 +109,28 @@ TEST(BackdropSearch, PanelFiltersBecomeMediaFilters) {
              f.aspect = MediaRange{0.9, 1.1};
          }},
         {"shape not asked for", F{F::Kind::still, false}, 1.0, {}, [&](auto& f) { f.kinds = std::set{Kind::still}; }},
-        {"long videos", F{F::Kind::video, true, F::Length::longClip}, none, {}, [&](auto& f) {
+        {"long videos", F{F::Kind::video, true, F::Length::longClip}, unset, {}, [&](auto& f) {
              f.kinds = std::set{Kind::video};
-             f.duration = MediaRange{60, none};
+             f.duration = MediaRange{60, unset};
          }},
-        {"short", F{F::Kind::any, true, F::Length::shortClip}, none, {}, [&](auto& f) {
+        {"short", F{F::Kind::any, true, F::Length::shortClip}, unset, {}, [&](auto& f) {
              f.kinds = both;
-             f.duration = MediaRange{none, 15};
+             f.duration = MediaRange{unset, 15};
          }},
-        {"medium", F{F::Kind::any, true, F::Length::medium}, none, {}, [&](auto& f) {
+        {"medium", F{F::Kind::any, true, F::Length::medium}, unset, {}, [&](auto& f) {
              f.kinds = both;
              f.duration = MediaRange{15, 60};
          }},
-        {"named colour, source and loops", F{F::Kind::any, true, F::Length::any, F::Colour::of(C::teal), true, "folder-1"}, none, {},
+        {"named colour, source and loops", F{F::Kind::any, true, F::Length::any, F::Colour::of(C::teal), true, "folder-1"}, unset, {},
          [&](auto& f) {
              f.kinds = both;
-             f.color = MediaColorTarget{{C::teal}, none, 25, 0.2};
+             f.color = MediaColorTarget{{C::teal}, unset, 25, 0.2};
              f.loopsOnly = true;
              f.sources = std::set<QString>{"folder-1"};
          }},
-        {"look colour without colours", F{F::Kind::any, true, F::Length::any, F::Colour::look()}, none, {},
+        {"look colour without colours", F{F::Kind::any, true, F::Length::any, F::Colour::look()}, unset, {},
          [&](auto& f) { f.kinds = both; }},
-        {"look colour, dark orange", F{F::Kind::any, true, F::Length::any, F::Colour::look()}, none, {{0.5, 0.25, 0}},
+        {"look colour, dark orange", F{F::Kind::any, true, F::Length::any, F::Colour::look()}, unset, {{0.5, 0.25, 0}},
          [&](auto& f) {
              f.kinds = both;
              f.color = MediaColorTarget{{C::orange, C::brown}, MediaRGB{0.5, 0.25, 0}, 30, 0.2};
@@ -193,14 +193,14 @@ TEST(BackdropSearch, SentenceSearchFitsTheScreenAndRelaxesInOrder) {
     };
     const auto noColourOrLength = [](const MediaSearchFilters& f) { return !f.color && !f.duration; };
     const std::vector<Case> cases{
-        {"found at once", "blue", none, [](auto&) { return true; }, {}, {"blue"}, true},
+        {"found at once", "blue", unset, [](auto&) { return true; }, {}, {"blue"}, true},
         {"colour and length dropped", "blue under 30 seconds", 16.0 / 9, noColourOrLength, {"colour", "length"},
          {"length ≤ 30 s", "blue"}, true},
-        {"steps that change nothing are passed over", "slow blue loops", none, [](auto& f) { return !f.loopsOnly; },
+        {"steps that change nothing are passed over", "slow blue loops", unset, [](auto& f) { return !f.loopsOnly; },
          {"motion", "colour", "loops"}, {"video", "loops", "blue", "slow"}, true},
         {"the screen's shape is the last step", "blue", 16.0 / 9, [](auto& f) { return !f.aspect; },
          {"colour", "the screen's shape (16:9)"}, {"blue"}, true},
-        {"plain shape without a screen", "ultra wide blue", none, [](auto& f) { return !f.aspect && !f.orientation; },
+        {"plain shape without a screen", "ultra wide blue", unset, [](auto& f) { return !f.aspect && !f.orientation; },
          {"colour", "shape"}, {"blue", "ultra-wide"}, true},
         {"nothing at all: every step taken", "bright slow blue 5 min loop from the backgrounds folder", 2.0,
          [](auto&) { return false; },
@@ -246,11 +246,11 @@ TEST(BackdropSearch, SentenceKindsKeepPicturesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sentence);
         FakeIndex index;
-        bs::searchForAPI(c.sentence, none, 5, {}, index.searcher());
+        bs::searchForAPI(c.sentence, unset, 5, {}, index.searcher());
         ASSERT_EQ(index.asked.size(), 1u);
         EXPECT_EQ(index.asked[0].filters.kinds, c.kinds);
     }
-    const bs::Answer noIndex = bs::searchForAPI("blue", none, 5, {}, static_cast<const MediaIndexer*>(nullptr));
+    const bs::Answer noIndex = bs::searchForAPI("blue", unset, 5, {}, static_cast<const MediaIndexer*>(nullptr));
     EXPECT_TRUE(noIndex.results.empty());
     EXPECT_EQ(noIndex.relaxed, QStringList{"colour"});
 }
@@ -274,30 +274,30 @@ TEST(BackdropSearch, ReasonTextsInOrder) {
         return f;
     };
     MediaSearchFilters onlyMin;
-    onlyMin.aspect = MediaRange{1.5, none};
+    onlyMin.aspect = MediaRange{1.5, unset};
     const std::vector<Case> cases{
         {"each kind of reason",
-         {{R::Kind::words, {"cross", "light"}, none}, {R::Kind::labels, {"stained_glass", "person"}, none},
-          {R::Kind::meaning, {}, 0.456}, {R::Kind::meaning, {}, none}, {R::Kind::color, {"blue", "teal"}, 0.42},
-          {R::Kind::look, {}, none}},
-         sized(0, 0), {}, none, none,
+         {{R::Kind::words, {"cross", "light"}, unset}, {R::Kind::labels, {"stained_glass", "person"}, unset},
+          {R::Kind::meaning, {}, 0.456}, {R::Kind::meaning, {}, unset}, {R::Kind::color, {"blue", "teal"}, 0.42},
+          {R::Kind::look, {}, unset}},
+         sized(0, 0), {}, unset, unset,
          {"words: cross, light", "seen in it: stained glass, person", "close in meaning (0.46)", "close in meaning (0.00)",
           "blue, teal: 42% of the picture", "looks alike"}},
-        {"the panel's colour words", {{R::Kind::color, {"blue"}, 0.42}, {R::Kind::color, {"red"}, none}}, sized(0, 0), {},
-         "the look's colours", none, {"the look's colours: 42% of the picture", "the look's colours: 0% of the picture"}},
-        {"same text", {}, sized(1920, 1080), range(16.0 / 9), none, 16.0 / 9, {"suits a 16:9 screen"}},
-        {"close", {}, sized(1850, 1000), range(16.0 / 9), none, 16.0 / 9, {"suits a 16:9 screen (it's 1.9:1)"}},
-        {"wider screen", {}, sized(1920, 1080), range(3.0), none, 3.0, {"fills a 3:1 screen (it's 16:9, cropped top and bottom)"}},
-        {"wider item", {}, sized(2000, 1000), range(16.0 / 9), none, 16.0 / 9, {}},
-        {"wider item inside an open range", {}, sized(2000, 1000), onlyMin, none, 1.6,
+        {"the panel's colour words", {{R::Kind::color, {"blue"}, 0.42}, {R::Kind::color, {"red"}, unset}}, sized(0, 0), {},
+         "the look's colours", unset, {"the look's colours: 42% of the picture", "the look's colours: 0% of the picture"}},
+        {"same text", {}, sized(1920, 1080), range(16.0 / 9), unset, 16.0 / 9, {"suits a 16:9 screen"}},
+        {"close", {}, sized(1850, 1000), range(16.0 / 9), unset, 16.0 / 9, {"suits a 16:9 screen (it's 1.9:1)"}},
+        {"wider screen", {}, sized(1920, 1080), range(3.0), unset, 3.0, {"fills a 3:1 screen (it's 16:9, cropped top and bottom)"}},
+        {"wider item", {}, sized(2000, 1000), range(16.0 / 9), unset, 16.0 / 9, {}},
+        {"wider item inside an open range", {}, sized(2000, 1000), onlyMin, unset, 1.6,
          {"fills a 16:10 screen (it's 2:1, cropped at the sides)"}},
-        {"middle of the range without an aspect", {}, sized(1000, 1000), range(1.0), none, none, {"suits a 1:1 screen"}},
-        {"an open bound counts as the item", {}, sized(1600, 1000), onlyMin, none, none, {"suits a 1.6:1 screen (it's 16:10)"}},
-        {"outside the range", {}, sized(1000, 1000), range(16.0 / 9), none, 16.0 / 9, {}},
-        {"no size", {}, sized(0, 1080), range(16.0 / 9), none, 16.0 / 9, {}},
-        {"loops asked and looping", {}, sized(1, 1, true), loops, none, none, {"loops"}},
-        {"loops asked, not looping", {}, sized(1, 1, false), loops, none, none, {}},
-        {"loops not asked", {}, sized(1, 1, true), {}, none, none, {}},
+        {"middle of the range without an aspect", {}, sized(1000, 1000), range(1.0), unset, unset, {"suits a 1:1 screen"}},
+        {"an open bound counts as the item", {}, sized(1600, 1000), onlyMin, unset, unset, {"suits a 1.6:1 screen (it's 16:10)"}},
+        {"outside the range", {}, sized(1000, 1000), range(16.0 / 9), unset, 16.0 / 9, {}},
+        {"no size", {}, sized(0, 1080), range(16.0 / 9), unset, 16.0 / 9, {}},
+        {"loops asked and looping", {}, sized(1, 1, true), loops, unset, unset, {"loops"}},
+        {"loops asked, not looping", {}, sized(1, 1, false), loops, unset, unset, {}},
+        {"loops not asked", {}, sized(1, 1, true), {}, unset, unset, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,14 +313,14 @@ TEST(BackdropSearch, TargetsAreTitledAndShapedFromTheLayout) {
         std::optional<double> aspect;
     };
     const std::vector<Case> cases{
-        {{"wall", none}, "Video wall", 16.0 / 9},
+        {{"wall", unset}, "Video wall", 16.0 / 9},
         {{"wall", "side"}, "Video wall · Side", 480.0 / 1080},
         {{"wall", "placed"}, "Video wall · Placed", 3.0},
-        {{"wall", "flat"}, "Video wall · Flat", none},
-        {{"wall", "gone"}, "Video wall · gone", none},
-        {{"empty", none}, "Empty", none},
-        {{"missing", "side"}, "missing/side", none},
-        {{"missing", none}, "missing", none},
+        {{"wall", "flat"}, "Video wall · Flat", unset},
+        {{"wall", "gone"}, "Video wall · gone", unset},
+        {{"empty", unset}, "Empty", unset},
+        {{"missing", "side"}, "missing/side", unset},
+        {{"missing", unset}, "missing", unset},
     };
     const ScreenLayout layout = wallAndSide();
     for (const Case& c : cases) {
