@@ -28,6 +28,8 @@
 #include "media/index/MediaIndexer.h"
 #include "media/index/WordNetEmbedder.h"
 #include "media/search/LumoraMediaSearch.h"
+#include "media/show/MediaFileCheck.h"
+#include "screens/ScreensShowMedia.h"
 #include "media/show/MediaImportService.h"
 #include "midi/MainScheduler.h"
 #include "midi/MidiBeatInput.h"
@@ -81,7 +83,7 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     environment.tasks = setup.tasks;
     // Pictures and videos dropped on the window or asked for by the API come into the show's
     // media folder; the demo's is a temporary one, so it imports as well.
-    environment.services.media = std::make_shared<MediaImportService>();
+    environment.services.media = std::make_shared<ScreensShowMedia>(std::make_shared<MediaImportService>());
     store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
     // The sample rig turns its own output on: it is there to be seen on the wire.
     if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
@@ -246,23 +248,42 @@ void AppController::wireScreens() {
     services.hostName = host.isEmpty() ? QStringLiteral("this computer") : host;
     services.thisMacURL = vistrel::thisMac();
     screens_ = std::make_shared<VistrelLink>(std::move(services));
-    screens_->setMedia(screensMedia(*store_));
+    // Once a share file is known to match, the look goes again, so the file it was held back from
+    // is asked for and sent.
+    shareFileCheck = MediaFileCheck::create([store = QPointer<ShowStore>(store_.get())] {
+        if (!store) return;
+        store->screenSender().reset();
+        store->sendLook(0);
+    });
+    screens_->setMedia(screensMedia(*store_, shareFileCheck));
     {
         LightingEngine& engine = store_->engine();
         std::lock_guard hold(engine.lock);
         engine.screenSource = std::make_shared<VistrelScreenColorSource>(screens_->samples(), store_->uptime(), 1.5);
     }
     store_->setScreensReporter(screens_);
-    store_->screenSender().setSink(screens_);
+    store_->attachScreens(screens_);
     screens_->start();
 }
 
-VistrelLink::MediaLookup AppController::screensMedia(ShowStore& store) {
-    return [store = QPointer<ShowStore>(&store)](const QString& sha256) -> std::optional<VistrelLink::MediaFile> {
+VistrelLink::MediaLookup AppController::screensMedia(ShowStore& store, std::shared_ptr<MediaFileCheck> check) {
+    return [store = QPointer<ShowStore>(&store), check](const QString& sha256) -> std::optional<VistrelLink::MediaFile> {
         if (!store) return std::nullopt;
         const std::optional<MediaItem> item = store->mediaOrHeld(sha256);
         if (!item) return std::nullopt;
-        return VistrelLink::MediaFile{store->fileURL(*item), item->name};
+        const QString path = store->fileURL(*item);
+        // The show's own copies are named by their hash when imported and the local copies are
+        // checked as they are made; a path from the show file is checked here.
+        if (check && item->origin && item->origin->contains(path)) {
+            switch (check->verdict(path, sha256)) {
+            case MediaFileCheck::Verdict::matches: break;
+            case MediaFileCheck::Verdict::differs:
+                qCWarning(lcAppShow).noquote() << "not sending" << sha256.left(12) << "to the screens: its file on the share has other bytes";
+                return std::nullopt;
+            case MediaFileCheck::Verdict::unknown: return std::nullopt;
+            }
+        }
+        return VistrelLink::MediaFile{path, item->name};
     };
 }
 

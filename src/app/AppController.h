@@ -9,6 +9,10 @@
 #include "screens/VistrelLink.h"
 
 namespace lumora {
+class MediaFileCheck;
+}
+
+namespace lumora {
 
 class ControlPairing;
 class ControlServer;
@@ -101,7 +105,9 @@ public:
                                                               std::optional<QString> desktop);
     static std::shared_ptr<LumoraMediaSearch> makeMediaSearch(const QString& indexFolder, bool watches);
     // The show's media file and name for a hash, current or held; nothing once the store is gone.
-    static VistrelLink::MediaLookup screensMedia(ShowStore& store);
+    // A file read from a share (an item's origin) goes to the screens only once its bytes are
+    // known to hash to the item's name; `check` says so.
+    static VistrelLink::MediaLookup screensMedia(ShowStore& store, std::shared_ptr<MediaFileCheck> check = {});
 
 private:
     void wireMidi();
@@ -129,6 +135,7 @@ private:
     // The only owner of the link: the store reports through it weakly and its sender is detached
     // before the link goes.
     std::shared_ptr<VistrelLink> screens_;
+    std::shared_ptr<MediaFileCheck> shareFileCheck;
     std::shared_ptr<KeyShortcutStore> keys_;
     std::shared_ptr<StoreControlTarget> target_;
     std::unique_ptr<ControlPairing> pairing_;

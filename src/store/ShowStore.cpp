@@ -163,6 +163,8 @@ void ShowStore::pushScreens() { services.media->pushScreens(*this); }
 
 void ShowStore::sendLook(double fade) { services.media->sendLook(*this, fade); }
 
+void ShowStore::sendSamplePoints() { services.media->sendSamplePoints(*this); }
+
 void ShowStore::schedulePreload() { services.media->schedulePreload(*this); }
 
 void ShowStore::followNewerVersions() { services.media->followNewerVersions(*this); }

@@ -426,6 +426,20 @@ public:
     MediaHotState hotState(const MediaItem& item) const;
     QString thumbnailPath(const QString& sha256) const;
 
+    // A file found in the media library becomes a show item, copied or taken by reference from a
+    // share (ShowStoreFoundMedia.cpp). `done` gets the item, or one sentence for the operator.
+    void useFoundMedia(const IndexedMedia& found, std::function<void(std::optional<MediaItem> item, QString failure)> done);
+    MediaItem takeFromShare(const IndexedMedia& found, const QStringList& paths);
+    MediaHotState hotState(const IndexedMedia& found) const;
+
+    // Newer versions of share media (ShowStoreNewerVersions.cpp). A swap keeps the live look on the
+    // old version while it is on air, held until it is off.
+    void followShareVersions();
+    void swapToNewerVersion(const MediaItem& item, const HotMediaService::Update& update, const QString& localCopy);
+    // True when the old version stays on air, held.
+    bool replaceMedia(const MediaItem& oldItem, const MediaItem& newItem);
+    const std::set<QString>& mediaBeingFollowed() const { return followingMedia; }
+
     // Held older versions (ShowStoreHeldMedia.cpp).
     const MediaHold* heldMedia(const QString& sha256) const;
     const MediaHold* heldMediaNewer(const QString& sha256) const;
@@ -435,6 +449,17 @@ public:
     // Every hold whose old version no live backdrop shows.
     void releaseHeldOffScreens();
     const std::set<QString>& hashesToForget() const { return mediaToForget; }
+
+    // What the screens app fetches ahead, keeps and forgets, and the share files kept on this
+    // computer (ShowStorePreload.cpp).
+    QStringList preloadList() const;
+    std::set<QString> keepList() const;
+    std::vector<ShowMediaWant> localCopyWants() const;
+    ShowMediaWant localCopyWant(const MediaItem& item) const;
+    // One pass 0.5 s after the last call; nothing when nobody would listen.
+    void restartPreloadTask();
+    void sendPreloadAndKeep();
+    void forgetOldMedia();
 
     // Trims and crops (ShowStoreClips.cpp).
     void setClip(const std::optional<ScreenVideoTrim>& trim, std::optional<CropEdges> crop, bool dismissBars,
@@ -447,6 +472,16 @@ public:
     LookState resolveFollowingBackdrops(LookState look) const;
     void pushScreens();
     void sendLook(double fade);
+    void sendSamplePoints();
+    // The screens' part of a push (ShowStoreScreensPush.cpp): the engine gets the live look with
+    // no fade and the Blind preview, each resolved before the engine's lock is taken.
+    void pushEngineLooks();
+    // The tempo from the engine's beat clock: 120 bpm on the current second when it has none.
+    ScreenTempo screenTempo() const;
+    // The scene on stage (its parent's name first), else the preset on stage.
+    std::optional<QString> lookName() const;
+    // Once at start-up: the link becomes the sender's sink and gets everything afresh.
+    void attachScreens(std::shared_ptr<ScreenLookSink> link);
     void schedulePreload();
     void followNewerVersions();
     void announceMidiConfig();

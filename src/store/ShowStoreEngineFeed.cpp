@@ -36,6 +36,10 @@ void ShowStore::startOutput() {
 
 void ShowStore::offerTempo() {
     if (!screenSender_->hasSink()) return;
+    screenSender_->sendTempo(screenTempo());
+}
+
+ScreenTempo ShowStore::screenTempo() const {
     const double u = uptime_->uptime();
     double bpm = 0, anchorBeats = 0, anchorTime = 0;
     {
@@ -45,12 +49,9 @@ void ShowStore::offerTempo() {
         anchorTime = engine_->clock.anchorTime;
     }
     const double now = unixNow_();
-    ScreenTempo tempo{120, now};
-    if (bpm > 0) {
-        const double beats = anchorBeats + (u - anchorTime) * bpm / 60;
-        tempo = {bpm, now - num::fraction(beats) * 60 / bpm};
-    }
-    screenSender_->sendTempo(tempo);
+    if (!(bpm > 0)) return {120, now};
+    const double beats = anchorBeats + (u - anchorTime) * bpm / 60;
+    return {bpm, now - num::fraction(beats) * 60 / bpm};
 }
 
 }  // namespace lumora

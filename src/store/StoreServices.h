@@ -15,6 +15,7 @@
 #include "model/core/Date.h"
 #include "model/rig/FixtureProfile.h"
 #include "model/look/LookState.h"
+#include "model/media/IndexedMedia.h"
 #include "model/media/MediaHotState.h"
 #include "model/media/MediaItem.h"
 #include "model/media/MediaLocality.h"
@@ -52,14 +53,35 @@ public:
     }
     virtual void pushScreens(ShowStore&) {}
     virtual void sendLook(ShowStore&, double /*fade*/) {}
-    virtual void schedulePreload(ShowStore&) {}
-    virtual void followNewerVersions(ShowStore&) {}
+    // Where fixtures that take their colour from a screen sample it, to the screens sender.
+    virtual void sendSamplePoints(ShowStore&) {}
+    // Restarts the store's one preload pass (0.5 s after the last edit).
+    virtual void schedulePreload(ShowStore& store);
+    // Share media follow their newer versions kept by the local copies.
+    virtual void followNewerVersions(ShowStore& store);
 
     // One file brought into the media folder: the new item, or one whole sentence for the operator.
     struct Imported {
         std::optional<MediaItem> item;
         QString problem;
     };
+    // A newer version of a share file, kept on this computer: its size and picture read, its
+    // thumbnail written, a video searched for black bars, all off the main thread; `done` runs on
+    // the main thread with what could be read (none: the probe failed; the bars search may still
+    // have found some).
+    struct NewVersion {
+        std::optional<qint64> width;
+        std::optional<qint64> height;
+        std::optional<double> duration;
+        bool probed = false;
+        std::optional<FoundBars> bars;
+    };
+    virtual void probeNewVersion(const QString& localCopy, const MediaItem& item, const QString& newHash,
+                                 const QString& thumbnail, std::function<void(NewVersion)> done) {
+        (void)localCopy, (void)item, (void)newHash, (void)thumbnail;
+        done({});
+    }
+
     // Hashes, copies, probes and searches the file off the main thread; `done` runs on the main
     // thread. Without the media part nothing can be imported.
     virtual void importFile(const QString& source, const QString& mediaFolder, std::function<void(Imported)> done);
@@ -75,6 +97,38 @@ public:
         (void)sha256;
         return std::nullopt;
     }
+    // Where a file found in the library lies now.
+    virtual MediaLocality foundLocality(const IndexedMedia& found) const {
+        (void)found;
+        return MediaLocality::local;
+    }
+    // The index's thumbnail of a found file, when it has one.
+    virtual std::optional<QString> thumbnailFile(const IndexedMedia& found) const {
+        (void)found;
+        return std::nullopt;
+    }
+    // The index takes the hash of the file at `path` (with that size and modification time) from
+    // this row rather than reading the file again; a row that cannot be written is dropped.
+    virtual void rememberHash(const QString& path, qint64 size, double mtime, const QString& sha256) {
+        (void)path, (void)size, (void)mtime, (void)sha256;
+    }
+    // The folder is read again by the index soon.
+    virtual void reindexFolder(const QString& folder) { (void)folder; }
+    // Every place where the index holds a file with the hash (a place's target, else its path).
+    virtual std::vector<QString> indexedPlaces(const QString& sha256) const {
+        (void)sha256;
+        return {};
+    }
+};
+
+// One file of a share the show wants kept on this computer, and where its newer versions come from.
+struct ShowMediaWant {
+    QString sha256;                  // lower-case
+    std::vector<QString> sources;    // paths, best first
+    QString fileExtension;           // lower-case, no dot
+    std::optional<QString> follows;  // the share path whose newer versions are taken
+
+    bool operator==(const ShowMediaWant&) const = default;
 };
 
 // The local copies of media kept from network shares.
@@ -82,6 +136,37 @@ class HotMediaService {
 public:
     virtual ~HotMediaService() = default;
     std::function<void()> onChange;
+    // A share file replaced by a newer version with other bytes.
+    struct Update {
+        QString oldHash;
+        QString newHash;
+        QString path;  // the new file on the share
+        Date at;
+        qint64 bytes = 0;
+        bool operator==(const Update&) const = default;
+    };
+    // The share file's size and modification time (seconds since 1970) as the cache last saw it.
+    struct SourceStamp {
+        qint64 size = 0;
+        double modified = 0;
+    };
+    virtual bool hasCache() const { return false; }
+    // The newest version on the chain of updates from the hash that has a local copy.
+    virtual std::optional<Update> newestUpdate(const QString& sha256) const {
+        (void)sha256;
+        return std::nullopt;
+    }
+    virtual std::optional<SourceStamp> sourceStamp(const QString& sha256) const {
+        (void)sha256;
+        return std::nullopt;
+    }
+    // Where one place of a file lies now, by the cache's rules, else by the volume's; any thread.
+    virtual MediaLocality placeLocality(const QString& path) const {
+        (void)path;
+        return MediaLocality::remote;
+    }
+    // The show's wanted files; without a cache nothing is kept.
+    virtual void declareShowWants(const std::vector<ShowMediaWant>& wants) { (void)wants; }
     // The local copy of the hash kept on this computer, when the service has a cache holding one.
     virtual std::optional<QString> localURL(const QString& sha256) const {
         (void)sha256;

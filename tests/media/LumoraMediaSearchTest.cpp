@@ -545,5 +545,17 @@ TEST(ShowLibrarySource, ScansTheShowsFilesOnlyWhenAPathConcernsItsFolder) {
     }
 }
 
+TEST(LumoraMediaSearch, ANewVersionsHashIsRememberedUnderItsStandardPath) {
+    Harness h;
+    ASSERT_TRUE(h.search->indexer());
+    const QString hash = QString(63, u'a') + u'B';
+    h.search->rememberHash("/mnt/share/Clips/./Walk.mov/", 777, 1700000000.5, hash);
+    EXPECT_EQ(mediatest::sqliteAnswer(h.db(), "SELECT path, size, mtime, file_id IS NULL, sha256 FROM hash_cache"),
+              "/mnt/share/Clips/Walk.mov|777|1700000000.5|1|" + hash.toLower());
+    // The same path again replaces its row.
+    h.search->rememberHash("/mnt/share/Clips/Walk.mov", 778, 1700000001, QString(64, u'c'));
+    EXPECT_EQ(mediatest::sqliteAnswer(h.db(), "SELECT count(*), max(size) FROM hash_cache"), "1|778");
+}
+
 }  // namespace
 }  // namespace lumora

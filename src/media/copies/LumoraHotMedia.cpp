@@ -51,6 +51,31 @@ LumoraHotMedia::~LumoraHotMedia() {
     if (cache_) cache_->setOnChange({});
 }
 
+std::optional<HotMediaService::Update> LumoraHotMedia::newestUpdate(const QString& sha256) const {
+    if (!cache_) return std::nullopt;
+    const std::optional<MediaHotUpdate> u = cache_->latestUpdate(sha256.toLower());
+    if (!u) return std::nullopt;
+    return Update{u->old, u->newer, u->path, u->at, u->bytes};
+}
+
+std::optional<HotMediaService::SourceStamp> LumoraHotMedia::sourceStamp(const QString& sha256) const {
+    if (!cache_) return std::nullopt;
+    const std::optional<MediaHotEntry> e = cache_->entry(sha256);
+    if (!e || !e->sourceSize || !e->sourceModified) return std::nullopt;
+    return SourceStamp{*e->sourceSize, e->sourceModified->unixSeconds()};
+}
+
+MediaLocality LumoraHotMedia::placeLocality(const QString& path) const {
+    return cache_ ? cache_->locality(path) : MediaHotCache::defaultLocality(path);
+}
+
+void LumoraHotMedia::declareShowWants(const std::vector<ShowMediaWant>& wants) {
+    std::vector<MediaHotWant> hot;
+    hot.reserve(wants.size());
+    for (const ShowMediaWant& w : wants) hot.emplace_back(w.sha256, w.sources, w.fileExtension, w.follows);
+    declare(hot);
+}
+
 void LumoraHotMedia::declare(const std::vector<MediaHotWant>& wants) {
     if (!cache_) return;
     if (told && wants == lastWants) return;

@@ -42,6 +42,11 @@ public:
 
     // The show's wants; the same list as last time never reaches the cache.
     void declare(const std::vector<MediaHotWant>& wants);
+    void declareShowWants(const std::vector<ShowMediaWant>& wants) override;
+    MediaLocality placeLocality(const QString& path) const override;
+    bool hasCache() const override { return cache_ != nullptr; }
+    std::optional<Update> newestUpdate(const QString& sha256) const override;
+    std::optional<SourceStamp> sourceStamp(const QString& sha256) const override;
     MediaHotState state(const QString& hash, MediaLocality locality) const;
     // The first refresh comes one period after this.
     void startRefresh();

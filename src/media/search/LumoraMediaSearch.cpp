@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QLocale>
 #include <QStandardPaths>
 
@@ -16,6 +18,8 @@
 #include "media/search/MediaFolderWatcher.h"
 #include "media/search/MountWatch.h"
 #include "model/media/Sha256.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcMediaIndex)
 
 namespace lumora {
 
@@ -406,6 +410,27 @@ LumoraMediaSearch::Volumes LumoraMediaSearch::checkVolumes(const std::vector<Med
     for (const MediaFolder& f : list)
         if (mediaVolumeIsLocal(f.path) == false) v.onNetwork.insert(f.id);
     return v;
+}
+
+std::vector<QString> LumoraMediaSearch::indexedPlaces(const QString& sha256) const {
+    if (!index) return {};
+    const std::optional<IndexedMedia> found = index->store().item(sha256);
+    if (!found) return {};
+    std::vector<QString> places;
+    for (const MediaPath& p : found->paths) places.push_back(p.target.value_or(p.path));
+    return places;
+}
+
+void LumoraMediaSearch::rememberHash(const QString& path, qint64 size, double mtime, const QString& sha256) {
+    if (!index) return;
+    QString standard = QDir::cleanPath(path);
+    if (standard.size() > 1 && standard.endsWith(u'/')) standard.chop(1);
+    try {
+        index->store().writeHashCacheRow(standard, size, mtime, std::nullopt, sha256.toLower());
+    } catch (const MediaIndexError&) {
+        // The index then reads and hashes the file itself.
+        qCInfo(lcMediaIndex).noquote() << "couldn't note the hash of" << QFileInfo(standard).fileName() << "in the index";
+    }
 }
 
 }  // namespace lumora

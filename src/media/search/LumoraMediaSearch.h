@@ -113,6 +113,11 @@ public:
     void volumesChanged();
 
     MediaLocality locality(const IndexedMedia& item) const;
+    std::vector<QString> indexedPlaces(const QString& sha256) const override;
+    MediaLocality foundLocality(const IndexedMedia& found) const override { return locality(found); }
+    std::optional<QString> thumbnailFile(const IndexedMedia& found) const override { return thumbnailURL(found); }
+    void reindexFolder(const QString& folder) override { reindex(QStringList{folder}); }
+    void rememberHash(const QString& path, qint64 size, double mtime, const QString& sha256) override;
     // The indexed item of a file, by its recorded paths, else by its bytes read off the main
     // thread; `done` is called on the main thread.
     void item(const QString& path, std::function<void(std::optional<IndexedMedia>)> done) const;

@@ -3,10 +3,22 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "media/index/FolderMediaSource.h"
 
 namespace lumora {
+
+namespace {
+
+// A root reached through a symbolic link still names the media folder.
+QString resolvedLibraryPath(const QString& path) {
+    const QString standard = standardMediaPath(path);
+    const QString real = QFileInfo(standard).canonicalFilePath();
+    return real.isEmpty() ? standard : real;
+}
+
+}  // namespace
 
 std::optional<QString> ShowLibrarySource::folder() const {
     std::lock_guard guard(lock);
@@ -39,11 +51,11 @@ MediaSourceScan ShowLibrarySource::scan(const std::optional<QStringList>& paths,
     MediaSourceScan out;
     if (paths) out.scope = QStringList{};
     if (!root) return out;
-    const QString folder = standardMediaPath(*root);
+    const QString folder = resolvedLibraryPath(*root);
     if (paths) {
         bool concerns = false;
         for (const QString& p : *paths) {
-            const QString s = standardMediaPath(p);
+            const QString s = resolvedLibraryPath(p);
             concerns = concerns || mediaPathLiesIn(s, folder) || mediaPathLiesIn(folder, s);
         }
         if (!concerns) return out;
