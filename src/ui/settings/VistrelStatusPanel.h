@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace lumora {
+
+class StatusPill;
+class VistrelLink;
+
+// The state of the link to the screens app in a sentence, what it is doing, its outputs and the
+// next step as buttons. The compact form (the pill's popover) adds the update row, "Pair…" and
+// "Settings…", which open the settings at the Screens tab.
+class VistrelStatusPanel : public QWidget {
+    Q_OBJECT
+public:
+    VistrelStatusPanel(VistrelLink* link, bool compact, std::function<void()> openSettings = {}, QWidget* parent = nullptr);
+    void refresh();
+
+    StatusPill* statusPill() const { return pill_; }
+    QString headlineText() const;
+    // Every text drawn now, top to bottom, buttons' titles left out.
+    QStringList texts() const;
+    // The buttons' titles, in order.
+    QStringList buttonTitles() const;
+    QPushButton* button(const QString& title) const;
+
+private:
+    QPointer<VistrelLink> link_;
+    bool compact_;
+    std::function<void()> openSettings_;
+    QVBoxLayout* rows_;
+    StatusPill* pill_ = nullptr;
+};
+
+}  // namespace lumora
