@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/main/ScreensPill.h"
+#include "ui/settings/VistrelOutputsList.h"
 #include "ui/settings/VistrelStatusPanel.h"
 
 using namespace lumora;
@@ -156,4 +159,33 @@ TEST(ScreensPanelPictures, SnapshotEachStatusAndThePopoverWithAnUpdate) {
         writeSnapshot(panelPicture(rig.link.get(), shot.compact), shot.file, folder, 388, 300, std::chrono::milliseconds(0));
         EXPECT_TRUE(QFile::exists(folder + "/" + shot.file));
     }
+}
+
+TEST(VistrelOutputsListRows, FollowHealthAndNameOutputsFromTheLayout) {
+    LinkRig rig;
+    rig.peer.peerHealth.outputs = {{"main", OutState::running, QString("ignored while running"), 29.5},
+                                   {"side", OutState::failed, QString("GPU <lost>"), std::nullopt}};
+    VistrelOutputsList list(rig.link.get());
+    EXPECT_EQ(list.texts(), QStringList{"No outputs in the layout yet."});
+    ScreenLayout layout;
+    ScreenOutput main;
+    main.id = "main";
+    main.name = "Main screen";
+    layout.outputs = {main};
+    rig.connect();
+    rig.link->takeLayout(layout);
+    list.refresh();
+    EXPECT_EQ(list.texts(), (QStringList{"Main screen", "Running · 30 fps", "side", "Failed", "GPU <lost>"}));
+    QTemporaryDir temp;
+    auto frame = std::make_unique<QWidget>();
+    auto* layoutBox = new QVBoxLayout(frame.get());
+    layoutBox->addWidget(new VistrelOutputsList(rig.link.get()));
+    layoutBox->addStretch(1);
+    writeSnapshot(std::move(frame), "screens-outputs-list.png", uitest::keptPictures(temp), 360, 110,
+                  std::chrono::milliseconds(0));
+
+    rig.peer.peerHealth.outputs.pop_back();
+    rig.peer.peerHealth.outputs[0].fps = std::numeric_limits<double>::quiet_NaN();
+    rig.run(rig.link->timing().health);
+    EXPECT_EQ(list.texts(), (QStringList{"Main screen", "Running"}));
 }

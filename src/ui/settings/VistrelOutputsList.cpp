@@ -18,7 +18,7 @@ using namespace settings_form;
 
 namespace {
 
-QLabel* outputDot(const QColor& color) {
+QPixmap outputDot(const QColor& color) {
     const int side = 7;
     QPixmap dot(side * 2, side * 2);
     dot.setDevicePixelRatio(2);
@@ -28,11 +28,7 @@ QLabel* outputDot(const QColor& color) {
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(QRectF(0, 0, side, side));
-    p.end();
-    auto* label = new QLabel;
-    label->setPixmap(dot);
-    label->setFixedSize(side, side);
-    return label;
+    return dot;
 }
 
 }  // namespace
@@ -41,6 +37,8 @@ VistrelOutputsList::VistrelOutputsList(VistrelLink* link, QWidget* parent) : QWi
     rows_ = new QVBoxLayout(this);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(4);
+    none_ = helpText(screens_texts::noOutputs);
+    rows_->addWidget(none_);
     if (link) {
         connect(link, &VistrelLink::healthChanged, this, &VistrelOutputsList::refresh);
         connect(link, &VistrelLink::statusChanged, this, &VistrelOutputsList::refresh);
@@ -49,38 +47,64 @@ VistrelOutputsList::VistrelOutputsList(VistrelLink* link, QWidget* parent) : QWi
 }
 
 void VistrelOutputsList::refresh() {
-    removeAllLater(rows_);
-    if (!link_) return;
-    const auto lines = screens_texts::outputLines(link_->health(), link_->latestLayout());
-    if (lines.empty()) {
-        rows_->addWidget(helpText(screens_texts::noOutputs));
-        return;
+    const auto lines = link_ ? screens_texts::outputLines(link_->health(), link_->latestLayout())
+                             : std::vector<screens_texts::OutputLine>{};
+    none_->setVisible(lines.empty());
+    // Rows are kept and filled again: health comes every few seconds with new frame rates, and the
+    // outputs themselves seldom change.
+    while (rowViews_.size() > lines.size()) {
+        Row gone = rowViews_.back();
+        rowViews_.pop_back();
+        gone.line->hide();
+        gone.line->deleteLater();
+        gone.detail->hide();
+        gone.detail->deleteLater();
     }
-    for (const auto& line : lines) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        row->addWidget(outputDot(output_states::color(line.state)), 0, Qt::AlignVCenter);
-        QLabel* name = noteText(line.name, Color::textPrimary());
-        name->setWordWrap(false);
-        name->setFont(Fonts::system(13.75, QFont::Medium));
-        row->addWidget(name);
-        QLabel* state = helpText(line.stateText);
-        state->setWordWrap(false);
-        row->addWidget(state);
-        row->addStretch(1);
-        rows_->addLayout(row);
-        if (line.detail) {
-            QLabel* detail = helpText(*line.detail);
-            detail->setContentsMargins(13, 0, 0, 0);
-            rows_->addWidget(detail);
+    while (rowViews_.size() < lines.size()) {
+        Row row;
+        row.line = new QWidget(this);
+        auto* layout = new QHBoxLayout(row.line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        row.dot = new QLabel(row.line);
+        row.dot->setFixedSize(7, 7);
+        layout->addWidget(row.dot, 0, Qt::AlignVCenter);
+        row.name = noteText(QString(), Color::textPrimary(), row.line);
+        row.name->setWordWrap(false);
+        row.name->setFont(Fonts::system(13.75, QFont::Medium));
+        layout->addWidget(row.name);
+        row.state = helpText(QString(), row.line);
+        row.state->setWordWrap(false);
+        layout->addWidget(row.state);
+        layout->addStretch(1);
+        row.detail = helpText(QString(), this);
+        row.detail->setContentsMargins(13, 0, 0, 0);
+        rows_->addWidget(row.line);
+        rows_->addWidget(row.detail);
+        rowViews_.push_back(row);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& line = lines[i];
+        Row& row = rowViews_[i];
+        if (row.shownState != int(line.state)) {
+            row.shownState = int(line.state);
+            row.dot->setPixmap(outputDot(output_states::color(line.state)));
         }
+        if (row.name->text() != line.name) row.name->setText(line.name);
+        if (row.state->text() != line.stateText) row.state->setText(line.stateText);
+        if (line.detail && row.detail->text() != *line.detail) row.detail->setText(*line.detail);
+        row.detail->setVisible(line.detail.has_value());
+        row.line->setVisible(true);
     }
 }
 
 QStringList VistrelOutputsList::texts() const {
     QStringList out;
-    for (QLabel* l : findChildren<QLabel*>())
-        if (!l->text().isEmpty()) out << l->text();
+    if (!none_->isHidden()) out << none_->text();
+    for (const Row& row : rowViews_) {
+        out << row.name->text() << row.state->text();
+        if (!row.detail->isHidden()) out << row.detail->text();
+    }
     return out;
 }
 

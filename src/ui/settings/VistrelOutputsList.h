@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace lumora {
@@ -21,6 +24,16 @@ public:
 private:
     QPointer<VistrelLink> link_;
     QVBoxLayout* rows_;
+    QLabel* none_;
+    struct Row {
+        QWidget* line;
+        QLabel* dot;
+        QLabel* name;
+        QLabel* state;
+        QLabel* detail;
+        int shownState = -1;
+    };
+    std::vector<Row> rowViews_;
 };
 
 }  // namespace lumora

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -34,8 +37,21 @@ private:
     QPointer<VistrelLink> link_;
     bool compact_;
     std::function<void()> openSettings_;
+    void rebuildButtons(const std::vector<int>& buttons);
+
     QVBoxLayout* rows_;
     StatusPill* pill_ = nullptr;
+    QLabel* version_ = nullptr;
+    QLabel* headline_ = nullptr;
+    QWidget* problem_ = nullptr;
+    QWidget* claimProblem_ = nullptr;
+    QWidget* media_ = nullptr;
+    QLabel* owner_ = nullptr;
+    QLabel* backdrop_ = nullptr;
+    QWidget* outputs_ = nullptr;
+    QWidget* update_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
+    std::vector<int> shownButtons_;
 };
 
 }  // namespace lumora
