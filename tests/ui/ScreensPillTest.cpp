@@ -12,7 +12,10 @@
 #include "support/QuietStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
+#include "WindowTestSupport.h"
+#include "ui/main/MainView.h"
 #include "ui/main/ScreensPill.h"
+#include "ui/main/TopBar.h"
 #include "ui/settings/VistrelOutputsList.h"
 #include "ui/settings/VistrelStatusPanel.h"
 
@@ -188,4 +191,27 @@ TEST(VistrelOutputsListRows, FollowHealthAndNameOutputsFromTheLayout) {
     rig.peer.peerHealth.outputs[0].fps = std::numeric_limits<double>::quiet_NaN();
     rig.run(rig.link->timing().health);
     EXPECT_EQ(list.texts(), (QStringList{"Main screen", "Running"}));
+}
+
+TEST(ScreensPill, StandsInTheTopBarsSlotAndOpensTheScreensTab) {
+    LinkRig rig;
+    rig.connect();
+    uitest::Window w;
+    w.env.screens = rig.link.get();
+    MainView view(w.env, false);
+    view.resize(1440, 900);
+    view.show();
+    auto* pill = qobject_cast<ScreensPill*>(view.topBar()->item(TopBarTexts::Item::screens));
+    ASSERT_NE(pill, nullptr);
+    EXPECT_TRUE(pill->isVisible());
+    EXPECT_EQ(pill->face().text, "Screens");
+    pill->click();
+    ASSERT_TRUE(pill->popoverPanel());
+    pill->popoverPanel()->button("Settings…")->click();
+    EXPECT_EQ(w.settingsTabs, QStringList{"Screens"});
+
+    // Without a link the slot stays empty.
+    uitest::Window bare;
+    MainView plain(bare.env, false);
+    EXPECT_EQ(qobject_cast<ScreensPill*>(plain.topBar()->item(TopBarTexts::Item::screens)), nullptr);
 }

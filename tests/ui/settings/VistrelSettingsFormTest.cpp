@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "ScreensLinkRig.h"
+#include "WindowTestSupport.h"
+#include "ui/main/AppWindows.h"
+#include "ui/main/LockOverlay.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/ScreensTexts.h"
 #include "ui/settings/VistrelSettingsView.h"
 #include "ui/settings/VistrelStatusPanel.h"
@@ -302,4 +308,41 @@ TEST(VistrelUpdateRowButtons, UpdateAsksTheScreensApp) {
     rig.run();
     EXPECT_EQ(rig.peer.count("POST /update/check"), 1);
     EXPECT_TRUE(compact.texts().contains("Vistrel’s update window is open on this computer. Install it there."));
+}
+
+TEST(VistrelSettingsTab, StandsFourthAndNothingRespondsUnderTheLock) {
+    LinkRig rig(LinkRig::otherComputer("10.0.0.7"));
+    uitest::Window w;
+    AppWindows windows(&w.store());
+    SettingsEnvironment env;
+    env.store = &w.store();
+    env.screens = rig.link.get();
+    windows.setSettingsEnvironment(env);
+    auto* overlay = qobject_cast<LockOverlay*>(windows.openSettings(QStringLiteral("Screens")));
+    ASSERT_NE(overlay, nullptr);
+    auto* view = qobject_cast<SettingsView*>(overlay->content());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->tabs()->indexOf(view->tab("Screens")), 3);
+    auto* form = view->tab("Screens")->findChild<VistrelSettingsForm*>();
+    ASSERT_NE(form, nullptr);
+
+    QSignalSpy edits(rig.link.get(), &VistrelLink::settingsChanged);
+    w.store().setLocked(true);
+    QTest::mouseClick(form->placeButton(int(Place::off)), Qt::LeftButton);
+    QTest::mouseClick(form->mediaToggle(), Qt::LeftButton);
+    form->addressField()->setText("10.0.0.9");
+    QTest::mouseClick(form->useAddressButton(), Qt::LeftButton);
+    EXPECT_EQ(edits.count(), 0);
+    w.store().setLocked(false);
+    QTest::mouseClick(form->placeButton(int(Place::off)), Qt::LeftButton);
+    EXPECT_EQ(edits.count(), 1);
+    overlay->close();
+}
+
+TEST(VistrelSettingsTab, WithoutALinkTheTabSaysSoInOneSentence) {
+    VistrelSettingsView view(nullptr);
+    EXPECT_EQ(view.form(), nullptr);
+    QStringList texts;
+    for (QLabel* l : view.findChildren<QLabel*>()) texts << l->text();
+    EXPECT_EQ(texts, QStringList{"No link to Vistrel in this Lumora (a demo)."});
 }
