@@ -142,6 +142,12 @@ TEST(ScreensPanelPictures, SnapshotEachStatusAndThePopoverWithAnUpdate) {
              r.connect();
          },
          false},
+        {"screens-panel-too-old.png",
+         [](LinkRig& r) {
+             r.peer.peerHealth.version = "0.0.9";
+             r.connect();
+         },
+         true},
         {"screens-popover-update.png",
          [](LinkRig& r) {
              r.peer.peerHealth.outputs = {{"main", OutState::running, std::nullopt, 60.0}};

@@ -51,7 +51,7 @@ QPushButton* placeChoice(const QString& title, QWidget* parent) {
     return b;
 }
 
-QLabel* footnote(const QString& text, const QColor& color) {
+QLabel* coloredFootnote(const QString& text, const QColor& color) {
     QLabel* l = helpText(text);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
@@ -113,7 +113,7 @@ VistrelSettingsForm::VistrelSettingsForm(VistrelLink* link, QWidget* parent) : Q
     });
     here->addWidget(start_);
     here->addWidget(helpText(screens_texts::thisComputerNote));
-    notInstalled_ = footnote(screens_texts::notInstalled, Color::warning());
+    notInstalled_ = coloredFootnote(screens_texts::notInstalled, Color::warning());
     here->addWidget(notInstalled_);
 
     QVBoxLayout* there = section(screens_texts::placeTitle(Place::otherMac));
@@ -272,7 +272,7 @@ void VistrelSettingsForm::refreshFound() {
         name->setWordWrap(false);
         row->addWidget(name, 1);
         if (link_->settings().serviceName == entry.name) {
-            QLabel* inUse = footnote(QStringLiteral("In use"), Color::ok());
+            QLabel* inUse = coloredFootnote(QStringLiteral("In use"), Color::ok());
             inUse->setObjectName(QStringLiteral("inUse"));
             inUse->setWordWrap(false);
             row->addWidget(inUse);

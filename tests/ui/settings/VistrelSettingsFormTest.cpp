@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "ScreensLinkRig.h"
+#include "UiTestSupport.h"
 #include "WindowTestSupport.h"
+#include "ui/kit/Snapshot.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/LockOverlay.h"
 #include "ui/settings/SettingsView.h"
@@ -345,4 +348,29 @@ TEST(VistrelSettingsTab, WithoutALinkTheTabSaysSoInOneSentence) {
     QStringList texts;
     for (QLabel* l : view.findChildren<QLabel*>()) texts << l->text();
     EXPECT_EQ(texts, QStringList{"No link to Vistrel in this Lumora (a demo)."});
+}
+
+TEST(VistrelSettingsTab, SnapshotPairingAfterAWrongCode) {
+    LinkRig rig(LinkRig::otherComputer("10.0.0.7"));
+    rig.peer.local = false;
+    rig.peer.authorized = false;
+    rig.peer.respond = [&](const ScriptedRequest& r) -> std::optional<ScriptedAnswer> {
+        if (r.path == u"/pair") return ScriptedAnswer::refused(403, "That code isn’t right. Ask for a new one.");
+        return rig.peer.healthy(r);
+    };
+    rig.connect();
+    rig.browser->show({{"Booth PC", 1}, {"Church Mac", 2}});
+    auto view = std::make_unique<VistrelSettingsView>(rig.link.get());
+    view->form()->show();
+    rig.browser->show({{"Booth PC", 1}, {"Church Mac", 2}});
+    view->form()->askButton()->click();
+    rig.run();
+    view->form()->codeField()->setText("123456");
+    view->form()->pairButton()->click();
+    rig.run();
+    view->form()->codeField()->setText("1234");
+    ASSERT_FALSE(view->form()->failureText().isEmpty());
+    QTemporaryDir temp;
+    writeSnapshot(std::move(view), "settings-screens-pairing.png", uitest::keptPictures(temp), 640, 760,
+                  std::chrono::milliseconds(0));
 }
