@@ -359,10 +359,10 @@ TEST(VistrelSettingsTab, SnapshotPairingAfterAWrongCode) {
         return rig.peer.healthy(r);
     };
     rig.connect();
-    rig.browser->show({{"Booth PC", 1}, {"Church Mac", 2}});
     auto view = std::make_unique<VistrelSettingsView>(rig.link.get());
-    view->form()->show();
+    view->show();  // browsing starts as the tab appears
     rig.browser->show({{"Booth PC", 1}, {"Church Mac", 2}});
+    ASSERT_EQ(view->form()->foundNames().size(), 2);
     view->form()->askButton()->click();
     rig.run();
     view->form()->codeField()->setText("123456");
