@@ -1,6 +1,7 @@
 #include "app/SettingsShots.h"
 
 #include <QDir>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include "app/DemoShow.h"
@@ -12,12 +13,17 @@
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
 #include "model/show/SettingsStore.h"
+#include "screens/ScreensProtocol.h"
+#include "screens/VistrelLauncher.h"
+#include "screens/VistrelLink.h"
+#include "screens/VistrelTokens.h"
 #include "store/ShowStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/settings/KeyShortcutsSettings.h"
 #include "ui/settings/KeyboardTexts.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/VistrelSettingsView.h"
 
 namespace lumora {
 
@@ -83,6 +89,26 @@ void shootSettingsTabs(const QString& folder) {
     auto orvane = std::make_unique<SettingsView>(demo);
     orvane->tabs()->setCurrentWidget(orvane->tab(QStringLiteral("Orvane")));
     writeSnapshot(std::move(orvane), QStringLiteral("settings-orvane-demo.png"), folder, 640, 560);
+    // The Screens tab over a link made for this picture alone and never started, so it stays off.
+    {
+        VistrelSettings settings = VistrelSettings::defaults();
+        settings.place = VistrelSettings::Place::otherMac;
+        settings.address = QStringLiteral("screens-pc.local");
+        settings.serviceName.reset();
+        settings.startWithLumora = true;
+        settings.preloadMedia = true;
+        settings.clientID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        VistrelLink::Services services;
+        services.settingsStore = std::make_shared<MemoryVistrelSettings>(settings);
+        services.tokens = std::make_shared<MemoryVistrelTokens>();
+        services.launcher = std::make_shared<NoVistrelLauncher>();
+        services.tasks = &run.store->tasks();
+        services.clock = &run.store->uptime();
+        services.hostName = QStringLiteral("Lighting Computer");
+        services.thisMacURL = vistrel::thisMac();
+        VistrelLink link(std::move(services));
+        writeSnapshot(framedSettings(new VistrelSettingsView(&link)), QStringLiteral("settings-screens.png"), folder, 672, 592);
+    }
     // The Stage tab whole, its room and stage form included.
     auto stage = std::make_unique<SettingsView>(env);
     stage->tabs()->setCurrentWidget(stage->tab(QStringLiteral("Stage")));

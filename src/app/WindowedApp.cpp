@@ -51,12 +51,14 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     env.keys = &controller.keys();
     env.pairing = &controller.pairing();
     env.rdm = &controller.rdm();
+    env.screens = controller.screens();
     SettingsEnvironment settings;
     settings.store = &controller.store();
     settings.keys = &controller.keys();
     settings.pairing = &controller.pairing();
     settings.midi = &controller.midi();
     settings.midiFeedback = &controller.midiFeedback();
+    settings.screens = controller.screens();
     settings.openWindow = env.openWindow;
     settings.announced = [&controller] { return controller.server().isAnnounced(); };
     settings.listening = [&controller] { return controller.server().listenAddress(); };

@@ -174,6 +174,12 @@ public:
     bool isStarted() const { return started_; }
     double retryWait() const { return retryWait_; }
     const std::shared_ptr<VistrelClient>& client() const { return client_; }
+    // What the settings views ask of the link's services and its last layout.
+    VistrelLauncher& launcher() const { return *launcher_; }
+    VistrelTokenStore& tokens() const { return *tokens_; }
+    const std::optional<ScreenLayout>& latestLayout() const { return latestLayout_; }
+    // Looks for the screens app again at once (the operator's "Try Again").
+    void restartMonitor() { startMonitor(); }
 
     void setMedia(MediaLookup lookup) { media_ = std::move(lookup); }
 

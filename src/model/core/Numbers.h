@@ -41,6 +41,15 @@ inline std::optional<int64_t> exactInt(double v, int64_t lo, int64_t hi) {
     return int64_t(v);
 }
 
+// The double rounded to the nearest integer (halves away from zero) when that lies within [lo, hi];
+// nothing for NaN, infinities and numbers outside.
+inline std::optional<int64_t> roundedInt(double v, int64_t lo, int64_t hi) {
+    if (!std::isfinite(v)) return std::nullopt;
+    const double r = std::round(v);
+    if (r < double(lo) || r > double(hi) || r >= 9223372036854775808.0) return std::nullopt;
+    return int64_t(r);
+}
+
 // The fractional part, in [0, 1): a hair below a whole number would otherwise round up to 1.
 inline double fraction(double v) {
     // The floor through a whole-number conversion where that is exact (effects call this per cell

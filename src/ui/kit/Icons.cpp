@@ -132,6 +132,10 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("clock"), QStringLiteral("clock")},
         {QStringLiteral("externaldrive.connected.to.line.below"), QStringLiteral("external-drive-line")},
         {QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamation-triangle")},
+        {QStringLiteral("arrow.down.circle.fill"), QStringLiteral("arrow-down-circle-fill")},
+        {QStringLiteral("arrow.up.circle"), QStringLiteral("arrow-up-circle")},
+        {QStringLiteral("hourglass"), QStringLiteral("hourglass")},
+        {QStringLiteral("display"), QStringLiteral("display")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

@@ -12,6 +12,7 @@ class ControlPairing;
 class KeyShortcutStore;
 class RDMManager;
 class ShowStore;
+class VistrelLink;
 
 // What the application puts on its main window: the services every view below it reads.
 struct WindowEnvironment {
@@ -19,6 +20,7 @@ struct WindowEnvironment {
     KeyShortcutStore* keys = nullptr;         // none: no keys anywhere
     ControlPairing* pairing = nullptr;        // none: no pairing banner
     RDMManager* rdm = nullptr;                // none: the patch window's RDM tab finds nothing
+    VistrelLink* screens = nullptr;           // none: no screens pill
     std::function<void()> openSettings;       // the settings window
     std::function<void(const QString& tab)> openSettingsTab;  // the settings window at one tab ("Keyboard")
     std::function<void()> showAbout;          // what the program is, its version

@@ -32,6 +32,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"
+#include "ui/main/ScreensPill.h"
 #include "ui/main/TopBar.h"
 #include "ui/paste/HazePanel.h"
 #include "ui/paste/HousePanel.h"
@@ -136,6 +137,11 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     // Over the stage under its toolbar, apart from the banners above it.
     notice_ = new LookNoticeBanner(env.store, env.now, this);
     connect(notice_, &LookNoticeBanner::shownChanged, this, &MainView::placeBanners);
+    if (env.screens) {
+        std::function<void()> openScreens = env.openSettings;
+        if (env.openSettingsTab) openScreens = [open = env.openSettingsTab] { open(QStringLiteral("Screens")); };
+        topBar_->setHostedView(TopBarTexts::Item::screens, new ScreensPill(env.screens, env.store, openScreens, topBar_));
+    }
     if (env.store) {
         topBar_->setHostedView(TopBarTexts::Item::house, new HouseButton(*env.store, topBar_));
         topBar_->setHostedView(TopBarTexts::Item::haze, new HazeButton(*env.store, topBar_));

@@ -134,7 +134,7 @@ QWidget* PatchCellDelegate::createEditor(QWidget* parent, const QStyleOptionView
         spin->setKeyboardTracking(false);
         connect(spin, &QSpinBox::valueChanged, self, [self, spin] {
             if (!spin->withinSteps()) {
-                self->showProblem(spin, *universeRefusal(spin->value()));
+                self->showProblem(spin, *patch::universeRefusal(spin->value()));
                 return;
             }
             self->clearProblem(spin);

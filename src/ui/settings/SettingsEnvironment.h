@@ -16,6 +16,7 @@ class MidiBeatInput;
 class MidiFeedbackPort;
 class ShowStore;
 class UndoRegistrar;
+class VistrelLink;
 
 // The services the settings window's tabs read and change; a missing one leaves its part empty.
 struct SettingsEnvironment {
@@ -24,6 +25,7 @@ struct SettingsEnvironment {
     ControlPairing* pairing = nullptr;
     MidiBeatInput* midi = nullptr;
     MidiFeedbackPort* midiFeedback = nullptr;
+    VistrelLink* screens = nullptr;  // none: the Screens tab says there is no link
     std::function<void(const QString& id)> openWindow;
     // Whether controllers on the network find the console by themselves (Bonjour); none: they do.
     std::function<bool()> announced;

@@ -99,4 +99,16 @@ void removeAll(QLayout* layout) {
     }
 }
 
+void removeAllLater(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) removeAllLater(inner);
+        delete item;
+    }
+}
+
 }  // namespace lumora::settings_form

@@ -33,5 +33,8 @@ QLabel* noteText(const QString& text, const QColor& color, QWidget* parent = nul
 QWidget* symbolLabel(const QString& symbol, const QString& text, const QColor& color, double size, QWidget* parent = nullptr);
 QColor dim();
 void removeAll(QLayout* layout);
+// As removeAll, but its widgets are deleted once the event loop has them back: a button may empty
+// the layout from its own click.
+void removeAllLater(QLayout* layout);
 
 }  // namespace lumora::settings_form

@@ -10,6 +10,7 @@
 #include "ui/settings/OutputSettingsView.h"
 #include "ui/settings/StageSettingsView.h"
 #include "ui/settings/TempoSettingsView.h"
+#include "ui/settings/VistrelSettingsView.h"
 #include "store/ShowStore.h"
 
 namespace lumora {
@@ -31,6 +32,7 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
         addTab(new TempoSettingsView(env), QStringLiteral("Tempo & MIDI"), QStringLiteral("metronome"));
         addTab(new StageSettingsView(&env.store->settings(), env.store, env.openWindow, env.undo), QStringLiteral("Stage"), QStringLiteral("square.3.layers.3d"));
     }
+    addTab(new VistrelSettingsView(env.screens), QStringLiteral("Screens"), QStringLiteral("rectangle.on.rectangle"));
     if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now, &NetworkInterface::all, env.announced, env.listening), QStringLiteral("Orvane"), QStringLiteral("link"));
     if (env.keys) addTab(new KeyboardSettingsView(env.keys), QStringLiteral("Keyboard"), QStringLiteral("keyboard"));
     tabs_->setCurrentIndex(0);
