@@ -40,6 +40,16 @@ void StageScene::text(const QString& text, QPointF centre, const QColor& color, 
     items_.push_back(std::move(p));
 }
 
+void StageScene::image(const QImage& image, const QTransform& unitSquare, const QPainterPath& clip, double opacity) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::image;
+    p.image = image;
+    p.transform = unitSquare;
+    p.clip = clip;
+    p.opacity = opacity;
+    items_.push_back(std::move(p));
+}
+
 void StageScene::append(const StageScene& other) { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); }
 
 QColor stageColor(int r, int g, int b, double opacity) {
@@ -180,6 +190,12 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             painter.drawText(at, p.text);
             break;
         }
+        case StagePrimitive::Kind::image:
+            painter.setOpacity(std::clamp(p.opacity, 0.0, 1.0));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setTransform(p.transform, true);
+            painter.drawImage(QRectF(0, 0, 1, 1), p.image);
+            break;
         }
         painter.restore();
     }

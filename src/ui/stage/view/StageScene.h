@@ -6,7 +6,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QPainterPath>
+#include <QImage>
 #include <QString>
+#include <QTransform>
 
 #include "model/look/RGB.h"
 
@@ -20,7 +22,7 @@ struct Vec3;
 // One thing a drawing pass paints: a filled or stroked path, or a line of text. The passes build
 // these lists without a painter, so what they draw can be counted and checked headless.
 struct StagePrimitive {
-    enum class Kind { fill, stroke, text };
+    enum class Kind { fill, stroke, text, image };
     enum class Blend { normal, plusLighter };
 
     Kind kind = Kind::fill;
@@ -35,6 +37,10 @@ struct StagePrimitive {
     QString text;
     QPointF anchor;  // the text's centre
     double pointSize = 9;
+    // Images: drawn into the unit square mapped by `transform`, at `opacity`.
+    QImage image;
+    QTransform transform;
+    double opacity = 1;
 };
 
 class StageScene {
@@ -42,6 +48,7 @@ public:
     void fill(const QPainterPath& path, const QBrush& brush, StagePrimitive::Blend blend = StagePrimitive::Blend::normal);
     StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
     void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
+    void image(const QImage& image, const QTransform& unitSquare, const QPainterPath& clip, double opacity);
     void append(const StageScene& other);
     // Empties the list but keeps its storage, for a scene rebuilt on every redraw.
     void clear() { items_.clear(); }
