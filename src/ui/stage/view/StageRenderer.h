@@ -70,6 +70,7 @@ public:
     void setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
 
     const StageCamera& camera() const { return camera_; }
+    const StagePassOptions& options() const { return options_; }
     const StageRoom& room() const { return room_; }
     // The marks as the last redraw laid them out (or as they would be for the frame given).
     const StageMarks& marks(const StageFrameCopy& frame);
