@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QString>
 
@@ -12,6 +13,7 @@ class ControlPairing;
 class KeyShortcutStore;
 class RDMManager;
 class ShowStore;
+struct StagePreviewSource;
 
 // What the application puts on its main window: the services every view below it reads.
 struct WindowEnvironment {
@@ -19,6 +21,8 @@ struct WindowEnvironment {
     KeyShortcutStore* keys = nullptr;         // none: no keys anywhere
     ControlPairing* pairing = nullptr;        // none: no pairing banner
     RDMManager* rdm = nullptr;                // none: the patch window's RDM tab finds nothing
+    // The screens app's output pictures for the stage's screens; none: no live pictures.
+    std::shared_ptr<StagePreviewSource> stagePreviews;
     std::function<void()> openSettings;       // the settings window
     std::function<void(const QString& tab)> openSettingsTab;  // the settings window at one tab ("Keyboard")
     std::function<void()> showAbout;          // what the program is, its version

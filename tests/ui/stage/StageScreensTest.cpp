@@ -9,6 +9,7 @@
 
 #include "fixtures/BuiltInProfiles.h"
 #include "model/geometry/StageGeometry.h"
+#include "model/screens/ScreenTemplate.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
@@ -16,7 +17,9 @@
 #include "ui/kit/ElidedLabel.h"
 #include "ui/stage/StageInteraction.h"
 #include "ui/stage/StageMenus.h"
+#include "ui/stage/StagePreviewWatch.h"
 #include "ui/stage/view/StageDrag.h"
+#include "ui/stage/view/ScreenPass.h"
 #include "ui/stage/view/StageHits.h"
 #include "ui/stage/view/StageView.h"
 #include "WindowTestSupport.h"
@@ -336,4 +339,61 @@ TEST_F(StageScreenGestures, TheGroupColourItemTurnsTheGroupOnAndOff) {
     EXPECT_FALSE(StageMenus::screenColourItem(store().show(), group));
     QMenu none;
     EXPECT_FALSE(StageMenus::addScreenColourItem(&none, store(), group));
+}
+
+TEST(StageScreenOutputs, OnlyOutputsShowingAPlacedCanvasWholeAreWatched) {
+    const ScreenLayout video = screenTemplateLayout(ScreenTemplate::videoWall, Stage{});
+    // The wall's own output shows it whole; the clean feed fits it into another size; the
+    // confidence canvas stands nowhere in the room.
+    EXPECT_EQ(wholeCanvasOutputs(video), std::set<QString>{"wall"});
+    ScreenLayout unplaced = video;
+    unplaced.canvases.front().placement.reset();
+    EXPECT_EQ(wholeCanvasOutputs(unplaced), std::set<QString>{"wall"}) << "its columns still stand in the room";
+    for (ScreenArea& a : unplaced.canvases.front().areas) a.placement.reset();
+    EXPECT_TRUE(wholeCanvasOutputs(unplaced).empty());
+    ScreenLayout off = video;
+    off.outputs.front().enabled = false;
+    EXPECT_TRUE(wholeCanvasOutputs(off).empty());
+}
+
+TEST_F(StageScreenGestures, LivePicturesAreWatchedWhileTheStageIsShown) {
+    const ScreenLayout video = screenTemplateLayout(ScreenTemplate::videoWall, store().show().stage);
+    store().setScreens(video.canvases, video.outputs, video.inputs);
+    std::vector<std::set<QString>> watches;
+    int unwatches = 0;
+    QImage live(32, 12, QImage::Format_RGB32);
+    live.fill(Qt::green);
+    StagePreviewSource source{
+        [&](const std::set<QString>& outputs) {
+            watches.push_back(outputs);
+            return QUuid::createUuid();
+        },
+        [&](const QUuid&) { ++unwatches; },
+        [&](const QString& output) -> std::optional<QImage> {
+            if (output == "wall") return live;
+            return std::nullopt;
+        },
+    };
+    StagePreviewWatch watch(view.get(), source);
+    ASSERT_EQ(watches.size(), 1u);
+    EXPECT_EQ(watches.front(), std::set<QString>{"wall"});
+
+    // The live picture stands on the wall in the stage's picture.
+    const StageScene scene = const_cast<StageRenderer&>(view->renderer()).scene(StageFrameCopy{}, 0);
+    EXPECT_TRUE(std::any_of(scene.items().begin(), scene.items().end(),
+                            [](const StagePrimitive& p) { return p.kind == StagePrimitive::Kind::image; }));
+    const int asked = view->redrawsAsked();
+    view->setPaceClock([] { return 1000.0; });
+    watch.previewsChanged();
+    EXPECT_GT(view->redrawsAsked(), asked) << "a new picture was not drawn";
+
+    view->hide();
+    EXPECT_EQ(unwatches, 1);
+    EXPECT_TRUE(watch.watched().empty());
+    view->show();
+    EXPECT_EQ(watches.size(), 2u);
+    // A layout whose screens leave the room asks for nothing more.
+    store().setScreens({}, video.outputs, video.inputs);
+    EXPECT_EQ(unwatches, 2);
+    EXPECT_EQ(watches.size(), 2u);
 }

@@ -368,6 +368,15 @@ QString screenInputCaption(const ScreenLayout& layout, const ScreenMedia& media)
     return QCoreApplication::translate("StageView", "● %1").arg(name);
 }
 
+std::set<QString> wholeCanvasOutputs(const ScreenLayout& layout) {
+    std::set<QString> out;
+    for (const ScreenCanvas& c : layout.canvases) {
+        if (c.planes().empty()) continue;
+        if (const auto output = ScreenLayout::wholeCanvasOutput(layout.outputs, c)) out.insert(output->id);
+    }
+    return out;
+}
+
 bool screensMove(const ScreenFrame& frame) {
     if (frame.from) return true;
     const auto beating = [](const std::vector<ScreenLayer>& layers) {

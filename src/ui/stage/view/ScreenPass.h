@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,9 @@ struct ScreenFrame {
     double beats = 0;
     bool operator==(const ScreenFrame&) const = default;
 };
+
+// The outputs that show a canvas standing in the room whole: the stage shows their live pictures.
+std::set<QString> wholeCanvasOutputs(const ScreenLayout& layout);
 
 // Whether the picture on the screens moves by itself: a fade under way or a beat effect on a
 // shown colour or gradient layer.
