@@ -366,12 +366,15 @@ struct ScreenSceneRig {
     }
 };
 
-// The fills in the colour of a layer (its red), at the opacity it was drawn.
+// The fills and cells in a layer's colour, each at the opacity it was drawn.
 std::vector<double> opacitiesOf(const StageScene& scene, QRgb rgb) {
     std::vector<double> out;
-    for (const StagePrimitive& p : scene.items())
-        if (p.kind == StagePrimitive::Kind::fill && (p.brush.color().rgb() & 0xFFFFFF) == (rgb & 0xFFFFFF))
-            out.push_back(p.brush.color().alphaF());
+    const auto same = [rgb](const QColor& c) { return (c.rgb() & 0xFFFFFF) == (rgb & 0xFFFFFF); };
+    for (const StagePrimitive& p : scene.items()) {
+        if (p.kind == StagePrimitive::Kind::fill && same(p.brush.color())) out.push_back(p.brush.color().alphaF());
+        for (const auto& [corners, color] : p.cells)
+            if (same(color)) out.push_back(color.alphaF());
+    }
     return out;
 }
 

@@ -23,7 +23,7 @@ constexpr int kGradientRows = 8;
 // Dashes are given in points; the pen takes them in line widths.
 QList<qreal> dashOf(double on, double off, double width) { return {on / width, off / width}; }
 
-QColor qColorOf(const ScreenColor& c, double opacity) {
+QColor screenQColor(const ScreenColor& c, double opacity) {
     const auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
     return QColor::fromRgbF(float(unit(c.r)), float(unit(c.g)), float(unit(c.b)), float(unit(unit(c.a) * opacity)));
 }
@@ -93,7 +93,7 @@ void addPictureLayer(StageScene& scene, const ScreenLayer& layer, const ScreenRe
     for (const ScreenEffect& e : layer.effects) {
         if (e.kind != ScreenEffect::Kind::tint) continue;
         const ScreenColor c = e.color.value_or(ScreenColor{1, 1, 1, 1});
-        scene.fill(path, qColorOf({c.r, c.g, c.b, 1}, screenTintOpacity(e) * a));
+        scene.fill(path, screenQColor({c.r, c.g, c.b, 1}, screenTintOpacity(e) * a));
     }
 }
 
@@ -304,7 +304,7 @@ bool showsScreenFootprint(const Vec3& normal) { return std::abs(normal.y) > 0.3;
 
 QColor screenBackgroundFill(const ScreenColor& c) {
     if (!(std::max({c.r, c.g, c.b}) >= 0.08)) return screenDarkSlate();
-    return qColorOf(c, 1);
+    return screenQColor(c, 1);
 }
 
 std::vector<std::pair<QPointF, QPointF>> screenHatch(const ScreenRect& area, double canvasHeight) {
@@ -404,11 +404,12 @@ void addScreenLayers(StageScene& scene, const std::vector<const ScreenLayer*>& l
         case ScreenMedia::Kind::color:
         case ScreenMedia::Kind::gradient:
             for (const ScreenCell& cell : screenLayerCells(*layer, layerRect, *visible, beats)) {
-                const auto cellPath = rectPathOn(cell.rect, plane, camera);
-                if (!cellPath) continue;
-                const QColor c = qColorOf(cell.color, a);
-                scene.fill(*cellPath, c);
-                scene.stroke(*cellPath, c, 0.6);
+                const std::array<Vec3, 4> corners = plane.corners(cell.rect);
+                const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+                if (!points) continue;
+                const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
+                if (shown.size() < 3) continue;
+                scene.cell(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), screenQColor(cell.color, a), 0.6);
             }
             break;
         case ScreenMedia::Kind::image:

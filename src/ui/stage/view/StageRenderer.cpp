@@ -241,7 +241,8 @@ QRectF primitiveExtent(const StagePrimitive& item) {
     }
     QRectF extent = item.kind == StagePrimitive::Kind::image ? item.transform.mapRect(QRectF(0, 0, 1, 1))
                                                              : item.path.controlPointRect();
-    if (item.kind == StagePrimitive::Kind::stroke) {
+    for (const auto& cell : item.cells) extent |= cell.first.boundingRect();
+    if (item.kind == StagePrimitive::Kind::stroke || item.kind == StagePrimitive::Kind::cells) {
         // A mitre reaches at most half the miter limit (10) of line widths past the corner.
         const double reach = item.join == Qt::MiterJoin ? 5 * item.width : item.width;
         extent.adjust(-reach, -reach, reach, reach);
