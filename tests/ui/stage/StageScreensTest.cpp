@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -396,4 +397,48 @@ TEST_F(StageScreenGestures, LivePicturesAreWatchedWhileTheStageIsShown) {
     store().setScreens({}, video.outputs, video.inputs);
     EXPECT_EQ(unwatches, 2);
     EXPECT_EQ(watches.size(), 2u);
+}
+
+// A picture whose item was replaced while on air still shows, from the older version's thumbnail;
+// a thumbnail that turns up later shows once the show's media changes.
+TEST_F(StageScreenGestures, ThumbnailsOfItemsAndOfOlderVersionsHeldOnAir) {
+    const QString folder = store().mediaFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir(folder).mkpath("Thumbnails");
+    const auto writeThumb = [&](const QString& sha) {
+        QImage thumb(48, 27, QImage::Format_RGB32);
+        thumb.fill(Qt::yellow);
+        ASSERT_TRUE(thumb.save(QDir(folder).filePath("Thumbnails/" + sha + ".jpg"), "JPEG"));
+    };
+    MediaItem now;
+    now.sha256 = QString(64, '1');
+    now.fileName = now.sha256 + ".jpg";
+    now.width = 1920;
+    now.height = 1080;
+    MediaItem old = now;
+    old.sha256 = QString(64, '2');
+    old.fileName = old.sha256 + ".jpg";
+    old.width = 0;  // unknown: the thumbnail's own size stands in
+    store().addMediaIfNew(now);
+    store().changeShow([&](ShowFile& s) { s.heldMedia.push_back(MediaHold{old, now.sha256, {}}); });
+    writeThumb(old.sha256);
+
+    const std::optional<ScreenThumbnail> held = stageThumbnail(store(), old.sha256);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->image.size(), QSize(48, 27));
+    EXPECT_EQ(held->width, 0);
+    EXPECT_FALSE(stageThumbnail(store(), QString(64, '3'))) << "no item has that hash";
+
+    // The newer version's thumbnail is not there yet; it shows after the show's media changes.
+    EXPECT_FALSE(stageThumbnail(store(), now.sha256));
+    writeThumb(now.sha256);
+    EXPECT_FALSE(stageThumbnail(store(), now.sha256)) << "a failed read is not retried each redraw";
+    MediaItem another = now;
+    another.sha256 = QString(64, '4');
+    another.fileName = another.sha256 + ".jpg";
+    store().addMediaIfNew(another);
+    const std::optional<ScreenThumbnail> late = stageThumbnail(store(), now.sha256);
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->width, 1920);
+    QDir(folder).removeRecursively();
 }

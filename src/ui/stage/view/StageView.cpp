@@ -48,6 +48,17 @@ double stageSteadySeconds() {
 
 }  // namespace
 
+std::optional<ScreenThumbnail> stageThumbnail(const ShowStore& store, const QString& sha256) {
+    std::optional<MediaItem> item = store.mediaItem(sha256);
+    if (!item)
+        if (const MediaHold* held = store.heldMedia(sha256)) item = held->old;
+    if (!item) return std::nullopt;
+    const auto path = mediaThumbnailPath(store.mediaFolder(), item->sha256);
+    const auto image = path ? cachedImage(*path) : std::nullopt;
+    if (!image) return std::nullopt;
+    return ScreenThumbnail{*image, double(item->width), double(item->height)};
+}
+
 bool carryPlacedAreas(const SettingsStore& settings) {
     const QVariant v = settings.value(QStringLiteral("screensCarryPlacedAreas"));
     return !v.isValid() || v.toBool();
@@ -80,17 +91,8 @@ StageView::StageView(ShowStore* showStore, bool snapshotMode, QWidget* parent)
 void StageView::rebuildScreenSources() {
     if (!store) return;
     renderer_.setScreenSources(
-            [store = store](const QString& sha256) -> std::optional<ScreenThumbnail> {
-                std::optional<MediaItem> item = store->mediaItem(sha256);
-                if (!item)
-                    if (const MediaHold* held = store->heldMedia(sha256)) item = held->old;
-                if (!item) return std::nullopt;
-                const auto path = mediaThumbnailPath(store->mediaFolder(), item->sha256);
-                const auto image = path ? cachedImage(*path) : std::nullopt;
-                if (!image) return std::nullopt;
-                return ScreenThumbnail{*image, double(item->width), double(item->height)};
-            },
-            live_);
+        [store = store](const QString& sha256) { return stageThumbnail(*store, sha256); },
+        live_);
     requestRedraw();
 }
 

@@ -15,6 +15,9 @@ namespace lumora {
 class SettingsStore;
 class ShowStore;
 
+// A media item's thumbnail for the screens, the item's older version kept on air included; none
+// without such an item or a readable thumbnail.
+std::optional<ScreenThumbnail> stageThumbnail(const ShowStore& store, const QString& sha256);
 // Whether dragging a whole screen carries its separately placed areas along (on unless set off).
 bool carryPlacedAreas(const SettingsStore& settings);
 
