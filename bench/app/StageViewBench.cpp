@@ -1,7 +1,8 @@
 // One full redraw of the stage view at 1100 × 650: the demo rig, and 500 fixtures with a cross-fade
 // running, in each camera mode; the redraw of one frame of the demo as it runs, its washes moving,
 // where only what moved is drawn again; and the frame copy, the only time the view holds the
-// engine's lock.
+// engine's lock; and the demo rig with the video-wall template showing a gradient on its main area,
+// beat-pulsed columns and a picture laid over part of it.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include "app/DemoShow.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
+#include "model/screens/ScreenTemplate.h"
 #include "support/QuietStore.h"
 #include "ui/stage/view/StageRenderer.h"
 
@@ -121,6 +123,57 @@ void MovingFrame(benchmark::State& run, StageCamera::Mode mode) {
     run.counters["drawn_share"] = redraws ? drawn / redraws / (1100.0 * 650) : 0;
 }
 
+// The video wall's picture on the demo rig: drawn whole, each camera.
+void ScreensRedraw(benchmark::State& run, StageCamera::Mode mode) {
+    BenchStage stage(true);
+    ShowStore& store = *stage.quiet.store;
+    const ScreenLayout layout = screenTemplateLayout(ScreenTemplate::videoWall, store.show().stage);
+    store.setScreens(layout.canvases, layout.outputs, layout.inputs);
+    stage.renderer.setShow(store.show());
+    stage.frame(mode);
+    QImage thumb(320, 180, QImage::Format_RGB32);
+    thumb.fill(QColor(200, 150, 90));
+    const QString sha(64, QChar('b'));
+    stage.renderer.setScreenSources(
+        [&](const QString& asked) -> std::optional<ScreenThumbnail> {
+            if (asked != sha) return std::nullopt;
+            return ScreenThumbnail{thumb, 1920, 1080};
+        },
+        {});
+    StageFrameCopy frame = copyStageFrame(store.engine());
+    ScreenLayer gradient;
+    gradient.canvas = "wall";
+    gradient.area = "main";
+    gradient.media = ScreenMedia::gradientMedia({{0.9, 0.3, 0.1, 1}, {0.2, 0.1, 0.8, 1}}, 20);
+    frame.screens.layers.push_back(gradient);
+    ScreenEffect pulse = ScreenEffect::defaults(ScreenEffect::Kind::beatPulse);
+    pulse.amount = 0.8;
+    for (const ScreenArea& a : store.show().screens.canvas("wall")->areas) {
+        if (a.id == QLatin1String("main")) continue;
+        ScreenLayer column;
+        column.canvas = "wall";
+        column.area = a.id;
+        column.media = ScreenMedia::colorMedia({1, 0.5, 0.1, 1});
+        column.effects = {pulse};
+        frame.screens.layers.push_back(column);
+    }
+    ScreenLayer picture;
+    picture.canvas = "wall";
+    picture.area = "main";
+    picture.media = ScreenMedia::imageMedia(sha);
+    picture.opacity = 0.6;
+    picture.fit = ScreenFit::fit;
+    frame.screens.layers.push_back(picture);
+    QImage image(1100, 650, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : run) {
+        frame.screens.beats += 0.03;
+        QPainter p(&image);
+        stage.renderer.invalidate();
+        stage.renderer.render(p, frame, 700'000'000);
+    }
+    run.counters["layers"] = double(frame.screens.layers.size());
+}
+
 // The engine lock is held by the view for exactly this copy.
 void FrameCopy(benchmark::State& run, bool demo) {
     BenchStage stage(demo);
@@ -138,6 +191,9 @@ BENCHMARK_CAPTURE(Redraw, rig500_top, false, StageCamera::Mode::top)->Unit(bench
 BENCHMARK_CAPTURE(MovingFrame, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MovingFrame, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MovingFrame, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScreensRedraw, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScreensRedraw, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScreensRedraw, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FrameCopy, demo, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FrameCopy, rig500, false)->Unit(benchmark::kMicrosecond);
 

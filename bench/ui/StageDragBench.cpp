@@ -1,11 +1,13 @@
 // One pointer move of a move drag of 200 selected fixtures hung on trusses (hit test, drag geometry,
-// the store's write and the rig's push to the engine), and one marquee change over 2,000 fixtures.
+// the store's write and the rig's push to the engine), one marquee change over 2,000 fixtures, and
+// one pointer move of a placed screen's drag among 200 fixtures (the same steps for the screen).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include "fixtures/BuiltInProfiles.h"
+#include "model/screens/ScreenTemplate.h"
 #include "support/QuietStore.h"
 #include "ui/stage/StageInteraction.h"
 #include "ui/stage/view/StageView.h"
@@ -82,6 +84,27 @@ void BM_MarqueeStep2000(benchmark::State& state) {
     b.send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_MarqueeStep2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScreenDragStep(benchmark::State& state) {
+    DragBench b(200, true);
+    ShowStore& store = *b.quiet.store;
+    const ScreenLayout layout = screenTemplateLayout(ScreenTemplate::videoWall, store.show().stage);
+    store.setScreens(layout.canvases, layout.outputs, layout.inputs);
+    b.view->setMode(StageCamera::Mode::front);
+    b.view->setTool(StageDrawTool::move);
+    b.touch->refresh();
+    const ScreenPlacement placed = *store.show().screens.canvas("wall")->placement;
+    const QPointF grab = *b.view->camera().project(placed.center + Vec3{0, 0.8, 0});
+    b.send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    int i = 0;
+    for (auto _ : state) {
+        // Each move lands somewhere new, so every step writes the layout, carrying the columns.
+        b.send(QEvent::MouseMove, grab + QPointF(20 + (i++ % 40) * 7, 0), Qt::NoButton, Qt::LeftButton);
+    }
+    b.send(QEvent::MouseButtonRelease, grab, Qt::LeftButton, Qt::NoButton);
+    state.counters["moved"] = store.show().screens.canvas("wall")->placement->center == placed.center ? 0 : 1;
+}
+BENCHMARK(BM_ScreenDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

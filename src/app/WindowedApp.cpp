@@ -10,14 +10,36 @@
 #include "control/ControlServer.h"
 #include "midi/MidiBeatInput.h"
 #include "midi/MidiFeedbackPort.h"
+#include "screens/VistrelLink.h"
 #include "store/ShowStore.h"
 #include "ui/main/AboutBox.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/patch/AddFixtureSheet.h"
+#include "ui/stage/StagePreviewWatch.h"
 #include "ui/kit/Palette.h"
 
 namespace lumora {
+
+namespace {
+
+// The screens link's output pictures as the stage takes them.
+std::shared_ptr<StagePreviewSource> stagePreviewsOf(VistrelLink& link) {
+    auto source = std::make_shared<StagePreviewSource>();
+    source->watch = [&link](const std::set<QString>& outputs) { return link.watchPreviews(outputs); };
+    source->unwatch = [&link](const QUuid& watch) { link.unwatchPreviews(watch); };
+    source->picture = [&link](const QString& output) -> std::optional<QImage> {
+        const auto preview = link.preview(output);
+        if (!preview || preview->image.isNull()) return std::nullopt;
+        return preview->image;
+    };
+    source->onArrival = [&link](QObject* context, std::function<void()> arrived) {
+        QObject::connect(&link, &VistrelLink::previewsChanged, context, std::move(arrived));
+    };
+    return source;
+}
+
+}  // namespace
 
 int runWindowedApp(int argc, char** argv, bool demo) {
     QApplication app(argc, argv);
@@ -52,6 +74,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
     env.pairing = &controller.pairing();
     env.rdm = &controller.rdm();
     env.screens = controller.screens();
+    if (VistrelLink* link = controller.screens()) env.stagePreviews = stagePreviewsOf(*link);
     SettingsEnvironment settings;
     settings.store = &controller.store();
     settings.keys = &controller.keys();

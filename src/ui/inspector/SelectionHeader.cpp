@@ -20,6 +20,7 @@
 #include "ui/kit/WidgetKit.h"
 #include "ui/kit/NameSheet.h"
 #include "ui/paste/LookMenus.h"
+#include "ui/stage/StageMenus.h"
 
 namespace lumora {
 
@@ -160,6 +161,7 @@ QWidget* InspectorCards::selectionHeader(InspectorContext& context, const std::v
             QObject::connect(chip, &QWidget::customContextMenuRequested, chip, [store, group, chip](QPoint at) {
                 QMenu m;
                 const std::set<QUuid> ids(group.fixtureIDs.begin(), group.fixtureIDs.end());
+                if (StageMenus::addScreenColourItem(&m, *store, group)) m.addSeparator();
                 LookMenus::addLookMenuItems(&m, *store, ids);
                 m.addSeparator();
                 addDisableItems(&m, store, ids);

@@ -14,6 +14,7 @@
 #include "ui/stage/StageToolbar.h"
 #include "ui/stage/view/StageView.h"
 #include "ui/stage/StageInteraction.h"
+#include "ui/stage/StagePreviewWatch.h"
 #include "ui/kit/NameSheet.h"
 
 namespace lumora {
@@ -151,6 +152,7 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
         stack_->setStageView(view);
         interaction_ = new StageInteraction(view, this);
         interaction_->setKeys(env.keys);
+        if (env.stagePreviews) new StagePreviewWatch(view, *env.stagePreviews, this);
         interaction_->setAskName([this](const NameRequest& request) {
             auto* sheet = new NameSheet(request, this);
             sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -52,6 +52,7 @@ StageInteraction::StageInteraction(StageView* view, QObject* parent)
     view_->setMouseTracking(true);
     view_->setContextMenuPolicy(Qt::PreventContextMenu);
     view_->installEventFilter(this);
+    onMediaDropped = [this](const QString& sha256, QPointF at) { dropMedia(sha256, at); };
     connect(view_, &StageView::goingAway, this, [this] { view_->removeEventFilter(this); });
     scrollSave.setSingleShot(true);
     scrollSave.setInterval(400);
@@ -113,7 +114,7 @@ StageInteraction::RigMemo StageInteraction::rigMemo() const { return rigMemo(sto
 
 StageInteraction::RigMemo StageInteraction::rigMemo(const ShowStore& store) {
     const ShowFile& s = store.show();
-    return {s.fixtures, s.trusses, s.groups};
+    return {s.fixtures, s.trusses, s.groups, s.screens.canvases};
 }
 
 // One undo step for a whole drag: the rig as it was at the press, put back as it was.
@@ -125,6 +126,8 @@ void StageInteraction::putBack(ShowStore& st, const std::weak_ptr<UndoRegistrar>
         s.trusses = memo.trusses;
         s.groups = memo.groups;
     });
+    if (!(st.show().screens.canvases == memo.canvases))
+        st.setScreens(memo.canvases, st.show().screens.outputs, st.show().screens.inputs);
     st.pushRig();
     st.scheduleSave();
     if (const auto registrar = undo.lock())
@@ -326,9 +329,50 @@ void StageInteraction::press(QPointF p, Qt::KeyboardModifiers mods) {
         drag_ = d;
         return;
     }
+    if (std::optional<Drag> screen = screenDrag(p)) {
+        drag_ = std::move(screen);
+        view_->setScreenDrag(drag_->screen, drag_->kind == Kind::moveArea ? std::optional(drag_->area) : std::nullopt);
+        return;
+    }
     d.kind = Kind::marquee;
     d.base = shift ? st.selection() : std::set<QUuid>{};
     drag_ = d;
+}
+
+std::optional<StageInteraction::Drag> StageInteraction::screenDrag(QPointF p) const {
+    const ShowStore& st = store();
+    const ScreenLayout& layout = st.show().screens;
+    const std::optional<ScreenHit> hit = StageHits::screenAt(layout, camera(), p);
+    const ScreenCanvas* canvas = hit ? layout.canvas(hit->canvas) : nullptr;
+    if (!canvas) return std::nullopt;
+    Drag d;
+    d.start = d.current = p;
+    d.screen = canvas->id;
+    d.rigBefore = rigMemo();
+    if (hit->area)
+        if (const ScreenArea* area = canvas->area(*hit->area); area && area->placement) {
+            d.kind = Kind::moveArea;
+            d.area = area->id;
+            d.origin = area->placement->center;
+            d.undoName = QStringLiteral("Move Area");
+            return d;
+        }
+    if (!canvas->placement) return std::nullopt;
+    d.kind = Kind::moveScreen;
+    d.origin = canvas->placement->center;
+    d.undoName = QStringLiteral("Move Screen");
+    return d;
+}
+
+void StageInteraction::dropMedia(const QString& sha256, QPointF at) {
+    if (!view_->isInteractive()) return;
+    ShowStore& st = store();
+    const std::optional<MediaItem> item = st.mediaItem(sha256);
+    if (!item) return;
+    const std::optional<ScreenHit> hit = StageHits::pickableScreenAt(st.show().screens, camera(), at);
+    const ScreenCanvas* canvas = hit ? st.show().screens.canvas(hit->canvas) : nullptr;
+    if (!canvas || !canvas->backdrop) return;
+    st.putMedia(*item, {canvas->id, hit->area});
 }
 
 StageInteraction::Drag StageInteraction::moveDrag(const QUuid& anchor) const {
@@ -509,6 +553,23 @@ void StageInteraction::continueDrag(Drag& d) {
         st.setGroupPosition(d.anchor, {d.origin.x + m.x, std::max(d.origin.y + m.y, floorHeight(st.show().stage, z)), z});
         return;
     }
+    case Kind::moveScreen: {
+        const ScreenCanvas* canvas = st.show().screens.canvas(d.screen);
+        if (!canvas || !canvas->placement) return;
+        const Vec3 to = StageDrag::screenDragCentre(*canvas, d.origin, dragMove(d, d.origin), st.show().stage);
+        if (to == canvas->placement->center) return;
+        st.moveCanvasInRoom(d.screen, carryPlacedAreas(st.settings()), to);
+        return;
+    }
+    case Kind::moveArea: {
+        const ScreenCanvas* canvas = st.show().screens.canvas(d.screen);
+        const ScreenArea* area = canvas ? canvas->area(d.area) : nullptr;
+        if (!area || !area->placement) return;
+        const Vec3 to = StageDrag::areaDragCentre(*area, *area->placement, d.origin, dragMove(d, d.origin), st.show().stage);
+        if (to == area->placement->center) return;
+        st.moveAreaInRoom(d.area, d.screen, to);
+        return;
+    }
     case Kind::orbit: {
         StageCameras c = view_->cameras();
         c.orbit(d.orbitStart, d.current - d.start, st.settings().value(QStringLiteral("lookDragInverted")).toBool());
@@ -615,6 +676,7 @@ void StageInteraction::release(QPointF at, Qt::KeyboardModifiers mods) {
     shiftLock_.reset();
     view_->setMarquee(std::nullopt);
     view_->setFrozenRig(std::nullopt);
+    view_->setScreenDrag(std::nullopt, std::nullopt);
     // One undo step for the whole gesture, whatever number of writes it made.
     if (undo_ && d.rigBefore && !(rigMemo() == *d.rigBefore)) {
         const RigMemo before = *d.rigBefore;
@@ -667,6 +729,14 @@ void StageInteraction::click(QPointF at, bool shift, std::optional<QUuid> addedO
             st.setPickedTruss(*t);
             return;
         }
+    // A canvas that takes no backdrop counts as nothing hit.
+    if (const auto hit = StageHits::pickableScreenAt(st.show().screens, camera(), at)) {
+        const ScreenCanvas* canvas = st.show().screens.canvas(hit->canvas);
+        if (canvas && canvas->backdrop) {
+            st.pickScreen({hit->canvas, hit->area}, shift);
+            return;
+        }
+    }
     if (!shift) {
         st.setSelection({});
         st.setScreenSelected(false);

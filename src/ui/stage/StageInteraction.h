@@ -38,7 +38,7 @@ class UndoRegistrar;
 class StageInteraction : public QObject {
     Q_OBJECT
 public:
-    enum class Kind { marquee, move, moveTruss, moveGroup, orbit, turn, tilt, roll, aim };
+    enum class Kind { marquee, move, moveTruss, moveGroup, moveScreen, moveArea, orbit, turn, tilt, roll, aim };
 
     explicit StageInteraction(StageView* view, QObject* parent = nullptr);
 
@@ -51,9 +51,12 @@ public:
         walk_.keys = keys;
         showHintBar();
     }
-    // A media item dropped on the stage: its hash and the drop point. Nothing takes it until the
-    // screens' backdrops can show it.
+    // A media item dropped on the stage: its hash and the drop point. By default it goes on the
+    // screen under the point (dropMedia).
     std::function<void(const QString& sha256, QPointF at)> onMediaDropped;
+    // The show's media item on the backdrop of the screen (or its area) under the point; nothing
+    // for a hash no item has, or where no screen taking backdrops stands.
+    void dropMedia(const QString& sha256, QPointF at);
     // One step of the walking keys, as the 60 Hz timer makes it.
     void walkTick() { walk_.tick(); }
     bool walking() const { return walk_.walking(); }
@@ -84,6 +87,7 @@ private:
         std::vector<PatchedFixture> fixtures;
         std::vector<Truss> trusses;
         std::vector<FixtureGroup> groups;
+        std::vector<ScreenCanvas> canvases;
         bool operator==(const RigMemo&) const = default;
     };
     struct Drag {
@@ -93,6 +97,8 @@ private:
         std::set<QUuid> base;
         std::vector<PatchedFixture> origins;
         QUuid anchor;
+        QString screen;  // the canvas, and the area, a screen drag moves
+        QString area;
         std::optional<MirrorLine> mirror;
         std::map<QUuid, MirrorMotion> motions;
         std::set<QUuid> mirrored;
@@ -129,6 +135,8 @@ private:
     void move(QPointF at);
     void release(QPointF at, Qt::KeyboardModifiers mods);
     void click(QPointF at, bool shift, std::optional<QUuid> addedOnPress);
+    // A press of the move tool on a placed screen or area: its drag, or none.
+    std::optional<Drag> screenDrag(QPointF at) const;
     void hoverAt(std::optional<QPointF> at);
     void continueDrag(Drag& d);
     bool startKnob(const TurnHandle& knob);

@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "model/rig/FixtureGroup.h"
+#include "model/screens/ScreenLayout.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/paste/LookMenus.h"
@@ -112,6 +113,28 @@ void fixtureItems(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids) {
         menuItem(menu, c.title, [&store, c] { store.setDisabled(c.disables, c.ids); });
 }
 
+std::optional<ScreenColourItem> screenColourItem(const ShowFile& show, const FixtureGroup& group) {
+    if (!ScreenLayout::anyInRoom(show.screens.canvases)) return std::nullopt;
+    const std::set<QUuid> ids(group.fixtureIDs.begin(), group.fixtureIDs.end());
+    int members = 0;
+    bool allOn = true;
+    for (const PatchedFixture& f : show.fixtures) {
+        if (!ids.count(f.id)) continue;
+        ++members;
+        allOn = allOn && f.colorFromScreen.value_or(false);
+    }
+    if (members > 0 && allOn) return ScreenColourItem{QStringLiteral("Stop Taking Colour from the Screen"), false};
+    return ScreenColourItem{QStringLiteral("Take Colour from the Screen"), true};
+}
+
+bool addScreenColourItem(QMenu* menu, ShowStore& store, const FixtureGroup& group) {
+    const std::optional<ScreenColourItem> item = screenColourItem(store.show(), group);
+    if (!item) return false;
+    const std::set<QUuid> ids(group.fixtureIDs.begin(), group.fixtureIDs.end());
+    menuItem(menu, item->title, [&store, ids, on = item->turnOn] { store.setColorFromScreen(on, ids); });
+    return true;
+}
+
 void groupMenu(QMenu* menu, const Context& context, const FixtureGroup& group) {
     ShowStore& store = *context.store;
     const std::set<QUuid> members(group.fixtureIDs.begin(), group.fixtureIDs.end());
@@ -131,6 +154,7 @@ void groupMenu(QMenu* menu, const Context& context, const FixtureGroup& group) {
         r.done = [&store, id](const QString& text) { store.renameGroup(id, text); };
         context.askName(r);
     });
+    addScreenColourItem(menu, store, group);
     menu->addSeparator();
     fixtureItems(menu, store, members);
     menu->addSeparator();

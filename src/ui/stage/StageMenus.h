@@ -19,6 +19,7 @@ namespace lumora {
 
 class ShowStore;
 struct FixtureGroup;
+struct ShowFile;
 
 // The stage's right-click menus: a group's pill, fixtures and members. Built afresh on each click
 // from the store as it stands; every item keeps the values it was built with.
@@ -34,6 +35,16 @@ struct Context {
 // The selection when it holds the fixture, else the fixture alone.
 std::set<QUuid> menuTargets(const ShowStore& store, const QUuid& fixture);
 void groupMenu(QMenu* menu, const Context& context, const FixtureGroup& group);
+// The group menus' screen-colour item: its title and whether choosing it turns taking colour from
+// the screen on for the group's fixtures; none while no screen stands in the room.
+struct ScreenColourItem {
+    QString title;
+    bool turnOn = true;
+    bool operator==(const ScreenColourItem&) const = default;
+};
+std::optional<ScreenColourItem> screenColourItem(const ShowFile& show, const FixtureGroup& group);
+// Adds that item when there is one; false when not.
+bool addScreenColourItem(QMenu* menu, ShowStore& store, const FixtureGroup& group);
 void trussMenu(QMenu* menu, const Context& context, const Truss& truss);
 // The look items, then the disable and enable choices.
 void fixtureItems(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "engine/EngineLayerBuilder.h"
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "store/ShowStore.h"
@@ -249,6 +250,58 @@ TEST_F(StageRedraws, ALitStrobeOrSpinKeepsRepaintingOnAnUnchangedFrame) {
     settle();
     run(1);
     EXPECT_TRUE(paints.empty()) << "a dark head kept the stage repainting";
+}
+
+namespace {
+
+// The screens side as far as the stage needs it: one layer over every canvas, whatever the look.
+class OneLayerOnEachCanvas : public EngineLayerBuilder {
+public:
+    explicit OneLayerOnEachCanvas(ScreenLayer layer) : layer_(std::move(layer)) {}
+    std::vector<ScreenLayer> engineLayers(const std::vector<Backdrop>&, const std::vector<ScreenCanvas>& canvases) const override {
+        std::vector<ScreenLayer> out;
+        for (const ScreenCanvas& c : canvases) {
+            out.push_back(layer_);
+            out.back().canvas = c.id;
+        }
+        return out;
+    }
+
+private:
+    ScreenLayer layer_;
+};
+
+}  // namespace
+
+// The beat clock moves a beat effect on a screen with no other change in the frame: the stage keeps
+// its pace while one shows, and rests when the screen shows a still colour.
+TEST_F(StageRedraws, AScreenBeatEffectKeepsRepaintingAStillColourDoesNot) {
+    ScreenCanvas wall;
+    wall.id = "wall";
+    wall.name = "Wall";
+    wall.placement = ScreenPlacement{{0, 3, -3}, 4, 0};
+    store().setScreens({wall}, {}, {});
+    ScreenLayer layer;
+    layer.media = ScreenMedia::colorMedia({0.2, 0.4, 1, 1});
+    const auto show = [&](const ScreenLayer& l) {
+        LightingEngine& engine = store().engine();
+        engine.queue().sync([&] { engine.layerBuilder = std::make_shared<OneLayerOnEachCanvas>(l); });
+        run(0.2);
+        settle();
+        paintedShares.clear();
+        run(1);
+    };
+    show(layer);
+    EXPECT_TRUE(paints.empty()) << paints.size() << " paints of a still screen";
+
+    ScreenEffect pulse = ScreenEffect::defaults(ScreenEffect::Kind::beatPulse);
+    pulse.amount = 1;
+    layer.effects = {pulse};
+    show(layer);
+    EXPECT_GE(paints.size(), 28u) << "a pulsing screen stood still";
+    EXPECT_LE(paints.size(), 31u);
+    // Only the screen's part of the view is painted again.
+    for (double share : paintedShares) EXPECT_LT(share, 0.6);
 }
 
 // A light that moves repaints the part of the view its light and body cover, not the whole view;

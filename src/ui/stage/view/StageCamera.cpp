@@ -9,6 +9,7 @@
 #include "model/geometry/AimGeometry.h"
 #include "model/geometry/StageGeometry.h"
 #include "model/show/ShowFile.h"
+#include "ui/stage/view/ScreenPass.h"
 
 namespace lumora {
 
@@ -263,6 +264,8 @@ std::vector<Vec3> StageCamera::rigPoints(const ShowFile& show) {
         points.push_back(t.end);
     }
     for (const PatchedFixture& f : show.fixtures) points.push_back(f.position);
+    for (const ScreenPiece& piece : screenPieces(show.screens))
+        for (const Vec3& corner : piece.plane.corners(piece.plane.rect)) points.push_back(corner);
     return points;
 }
 

@@ -1,7 +1,11 @@
 #include "ui/stage/view/StageDrag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "model/geometry/StageGeometry.h"
+#include "model/screens/ScreenPlane.h"
 
 namespace lumora::StageDrag {
 
@@ -169,6 +173,24 @@ double wrapDegrees(double a) {
 
 double turnStep(double degrees, bool shift) {
     return unsignedZero(shift ? 15 * std::round(degrees / 15) : std::round(degrees));
+}
+
+Vec3 screenDragCentre(const ScreenCanvas& canvas, const Vec3& origin, const Vec3& move, const Stage& stage) {
+    const double width = canvas.placement ? canvas.placement->width : 0;
+    const double half = canvas.size.width > 0 ? width * double(canvas.size.height) / double(canvas.size.width) / 2 : 0;
+    const double z = origin.z + move.z;
+    return {origin.x + move.x, std::max(origin.y + move.y, floorHeight(stage, z) + half), z};
+}
+
+Vec3 areaDragCentre(const ScreenArea& area, const ScreenAreaPlacement& placement, const Vec3& origin, const Vec3& move,
+                    const Stage& stage) {
+    const ScreenRotation turn = ScreenPlane::rotation(placement.yaw, placement.pitch, placement.roll);
+    const ScreenPlane plane{area.rect, placement.center, turn.across, turn.up, placement.width, placement.height};
+    double lowest = placement.center.y;
+    for (const Vec3& corner : plane.corners(area.rect)) lowest = std::min(lowest, corner.y);
+    const double below = placement.center.y - lowest;
+    const double z = origin.z + move.z;
+    return {origin.x + move.x, std::max(origin.y + move.y, floorHeight(stage, z) + below), z};
 }
 
 }  // namespace lumora::StageDrag

@@ -5,7 +5,9 @@
 
 #include <QPointF>
 
+#include "model/geometry/Stage.h"
 #include "model/geometry/Vec3.h"
+#include "model/screens/ScreenLayout.h"
 #include "store/RigRecords.h"
 #include "ui/stage/view/DrawingAids.h"
 #include "ui/stage/view/StageCamera.h"
@@ -59,6 +61,13 @@ struct MoveResult {
 MoveResult stageMove(const StageCamera& camera, const MoveInput& in);
 // The same rule given the camera's raw move: rounding, lock and grid alone.
 MoveResult roundedMove(const Vec3& raw, const MoveInput& in);
+
+// Where a dragged screen's centre goes for a move from where it stood at the press: its bottom
+// edge kept on or above the floor under it.
+Vec3 screenDragCentre(const ScreenCanvas& canvas, const Vec3& origin, const Vec3& move, const Stage& stage);
+// The same for an area on its own placement: its lowest corner kept on or above the floor.
+Vec3 areaDragCentre(const ScreenArea& area, const ScreenAreaPlacement& placement, const Vec3& origin, const Vec3& move,
+                    const Stage& stage);
 
 // Rounding to a step, halves away from zero, never −0.
 double roundTo(double value, double step);

@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include "model/geometry/StageGeometry.h"
 #include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/PracticalDrawing.h"
+#include "ui/stage/view/ScreenPass.h"
 #include "ui/stage/view/StageDrag.h"
 
 namespace lumora::StageHits {
@@ -116,6 +118,53 @@ std::set<QUuid> insideMarquee(const ShowFile& show, const StageCamera& camera, c
 QRectF marqueeRect(QPointF start, QPointF current) {
     return QRectF(QPointF(std::min(start.x(), current.x()), std::min(start.y(), current.y())),
                   QSizeF(std::abs(current.x() - start.x()), std::abs(current.y() - start.y())));
+}
+
+namespace {
+
+// Whether the projected quadrilateral holds the point; false when it does not project.
+bool quadHolds(const std::array<Vec3, 4>& corners, const StageCamera& camera, QPointF at) {
+    const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+    if (!points || points->size() < 3) return false;
+    return QPolygonF(QList<QPointF>(points->begin(), points->end())).containsPoint(at, Qt::WindingFill);
+}
+
+bool screenPieceHit(const ScreenPiece& piece, const StageCamera& camera, QPointF at) {
+    const ScreenPlane& plane = piece.plane;
+    if (quadHolds(plane.corners(plane.rect), camera, at)) return true;
+    if (camera.mode() != StageCamera::Mode::top) return false;
+    const double middle = plane.rect.y + plane.rect.height / 2;
+    const auto a = camera.project(plane.point(plane.rect.x, middle));
+    const auto b = camera.project(plane.point(plane.rect.x + plane.rect.width, middle));
+    return a && b && segmentDistance(at, *a, *b) < 8;
+}
+
+}  // namespace
+
+std::optional<ScreenHit> screenAt(const ScreenLayout& layout, const StageCamera& camera, QPointF at) {
+    const std::vector<ScreenPiece> pieces = screenPieces(layout);
+    for (bool own : {true, false})
+        for (const ScreenPiece& piece : pieces) {
+            if (piece.own.isEmpty() == own || !screenPieceHit(piece, camera, at)) continue;
+            ScreenHit hit{layout.canvases[piece.canvas].id, std::nullopt};
+            if (own) hit.area = piece.own;
+            return hit;
+        }
+    return std::nullopt;
+}
+
+std::optional<ScreenHit> pickableScreenAt(const ScreenLayout& layout, const StageCamera& camera, QPointF at) {
+    std::optional<ScreenHit> hit = screenAt(layout, camera, at);
+    if (!hit || hit->area) return hit;
+    const ScreenCanvas* canvas = layout.canvas(hit->canvas);
+    if (!canvas || !canvas->placement) return hit;
+    const ScreenPlane plane = canvas->placement->plane(canvas->size);
+    for (const ScreenArea& a : canvas->areas)
+        if (!a.placement && quadHolds(plane.corners(a.rect), camera, at)) {
+            hit->area = a.id;
+            break;
+        }
+    return hit;
 }
 
 }  // namespace lumora::StageHits

@@ -14,6 +14,13 @@
 
 namespace lumora {
 
+// A screen under the pointer: its canvas and, when one is meant, its area.
+struct ScreenHit {
+    QString canvas;
+    std::optional<QString> area;
+    bool operator==(const ScreenHit&) const = default;
+};
+
 // What lies under a view point of the stage, for the press, the click, the hover and the menus.
 namespace StageHits {
 
@@ -26,6 +33,12 @@ std::optional<QUuid> groupPillAt(const std::vector<QUuid>& groups, const std::ve
 std::optional<QUuid> fixtureAt(const ShowFile& show, const StageCamera& camera, QPointF at);
 // The member nearest the point within its drawn width (at least 10 points).
 std::optional<QUuid> trussAt(const ShowFile& show, const StageCamera& camera, QPointF at);
+// The placed screen under the point: areas standing on their own first, then the canvases; in the
+// top view also within 8 points of the line across a screen's middle. The area only for an area
+// standing on its own.
+std::optional<ScreenHit> screenAt(const ScreenLayout& layout, const StageCamera& camera, QPointF at);
+// The same, a whole canvas narrowed to the first of its areas riding its plane that holds the point.
+std::optional<ScreenHit> pickableScreenAt(const ScreenLayout& layout, const StageCamera& camera, QPointF at);
 // The fixtures whose projected points lie in the rectangle (left and top edges in, right and bottom out).
 std::set<QUuid> insideMarquee(const ShowFile& show, const StageCamera& camera, const QRectF& rect);
 // The rectangle of a marquee from its two corners.

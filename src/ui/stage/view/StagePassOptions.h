@@ -9,6 +9,7 @@
 
 #include "model/geometry/LengthUnit.h"
 #include "model/geometry/Vec3.h"
+#include "model/screens/Backdrop.h"
 #include "ui/stage/view/DrawingAids.h"
 
 namespace lumora {
@@ -33,6 +34,16 @@ struct GroupMarker {
     bool operator==(const GroupMarker&) const = default;
 };
 
+// The operator's picked screen and the stage's drag, as the marks read them.
+struct ScreenMarksState {
+    std::optional<BackdropTarget> selected;  // only while the stage is interactive and a screen is picked
+    std::optional<QString> draggingScreen;
+    std::optional<QString> draggingArea;
+    bool carryAreas = true;
+
+    bool operator==(const ScreenMarksState&) const = default;
+};
+
 // What the passes read of the view and the store besides the show and the camera.
 struct StagePassOptions {
     StageDrawTool tool = StageDrawTool::select;
@@ -46,6 +57,7 @@ struct StagePassOptions {
     std::vector<GroupMarker> groups;
     std::optional<QUuid> hoverGroup;
     std::set<QUuid> hazers;
+    ScreenMarksState screenMarks;
     double ceiling = 6;  // the room's ceiling above the deck, where pendant cords and bulb cords start
     bool operator==(const StagePassOptions&) const = default;
 };

@@ -29,6 +29,11 @@ StageFrameCopy copyStageFrame(LightingEngine& engine) {
     copy.emissions = latest.emissions;
     copy.preview = latest.previewEmissions;
     copy.hazeBursting = latest.atmosphere.bursting;
+    copy.screens.layers = latest.screens.layers;
+    copy.screens.from = latest.screens.from;
+    copy.screens.progress = latest.screens.progress;
+    copy.screens.preview = latest.previewScreens;
+    copy.screens.beats = latest.beats;
     return copy;
 }
 
@@ -51,7 +56,8 @@ void StageRenderer::setShow(const ShowFile& show) {
     // Only the parts of the show the passes draw are kept; a change elsewhere (a look taken live, a
     // scene saved) leaves the picture as it is, and the engine's frames bring the light.
     if (show.stage == show_.stage && show.fixtures == show_.fixtures && show.trusses == show_.trusses &&
-        show.atmosphere == show_.atmosphere && show.profiles == show_.profiles && drawnShow_)
+        show.atmosphere == show_.atmosphere && show.profiles == show_.profiles && show.screens == show_.screens &&
+        drawnShow_)
         return;
     drawnShow_ = true;
     if (!(show.stage == show_.stage)) room_ = StageRoom::of(show.stage);
@@ -60,7 +66,12 @@ void StageRenderer::setShow(const ShowFile& show) {
     show_.trusses = show.trusses;
     show_.atmosphere = show.atmosphere;
     show_.profiles = show.profiles;
+    show_.screens = show.screens;
+    hasScreens_ = !screenPieces(show_.screens).empty();
     static_.reset();
+    members_.reset();
+    membersLayerFresh_ = false;
+    screensStale_ = true;
     marks_.reset();
     staticLayerFresh_ = false;
     built_ = false;
@@ -70,6 +81,9 @@ void StageRenderer::setCamera(const StageCamera& camera) {
     if (camera == camera_ && static_) return;
     camera_ = camera;
     static_.reset();
+    members_.reset();
+    membersLayerFresh_ = false;
+    screensStale_ = true;
     marks_.reset();
     staticLayerFresh_ = false;
     built_ = false;
@@ -79,6 +93,9 @@ void StageRenderer::setOptions(const StagePassOptions& options) {
     if (options == options_) return;
     options_ = options;
     static_.reset();
+    members_.reset();
+    membersLayerFresh_ = false;
+    screensStale_ = true;
     marks_.reset();
     staticLayerFresh_ = false;
     built_ = false;
@@ -92,14 +109,58 @@ void StageRenderer::setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3
     built_ = false;
 }
 
+void StageRenderer::setScreenSources(ScreenThumbnails thumbnails, ScreenLivePictures live) {
+    thumbnails_ = std::move(thumbnails);
+    live_ = std::move(live);
+    screensStale_ = true;
+}
+
+StageScene StageRenderer::membersAndMountLines() const {
+    StageScene s = buildMembers(show_.trusses, camera_, options_);
+    s.append(buildMountLines(camera_, options_));
+    return s;
+}
+
 const StageScene& StageRenderer::staticScene() {
     if (!static_) {
         StageScene s = buildRoomScene(room_, camera_, options_);
-        s.append(buildMembers(show_.trusses, camera_, options_));
-        s.append(buildMountLines(camera_, options_));
+        if (!hasScreens_) s.append(membersAndMountLines());
         static_ = std::move(s);
     }
     return *static_;
+}
+
+const StageScene& StageRenderer::memberScene() {
+    if (!members_) members_ = membersAndMountLines();
+    return *members_;
+}
+
+bool StageRenderer::refreshScreens(const ScreenFrame& frame) {
+    if (!hasScreens_) {
+        const bool had = !screens_.empty();
+        screens_.clear();
+        screensBox_ = QRect();
+        screensFrame_.reset();
+        return had;
+    }
+    // The beat count changes every frame; it changes the picture only while a beat effect shows.
+    ScreenFrame key = frame;
+    if (!screensMove(frame)) key.beats = 0;
+    if (!screensStale_ && screensFrame_ == key) return false;
+    screensStale_ = false;
+    screensFrame_ = std::move(key);
+    screens_ = buildScreens(show_.screens, camera_, frame, options_.screenMarks, options_.tool, thumbnails_, live_);
+    screensBox_ = pictureBox(screens_);
+    return true;
+}
+
+void StageRenderer::paintScreens(const QRect& part) {
+    if (screens_.empty() || !screensBox_.intersects(part)) return;
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipRect(part);
+    painter.scale(ratio_, ratio_);
+    paintScene(painter, screens_);
 }
 
 namespace {
@@ -178,8 +239,10 @@ QRectF primitiveExtent(const StagePrimitive& item) {
         return QRectF(item.anchor.x() - size.width() / 2, item.anchor.y() - size.height() / 2, size.width(), size.height())
             .adjusted(-3, -3, 3, 3);
     }
-    QRectF extent = item.path.controlPointRect();
-    if (item.kind == StagePrimitive::Kind::stroke) {
+    QRectF extent = item.kind == StagePrimitive::Kind::image ? item.transform.mapRect(QRectF(0, 0, 1, 1))
+                                                             : item.path.controlPointRect();
+    for (const auto& cell : item.cells) extent |= cell.first.boundingRect();
+    if (item.kind == StagePrimitive::Kind::stroke || item.kind == StagePrimitive::Kind::cells) {
         // A mitre reaches at most half the miter limit (10) of line widths past the corner.
         const double reach = item.join == Qt::MiterJoin ? 5 * item.width : item.width;
         extent.adjust(-reach, -reach, reach, reach);
@@ -311,6 +374,8 @@ std::vector<QRect> StageRenderer::prepare(const StageFrameCopy& frame, double re
             still_ = QImage(lightPixels, QImage::Format_ARGB32_Premultiplied);
         }
         buildAll(shown, redrawTime, frame.hazeBursting);
+        screensStale_ = true;
+        refreshScreens(frame.screens);
         overlay_.clear();
         if (marquee) overlay_.append(marqueeScene(*marquee));
         if (options_.tool == StageDrawTool::move) overlay_.append(buildKnobs(knobs_, hoverKnob_, knobDrag_, camera_));
@@ -324,6 +389,13 @@ std::vector<QRect> StageRenderer::prepare(const StageFrameCopy& frame, double re
         return pending_;
     }
     std::vector<QRect> parts;
+    {
+        const QRect screensWere = screensBox_;
+        if (refreshScreens(frame.screens)) {
+            parts.push_back(screensWere);
+            parts.push_back(screensBox_);
+        }
+    }
     for (size_t i = 0; i < drawings_.size(); ++i) {
         FixtureDrawing& d = drawings_[i];
         const PatchedFixture& f = show_.fixtures[i];
@@ -437,6 +509,10 @@ void StageRenderer::paintOver(const QRect& part) {
 
 void StageRenderer::drawPart(const QRect& part) {
     copyPicturePart(picture_, staticLayer_, part);
+    if (hasScreens_) {
+        paintScreens(part);
+        blendPicturePart(picture_, membersLayer_, part);
+    }
     // Light is soft: it is summed at a fraction of the resolution and added to the picture enlarged,
     // which keeps the additive gradient fills of many wide beams within the redraw's time. The still
     // light is copied; only the moving light is summed again.
@@ -461,6 +537,7 @@ void StageRenderer::drawPart(const QRect& part) {
 void StageRenderer::drawPrepared() {
     if (pending_.empty() || !marks_) return;
     layer(staticLayer_, staticLayerFresh_, staticScene(), ratio_, stageGround());
+    if (hasScreens_) layer(membersLayer_, membersLayerFresh_, memberScene(), ratio_);
     if (!marksLayerFresh_) {
         StageScene over = marks_->labels;
         over.append(marks_->pills);
@@ -497,6 +574,11 @@ std::vector<QRect> StageRenderer::update(const StageFrameCopy& frame, double red
 
 StageScene StageRenderer::scene(const StageFrameCopy& frame, double redrawTime, std::optional<QRectF> marquee) {
     StageScene all = staticScene();
+    if (hasScreens_) {
+        all.append(buildScreens(show_.screens, camera_, frame.screens, options_.screenMarks, options_.tool, thumbnails_,
+                                live_));
+        all.append(memberScene());
+    }
     const StageEmissions& shown = shownEmissions(frame.emissions, frame.preview);
     const StageMarks& marks = marksFor(shown);
     all.append(buildBeams(show_, room_, camera_, shown, redrawTime));

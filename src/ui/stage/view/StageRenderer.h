@@ -10,6 +10,7 @@
 #include "ui/stage/view/KnobPass.h"
 #include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/RoomPass.h"
+#include "ui/stage/view/ScreenPass.h"
 #include "ui/stage/view/StageCamera.h"
 #include "ui/stage/view/StagePassOptions.h"
 #include "ui/stage/view/StageScene.h"
@@ -25,6 +26,7 @@ struct StageFrameCopy {
     StageEmissions emissions;
     std::optional<StageEmissions> preview;
     bool hazeBursting = false;
+    ScreenFrame screens;
 };
 
 // Copies what the stage draws, holding the engine's lock for the copy only.
@@ -59,11 +61,16 @@ public:
     void setShow(const ShowFile& show);
     void setCamera(const StageCamera& camera);
     void setOptions(const StagePassOptions& options);
+    // Where the screens' pictures come from: media thumbnails and the screens app's live pictures.
+    void setScreenSources(ScreenThumbnails thumbnails, ScreenLivePictures live);
+    // The screens are drawn again at the next prepare: a live picture or a thumbnail arrived.
+    void invalidateScreens() { screensStale_ = true; }
 
     // The knobs of the move tool and the knob drag, as the stage's pointer handling has them.
     void setKnobs(std::vector<TurnHandle> handles, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
 
     const StageCamera& camera() const { return camera_; }
+    const StagePassOptions& options() const { return options_; }
     const StageRoom& room() const { return room_; }
     // The marks as the last redraw laid them out (or as they would be for the frame given).
     const StageMarks& marks(const StageFrameCopy& frame);
@@ -115,6 +122,12 @@ private:
     };
 
     const StageScene& staticScene();
+    // With screens in the room the rigging lies over them, so it is a layer of its own.
+    const StageScene& memberScene();
+    StageScene membersAndMountLines() const;
+    // The screens as the frame shows them, built again when that changed; false when unchanged.
+    bool refreshScreens(const ScreenFrame& frame);
+    void paintScreens(const QRect& part);
     const StageMarks& marksFor(const StageEmissions& shown);
     // A scene that changes only with the show, camera or options, painted once into a picture of the
     // view's size and pixel ratio; later redraws copy the picture. On a `ground` the picture is opaque.
@@ -136,6 +149,16 @@ private:
     StageCamera camera_;
     StagePassOptions options_;
     std::optional<StageScene> static_;
+    bool hasScreens_ = false;  // some canvas or area stands in the room
+    std::optional<StageScene> members_;
+    QImage membersLayer_;
+    bool membersLayerFresh_ = false;
+    ScreenThumbnails thumbnails_;
+    ScreenLivePictures live_;
+    StageScene screens_;
+    QRect screensBox_;
+    std::optional<ScreenFrame> screensFrame_;  // what the screens were drawn from, beats kept only while they move
+    bool screensStale_ = true;
     std::optional<StageMarks> marks_;
     std::vector<int> marksCells_;  // the cell count of each fixture's emission the marks were laid out for
     QImage staticLayer_;

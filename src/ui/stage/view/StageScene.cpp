@@ -40,6 +40,26 @@ void StageScene::text(const QString& text, QPointF centre, const QColor& color, 
     items_.push_back(std::move(p));
 }
 
+void StageScene::image(const QImage& image, const QTransform& unitSquare, const QPainterPath& clip, double opacity) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::image;
+    p.image = image;
+    p.transform = unitSquare;
+    p.clip = clip;
+    p.opacity = opacity;
+    items_.push_back(std::move(p));
+}
+
+void StageScene::cell(const QPolygonF& corners, const QColor& color, double edge) {
+    if (items_.empty() || items_.back().kind != StagePrimitive::Kind::cells || items_.back().width != edge) {
+        StagePrimitive p;
+        p.kind = StagePrimitive::Kind::cells;
+        p.width = edge;
+        items_.push_back(std::move(p));
+    }
+    items_.back().cells.emplace_back(corners, color);
+}
+
 void StageScene::append(const StageScene& other) { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); }
 
 QColor stageColor(int r, int g, int b, double opacity) {
@@ -95,11 +115,11 @@ std::vector<QPointF> clipEdge(const std::vector<QPointF>& in, Inside inside, Cro
 
 }  // namespace
 
-QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view) {
+std::vector<QPointF> viewPolygon(const std::vector<QPointF>& points, QSizeF view) {
     const QRectF r = marginRect(view);
     bool within = true;
     for (const QPointF& p : points) within = within && r.contains(p);
-    if (within) return closedPath(points);
+    if (within) return points;
     const auto atX = [](double x) {
         return [x](const QPointF& a, const QPointF& b) {
             const double t = (x - a.x()) / (b.x() - a.x());
@@ -117,8 +137,11 @@ QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view) {
     out = clipEdge(out, [&](const QPointF& p) { return p.x() <= r.right(); }, atX(r.right()));
     out = clipEdge(out, [&](const QPointF& p) { return p.y() >= r.top(); }, atY(r.top()));
     out = clipEdge(out, [&](const QPointF& p) { return p.y() <= r.bottom(); }, atY(r.bottom()));
-    return out.size() >= 3 ? closedPath(out) : QPainterPath();
+    if (out.size() < 3) out.clear();
+    return out;
 }
+
+QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view) { return closedPath(viewPolygon(points, view)); }
 
 bool clipToView(QPointF& a, QPointF& b, QSizeF view) {
     // Liang–Barsky against the view with its margin.
@@ -180,6 +203,21 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             painter.drawText(at, p.text);
             break;
         }
+        case StagePrimitive::Kind::cells:
+            for (const auto& [corners, color] : p.cells) {
+                QPen pen(color, p.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+                pen.setMiterLimit(10);
+                painter.setPen(pen);
+                painter.setBrush(color);
+                painter.drawPolygon(corners);
+            }
+            break;
+        case StagePrimitive::Kind::image:
+            painter.setOpacity(std::clamp(p.opacity, 0.0, 1.0));
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setTransform(p.transform, true);
+            painter.drawImage(QRectF(0, 0, 1, 1), p.image);
+            break;
         }
         painter.restore();
     }

@@ -6,7 +6,10 @@
 #include <QBrush>
 #include <QColor>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QImage>
 #include <QString>
+#include <QTransform>
 
 #include "model/look/RGB.h"
 
@@ -20,7 +23,7 @@ struct Vec3;
 // One thing a drawing pass paints: a filled or stroked path, or a line of text. The passes build
 // these lists without a painter, so what they draw can be counted and checked headless.
 struct StagePrimitive {
-    enum class Kind { fill, stroke, text };
+    enum class Kind { fill, stroke, text, image, cells };
     enum class Blend { normal, plusLighter };
 
     Kind kind = Kind::fill;
@@ -35,6 +38,13 @@ struct StagePrimitive {
     QString text;
     QPointF anchor;  // the text's centre
     double pointSize = 9;
+    // Images: drawn into the unit square mapped by `transform`, at `opacity`.
+    QImage image;
+    QTransform transform;
+    double opacity = 1;
+    // Cells: quadrilaterals each filled and edged in its colour (`width` wide), so that neighbours
+    // meet without seams; painted as one primitive, a screen's picture being hundreds of them.
+    std::vector<std::pair<QPolygonF, QColor>> cells;
 };
 
 class StageScene {
@@ -42,6 +52,9 @@ public:
     void fill(const QPainterPath& path, const QBrush& brush, StagePrimitive::Blend blend = StagePrimitive::Blend::normal);
     StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
     void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
+    void image(const QImage& image, const QTransform& unitSquare, const QPainterPath& clip, double opacity);
+    // Adds a cell to the last primitive when it is a cells primitive of that edge, else starts one.
+    void cell(const QPolygonF& corners, const QColor& color, double edge);
     void append(const StageScene& other);
     // Empties the list but keeps its storage, for a scene rebuilt on every redraw.
     void clear() { items_.clear(); }
@@ -67,6 +80,8 @@ QPainterPath closedPath(const std::vector<QPointF>& points);
 // The same cut to the view with a margin: a polygon projected from near the eye can reach far past
 // the view, and such coordinates put the rasteriser on a slow path.
 QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view);
+// The polygon cut the same way; empty when nothing of it is left.
+std::vector<QPointF> viewPolygon(const std::vector<QPointF>& points, QSizeF view);
 // A segment cut to the view with the same margin; false when nothing of it is left.
 bool clipToView(QPointF& a, QPointF& b, QSizeF view);
 

@@ -10,8 +10,10 @@
 #include <QPainter>
 
 #include "engine/LightingEngine.h"
+#include "model/media/MediaThumbnail.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/kit/PictureCache.h"
 
 namespace lumora {
 
@@ -21,13 +23,17 @@ namespace {
 bool stageFrameStill(LightingEngine& engine, const StageFrameCopy& drawn) {
     std::lock_guard hold(engine.lock);
     const LightingEngine::Frame& latest = engine.latest();
+    const ScreenFrame& screens = drawn.screens;
     return latest.atmosphere.bursting == drawn.hazeBursting && latest.emissions == drawn.emissions &&
-           latest.previewEmissions == drawn.preview;
+           latest.previewEmissions == drawn.preview && latest.screens.layers == screens.layers &&
+           latest.screens.from == screens.from && latest.screens.progress == screens.progress &&
+           latest.previewScreens == screens.preview;
 }
 
 // Strobes, gobo and prism spins are drawn at the redraw's time, so a lit one changes the picture
-// with no change in the frame.
+// with no change in the frame; so does a screen's beat effect as the beat clock runs.
 bool stageLightMoves(const StageFrameCopy& frame) {
+    if (screensMove(frame.screens)) return true;
     for (const auto& [id, e] : shownEmissions(frame.emissions, frame.preview))
         if (e.level > 0.01 && (e.strobe > 0 || e.goboSpin != 0 || (e.prism && e.prismSpin != 0))) return true;
     return false;
@@ -41,6 +47,22 @@ double stageSteadySeconds() {
 }
 
 }  // namespace
+
+std::optional<ScreenThumbnail> stageThumbnail(const ShowStore& store, const QString& sha256) {
+    std::optional<MediaItem> item = store.mediaItem(sha256);
+    if (!item)
+        if (const MediaHold* held = store.heldMedia(sha256)) item = held->old;
+    if (!item) return std::nullopt;
+    const auto path = mediaThumbnailPath(store.mediaFolder(), item->sha256);
+    const auto image = path ? cachedImage(*path) : std::nullopt;
+    if (!image) return std::nullopt;
+    return ScreenThumbnail{*image, double(item->width), double(item->height)};
+}
+
+bool carryPlacedAreas(const SettingsStore& settings) {
+    const QVariant v = settings.value(QStringLiteral("screensCarryPlacedAreas"));
+    return !v.isValid() || v.toBool();
+}
 
 StageView::~StageView() { emit goingAway(); }
 
@@ -57,11 +79,38 @@ StageView::StageView(ShowStore* showStore, bool snapshotMode, QWidget* parent)
         connect(store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             using F = ShowStore::Field;
             if (f == F::show) showChanged();
-            else if (f == F::selection || f == F::pickedTruss) rebuildOptions();
+            else if (f == F::selection || f == F::pickedTruss || f == F::pickedScreen || f == F::screenSelected)
+                rebuildOptions();
         });
         connect(&store->settings(), &SettingsStore::changed, this, [this](const QString&) { rebuildOptions(); });
     }
+    rebuildScreenSources();
     showChanged();
+}
+
+void StageView::rebuildScreenSources() {
+    if (!store) return;
+    renderer_.setScreenSources(
+        [store = store](const QString& sha256) { return stageThumbnail(*store, sha256); },
+        live_);
+    requestRedraw();
+}
+
+void StageView::setLivePictures(ScreenLivePictures live) {
+    live_ = std::move(live);
+    rebuildScreenSources();
+}
+
+void StageView::livePictureArrived() {
+    renderer_.invalidateScreens();
+    requestRedraw();
+}
+
+void StageView::setScreenDrag(std::optional<QString> canvas, std::optional<QString> area) {
+    if (canvas == draggingScreen_ && area == draggingArea_) return;
+    draggingScreen_ = std::move(canvas);
+    draggingArea_ = std::move(area);
+    rebuildOptions();
 }
 
 void StageView::setMode(StageCamera::Mode mode) {
@@ -78,6 +127,7 @@ void StageView::setTool(StageDrawTool tool) {
 
 void StageView::setInteractive(bool interactive) {
     interactive_ = interactive;
+    rebuildOptions();
     setFocusPolicy(interactive ? Qt::StrongFocus : Qt::NoFocus);
     updateFocusRing();
 }
@@ -134,7 +184,15 @@ std::vector<std::pair<QUuid, QRectF>> StageView::groupPills() {
 }
 
 void StageView::showChanged() {
-    if (store) renderer_.setShow(store->show());
+    if (store) {
+        // A thumbnail that failed to read may have come with the media that changed.
+        if (!(store->show().media == shownMedia_)) {
+            shownMedia_ = store->show().media;
+            forgetFailedImages();
+            renderer_.invalidateScreens();
+        }
+        renderer_.setShow(store->show());
+    }
     rebuildOptions();
     rebuildCamera();
 }
@@ -162,6 +220,10 @@ void StageView::rebuildOptions() {
         o.selection = store->selection();
         if (store->pickedTruss()) o.highlightedMembers.insert(*store->pickedTruss());
         o.labelsByName = settings.value(QStringLiteral("stageLabelsByName")).toBool();
+        if (interactive_ && store->screenSelected()) o.screenMarks.selected = store->pickedScreen();
+        o.screenMarks.draggingScreen = draggingScreen_;
+        o.screenMarks.draggingArea = draggingArea_;
+        o.screenMarks.carryAreas = carryPlacedAreas(settings);
         const Stage& stage = store->show().stage;
         o.ceiling = ceilingHeight(stage);
         for (const PatchedFixture& h : store->hazers()) o.hazers.insert(h.id);

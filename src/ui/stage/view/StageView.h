@@ -12,7 +12,14 @@
 
 namespace lumora {
 
+class SettingsStore;
 class ShowStore;
+
+// A media item's thumbnail for the screens, the item's older version kept on air included; none
+// without such an item or a readable thumbnail.
+std::optional<ScreenThumbnail> stageThumbnail(const ShowStore& store, const QString& sha256);
+// Whether dragging a whole screen carries its separately placed areas along (on unless set off).
+bool carryPlacedAreas(const SettingsStore& settings);
 
 // The stage picture: the room, the rig and its light from the engine's live frame. While shown it
 // looks at the engine's frame about 30 times a second and redraws, at most that often, only when
@@ -63,6 +70,11 @@ public:
     void setMarquee(std::optional<QRectF> rect);
     void setHover(std::optional<QUuid> fixture, std::optional<QUuid> group);
     void setKnobs(std::vector<TurnHandle> knobs, std::optional<Vec3> hoverKnob, std::optional<KnobDrag> drag);
+    // The screens app's live pictures of canvases shown whole; a new one arriving calls livePictureArrived.
+    void setLivePictures(ScreenLivePictures live);
+    void livePictureArrived();
+    // The screen (and area) a move drag holds, for its marks.
+    void setScreenDrag(std::optional<QString> canvas, std::optional<QString> area);
     // Each drawn group pill with its group, for hit tests.
     std::vector<std::pair<QUuid, QRectF>> groupPills();
 
@@ -86,8 +98,14 @@ private:
     void paintFocusRing(QPainter& painter, const QRegion& region);
     void updateFocusRing();
 
+    void rebuildScreenSources();
+
     ShowStore* store;
     bool snapshot;
+    ScreenLivePictures live_;
+    std::optional<QString> draggingScreen_;
+    std::optional<QString> draggingArea_;
+    std::vector<MediaItem> shownMedia_;
     StageCamera::Mode mode_ = StageCamera::Mode::front;
     StageDrawTool tool_ = StageDrawTool::select;
     bool interactive_ = true;
