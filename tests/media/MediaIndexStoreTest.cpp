@@ -381,6 +381,57 @@ TEST(MediaIndexStoreWords, FullTextRanksAsAnIndependentBm25Query) {
     EXPECT_EQ(index.hits("sunrise worship").join(""), judged);
 }
 
+// Word searches asked again are answered from memory until a write: after each write the answer
+// must be what a fresh store reads from the file.
+TEST(MediaIndexStoreWords, ARepeatedSearchSeesEveryWrite) {
+    struct Case {
+        const char* write;
+        std::function<void(MediaIndexStore&)> apply;
+    };
+    const Case cases[] = {
+        {"a new item", [](MediaIndexStore& s) { s.saveDescription(record(fakeSha('e')), {place("/m/sunrise again.png")}); }},
+        {"a renamed path", [](MediaIndexStore& s) { s.savePaths({{fakeSha('c'), place("/m/sunrise cross.png")}}); }},
+        {"a removed path", [](MediaIndexStore& s) { s.removePaths({"/m/Sunrise Loop.mov"}); }},
+        {"a removed item", [](MediaIndexStore& s) { s.removeItems({fakeSha('a')}); }},
+        {"a file changed behind the store's back", [](MediaIndexStore& s) {
+             sqliteAnswer(s.databasePath(), "UPDATE items SET names_text = 'sunrise' WHERE sha256 LIKE 'd%'");
+             sqliteAnswer(s.databasePath(), "INSERT INTO items_fts(items_fts) VALUES('rebuild')");
+             s.setMetaValue("k", "v");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        WordIndex index(true);
+        const QStringList queries{"sunrise", "sunrise worship", "sunr*", "cross"};
+        for (const QString& q : queries) index.hits(q.toLatin1().constData());
+        c.apply(*index.store);
+        MediaIndexStore fresh(index.dir.path(), true);
+        for (const QString& q : queries) {
+            SCOPED_TRACE(q.toStdString());
+            const MediaQueryText parsed = MediaQueryText::parse(q, false);
+            EXPECT_EQ(index.store->searchWords(parsed, 1000), fresh.searchWords(parsed, 1000));
+        }
+    }
+}
+
+TEST(MediaIndexStoreWords, AFailedSearchIsAskedAgainNotServedFromMemory) {
+    WordIndex index(true);
+    const QString db = index.store->databasePath();
+    sqliteAnswer(db, "ALTER TABLE items_fts RENAME TO words_away");
+    EXPECT_TRUE(index.hits("sunrise").isEmpty());
+    sqliteAnswer(db, "ALTER TABLE words_away RENAME TO items_fts");
+    EXPECT_EQ(index.hits("sunrise").size(), 2);
+}
+
+TEST(MediaIndexStoreWords, SearchesOfOtherWordsOrLimitsAreNotConfused) {
+    WordIndex index(true);
+    const MediaQueryText sunrise = MediaQueryText::parse("sunrise", false);
+    EXPECT_EQ(index.store->searchWords(sunrise, 1000).size(), 2u);
+    EXPECT_EQ(index.store->searchWords(sunrise, 1).size(), 1u);
+    EXPECT_EQ(index.store->searchWords(MediaQueryText::parse("cross", false), 1000).size(), 1u);
+    EXPECT_EQ(index.store->searchWords(sunrise, 1000).size(), 2u);
+}
+
 TEST(MediaIndexStoreWords, PatternSearchWithoutFullTextTakesWildcardsLiterally) {
     WordIndex index(false);
     EXPECT_EQ(index.hits("\"wash 100%\""), (QStringList{"b"}));

@@ -194,6 +194,15 @@ private:
     mutable QHash<QString, std::vector<MediaSwatch>> swatchMemo;  // the last facet read's colours by their stored text
     mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> vectorCache;
     mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> printCache;
+    // The word searches of this generation, latest last: a drawer asks the same words again as
+    // its filters change, and the full-text ranking is most of a warm search.
+    struct WordSearch {
+        QString match;
+        int limit = 0;
+        std::vector<WordHit> hits;
+    };
+    mutable qint64 wordSearchGeneration = -1;
+    mutable std::vector<WordSearch> wordSearches;
     mutable int reads = 0;
     mutable int rowsRead = 0;
 };

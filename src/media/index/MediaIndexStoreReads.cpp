@@ -297,11 +297,23 @@ std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchWords(const MediaQu
     if (!fullText) return searchLike(query, limit);
     const auto match = mediaMatchExpression(query);
     if (!match) return {};
+    if (wordSearchGeneration != writes) {
+        wordSearches.clear();
+        wordSearchGeneration = writes;
+    }
+    for (const WordSearch& w : wordSearches)
+        if (w.limit == limit && w.match == *match) return w.hits;
     std::vector<WordHit> hits;
-    readRows(*db, "SELECT sha256, bm25(items_fts, 0.0, 4.0, 3.0, 1.5, 1.0) AS rank FROM items_fts\n"
-               "WHERE items_fts MATCH ? ORDER BY rank LIMIT ?",
-               std::vector<MediaSQLValue>{*match, qint64(limit)},
-               [&](sqlite3_stmt* s) { hits.push_back({mediaColumnText(s, 0), -sqlite3_column_double(s, 1)}); });
+    const bool done = readRows(*db, "SELECT sha256, bm25(items_fts, 0.0, 4.0, 3.0, 1.5, 1.0) AS rank FROM items_fts\n"
+                                    "WHERE items_fts MATCH ? ORDER BY rank LIMIT ?",
+                               std::vector<MediaSQLValue>{*match, qint64(limit)},
+                               [&](sqlite3_stmt* s) { hits.push_back({mediaColumnText(s, 0), -sqlite3_column_double(s, 1)}); });
+    // A failed read is tried again next time rather than kept as the answer.
+    if (done) {
+        constexpr size_t mostWordSearchesKept = 16;
+        if (wordSearches.size() == mostWordSearchesKept) wordSearches.erase(wordSearches.begin());
+        wordSearches.push_back({*match, limit, hits});
+    }
     return hits;
 }
 
