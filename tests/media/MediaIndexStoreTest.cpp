@@ -290,6 +290,55 @@ TEST(MediaIndexStore, AFailedReadIsReadAgainNotServedFromTheCache) {
     EXPECT_EQ(store.facets().size(), 1u);
 }
 
+// Items read again before a write come from memory: after each write they must be what a fresh
+// store reads from the file.
+TEST(MediaIndexStore, ItemsReadAgainSeeEveryWrite) {
+    struct Case {
+        const char* write;
+        std::function<void(MediaIndexStore&)> apply;
+    };
+    const Case cases[] = {
+        {"a new description", [](MediaIndexStore& s) {
+             auto r = record(fakeSha('a'), IndexedMedia::Kind::video);
+             r.duration = 12;
+             s.saveDescription(r, {place("/m/a.mov")});
+         }},
+        {"a new path", [](MediaIndexStore& s) { s.savePaths({{fakeSha('b'), place("/n/b copy.png", "two")}}); }},
+        {"a path moved to another item", [](MediaIndexStore& s) { s.savePaths({{fakeSha('b'), place("/m/a.png")}}); }},
+        {"a removed path", [](MediaIndexStore& s) { s.removePaths({"/m/a.png"}); }},
+        {"a removed item", [](MediaIndexStore& s) { s.removeItems({fakeSha('a')}); }},
+        {"a file changed behind the store's back", [](MediaIndexStore& s) {
+             sqliteAnswer(s.databasePath(), "UPDATE items SET name = 'renamed' WHERE sha256 LIKE 'b%'");
+             s.setMetaValue("k", "v");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        QTemporaryDir dir;
+        MediaIndexStore store(dir.path(), true);
+        store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+        store.saveDescription(record(fakeSha('b')), {place("/m/b.png")});
+        const QStringList keys{fakeSha('a'), fakeSha('b'), fakeSha('c')};
+        store.items(keys);
+        c.apply(store);
+        MediaIndexStore fresh(dir.path(), true);
+        EXPECT_EQ(store.items(keys), fresh.items(keys));
+        EXPECT_EQ(store.item(fakeSha('b')), fresh.item(fakeSha('b')));
+    }
+}
+
+TEST(MediaIndexStore, AnItemReadInPartIsReadAgainNotServedFromMemory) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    const QString db = store.databasePath();
+    sqliteAnswer(db, "ALTER TABLE paths RENAME TO paths_away");
+    ASSERT_TRUE(store.item(fakeSha('a')));
+    EXPECT_TRUE(store.item(fakeSha('a'))->paths.empty());
+    sqliteAnswer(db, "ALTER TABLE paths_away RENAME TO paths");
+    EXPECT_EQ(store.item(fakeSha('a'))->paths.size(), 1u);
+}
+
 TEST(MediaIndexStore, ReadsOfOddRows) {
     QTemporaryDir dir;
     MediaIndexStore store(dir.path(), true);

@@ -169,6 +169,7 @@ private:
     template <class Body>
     void writeTransaction(bool movesGeneration, Body&& body);
     std::vector<WordHit> searchLike(const MediaQueryText& query, int limit) const;
+    bool readItemPaths(const QString& sha, std::vector<MediaPath>& out) const;
     void open(bool wantsFullText);
     void upsertPath(const StoredPath& stored);
     std::optional<MediaItemText> storeTexts(const QString& sha);
@@ -201,6 +202,9 @@ private:
         int limit = 0;
         std::vector<WordHit> hits;
     };
+    // Items read whole this generation: every search reads its results' rows, mostly the same ones.
+    mutable qint64 itemGeneration = -1;
+    mutable std::map<QString, IndexedMedia> itemMemo;
     mutable qint64 wordSearchGeneration = -1;
     mutable std::vector<WordSearch> wordSearches;
     mutable int reads = 0;
