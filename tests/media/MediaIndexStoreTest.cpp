@@ -290,6 +290,55 @@ TEST(MediaIndexStore, AFailedReadIsReadAgainNotServedFromTheCache) {
     EXPECT_EQ(store.facets().size(), 1u);
 }
 
+// Items read again before a write come from memory: after each write they must be what a fresh
+// store reads from the file.
+TEST(MediaIndexStore, ItemsReadAgainSeeEveryWrite) {
+    struct Case {
+        const char* write;
+        std::function<void(MediaIndexStore&)> apply;
+    };
+    const Case cases[] = {
+        {"a new description", [](MediaIndexStore& s) {
+             auto r = record(fakeSha('a'), IndexedMedia::Kind::video);
+             r.duration = 12;
+             s.saveDescription(r, {place("/m/a.mov")});
+         }},
+        {"a new path", [](MediaIndexStore& s) { s.savePaths({{fakeSha('b'), place("/n/b copy.png", "two")}}); }},
+        {"a path moved to another item", [](MediaIndexStore& s) { s.savePaths({{fakeSha('b'), place("/m/a.png")}}); }},
+        {"a removed path", [](MediaIndexStore& s) { s.removePaths({"/m/a.png"}); }},
+        {"a removed item", [](MediaIndexStore& s) { s.removeItems({fakeSha('a')}); }},
+        {"a file changed behind the store's back", [](MediaIndexStore& s) {
+             sqliteAnswer(s.databasePath(), "UPDATE items SET name = 'renamed' WHERE sha256 LIKE 'b%'");
+             s.setMetaValue("k", "v");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        QTemporaryDir dir;
+        MediaIndexStore store(dir.path(), true);
+        store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+        store.saveDescription(record(fakeSha('b')), {place("/m/b.png")});
+        const QStringList keys{fakeSha('a'), fakeSha('b'), fakeSha('c')};
+        store.items(keys);
+        c.apply(store);
+        MediaIndexStore fresh(dir.path(), true);
+        EXPECT_EQ(store.items(keys), fresh.items(keys));
+        EXPECT_EQ(store.item(fakeSha('b')), fresh.item(fakeSha('b')));
+    }
+}
+
+TEST(MediaIndexStore, AnItemReadInPartIsReadAgainNotServedFromMemory) {
+    QTemporaryDir dir;
+    MediaIndexStore store(dir.path(), true);
+    store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
+    const QString db = store.databasePath();
+    sqliteAnswer(db, "ALTER TABLE paths RENAME TO paths_away");
+    ASSERT_TRUE(store.item(fakeSha('a')));
+    EXPECT_TRUE(store.item(fakeSha('a'))->paths.empty());
+    sqliteAnswer(db, "ALTER TABLE paths_away RENAME TO paths");
+    EXPECT_EQ(store.item(fakeSha('a'))->paths.size(), 1u);
+}
+
 TEST(MediaIndexStore, ReadsOfOddRows) {
     QTemporaryDir dir;
     MediaIndexStore store(dir.path(), true);
@@ -379,6 +428,57 @@ TEST(MediaIndexStoreWords, FullTextRanksAsAnIndependentBm25Query) {
                                         "WHERE items_fts MATCH '\"sunrise\" OR \"worship\"' "
                                         "ORDER BY bm25(items_fts, 0, 4, 3, 1.5, 1))");
     EXPECT_EQ(index.hits("sunrise worship").join(""), judged);
+}
+
+// Word searches asked again are answered from memory until a write: after each write the answer
+// must be what a fresh store reads from the file.
+TEST(MediaIndexStoreWords, ARepeatedSearchSeesEveryWrite) {
+    struct Case {
+        const char* write;
+        std::function<void(MediaIndexStore&)> apply;
+    };
+    const Case cases[] = {
+        {"a new item", [](MediaIndexStore& s) { s.saveDescription(record(fakeSha('e')), {place("/m/sunrise again.png")}); }},
+        {"a renamed path", [](MediaIndexStore& s) { s.savePaths({{fakeSha('c'), place("/m/sunrise cross.png")}}); }},
+        {"a removed path", [](MediaIndexStore& s) { s.removePaths({"/m/Sunrise Loop.mov"}); }},
+        {"a removed item", [](MediaIndexStore& s) { s.removeItems({fakeSha('a')}); }},
+        {"a file changed behind the store's back", [](MediaIndexStore& s) {
+             sqliteAnswer(s.databasePath(), "UPDATE items SET names_text = 'sunrise' WHERE sha256 LIKE 'd%'");
+             sqliteAnswer(s.databasePath(), "INSERT INTO items_fts(items_fts) VALUES('rebuild')");
+             s.setMetaValue("k", "v");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.write);
+        WordIndex index(true);
+        const QStringList queries{"sunrise", "sunrise worship", "sunr*", "cross"};
+        for (const QString& q : queries) index.hits(q.toLatin1().constData());
+        c.apply(*index.store);
+        MediaIndexStore fresh(index.dir.path(), true);
+        for (const QString& q : queries) {
+            SCOPED_TRACE(q.toStdString());
+            const MediaQueryText parsed = MediaQueryText::parse(q, false);
+            EXPECT_EQ(index.store->searchWords(parsed, 1000), fresh.searchWords(parsed, 1000));
+        }
+    }
+}
+
+TEST(MediaIndexStoreWords, AFailedSearchIsAskedAgainNotServedFromMemory) {
+    WordIndex index(true);
+    const QString db = index.store->databasePath();
+    sqliteAnswer(db, "ALTER TABLE items_fts RENAME TO words_away");
+    EXPECT_TRUE(index.hits("sunrise").isEmpty());
+    sqliteAnswer(db, "ALTER TABLE words_away RENAME TO items_fts");
+    EXPECT_EQ(index.hits("sunrise").size(), 2);
+}
+
+TEST(MediaIndexStoreWords, SearchesOfOtherWordsOrLimitsAreNotConfused) {
+    WordIndex index(true);
+    const MediaQueryText sunrise = MediaQueryText::parse("sunrise", false);
+    EXPECT_EQ(index.store->searchWords(sunrise, 1000).size(), 2u);
+    EXPECT_EQ(index.store->searchWords(sunrise, 1).size(), 1u);
+    EXPECT_EQ(index.store->searchWords(MediaQueryText::parse("cross", false), 1000).size(), 1u);
+    EXPECT_EQ(index.store->searchWords(sunrise, 1000).size(), 2u);
 }
 
 TEST(MediaIndexStoreWords, PatternSearchWithoutFullTextTakesWildcardsLiterally) {

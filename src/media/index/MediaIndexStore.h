@@ -169,6 +169,7 @@ private:
     template <class Body>
     void writeTransaction(bool movesGeneration, Body&& body);
     std::vector<WordHit> searchLike(const MediaQueryText& query, int limit) const;
+    bool readItemPaths(const QString& sha, std::vector<MediaPath>& out) const;
     void open(bool wantsFullText);
     void upsertPath(const StoredPath& stored);
     std::optional<MediaItemText> storeTexts(const QString& sha);
@@ -194,6 +195,18 @@ private:
     mutable QHash<QString, std::vector<MediaSwatch>> swatchMemo;  // the last facet read's colours by their stored text
     mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> vectorCache;
     mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> printCache;
+    // The word searches of this generation, latest last: a drawer asks the same words again as
+    // its filters change, and the full-text ranking is most of a warm search.
+    struct WordSearch {
+        QString match;
+        int limit = 0;
+        std::vector<WordHit> hits;
+    };
+    // Items read whole this generation: every search reads its results' rows, mostly the same ones.
+    mutable qint64 itemGeneration = -1;
+    mutable std::map<QString, IndexedMedia> itemMemo;
+    mutable qint64 wordSearchGeneration = -1;
+    mutable std::vector<WordSearch> wordSearches;
     mutable int reads = 0;
     mutable int rowsRead = 0;
 };

@@ -154,9 +154,13 @@ std::set<QString> MediaIndexStore::sourceIDs() const {
 std::vector<MediaPath> MediaIndexStore::itemPaths(const QString& sha) const {
     std::lock_guard guard(mutex);
     std::vector<MediaPath> out;
-    readRows(*db, "SELECT path, sha256, source_id, target, folders, provided FROM paths WHERE sha256 = ? ORDER BY path", std::vector<MediaSQLValue>{sha},
-               [&](sqlite3_stmt* s) { out.push_back(pathFromRow(s)); });
+    readItemPaths(sha, out);
     return out;
+}
+
+bool MediaIndexStore::readItemPaths(const QString& sha, std::vector<MediaPath>& out) const {
+    return readRows(*db, "SELECT path, sha256, source_id, target, folders, provided FROM paths WHERE sha256 = ? ORDER BY path",
+                    std::vector<MediaSQLValue>{sha}, [&](sqlite3_stmt* s) { out.push_back(pathFromRow(s)); });
 }
 
 std::set<QString> MediaIndexStore::itemHashes() const {
@@ -197,9 +201,17 @@ std::vector<MediaIndexStore::PendingEmbedding> MediaIndexStore::pendingEmbedding
 std::map<QString, IndexedMedia> MediaIndexStore::items(const QStringList& shas) const {
     std::lock_guard guard(mutex);
     std::map<QString, IndexedMedia> out;
+    if (itemGeneration != writes) {
+        itemMemo.clear();
+        itemGeneration = writes;
+    }
     for (const QString& sha : shas) {
         if (out.count(sha)) continue;
-        readRows(*db, "SELECT sha256, kind, name, size, duration, width, height, frame_rate, loops, loop_similarity, motion,\n"
+        if (const auto known = itemMemo.find(sha); known != itemMemo.end()) {
+            out.emplace(sha, known->second);
+            continue;
+        }
+        const bool read = readRows(*db, "SELECT sha256, kind, name, size, duration, width, height, frame_rate, loops, loop_similarity, motion,\n"
                    "    brightness, colors, thumbnail, labels, added, updated\nFROM items WHERE sha256 = ?", std::vector<MediaSQLValue>{sha}, [&](sqlite3_stmt* s) {
                        IndexedMedia item;
                        item.sha256 = mediaColumnText(s, 0);
@@ -221,7 +233,11 @@ std::map<QString, IndexedMedia> MediaIndexStore::items(const QStringList& shas) 
                        item.updated = Date::fromUnix(sqlite3_column_double(s, 16));
                        out[sha] = std::move(item);
                    });
-        if (const auto found = out.find(sha); found != out.end()) found->second.paths = itemPaths(sha);
+        const auto found = out.find(sha);
+        if (found == out.end()) continue;
+        // Only rows read whole are kept; a browse of thousands keeps the first few thousand.
+        constexpr size_t mostItemsKept = 4096;
+        if (readItemPaths(sha, found->second.paths) && read && itemMemo.size() < mostItemsKept) itemMemo.emplace(sha, found->second);
     }
     return out;
 }
@@ -297,11 +313,23 @@ std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchWords(const MediaQu
     if (!fullText) return searchLike(query, limit);
     const auto match = mediaMatchExpression(query);
     if (!match) return {};
+    if (wordSearchGeneration != writes) {
+        wordSearches.clear();
+        wordSearchGeneration = writes;
+    }
+    for (const WordSearch& w : wordSearches)
+        if (w.limit == limit && w.match == *match) return w.hits;
     std::vector<WordHit> hits;
-    readRows(*db, "SELECT sha256, bm25(items_fts, 0.0, 4.0, 3.0, 1.5, 1.0) AS rank FROM items_fts\n"
-               "WHERE items_fts MATCH ? ORDER BY rank LIMIT ?",
-               std::vector<MediaSQLValue>{*match, qint64(limit)},
-               [&](sqlite3_stmt* s) { hits.push_back({mediaColumnText(s, 0), -sqlite3_column_double(s, 1)}); });
+    const bool done = readRows(*db, "SELECT sha256, bm25(items_fts, 0.0, 4.0, 3.0, 1.5, 1.0) AS rank FROM items_fts\n"
+                                    "WHERE items_fts MATCH ? ORDER BY rank LIMIT ?",
+                               std::vector<MediaSQLValue>{*match, qint64(limit)},
+                               [&](sqlite3_stmt* s) { hits.push_back({mediaColumnText(s, 0), -sqlite3_column_double(s, 1)}); });
+    // A failed read is tried again next time rather than kept as the answer.
+    if (done) {
+        constexpr size_t mostWordSearchesKept = 16;
+        if (wordSearches.size() == mostWordSearchesKept) wordSearches.erase(wordSearches.begin());
+        wordSearches.push_back({*match, limit, hits});
+    }
     return hits;
 }
 

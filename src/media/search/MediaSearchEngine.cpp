@@ -25,39 +25,52 @@ const MediaFacet* admittedFacet(const Admitted& admitted, const QString& key) {
     return it != admitted.end() && it->first == key ? it->second : nullptr;
 }
 
+// Eight running sums over contiguous floats: the compiler keeps them in one vector register,
+// where a single running sum waits on each addition in turn.
+template <class Term>
+float sumOfTerms(const float* a, const float* b, size_t n, Term term) {
+    float lane[8] = {};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (size_t j = 0; j < 8; ++j) lane[j] += term(a[i + j], b[i + j]);
+    float sum = ((lane[0] + lane[4]) + (lane[1] + lane[5])) + ((lane[2] + lane[6]) + (lane[3] + lane[7]));
+    for (; i < n; ++i) sum += term(a[i], b[i]);
+    return sum;
+}
+
 // Single precision, as the stored vectors are; vectors of different lengths are unrelated.
 float meaningSimilarity(const MediaVector& a, const MediaVector& b) {
     if (a.size() != b.size() || a.empty()) return 0;
-    float sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-    return sum;
+    return sumOfTerms(a.data(), b.data(), a.size(), [](float x, float y) { return x * y; });
 }
 
 float lookDistance(const MediaVector& a, const MediaVector& b) {
     if (a.size() != b.size()) return std::numeric_limits<float>::infinity();
-    float sum = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const float d = a[i] - b[i];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
+    return std::sqrt(sumOfTerms(a.data(), b.data(), a.size(), [](float x, float y) {
+        const float d = x - y;
+        return d * d;
+    }));
 }
+
+const QString& keyText(const QString& key) { return key; }
+const QString& keyText(const QString* key) { return *key; }
 
 // Keys by value, best first: higher values first unless `ascending`, ties by key. Only the first
 // `depth` are ordered and kept: a partial sort of many items costs a fraction of a whole one.
-template <class Value>
-QStringList rankedKeys(std::vector<std::pair<QString, Value>>& scored, bool ascending,
+// Keys may be pointers to strings that outlive the call, which spares a copy of each.
+template <class Key, class Value>
+QStringList rankedKeys(std::vector<std::pair<Key, Value>>& scored, bool ascending,
                        size_t depth = std::numeric_limits<size_t>::max()) {
     const auto better = [&](const auto& a, const auto& b) {
         if (a.second != b.second) return ascending ? a.second < b.second : a.second > b.second;
-        return a.first < b.first;
+        return keyText(a.first) < keyText(b.first);
     };
     const size_t kept = std::min(depth, scored.size());
     if (kept == scored.size()) std::sort(scored.begin(), scored.end(), better);
     else std::partial_sort(scored.begin(), scored.begin() + std::ptrdiff_t(kept), scored.end(), better);
     QStringList keys;
     keys.reserve(qsizetype(kept));
-    for (size_t i = 0; i < kept; ++i) keys << scored[i].first;
+    for (size_t i = 0; i < kept; ++i) keys << keyText(scored[i].first);
     return keys;
 }
 
@@ -91,10 +104,11 @@ void withStoredVectors(const Admitted& admitted, const std::map<QString, MediaVe
 std::optional<MediaSearchEngine::Ranking> meaningRanking(const MediaVector& query, const std::map<QString, MediaVector>& stored,
                                                          const Admitted& admitted, const MediaSearchWeights& weights,
                                                          QHash<QString, double>& similarities) {
-    std::vector<std::pair<QString, float>> kept;
+    std::vector<std::pair<const QString*, float>> kept;
+    kept.reserve(admitted.size());
     withStoredVectors(admitted, stored, [&](const QString& key, const MediaVector& vector) {
         const float s = meaningSimilarity(query, vector);
-        if (double(s) >= weights.minMeaning) kept.emplace_back(key, s);
+        if (double(s) >= weights.minMeaning) kept.emplace_back(&key, s);
     });
     const QStringList keys = rankedKeys(kept, false, size_t(std::max(0, weights.meaningDepth)));
     for (qsizetype i = 0; i < keys.size(); ++i) similarities.insert(keys[i], double(kept[size_t(i)].second));
@@ -262,9 +276,9 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
     // Shares and distances are worked out again for the few results rather than kept for every item.
     const bool colorRanked = query.filters.color && w.color > 0;
     if (colorRanked) {
-        std::vector<std::pair<QString, double>> scored;
+        std::vector<std::pair<const QString*, double>> scored;
         scored.reserve(admitted.size());
-        for (const auto& [key, facet] : admitted) scored.emplace_back(key, query.filters.color->match(facet->colors));
+        for (const auto& [key, facet] : admitted) scored.emplace_back(&key, query.filters.color->match(facet->colors));
         rankings.push_back({w.color, rankedKeys(scored, false)});
     }
 
@@ -315,10 +329,10 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
     const auto ownPrint = prints->find(sha);
     const bool lookRanked = ownPrint != prints->end() && w.look > 0;
     if (lookRanked) {
-        std::vector<std::pair<QString, float>> scored;
+        std::vector<std::pair<const QString*, float>> scored;
         scored.reserve(admitted.size());
         withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
-            scored.emplace_back(key, lookDistance(ownPrint->second, print));
+            scored.emplace_back(&key, lookDistance(ownPrint->second, print));
         });
         rankings.push_back({w.look, rankedKeys(scored, true)});
     }
