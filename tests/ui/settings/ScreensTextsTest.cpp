@@ -8,7 +8,7 @@
 
 using namespace lumora;
 using namespace lumora::screens_texts;
-using Kind = VistrelLink::Status::Kind;
+using LinkKind = VistrelLink::Status::Kind;
 using OutState = VistrelHealth::Output::State;
 
 namespace {
@@ -23,7 +23,7 @@ VistrelHealth healthWith(std::vector<OutState> states, QString host = "Screens P
     return h;
 }
 
-LinkState stateOf(Kind kind, Place place = Place::otherMac) {
+LinkState stateOf(LinkKind kind, Place place = Place::otherMac) {
     LinkState s;
     s.status = Status(kind);
     s.place = place;
@@ -40,24 +40,24 @@ TEST(ScreensPillTexts, TextAndLevelFollowTheStatus) {
         QString text;
         StatusLevel level;
     };
-    LinkState threeReported = stateOf(Kind::connected);
+    LinkState threeReported = stateOf(LinkKind::connected);
     threeReported.health = healthWith({OutState::failed, OutState::missing, OutState::disabled, OutState::running});
-    LinkState allFine = stateOf(Kind::connected);
+    LinkState allFine = stateOf(LinkKind::connected);
     allFine.health = healthWith({OutState::running, OutState::disabled});
-    LinkState notInstalled = stateOf(Kind::notFound, Place::thisMac);
+    LinkState notInstalled = stateOf(LinkKind::notFound, Place::thisMac);
     notInstalled.installed = false;
-    LinkState mismatch = stateOf(Kind::versionMismatch);
+    LinkState mismatch = stateOf(LinkKind::versionMismatch);
     mismatch.status = Status::mismatch("Vistrel 0.0.9 is too old for this Lumora. Update it to 0.1.0 or newer.");
     const Case cases[] = {
-        {"off", stateOf(Kind::off, Place::off), "Screens off", StatusLevel::idle},
-        {"connecting", stateOf(Kind::connecting), "Screens…", StatusLevel::idle},
-        {"connected, no health", stateOf(Kind::connected), "Screens", StatusLevel::ok},
+        {"off", stateOf(LinkKind::off, Place::off), "Screens off", StatusLevel::idle},
+        {"connecting", stateOf(LinkKind::connecting), "Screens…", StatusLevel::idle},
+        {"connected, no health", stateOf(LinkKind::connected), "Screens", StatusLevel::ok},
         {"connected, nothing down", allFine, "Screens", StatusLevel::ok},
         {"failed and missing count, disabled never", threeReported, "Screens · 2 down", StatusLevel::warning},
-        {"needs pairing", stateOf(Kind::needsPairing), "Screens: pair", StatusLevel::warning},
+        {"needs pairing", stateOf(LinkKind::needsPairing), "Screens: pair", StatusLevel::warning},
         {"not installed here", notInstalled, "Screens: not installed", StatusLevel::idle},
-        {"installed here, not found", stateOf(Kind::notFound, Place::thisMac), "Screens: not found", StatusLevel::warning},
-        {"another computer, not found", stateOf(Kind::notFound), "Screens: not found", StatusLevel::warning},
+        {"installed here, not found", stateOf(LinkKind::notFound, Place::thisMac), "Screens: not found", StatusLevel::warning},
+        {"another computer, not found", stateOf(LinkKind::notFound), "Screens: not found", StatusLevel::warning},
         {"too old", mismatch, "Screens: update", StatusLevel::alert},
     };
     for (const Case& c : cases) {
@@ -72,15 +72,15 @@ TEST(ScreensPillTexts, TextAndLevelFollowTheStatus) {
 TEST(ScreensPillTexts, ShownOnlyWithAPlaceAndOutputsOrAConnection) {
     struct Case {
         Place place;
-        Kind status;
+        LinkKind status;
         int outputs;
         bool shown;
     };
     const Case cases[] = {
-        {Place::off, Kind::off, 3, false},           {Place::off, Kind::connected, 3, false},
-        {Place::otherMac, Kind::notFound, 0, false}, {Place::otherMac, Kind::notFound, 1, true},
-        {Place::thisMac, Kind::connected, 0, true},  {Place::thisMac, Kind::connecting, 0, false},
-        {Place::thisMac, Kind::connecting, 2, true},
+        {Place::off, LinkKind::off, 3, false},           {Place::off, LinkKind::connected, 3, false},
+        {Place::otherMac, LinkKind::notFound, 0, false}, {Place::otherMac, LinkKind::notFound, 1, true},
+        {Place::thisMac, LinkKind::connected, 0, true},  {Place::thisMac, LinkKind::connecting, 0, false},
+        {Place::thisMac, LinkKind::connecting, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.place) << " " << int(c.status) << " " << c.outputs);
@@ -95,40 +95,40 @@ TEST(ScreensPanelTexts, StatusWordsAndHeadlines) {
         QString word;
         QString headline;
     };
-    LinkState local = stateOf(Kind::connected, Place::thisMac);
+    LinkState local = stateOf(LinkKind::connected, Place::thisMac);
     local.isLocal = true;
     local.health = healthWith({});
-    LinkState remote = stateOf(Kind::connected);
+    LinkState remote = stateOf(LinkKind::connected);
     remote.health = healthWith({}, "<b>Booth</b>\nPC");
-    LinkState pairing = stateOf(Kind::needsPairing);
+    LinkState pairing = stateOf(LinkKind::needsPairing);
     pairing.health = healthWith({});
-    LinkState atHost = stateOf(Kind::notFound);
+    LinkState atHost = stateOf(LinkKind::notFound);
     atHost.baseURL = QUrl("http://10.0.0.7:51771");
-    LinkState noHost = stateOf(Kind::notFound);
+    LinkState noHost = stateOf(LinkKind::notFound);
     noHost.baseURL = QUrl("file:///tmp");
-    LinkState notInstalled = stateOf(Kind::notFound, Place::thisMac);
+    LinkState notInstalled = stateOf(LinkKind::notFound, Place::thisMac);
     notInstalled.installed = false;
-    LinkState starting = stateOf(Kind::notFound, Place::thisMac);
+    LinkState starting = stateOf(LinkKind::notFound, Place::thisMac);
     starting.launched = true;
-    LinkState mismatch = stateOf(Kind::versionMismatch);
+    LinkState mismatch = stateOf(LinkKind::versionMismatch);
     mismatch.status = Status::mismatch("That’s Kestrune, not Vistrel.");
     const Case cases[] = {
-        {"off", stateOf(Kind::off, Place::off), "Off", "Not connected. The screens keep showing their last look."},
-        {"connecting", stateOf(Kind::connecting), "Connecting", "Looking for Vistrel…"},
+        {"off", stateOf(LinkKind::off, Place::off), "Off", "Not connected. The screens keep showing their last look."},
+        {"connecting", stateOf(LinkKind::connecting), "Connecting", "Looking for Vistrel…"},
         {"here", local, "Connected", "Connected to Vistrel on this computer. It shows what Lumora sends."},
         {"a host, as plain words", remote, "Connected",
          "Connected to Vistrel on <b>Booth</b>PC. It shows what Lumora sends."},
-        {"no health", stateOf(Kind::connected), "Connected",
+        {"no health", stateOf(LinkKind::connected), "Connected",
          "Connected to Vistrel on another computer. It shows what Lumora sends."},
         {"pairing, a host", pairing, "Needs pairing",
          "Vistrel on Screens PC wants this computer paired first. Ask it for a code, then type the code here."},
-        {"pairing, no health", stateOf(Kind::needsPairing), "Needs pairing",
+        {"pairing, no health", stateOf(LinkKind::needsPairing), "Needs pairing",
          "Vistrel wants this computer paired first. Ask it for a code, then type the code here."},
         {"nothing at a host", atHost, "Not found", "Nothing answered at 10.0.0.7. Lumora keeps trying."},
-        {"no address", stateOf(Kind::notFound), "Not found", "Nothing answered at that address. Lumora keeps trying."},
+        {"no address", stateOf(LinkKind::notFound), "Not found", "Nothing answered at that address. Lumora keeps trying."},
         {"an address without a host", noHost, "Not found", "Nothing answered at that address. Lumora keeps trying."},
         {"not installed", notInstalled, "Not found", "Vistrel isn’t installed on this computer."},
-        {"not running", stateOf(Kind::notFound, Place::thisMac), "Not found", "Vistrel isn’t running on this computer."},
+        {"not running", stateOf(LinkKind::notFound, Place::thisMac), "Not found", "Vistrel isn’t running on this computer."},
         {"launched", starting, "Not found", "Starting Vistrel…"},
         {"mismatch", mismatch, "Version mismatch", "That’s Kestrune, not Vistrel."},
     };
@@ -140,7 +140,7 @@ TEST(ScreensPanelTexts, StatusWordsAndHeadlines) {
 }
 
 TEST(ScreensPanelTexts, MediaOwnerAndBackdropLines) {
-    LinkState s = stateOf(Kind::connected);
+    LinkState s = stateOf(LinkKind::connected);
     EXPECT_FALSE(mediaLine(s));
     s.preloading = "Easter.mov";
     EXPECT_EQ(mediaLine(s), QString("Sending “Easter.mov” ahead of time…"));
@@ -166,7 +166,7 @@ TEST(ScreensPanelTexts, MediaOwnerAndBackdropLines) {
     EXPECT_EQ(versionLine(s), QString("Vistrel 0.4.1 · this computer"));
 
     // Owner and backdrop only while connected.
-    s.status = Status(Kind::needsPairing);
+    s.status = Status(LinkKind::needsPairing);
     EXPECT_FALSE(ownerLine(s));
     EXPECT_FALSE(backdropLine(s));
 }
@@ -179,18 +179,18 @@ TEST(ScreensPanelTexts, ButtonsPerFormAndStatus) {
         bool compact;
         std::vector<B> buttons;
     };
-    LinkState notInstalled = stateOf(Kind::notFound, Place::thisMac);
+    LinkState notInstalled = stateOf(LinkKind::notFound, Place::thisMac);
     notInstalled.installed = false;
     const Case cases[] = {
-        {"off, full", stateOf(Kind::off, Place::off), false, {}},
-        {"off, compact", stateOf(Kind::off, Place::off), true, {B::settings}},
-        {"here, not running, full", stateOf(Kind::notFound, Place::thisMac), false, {B::startApp, B::tryAgain}},
+        {"off, full", stateOf(LinkKind::off, Place::off), false, {}},
+        {"off, compact", stateOf(LinkKind::off, Place::off), true, {B::settings}},
+        {"here, not running, full", stateOf(LinkKind::notFound, Place::thisMac), false, {B::startApp, B::tryAgain}},
         {"here, not installed", notInstalled, false, {B::tryAgain}},
-        {"here, connected, compact", stateOf(Kind::connected, Place::thisMac), true, {B::settings}},
-        {"pairing, full", stateOf(Kind::needsPairing), false, {B::tryAgain}},
-        {"pairing, compact", stateOf(Kind::needsPairing), true, {B::pair, B::tryAgain, B::settings}},
-        {"pairing here, full", stateOf(Kind::needsPairing, Place::thisMac), false, {B::startApp, B::tryAgain}},
-        {"connecting elsewhere, compact", stateOf(Kind::connecting), true, {B::tryAgain, B::settings}},
+        {"here, connected, compact", stateOf(LinkKind::connected, Place::thisMac), true, {B::settings}},
+        {"pairing, full", stateOf(LinkKind::needsPairing), false, {B::tryAgain}},
+        {"pairing, compact", stateOf(LinkKind::needsPairing), true, {B::pair, B::tryAgain, B::settings}},
+        {"pairing here, full", stateOf(LinkKind::needsPairing, Place::thisMac), false, {B::startApp, B::tryAgain}},
+        {"connecting elsewhere, compact", stateOf(LinkKind::connecting), true, {B::tryAgain, B::settings}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,17 +374,17 @@ TEST(ScreensTabTexts, SectionsPerPlaceStatusAndPairing) {
     using PK = VistrelLink::PairingKind;
     struct Case {
         Place place;
-        Kind status;
+        LinkKind status;
         PK pairing;
         TabSections sections;
     };
     const Case cases[] = {
-        {Place::thisMac, Kind::connected, PK::idle, {true, false, false, true}},
-        {Place::otherMac, Kind::connected, PK::idle, {false, true, false, true}},
-        {Place::otherMac, Kind::needsPairing, PK::idle, {false, true, true, true}},
-        {Place::off, Kind::off, PK::idle, {false, false, false, false}},
-        {Place::off, Kind::off, PK::failed, {false, false, true, false}},
-        {Place::otherMac, Kind::connected, PK::codeShowing, {false, true, true, true}},
+        {Place::thisMac, LinkKind::connected, PK::idle, {true, false, false, true}},
+        {Place::otherMac, LinkKind::connected, PK::idle, {false, true, false, true}},
+        {Place::otherMac, LinkKind::needsPairing, PK::idle, {false, true, true, true}},
+        {Place::off, LinkKind::off, PK::idle, {false, false, false, false}},
+        {Place::off, LinkKind::off, PK::failed, {false, false, true, false}},
+        {Place::otherMac, LinkKind::connected, PK::codeShowing, {false, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.place) << " " << int(c.status) << " " << int(c.pairing));
