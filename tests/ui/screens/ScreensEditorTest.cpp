@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/screens/editor/CanvasDetail.h"
+#include "ui/screens/editor/OutputDetail.h"
 #include "ui/screens/editor/ScreensEditor.h"
 #include "ui/screens/editor/StartPicker.h"
 #include "ui/stage/MainViewState.h"
@@ -239,6 +241,10 @@ TEST_F(ScreensSheet, SnapshotTheStartPickerAndTheWall) {
     const QPixmap wall = sheet->grab();
     EXPECT_FALSE(wall.isNull());
     wall.save(folder + "/screens-editor-wall.png");
+    ASSERT_FALSE(layout().outputs.empty());
+    sheet->setSelection(ScreensItem::ofOutput(layout().outputs[1].id));
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-output.png");
 }
 
 namespace {
@@ -341,4 +347,107 @@ TEST_F(ScreensSheet, RemovingACanvasIsOneClickAndOneUndoStepWithItsSlices) {
     EXPECT_EQ(layout().outputs, before.outputs);
     history->redo();
     EXPECT_EQ(layout().canvas("wall"), nullptr);
+}
+
+namespace {
+
+Backdrop backdropOn(const QString& canvas) {
+    Backdrop b;
+    b.canvas = canvas;
+    return b;
+}
+
+// A canvas, two outputs ("clean" shows the wall) and live backdrops aimed at each output.
+void twoOutputs(ShowStore& store) {
+    twoCanvases(store);
+    ScreenOutput main;
+    main.id = "main-wall";
+    main.name = "Main";
+    main.size = {1920, 1080};
+    ScreenLayout l = store.show().screens;
+    l.outputs.push_back(main);
+    store.setScreens(l.canvases, l.outputs, l.inputs);
+    store.changeShow([](ShowFile& s) {
+        s.live.backdrops = {backdropOn("output:clean"), backdropOn("output:main-wall"), backdropOn("wall")};
+    });
+}
+
+OutputDetail* outputDetail(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<OutputDetail*>() : nullptr;
+}
+
+QStringList liveTargets(ShowStore& store) {
+    QStringList t;
+    for (const Backdrop& b : store.show().live.backdrops) t << b.canvas;
+    t.sort();  // the look keeps its backdrops in target order
+    return t;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnOutputsNewIDIsMadeUniqueAndItsLooksFollow) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("clean"));
+    const qint64 revision = layout().revision;
+    outputDetail(*sheet)->changeID("Main Wall!");
+    ASSERT_NE(layout().output("main-wall-2"), nullptr);
+    EXPECT_EQ(layout().output("clean"), nullptr);
+    EXPECT_EQ(layout().revision, revision + 1);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:main-wall", "output:main-wall-2", "wall"}));
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("main-wall-2"));
+}
+
+TEST_F(ScreensSheet, AnOutputsUnchangedIDStillSelectsIt) {
+    twoOutputs(store());
+    open();
+    sheet->row(ScreensItem::ofOutput("main-wall"))->click();
+    const ScreenLayout before = layout();
+    outputDetail(*sheet)->changeID("MAIN WALL");
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("main-wall"));
+}
+
+TEST_F(ScreensSheet, TheOutputsDeviceSizeRateAndSlicesAreSetFromItsControls) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("main-wall"));
+    auto* d = outputDetail(*sheet);
+    ASSERT_NE(d, nullptr);
+    d->kindMenu()->setCurrentIndex(1);
+    emit d->kindMenu()->activated(1);
+    EXPECT_EQ(layout().output("main-wall")->device.kind, ScreenDevice::Kind::deckLink);
+    EXPECT_EQ(layout().output("main-wall")->device.port, 1);
+    QApplication::processEvents();
+    outputDetail(*sheet)->setWidth(2.4);
+    EXPECT_EQ(layout().output("main-wall")->size.width, 2);
+    QApplication::processEvents();
+    outputDetail(*sheet)->setFrameRate(48);
+    QApplication::processEvents();
+    EXPECT_EQ(outputDetail(*sheet)->frameRateMenu()->itemText(0), "48 fps");
+    EXPECT_EQ(outputDetail(*sheet)->frameRateMenu()->currentText(), "48 fps");
+    // A first slice sizes the output; a second leaves the size alone.
+    const auto slices = outputDetail(*sheet)->addSliceButton()->menu()->actions();
+    ASSERT_EQ(slices.size(), 4);
+    slices[1]->trigger();  // Wall: fitted into 1080p
+    EXPECT_EQ(layout().output("main-wall")->size, (ScreenSize{1920, 1080}));
+    QApplication::processEvents();
+    outputDetail(*sheet)->sizesButton()->menu()->actions()[1]->trigger();
+    EXPECT_EQ(layout().output("main-wall")->size, (ScreenSize{1280, 720}));
+    QApplication::processEvents();
+    outputDetail(*sheet)->addSliceButton()->menu()->actions()[0]->trigger();
+    EXPECT_EQ(layout().output("main-wall")->slices.size(), 2u);
+    EXPECT_EQ(layout().output("main-wall")->size, (ScreenSize{1280, 720}));
+}
+
+TEST_F(ScreensSheet, RemovingAnOutputDropsItsBackdropsAndUndoPutsItBack) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("clean"));
+    const ScreenLayout before = layout();
+    outputDetail(*sheet)->removeButton()->click();
+    EXPECT_EQ(layout().output("clean"), nullptr);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:main-wall", "wall"}));
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    ASSERT_TRUE(store().history()->canUndo());
+    EXPECT_EQ(store().history()->undoName(), "Remove Output");
+    store().history()->undo();
+    EXPECT_EQ(layout().outputs, before.outputs);
 }

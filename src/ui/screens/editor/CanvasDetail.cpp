@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
-#include "store/UndoRegistrar.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
@@ -34,17 +33,6 @@ void paintWell(QPushButton* well, const ScreenColor& c) {
     const QColor shown = C::wellColor(c);
     well->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 4px; }")
                             .arg(shown.name(QColor::HexRgb), Color::fromHex(0x6A7C8E).name()));
-}
-
-// The layout as it stood, put back by undo; the redo removes again.
-void registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step) {
-    const std::shared_ptr<UndoRegistrar> history = store.history();
-    if (!history) return;
-    history->registerUndo(step, [&store, before, step] {
-        const ScreenLayout now = store.show().screens;
-        store.setScreens(before.canvases, before.outputs, before.inputs);
-        registerLayoutBack(store, now, step);
-    });
 }
 
 }  // namespace
@@ -193,7 +181,7 @@ void CanvasDetail::remove() {
     const ScreenLayout before = store.show().screens;
     if (!before.canvas(canvas.id)) return;
     store.removeCanvas(canvas.id);
-    registerLayoutBack(store, before, C::kRemoveStep);
+    EditorParts::registerLayoutBack(store, before, C::kRemoveStep);
     if (select) select(std::nullopt);
 }
 

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
@@ -59,6 +61,16 @@ QWidget* EditorParts::problemList(const std::vector<ScreenProblem>& problems, QW
     column->setSpacing(3);
     for (const ScreenProblem& p : problems) column->addWidget(problemLine(p, 13.75, card));
     return card;
+}
+
+void EditorParts::registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step) {
+    const std::shared_ptr<UndoRegistrar>& history = store.history();
+    if (!history) return;
+    history->registerUndo(step, [&store, before, step] {
+        const ScreenLayout now = store.show().screens;
+        store.setScreens(before.canvases, before.outputs, before.inputs);
+        registerLayoutBack(store, now, step);
+    });
 }
 
 FaceButton::FaceButton(double radius, std::optional<QColor> fill, std::optional<QColor> outline, QWidget* parent)

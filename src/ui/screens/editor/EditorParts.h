@@ -13,6 +13,11 @@
 class QLabel;
 
 namespace lumora {
+class ShowStore;
+struct ScreenLayout;
+}  // namespace lumora
+
+namespace lumora {
 
 // The screens editor's small pieces: texts, symbols, problem lines and faces that take clicks.
 namespace EditorParts {
@@ -22,6 +27,9 @@ QLabel* symbol(const QString& name, const QColor& color, double size, QWidget* p
 QWidget* problemLine(const ScreenProblem& problem, double size, QWidget* parent);
 // The problems of one record on a faint warning card; null when there are none, so it takes no room.
 QWidget* problemList(const std::vector<ScreenProblem>& problems, QWidget* parent);
+// One undo step, named `step`, that puts the layout back as `before`; its redo puts back what
+// stood when it ran.
+void registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step);
 }  // namespace EditorParts
 
 // A button whose whole rectangle takes clicks, drawn as a rounded face behind its child widgets.

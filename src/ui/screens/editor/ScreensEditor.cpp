@@ -20,6 +20,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/screens/editor/CanvasDetail.h"
 #include "ui/screens/editor/EditorParts.h"
+#include "ui/screens/editor/OutputDetail.h"
 #include "ui/screens/editor/StartPicker.h"
 
 namespace lumora {
@@ -365,18 +366,27 @@ QWidget* ScreensEditor::buildDetail(const ScreenLayout& layout, const std::vecto
         id = shown->id;
     }
 
+    auto pane = [this](auto makeDetail) {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(18, 18, 18, 18);
+        column->addWidget(makeDetail(content));
+        column->addStretch(1);
+        detail_ = content;
+        return editorScroll(content, nullptr);
+    };
+    auto select = [this](std::optional<ScreensItem> item) { setSelection(std::move(item)); };
     if (shown && shown->kind == ScreensItem::Kind::canvas) {
-        if (const ScreenCanvas* c = layout.canvas(shown->id)) {
-            auto* content = new QWidget;
-            auto* column = new QVBoxLayout(content);
-            column->setContentsMargins(18, 18, 18, 18);
-            column->addWidget(new CanvasDetail(store, *c, R::problemsFor(*shown, problems),
-                                               [this](std::optional<ScreensItem> item) { setSelection(std::move(item)); },
-                                               content));
-            column->addStretch(1);
-            detail_ = content;
-            return editorScroll(content, nullptr);
-        }
+        if (const ScreenCanvas* c = layout.canvas(shown->id))
+            return pane([&](QWidget* content) {
+                return new CanvasDetail(store, *c, R::problemsFor(*shown, problems), select, content);
+            });
+    }
+    if (shown && shown->kind == ScreensItem::Kind::output) {
+        if (const ScreenOutput* o = layout.output(shown->id))
+            return pane([&](QWidget* content) {
+                return new OutputDetail(store, *o, R::problemsFor(*shown, problems), select, content);
+            });
     }
 
     if (!rename) {
