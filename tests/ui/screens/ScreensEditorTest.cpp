@@ -14,6 +14,8 @@
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/screens/editor/CanvasDetail.h"
+#include "ui/screens/editor/DeviceFields.h"
+#include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
 #include "ui/screens/editor/ScreensEditor.h"
 #include "ui/screens/editor/StartPicker.h"
@@ -245,6 +247,9 @@ TEST_F(ScreensSheet, SnapshotTheStartPickerAndTheWall) {
     sheet->setSelection(ScreensItem::ofOutput(layout().outputs[1].id));
     QApplication::processEvents();
     sheet->grab().save(folder + "/screens-editor-output.png");
+    sheet->setSelection(ScreensItem::ofInput(layout().inputs.at(0).id));
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-input.png");
 }
 
 namespace {
@@ -450,4 +455,65 @@ TEST_F(ScreensSheet, RemovingAnOutputDropsItsBackdropsAndUndoPutsItBack) {
     EXPECT_EQ(store().history()->undoName(), "Remove Output");
     store().history()->undo();
     EXPECT_EQ(layout().outputs, before.outputs);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:clean", "output:main-wall", "wall"}));
+    store().history()->redo();
+    EXPECT_EQ(layout().output("clean"), nullptr);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:main-wall", "wall"}));
+}
+
+namespace {
+
+// Two inputs and a live backdrop showing the camera.
+void twoInputs(ShowStore& store) {
+    const ScreenDevice sdi{ScreenDevice::Kind::deckLink, std::nullopt, std::nullopt};
+    store.setScreens({}, {}, {ScreenInput{"camera", "Camera", sdi}, ScreenInput{"camera-1", "Other", sdi}});
+    store.changeShow([](ShowFile& s) {
+        Backdrop b;
+        b.canvas = "wall";
+        b.media = ScreenMedia::inputMedia("camera");
+        s.live.backdrops = {b};
+    });
+}
+
+InputDetail* inputDetail(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<InputDetail*>() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnInputsNewIDCarriesTheLooksShowingIt) {
+    twoInputs(store());
+    open(ScreensItem::ofInput("camera"));
+    inputDetail(*sheet)->changeID("Camera 1");
+    ASSERT_NE(layout().input("camera-1-2"), nullptr);
+    EXPECT_EQ(store().show().live.backdrops.at(0).media.input, "camera-1-2");
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofInput("camera-1-2"));
+    QApplication::processEvents();
+    inputDetail(*sheet)->changeID("...");
+    EXPECT_NE(layout().input("screen"), nullptr);
+}
+
+TEST_F(ScreensSheet, AnInputsSourceAndPortAreChosenAndItsRemovalUndoes) {
+    twoInputs(store());
+    open(ScreensItem::ofInput("camera"));
+    auto* d = inputDetail(*sheet);
+    ASSERT_NE(d, nullptr);
+    auto* port = d->deviceFields()->portMenu();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->currentText(), "Not set");
+    const qint64 revision = layout().revision;
+    emit port->activated(0);
+    EXPECT_EQ(layout().revision, revision);  // "Not set" again changes nothing
+    emit port->activated(3);
+    EXPECT_EQ(layout().input("camera")->device.port, 3);
+    QApplication::processEvents();
+    emit inputDetail(*sheet)->sourceMenu()->activated(1);
+    EXPECT_EQ(layout().input("camera")->device, (ScreenDevice{ScreenDevice::Kind::ndi, std::nullopt, std::nullopt}));
+    QApplication::processEvents();
+    inputDetail(*sheet)->removeButton()->click();
+    EXPECT_EQ(layout().input("camera"), nullptr);
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    EXPECT_EQ(store().history()->undoName(), "Remove Input");
+    store().history()->undo();
+    EXPECT_NE(layout().input("camera"), nullptr);
 }

@@ -1,5 +1,8 @@
 #include "ui/screens/editor/EditorParts.h"
 
+#include <map>
+#include <tuple>
+
 #include <QChildEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,13 +66,55 @@ QWidget* EditorParts::problemList(const std::vector<ScreenProblem>& problems, QW
     return card;
 }
 
-void EditorParts::registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step) {
+struct EditorParts::LooksBackdrops {
+    std::vector<Backdrop> live;
+    std::optional<std::vector<Backdrop>> blind;
+    std::map<QUuid, std::pair<std::vector<Backdrop>, std::vector<BackdropTarget>>> scenes;
+    std::map<QUuid, std::pair<std::vector<Backdrop>, std::vector<BackdropTarget>>> presets;
+};
+
+std::shared_ptr<const EditorParts::LooksBackdrops> EditorParts::looksBackdrops(const ShowStore& store) {
+    auto looks = std::make_shared<LooksBackdrops>();
+    const ShowFile& show = store.show();
+    looks->live = show.live.backdrops;
+    if (const std::optional<LookState> blind = store.blind()) looks->blind = blind->backdrops;
+    for (const VazarIcene& scene : show.scenes) looks->scenes[scene.id] = {scene.look.backdrops, scene.ownedBackdrops};
+    for (const LightPreset& preset : show.presets)
+        looks->presets[preset.id] = {preset.look.backdrops, preset.ownedBackdrops};
+    return looks;
+}
+
+namespace {
+
+void putLooksBack(ShowStore& store, const EditorParts::LooksBackdrops& looks) {
+    store.changeShow([&](ShowFile& show) {
+        show.live.backdrops = looks.live;
+        for (VazarIcene& scene : show.scenes)
+            if (const auto it = looks.scenes.find(scene.id); it != looks.scenes.end())
+                std::tie(scene.look.backdrops, scene.ownedBackdrops) = it->second;
+        for (LightPreset& preset : show.presets)
+            if (const auto it = looks.presets.find(preset.id); it != looks.presets.end())
+                std::tie(preset.look.backdrops, preset.ownedBackdrops) = it->second;
+    });
+    if (std::optional<LookState> blind = store.blind(); blind && looks.blind) {
+        blind->backdrops = *looks.blind;
+        store.setBlind(std::move(blind));
+    }
+}
+
+}  // namespace
+
+void EditorParts::registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step,
+                                     std::shared_ptr<const LooksBackdrops> looksBefore) {
     const std::shared_ptr<UndoRegistrar>& history = store.history();
     if (!history) return;
-    history->registerUndo(step, [&store, before, step] {
+    history->registerUndo(step, [&store, before, step, looksBefore] {
         const ScreenLayout now = store.show().screens;
+        const auto looksNow = looksBefore ? looksBackdrops(store) : nullptr;
+        // The looks first, so the layout goes out with keys that are already back.
+        if (looksBefore) putLooksBack(store, *looksBefore);
         store.setScreens(before.canvases, before.outputs, before.inputs);
-        registerLayoutBack(store, now, step);
+        registerLayoutBack(store, now, step, looksNow);
     });
 }
 

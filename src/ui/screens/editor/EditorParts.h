@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,9 +28,13 @@ QLabel* symbol(const QString& name, const QColor& color, double size, QWidget* p
 QWidget* problemLine(const ScreenProblem& problem, double size, QWidget* parent);
 // The problems of one record on a faint warning card; null when there are none, so it takes no room.
 QWidget* problemList(const std::vector<ScreenProblem>& problems, QWidget* parent);
-// One undo step, named `step`, that puts the layout back as `before`; its redo puts back what
-// stood when it ran.
-void registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step);
+// The backdrops of every look an edit of the layout may change: live, Blind, each scene and preset.
+struct LooksBackdrops;
+std::shared_ptr<const LooksBackdrops> looksBackdrops(const ShowStore& store);
+// One undo step, named `step`, that puts the layout (and, when given, the looks' backdrops) back
+// as they were; its redo puts back what stood when it ran.
+void registerLayoutBack(ShowStore& store, const ScreenLayout& before, const QString& step,
+                        std::shared_ptr<const LooksBackdrops> looksBefore = nullptr);
 }  // namespace EditorParts
 
 // A button whose whole rectangle takes clicks, drawn as a rounded face behind its child widgets.

@@ -13,6 +13,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/editor/CanvasDetailRules.h"
+#include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/EditorParts.h"
 #include "ui/screens/editor/OutputDetailRules.h"
 
@@ -75,6 +76,10 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     }
     connect(kind_, &QComboBox::activated, this, [this](int i) { setKind(O::kindChoices().at(size_t(i)).kind); });
     deviceRow->addLayout(outputCaptioned(QStringLiteral("Sends to"), kind_, this));
+    deviceRow->addWidget(new DeviceFields(output.device, false,
+                                          [this](const ScreenDevice& d) { update([&](ScreenOutput& o) { o.device = d; }); },
+                                          this),
+                         0, Qt::AlignBottom);
     deviceRow->addStretch(1);
     column->addLayout(deviceRow);
 
@@ -203,9 +208,10 @@ void OutputDetail::addSlice(const QString& canvasID, bool fitted) {
 void OutputDetail::remove() {
     const ScreenLayout before = store.show().screens;
     if (!before.output(output.id)) return;
+    const auto looksBefore = EditorParts::looksBackdrops(store);
     store.dropOutputBackdrops(output.id);
     store.removeOutput(output.id);
-    EditorParts::registerLayoutBack(store, before, O::kRemoveStep);
+    EditorParts::registerLayoutBack(store, before, O::kRemoveStep, looksBefore);
     if (select) select(std::nullopt);
 }
 

@@ -20,6 +20,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/screens/editor/CanvasDetail.h"
 #include "ui/screens/editor/EditorParts.h"
+#include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
 #include "ui/screens/editor/StartPicker.h"
 
@@ -380,6 +381,12 @@ QWidget* ScreensEditor::buildDetail(const ScreenLayout& layout, const std::vecto
         if (const ScreenCanvas* c = layout.canvas(shown->id))
             return pane([&](QWidget* content) {
                 return new CanvasDetail(store, *c, R::problemsFor(*shown, problems), select, content);
+            });
+    }
+    if (shown && shown->kind == ScreensItem::Kind::input) {
+        if (const ScreenInput* i = layout.input(shown->id))
+            return pane([&](QWidget* content) {
+                return new InputDetail(store, *i, R::problemsFor(*shown, problems), select, content);
             });
     }
     if (shown && shown->kind == ScreensItem::Kind::output) {
