@@ -3,7 +3,7 @@
 #include "ui/screens/editor/OutputDetailRules.h"
 
 using namespace lumora;
-namespace O = OutputDetailRules;
+namespace OutputRules = OutputDetailRules;
 
 TEST(OutputDetailRules, FrameRatesReadAsWholeNumbersOrShortDecimals) {
     struct Case {
@@ -14,20 +14,20 @@ TEST(OutputDetailRules, FrameRatesReadAsWholeNumbersOrShortDecimals) {
                           {59.94, "59.94 fps"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        EXPECT_EQ(O::frameRateText(c.rate), c.text);
+        EXPECT_EQ(OutputRules::frameRateText(c.rate), c.text);
     }
 }
 
 TEST(OutputDetailRules, AnUnlistedFrameRateComesFirstInTheMenu) {
     const std::vector<double> eight{23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
-    EXPECT_EQ(O::frameRateEntries(29.97), eight);
+    EXPECT_EQ(OutputRules::frameRateEntries(29.97), eight);
     std::vector<double> with48 = eight;
     with48.insert(with48.begin(), 48);
-    EXPECT_EQ(O::frameRateEntries(48), with48);
+    EXPECT_EQ(OutputRules::frameRateEntries(48), with48);
 }
 
 TEST(OutputDetailRules, SizesAreTheCommonOnesThenEachCanvasAfterASeparator) {
-    const auto common = O::sizeEntries({});
+    const auto common = OutputRules::sizeEntries({});
     ASSERT_EQ(common.size(), 3u);
     EXPECT_EQ(common[0].label, "1920\u00D71080");
     EXPECT_EQ(common[1].label, "1280\u00D7720");
@@ -37,14 +37,14 @@ TEST(OutputDetailRules, SizesAreTheCommonOnesThenEachCanvasAfterASeparator) {
     wall.id = "wall";
     wall.name = "Video wall";
     wall.size = {2304, 768};
-    const auto withWall = O::sizeEntries({wall, wall});
+    const auto withWall = OutputRules::sizeEntries({wall, wall});
     ASSERT_EQ(withWall.size(), 5u);
     EXPECT_EQ(withWall[3].label, "As Video wall (2304\u00D7768)");
     EXPECT_TRUE(withWall[3].separatorBefore);
     EXPECT_FALSE(withWall[4].separatorBefore);
     EXPECT_EQ(withWall[3].size, (ScreenSize{2304, 768}));
 
-    const auto slices = O::sliceEntries({wall});
+    const auto slices = OutputRules::sliceEntries({wall});
     ASSERT_EQ(slices.size(), 2u);
     EXPECT_EQ(slices[0].label, "Video wall: whole canvas 1:1");
     EXPECT_FALSE(slices[0].fitted);
@@ -55,14 +55,14 @@ TEST(OutputDetailRules, SizesAreTheCommonOnesThenEachCanvasAfterASeparator) {
 TEST(OutputDetailRules, OnlyADeckLinkKeepsAPort) {
     using K = ScreenDevice::Kind;
     ScreenDevice d{K::display, QString("Left"), std::nullopt};
-    d = O::withKind(d, K::deckLink);
+    d = OutputRules::withKind(d, K::deckLink);
     EXPECT_EQ(d.port, 1);
     d.port = 3;
-    EXPECT_EQ(O::withKind(d, K::deckLink).port, 3);
-    d = O::withKind(d, K::ndi);
+    EXPECT_EQ(OutputRules::withKind(d, K::deckLink).port, 3);
+    d = OutputRules::withKind(d, K::ndi);
     EXPECT_EQ(d.port, std::nullopt);
     EXPECT_EQ(d.name, "Left");
-    EXPECT_EQ(O::withKind(d, K::deckLink).port, 1);
+    EXPECT_EQ(OutputRules::withKind(d, K::deckLink).port, 1);
 }
 
 TEST(OutputDetailRules, NewIDsAreUniqueAmongTheOtherOutputsOnly) {
@@ -80,6 +80,6 @@ TEST(OutputDetailRules, NewIDsAreUniqueAmongTheOtherOutputsOnly) {
         {"Main Wall!", "main-wall-2"}, {"MAIN", "main"}, {"!!!", "screen"}, {"Side", "side"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(O::newID(c.typed, layout, "main"), c.id);
+        EXPECT_EQ(OutputRules::newID(c.typed, layout, "main"), c.id);
     }
 }

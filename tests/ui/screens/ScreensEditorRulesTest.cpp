@@ -8,14 +8,14 @@
 #include "ui/screens/editor/ScreensEditorRules.h"
 
 using namespace lumora;
-namespace R = ScreensEditorRules;
+namespace EditorRules = ScreensEditorRules;
 using Subject = ScreenProblem::Subject;
 
 namespace {
 
-ScreenProblem problem(Subject subject, const char* message = "x") { return {std::move(subject), message}; }
+ScreenProblem ruleProblem(Subject subject, const char* message = "x") { return {std::move(subject), message}; }
 
-ScreenCanvas canvas(const char* id, qint64 w = 1920, qint64 h = 1080) {
+ScreenCanvas ruleCanvas(const char* id, qint64 w = 1920, qint64 h = 1080) {
     ScreenCanvas c;
     c.id = id;
     c.name = id;
@@ -39,7 +39,7 @@ TEST(ScreensEditorRules, EachProblemFlagsTheItemItIsAbout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.id.toStdString());
-        EXPECT_EQ(R::itemOf(problem(c.subject)), c.item);
+        EXPECT_EQ(EditorRules::itemOf(ruleProblem(c.subject)), c.item);
     }
     // Same id, other kinds: a canvas and an output may both be called "main".
     EXPECT_NE(ScreensItem::ofCanvas("main"), ScreensItem::ofOutput("main"));
@@ -47,19 +47,19 @@ TEST(ScreensEditorRules, EachProblemFlagsTheItemItIsAbout) {
 
 TEST(ScreensEditorRules, FlaggedItemsAndEachDetailsProblemsKeepTheLayoutsOrder) {
     const std::vector<ScreenProblem> problems{
-        problem(Subject::ofArea("wall", "main"), "a"),   problem(Subject::ofOutput("clean"), "b"),
-        problem(Subject::ofCanvas("wall"), "c"),         problem(Subject::ofSlice("clean", 0), "d"),
-        problem(Subject::ofInput("camera"), "e"),        problem(Subject::ofCanvas("other"), "f"),
+        ruleProblem(Subject::ofArea("wall", "main"), "a"),   ruleProblem(Subject::ofOutput("clean"), "b"),
+        ruleProblem(Subject::ofCanvas("wall"), "c"),         ruleProblem(Subject::ofSlice("clean", 0), "d"),
+        ruleProblem(Subject::ofInput("camera"), "e"),        ruleProblem(Subject::ofCanvas("other"), "f"),
     };
-    EXPECT_EQ(R::flaggedItems(problems),
+    EXPECT_EQ(EditorRules::flaggedItems(problems),
               (std::vector<ScreensItem>{ScreensItem::ofCanvas("wall"), ScreensItem::ofOutput("clean"),
                                         ScreensItem::ofInput("camera"), ScreensItem::ofCanvas("other")}));
-    EXPECT_TRUE(R::isFlagged(problems, ScreensItem::ofCanvas("wall")));
-    EXPECT_FALSE(R::isFlagged(problems, ScreensItem::ofInput("clean")));
+    EXPECT_TRUE(EditorRules::isFlagged(problems, ScreensItem::ofCanvas("wall")));
+    EXPECT_FALSE(EditorRules::isFlagged(problems, ScreensItem::ofInput("clean")));
 
     auto messages = [&](const ScreensItem& item) {
         QStringList m;
-        for (const ScreenProblem& p : R::problemsFor(item, problems)) m << p.message;
+        for (const ScreenProblem& p : EditorRules::problemsFor(item, problems)) m << p.message;
         return m.join(",");
     };
     EXPECT_EQ(messages(ScreensItem::ofCanvas("wall")), "a,c");
@@ -70,25 +70,25 @@ TEST(ScreensEditorRules, FlaggedItemsAndEachDetailsProblemsKeepTheLayoutsOrder) 
 
 TEST(ScreensEditorRules, TheShownItemFallsBackToTheFirstCanvasOutputThenInput) {
     ScreenLayout layout;
-    EXPECT_EQ(R::shownItem(std::nullopt, layout), std::nullopt);
+    EXPECT_EQ(EditorRules::shownItem(std::nullopt, layout), std::nullopt);
     layout.inputs.push_back({"camera", "Camera", {}});
-    EXPECT_EQ(R::shownItem(std::nullopt, layout), ScreensItem::ofInput("camera"));
+    EXPECT_EQ(EditorRules::shownItem(std::nullopt, layout), ScreensItem::ofInput("camera"));
     layout.outputs.push_back(ScreenOutput{.id = "clean"});
-    EXPECT_EQ(R::shownItem(std::nullopt, layout), ScreensItem::ofOutput("clean"));
-    layout.canvases.push_back(canvas("wall"));
-    EXPECT_EQ(R::shownItem(std::nullopt, layout), ScreensItem::ofCanvas("wall"));
+    EXPECT_EQ(EditorRules::shownItem(std::nullopt, layout), ScreensItem::ofOutput("clean"));
+    layout.canvases.push_back(ruleCanvas("wall"));
+    EXPECT_EQ(EditorRules::shownItem(std::nullopt, layout), ScreensItem::ofCanvas("wall"));
     // A chosen item stands even when it names nothing in the layout any more.
-    EXPECT_EQ(R::shownItem(ScreensItem::ofOutput("gone"), layout), ScreensItem::ofOutput("gone"));
+    EXPECT_EQ(EditorRules::shownItem(ScreensItem::ofOutput("gone"), layout), ScreensItem::ofOutput("gone"));
 }
 
 TEST(ScreensEditorRules, TheStartPickerStandsWhileNothingIsSetUpAndNoTemplateWasPicked) {
     ScreenLayout layout;
-    EXPECT_TRUE(R::showsStartPicker(layout, false));
-    EXPECT_FALSE(R::showsStartPicker(layout, true));
+    EXPECT_TRUE(EditorRules::showsStartPicker(layout, false));
+    EXPECT_FALSE(EditorRules::showsStartPicker(layout, true));
     layout.inputs.push_back({"camera", "Camera", {}});
-    EXPECT_FALSE(R::showsStartPicker(layout, false));
-    EXPECT_EQ(R::calmFooter(layout), "No problems.");
-    EXPECT_EQ(R::calmFooter(ScreenLayout{}), "Nothing set up yet.");
+    EXPECT_FALSE(EditorRules::showsStartPicker(layout, false));
+    EXPECT_EQ(EditorRules::calmFooter(layout), "No problems.");
+    EXPECT_EQ(EditorRules::calmFooter(ScreenLayout{}), "Nothing set up yet.");
 }
 
 TEST(ScreensEditorRules, TheFooterCountsProblemsAndSumsUpThoseNotShown) {
@@ -106,36 +106,36 @@ TEST(ScreensEditorRules, TheFooterCountsProblemsAndSumsUpThoseNotShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        EXPECT_EQ(R::problemCount(c.count), c.title);
-        EXPECT_EQ(R::moreProblems(c.count), c.more);
+        EXPECT_EQ(EditorRules::problemCount(c.count), c.title);
+        EXPECT_EQ(EditorRules::moreProblems(c.count), c.more);
     }
 }
 
 TEST(ScreensEditorRules, SidebarRowsNameSizePlaceAndState) {
-    ScreenCanvas wall = canvas("wall", 2304, 768);
-    EXPECT_EQ(R::canvasDetail(wall), "2304\u00D7768");
-    EXPECT_EQ(R::canvasSymbol(wall), "rectangle.inset.filled");
+    ScreenCanvas wall = ruleCanvas("wall", 2304, 768);
+    EXPECT_EQ(EditorRules::canvasDetail(wall), "2304\u00D7768");
+    EXPECT_EQ(EditorRules::canvasSymbol(wall), "rectangle.inset.filled");
     wall.placement = ScreenPlacement{};
     wall.backdrop = false;
-    EXPECT_EQ(R::canvasDetail(wall), "2304\u00D7768 \u00B7 in the room");
-    EXPECT_EQ(R::canvasSymbol(wall), "rectangle");
+    EXPECT_EQ(EditorRules::canvasDetail(wall), "2304\u00D7768 \u00B7 in the room");
+    EXPECT_EQ(EditorRules::canvasSymbol(wall), "rectangle");
     ScreenOutput out;
-    EXPECT_EQ(R::outputSymbol(out), "arrow.up.right.square");
+    EXPECT_EQ(EditorRules::outputSymbol(out), "arrow.up.right.square");
     out.enabled = false;
-    EXPECT_EQ(R::outputSymbol(out), "pause.rectangle");
+    EXPECT_EQ(EditorRules::outputSymbol(out), "pause.rectangle");
 }
 
 TEST(ScreensEditorRules, TemplatesComeEmptyFirstAndNameTheirConfirmation) {
-    ASSERT_EQ(R::templates().size(), 2u);
-    EXPECT_EQ(R::templates()[0], ScreenTemplate::empty);
-    EXPECT_EQ(R::startFromButton(ScreenTemplate::empty), "Start from \u201CEmpty\u201D");
-    EXPECT_EQ(R::startFromButton(ScreenTemplate::videoWall),
+    ASSERT_EQ(EditorRules::templates().size(), 2u);
+    EXPECT_EQ(EditorRules::templates()[0], ScreenTemplate::empty);
+    EXPECT_EQ(EditorRules::startFromButton(ScreenTemplate::empty), "Start from \u201CEmpty\u201D");
+    EXPECT_EQ(EditorRules::startFromButton(ScreenTemplate::videoWall),
               "Start from \u201CVideo wall with confidence and lower thirds\u201D");
-    const ScreenLayout wall = R::templateLayout(ScreenTemplate::videoWall, Stage{});
+    const ScreenLayout wall = EditorRules::templateLayout(ScreenTemplate::videoWall, Stage{});
     ASSERT_FALSE(wall.canvases.empty());
-    EXPECT_EQ(R::selectionAfterReplacing(wall), ScreensItem::ofCanvas("wall"));
-    EXPECT_TRUE(R::nothingSetUp(R::templateLayout(ScreenTemplate::empty, Stage{})));
-    EXPECT_EQ(R::selectionAfterReplacing(ScreenLayout{}), std::nullopt);
+    EXPECT_EQ(EditorRules::selectionAfterReplacing(wall), ScreensItem::ofCanvas("wall"));
+    EXPECT_TRUE(EditorRules::nothingSetUp(EditorRules::templateLayout(ScreenTemplate::empty, Stage{})));
+    EXPECT_EQ(EditorRules::selectionAfterReplacing(ScreenLayout{}), std::nullopt);
 }
 
 TEST(CommitFieldRule, HandsOverTrimmedChangedTextOnly) {

@@ -35,7 +35,7 @@ QStringList labelTexts(const QWidget* w) {
     return texts;
 }
 
-bool shows(const QWidget* w, const QString& text) { return w && labelTexts(w).contains(text); }
+bool showsText(const QWidget* w, const QString& text) { return w && labelTexts(w).contains(text); }
 
 // A canvas with an area of no size and an output whose slice names no canvas: one problem each.
 void troubledLayout(ShowStore& store) {
@@ -102,7 +102,7 @@ TEST_F(ScreensSheet, AShowWithNoScreensOpensOnTheStartPicker) {
     open();
     ASSERT_NE(sheet->startPicker(), nullptr);
     EXPECT_TRUE(sheet->startOverButton()->isHidden());
-    EXPECT_TRUE(shows(sheet.get(), "Nothing set up yet."));
+    EXPECT_TRUE(showsText(sheet.get(), "Nothing set up yet."));
     const auto cards = static_cast<StartPicker*>(sheet->startPicker())->cards();
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_EQ(cards[0]->accessibleName(), "Empty");
@@ -120,8 +120,8 @@ TEST_F(ScreensSheet, PickingEmptyShowsTheSectionsAndTheEmptyPane) {
     EXPECT_NE(sheet->addButton(ScreensItem::Kind::canvas), nullptr);
     EXPECT_NE(sheet->addButton(ScreensItem::Kind::input), nullptr);
     EXPECT_TRUE(sheet->rows().empty());
-    EXPECT_TRUE(shows(sheet->detail(), "Add a canvas to start: a picture plane, like the video wall."));
-    EXPECT_TRUE(shows(sheet.get(), "Nothing set up yet."));
+    EXPECT_TRUE(showsText(sheet->detail(), "Add a canvas to start: a picture plane, like the video wall."));
+    EXPECT_TRUE(showsText(sheet.get(), "Nothing set up yet."));
     EXPECT_EQ(layout().revision, 0);  // nothing changed in the show
 }
 
@@ -172,13 +172,13 @@ TEST_F(ScreensSheet, ProblemRowsSelectTheCanvasOfAnAreaAndTheOutputOfASlice) {
     troubledLayout(store());
     open();
     ASSERT_EQ(sheet->problemRows().size(), 2u);
-    EXPECT_TRUE(shows(sheet.get(), "2 problems"));
+    EXPECT_TRUE(showsText(sheet.get(), "2 problems"));
     sheet->problemRows()[1]->click();
     EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("clean"));
     sheet->problemRows()[0]->click();
     EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("wall"));
     // The canvas detail receives its area's problem.
-    EXPECT_TRUE(shows(sheet->detail(), "\u201CFlat\u201D has no size."));
+    EXPECT_TRUE(showsText(sheet->detail(), "\u201CFlat\u201D has no size."));
 }
 
 TEST_F(ScreensSheet, StartingOverFromEmptyBringsTheStartPickerBack) {
@@ -207,7 +207,7 @@ TEST_F(ScreensSheet, RemovingTheLastRecordKeepsTheSectionsOnceATemplateWasPicked
     sheet->addButton(ScreensItem::Kind::input)->click();
     store().setScreens({}, {}, {});
     EXPECT_EQ(sheet->startPicker(), nullptr);
-    EXPECT_TRUE(shows(sheet->detail(), "Add a canvas to start: a picture plane, like the video wall."));
+    EXPECT_TRUE(showsText(sheet->detail(), "Add a canvas to start: a picture plane, like the video wall."));
 }
 
 TEST_F(ScreensSheet, TheNameFieldCommitsTrimmedNamesToTheStore) {
