@@ -352,6 +352,8 @@ public:
     void rewriteRenamedCanvasBackdrops(const QString& oldCanvas, const QString& newCanvas);
     void rewriteRenamedAreaBackdrops(const QString& canvas, const QString& oldArea, const QString& newArea);
     void rewriteRenamedOutputBackdrops(const QString& oldOutput, const ScreenOutput& output);
+    // Backdrops showing the live input take its new id: live, Blind, every scene and preset.
+    void rewriteRenamedInputBackdrops(const QString& oldInput, const QString& newInput);
     // Screens layout edits (ShowStoreScreens.cpp): every placed canvas and every area placed on its
     // own moves by the offset, as one counted change of the layout.
     void shiftScreens(const Vec3& move);

@@ -93,4 +93,26 @@ void ShowStore::rewriteRenamedOutputBackdrops(const QString& oldOutput, const Sc
     });
 }
 
+namespace {
+
+void renameInputIn(std::vector<Backdrop>& backdrops, const QString& oldInput, const QString& newInput) {
+    for (Backdrop& b : backdrops)
+        if (b.media.kind == ScreenMedia::Kind::input && b.media.input == oldInput) b.media.input = newInput;
+}
+
+}  // namespace
+
+void ShowStore::rewriteRenamedInputBackdrops(const QString& oldInput, const QString& newInput) {
+    if (oldInput == newInput) return;
+    changeShow([&](ShowFile& show) {
+        renameInputIn(show.live.backdrops, oldInput, newInput);
+        for (VazarIcene& scene : show.scenes) renameInputIn(scene.look.backdrops, oldInput, newInput);
+        for (LightPreset& preset : show.presets) renameInputIn(preset.look.backdrops, oldInput, newInput);
+    });
+    if (std::optional<LookState> blind = this->blind()) {
+        renameInputIn(blind->backdrops, oldInput, newInput);
+        setBlind(std::move(blind));
+    }
+}
+
 }  // namespace lumora

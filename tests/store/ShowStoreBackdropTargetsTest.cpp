@@ -95,3 +95,31 @@ TEST(ShowStoreBackdropTargets, RenamesReachEveryLook) {
         }
     }
 }
+
+TEST(ShowStoreBackdropTargets, AnInputsNewIDReachesEveryLookShowingIt) {
+    auto showing = [](const char* input) {
+        Backdrop b = on("wall");
+        b.media = ScreenMedia::inputMedia(input);
+        return b;
+    };
+    auto inputsOf = [](const std::vector<Backdrop>& list) {
+        QStringList ids;
+        for (const Backdrop& b : list) ids << b.media.input.value_or("-");
+        return ids;
+    };
+    Backdrop colour = on("side");
+    for (bool blind : {false, true}) {
+        SCOPED_TRACE(blind);
+        StoreHarness h;
+        fill(*h.store, {showing("camera"), colour, showing("camera-2")}, blind);
+        h.store->rewriteRenamedInputBackdrops("camera", "pulpit");
+        const ShowFile& show = h.store->show();
+        QStringList live = inputsOf(show.live.backdrops);
+        EXPECT_EQ(live.size(), 3);
+        EXPECT_TRUE(live.contains("pulpit"));
+        EXPECT_FALSE(live.contains("camera"));
+        EXPECT_EQ(inputsOf(show.scenes[0].look.backdrops), live);
+        EXPECT_EQ(inputsOf(show.presets[0].look.backdrops), live);
+        if (blind) EXPECT_EQ(inputsOf(h.store->blind()->backdrops), live);
+    }
+}

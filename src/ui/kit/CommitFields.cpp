@@ -80,4 +80,57 @@ void LengthField::setMeters(double v) {
     if (!hasFocus()) setText(text(meters, decimals, unit, showsUnit));
 }
 
+namespace {
+
+bool isLineBreak(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+bool isBlank(QChar c) { return c.isSpace() && !isLineBreak(c); }
+
+}  // namespace
+
+CommitField::CommitField(QString value, int width, bool monospaced, QString prompt,
+                         std::function<void(const QString&)> set, QWidget* parent)
+    : QLineEdit(parent), value_(std::move(value)), set(std::move(set)) {
+    setFont(monospaced ? Fonts::monospacedDigits(12) : Fonts::system(15));
+    if (monospaced) {
+        QFont f = font();
+        f.setStyleHint(QFont::Monospace);
+        f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+        setFont(f);
+    }
+    setFixedWidth(width);
+    setPlaceholderText(prompt);
+    setText(value_);
+    connect(this, &QLineEdit::editingFinished, this, &CommitField::commit);
+}
+
+QString CommitField::trimmedOfBlanks(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isBlank(text[from])) ++from;
+    while (to > from && isBlank(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+std::optional<QString> CommitField::committed(const QString& typed, const QString& value) {
+    QString t = trimmedOfBlanks(typed);
+    if (t == value) return std::nullopt;
+    return t;
+}
+
+void CommitField::commit() {
+    // The host may redraw (and even delete) fields while it stores; hold what to show first.
+    const std::optional<QString> handed = committed(text(), value_);
+    setText(value_);
+    if (handed && set) set(*handed);
+}
+
+void CommitField::setValue(const QString& v) {
+    value_ = v;
+    setText(value_);
+}
+
 }  // namespace lumora

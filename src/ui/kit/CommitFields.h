@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QLineEdit>
+#include <QString>
 
 #include "model/geometry/LengthUnit.h"
 
@@ -45,6 +46,27 @@ private:
     LengthUnit unit;
     std::function<void(double)> set;
     bool showsUnit = true;
+};
+
+// A text that hands over only what the operator finished typing (Return, or leaving the field),
+// trimmed of surrounding blanks and only when it differs from the value shown; then it shows the
+// value again, so what the host stored (a unique id, a name put right) is what the operator sees.
+class CommitField : public QLineEdit {
+public:
+    CommitField(QString value, int width, bool monospaced, QString prompt, std::function<void(const QString&)> set,
+                QWidget* parent = nullptr);
+    // What a commit of `typed` hands over while `value` is shown; none when nothing changes.
+    static std::optional<QString> committed(const QString& typed, const QString& value);
+    // Spaces, tabs and the other blanks off both ends; line breaks stay.
+    static QString trimmedOfBlanks(const QString& text);
+    void commit();
+    // The host's value after a redraw; the field shows it at once.
+    void setValue(const QString& v);
+    const QString& value() const { return value_; }
+
+private:
+    QString value_;
+    std::function<void(const QString&)> set;
 };
 
 }  // namespace lumora

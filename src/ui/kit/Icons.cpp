@@ -136,6 +136,13 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("arrow.up.circle"), QStringLiteral("arrow-up-circle")},
         {QStringLiteral("hourglass"), QStringLiteral("hourglass")},
         {QStringLiteral("display"), QStringLiteral("display")},
+        {QStringLiteral("rectangle"), QStringLiteral("rectangle")},
+        {QStringLiteral("rectangle.inset.filled"), QStringLiteral("rectangle-inset-filled")},
+        {QStringLiteral("arrow.up.right.square"), QStringLiteral("arrow-up-right-square")},
+        {QStringLiteral("pause.rectangle"), QStringLiteral("pause-rectangle")},
+        {QStringLiteral("video"), QStringLiteral("video")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("checkmark-circle")},
+        {QStringLiteral("rectangle.3.group"), QStringLiteral("rectangle-3-group")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

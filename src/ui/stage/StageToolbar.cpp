@@ -16,6 +16,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/screens/editor/ScreensEditor.h"
 
 namespace lumora {
 
@@ -132,7 +133,17 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
     connect(room_, &QAbstractButton::clicked, this, [this] { editingRoom_ = !editingRoom_; });
     screens_ = new CompactLabel({QStringLiteral("Screens")}, "rectangle.on.rectangle", editing);
     screens_->setToolTip(plainToolTip(StageModes::screensHelp()));
-    connect(screens_, &QAbstractButton::clicked, this, [this] { editingScreens_ = true; });
+    connect(screens_, &QAbstractButton::clicked, this, [this] {
+        editingScreens_ = true;
+        if (!env.store) return;
+        // A sheet over the whole window, centred on it; it saves as it goes, so closing just ends it.
+        auto* sheet = new ScreensEditor(*env.store, std::nullopt, window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        connect(sheet, &QDialog::finished, this, [this] { editingScreens_ = false; });
+        sheet->open();
+        sheet->move(window()->geometry().center() - sheet->rect().center());
+    });
     e->addWidget(room_);
     e->addWidget(screens_);
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "model/screens/ScreenLayout.h"
+#include "model/screens/ScreenProblems.h"
+#include "ui/screens/editor/ScreensEditorRules.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QPushButton;
+
+namespace lumora {
+
+class CommitField;
+class NumberField;
+class ShowStore;
+
+// One canvas's detail: name, id, size, backdrop and background, its areas and the lights set into
+// it. Every control calls the store at once; the sheet redraws it from the store's layout.
+class CanvasDetail : public QWidget {
+    Q_OBJECT
+public:
+    using Select = std::function<void(std::optional<ScreensItem>)>;
+    CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::vector<ScreenProblem> problems, Select select,
+                 QWidget* parent = nullptr);
+
+    // The edits the controls make, as the operator would.
+    void rename(const QString& name);
+    void changeID(const QString& typed);
+    void setWidth(double typed);
+    void setHeight(double typed);
+    void setBackground(const ScreenColor& color);
+    // No question: one click, one undo step that puts the canvas and its slices back.
+    void remove();
+
+    CommitField* nameField() const { return name_; }
+    CommitField* idField() const { return id_; }
+    NumberField* widthField() const { return width_; }
+    NumberField* heightField() const { return height_; }
+    QAbstractButton* removeButton() const { return remove_; }
+    QCheckBox* backdropBox() const { return backdrop_; }
+    QPushButton* keyBlueButton() const { return keyBlue_; }
+    QPushButton* blackButton() const { return black_; }
+
+private:
+    ShowStore& store;
+    ScreenCanvas canvas;
+    Select select;
+    CommitField* name_;
+    CommitField* id_;
+    NumberField* width_;
+    NumberField* height_;
+    QAbstractButton* remove_;
+    QCheckBox* backdrop_;
+    QPushButton* keyBlue_;
+    QPushButton* black_;
+};
+
+}  // namespace lumora

@@ -1,0 +1,519 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "store/ShowStore.h"
+#include "ui/kit/CommitFields.h"
+#include "ui/kit/CompactLabel.h"
+#include "ui/kit/Snapshot.h"
+#include "ui/screens/editor/CanvasDetail.h"
+#include "ui/screens/editor/DeviceFields.h"
+#include "ui/screens/editor/InputDetail.h"
+#include "ui/screens/editor/OutputDetail.h"
+#include "ui/screens/editor/ScreensEditor.h"
+#include "ui/screens/editor/StartPicker.h"
+#include "ui/stage/MainViewState.h"
+#include "ui/stage/StageToolbar.h"
+#include "UiTestSupport.h"
+#include "WindowTestSupport.h"
+
+using namespace lumora;
+
+namespace {
+
+QStringList labelTexts(const QWidget* w) {
+    QStringList texts;
+    for (const QLabel* l : w->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) texts << l->text();
+    return texts;
+}
+
+bool showsText(const QWidget* w, const QString& text) { return w && labelTexts(w).contains(text); }
+
+// A canvas with an area of no size and an output whose slice names no canvas: one problem each.
+void troubledLayout(ShowStore& store) {
+    ScreenCanvas wall;
+    wall.id = "wall";
+    wall.name = "Wall";
+    wall.size = {1920, 1080};
+    ScreenArea flat;
+    flat.id = "flat";
+    flat.name = "Flat";
+    wall.areas.push_back(flat);
+    ScreenOutput out;
+    out.id = "clean";
+    out.name = "Clean";
+    out.size = {1920, 1080};
+    out.slices.push_back(ScreenSlice{.canvas = "gone"});
+    store.setScreens({wall}, {out}, {});
+}
+
+struct ScreensSheet : ::testing::Test {
+    uitest::Window w;
+    std::unique_ptr<ScreensEditor> sheet;
+    std::vector<ScreenTemplate> asked;
+    bool answer = true;
+
+    ScreensEditor& open(std::optional<ScreensItem> selection = std::nullopt) {
+        sheet = std::make_unique<ScreensEditor>(w.store(), std::move(selection));
+        sheet->confirmReplacing = [this](ScreenTemplate t) {
+            asked.push_back(t);
+            return answer;
+        };
+        sheet->show();
+        return *sheet;
+    }
+    ShowStore& store() { return w.store(); }
+    const ScreenLayout& layout() { return w.store().show().screens; }
+    void chooseStartOver(ScreenTemplate t) {
+        const auto actions = sheet->startOverButton()->menu()->actions();
+        actions[t == ScreenTemplate::empty ? 0 : 1]->trigger();
+    }
+};
+
+}  // namespace
+
+TEST(ScreensEditorOpening, TheScreensButtonOpensTheSheetOverTheWindow) {
+    uitest::Window w;
+    MainViewState state;
+    QWidget window;
+    auto* bar = new StageToolbar(w.env, &state, &window);
+    window.resize(1200, 800);
+    window.show();
+    state.setEditingLayout(true);
+    bar->screensButton()->click();
+    EXPECT_TRUE(bar->editingScreens());
+    const auto sheets = window.findChildren<ScreensEditor*>();
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(sheets[0]->isVisible());
+    EXPECT_EQ(sheets[0]->selection(), std::nullopt);
+    sheets[0]->doneButton()->click();
+    EXPECT_FALSE(bar->editingScreens());
+}
+
+TEST_F(ScreensSheet, AShowWithNoScreensOpensOnTheStartPicker) {
+    open();
+    ASSERT_NE(sheet->startPicker(), nullptr);
+    EXPECT_TRUE(sheet->startOverButton()->isHidden());
+    EXPECT_TRUE(showsText(sheet.get(), "Nothing set up yet."));
+    const auto cards = static_cast<StartPicker*>(sheet->startPicker())->cards();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[0]->accessibleName(), "Empty");
+    EXPECT_EQ(cards[1]->accessibleName(), "Video wall with confidence and lower thirds");
+}
+
+TEST_F(ScreensSheet, PickingEmptyShowsTheSectionsAndTheEmptyPane) {
+    open();
+    auto* cards = static_cast<StartPicker*>(sheet->startPicker());
+    // Anywhere on the card, right of its text included.
+    QWidget* card = cards->cards()[0];
+    uitest::clickAt(card, QPoint(card->width() - 6, card->height() / 2));
+    EXPECT_TRUE(sheet->started());
+    EXPECT_EQ(sheet->startPicker(), nullptr);
+    EXPECT_NE(sheet->addButton(ScreensItem::Kind::canvas), nullptr);
+    EXPECT_NE(sheet->addButton(ScreensItem::Kind::input), nullptr);
+    EXPECT_TRUE(sheet->rows().empty());
+    EXPECT_TRUE(showsText(sheet->detail(), "Add a canvas to start: a picture plane, like the video wall."));
+    EXPECT_TRUE(showsText(sheet.get(), "Nothing set up yet."));
+    EXPECT_EQ(layout().revision, 0);  // nothing changed in the show
+}
+
+TEST_F(ScreensSheet, PickingTheVideoWallSelectsItsWallCanvas) {
+    open();
+    QWidget* card = static_cast<StartPicker*>(sheet->startPicker())->cards()[1];
+    uitest::clickAt(card, QPoint(card->width() - 6, 8));
+    ASSERT_NE(layout().canvas("wall"), nullptr);
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("wall"));
+    EXPECT_GT(layout().revision, 0);
+    ASSERT_NE(sheet->row(ScreensItem::ofCanvas("wall")), nullptr);
+    EXPECT_FALSE(sheet->startOverButton()->isHidden());
+}
+
+TEST_F(ScreensSheet, NewCanvasesAreScreenThenScreen2AndEachIsSelected) {
+    open();
+    sheet->startFrom(ScreenTemplate::empty);
+    sheet->addButton(ScreensItem::Kind::canvas)->click();
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("screen"));
+    sheet->addButton(ScreensItem::Kind::canvas)->click();
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("screen-2"));
+    ASSERT_EQ(layout().canvases.size(), 2u);
+    EXPECT_EQ(layout().canvases[1].size, (ScreenSize{1920, 1080}));
+    sheet->addButton(ScreensItem::Kind::output)->click();
+    ASSERT_EQ(layout().outputs.size(), 1u);
+    EXPECT_EQ(layout().outputs[0].device.kind, ScreenDevice::Kind::display);
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput(layout().outputs[0].id));
+    sheet->addButton(ScreensItem::Kind::input)->click();
+    ASSERT_EQ(layout().inputs.size(), 1u);
+    EXPECT_EQ(layout().inputs[0].device.kind, ScreenDevice::Kind::deckLink);
+    EXPECT_EQ(sheet->rows().size(), 4u);
+}
+
+TEST_F(ScreensSheet, OpenedWithNoSelectionShowsTheFirstCanvasWithoutSelectingItsRow) {
+    troubledLayout(store());
+    open();
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    ASSERT_NE(sheet->detail(), nullptr);
+    auto* canvas = sheet->detail()->findChild<CanvasDetail*>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->nameField()->text(), "Wall");
+    EXPECT_EQ(canvas->idField()->text(), "wall");
+    sheet->row(ScreensItem::ofOutput("clean"))->click();
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("clean"));
+}
+
+TEST_F(ScreensSheet, ProblemRowsSelectTheCanvasOfAnAreaAndTheOutputOfASlice) {
+    troubledLayout(store());
+    open();
+    ASSERT_EQ(sheet->problemRows().size(), 2u);
+    EXPECT_TRUE(showsText(sheet.get(), "2 problems"));
+    sheet->problemRows()[1]->click();
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("clean"));
+    sheet->problemRows()[0]->click();
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("wall"));
+    // The canvas detail receives its area's problem.
+    EXPECT_TRUE(showsText(sheet->detail(), "\u201CFlat\u201D has no size."));
+}
+
+TEST_F(ScreensSheet, StartingOverFromEmptyBringsTheStartPickerBack) {
+    troubledLayout(store());
+    open(ScreensItem::ofOutput("clean"));
+    chooseStartOver(ScreenTemplate::empty);
+    ASSERT_EQ(asked, std::vector<ScreenTemplate>{ScreenTemplate::empty});
+    EXPECT_TRUE(ScreensEditorRules::nothingSetUp(layout()));
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    EXPECT_NE(sheet->startPicker(), nullptr);
+}
+
+TEST_F(ScreensSheet, CancellingTheConfirmationChangesNothing) {
+    troubledLayout(store());
+    open(ScreensItem::ofOutput("clean"));
+    const ScreenLayout before = layout();
+    answer = false;
+    chooseStartOver(ScreenTemplate::videoWall);
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("clean"));
+}
+
+TEST_F(ScreensSheet, RemovingTheLastRecordKeepsTheSectionsOnceATemplateWasPicked) {
+    open();
+    sheet->startFrom(ScreenTemplate::empty);
+    sheet->addButton(ScreensItem::Kind::input)->click();
+    store().setScreens({}, {}, {});
+    EXPECT_EQ(sheet->startPicker(), nullptr);
+    EXPECT_TRUE(showsText(sheet->detail(), "Add a canvas to start: a picture plane, like the video wall."));
+}
+
+TEST_F(ScreensSheet, TheNameFieldCommitsTrimmedNamesToTheStore) {
+    troubledLayout(store());
+    open(ScreensItem::ofCanvas("wall"));
+    auto* field = sheet->detail()->findChild<CanvasDetail*>()->nameField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "  Back Wall  ");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(layout().canvas("wall")->name, "Back Wall");
+    EXPECT_TRUE(sheet->isVisible());  // Return in a field doesn't close the sheet
+    QApplication::processEvents();
+    auto* redrawn = sheet->detail()->findChild<CanvasDetail*>()->nameField();
+    EXPECT_EQ(redrawn->text(), "Back Wall");
+}
+
+TEST_F(ScreensSheet, ReturnPressesDone) {
+    open();
+    sheet->setFocus();
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(ScreensSheet, SnapshotTheStartPickerAndTheWall) {
+    QTemporaryDir temp;
+    const QString folder = uitest::keptPictures(temp);
+    open();
+    sheet->grab().save(folder + "/screens-editor-start.png");
+    sheet->startFrom(ScreenTemplate::videoWall);
+    QApplication::processEvents();
+    const QPixmap wall = sheet->grab();
+    EXPECT_FALSE(wall.isNull());
+    wall.save(folder + "/screens-editor-wall.png");
+    ASSERT_FALSE(layout().outputs.empty());
+    sheet->setSelection(ScreensItem::ofOutput(layout().outputs[1].id));
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-output.png");
+    sheet->setSelection(ScreensItem::ofInput(layout().inputs.at(0).id));
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-input.png");
+}
+
+namespace {
+
+// Two canvases, an output showing "wall", and a live backdrop on the wall.
+void twoCanvases(ShowStore& store) {
+    ScreenCanvas wall;
+    wall.id = "wall";
+    wall.name = "Wall";
+    wall.size = {1920, 1080};
+    ScreenCanvas side = wall;
+    side.id = "side";
+    side.name = "Side";
+    ScreenOutput out;
+    out.id = "clean";
+    out.name = "Clean";
+    out.size = {1920, 1080};
+    out.slices.push_back(ScreenSlice{.canvas = "wall"});
+    store.setScreens({wall, side}, {out}, {});
+}
+
+CanvasDetail* canvasDetail(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<CanvasDetail*>() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, ANewCanvasIDCarriesTheSlicesAndKeepsTheCanvasShown) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    canvasDetail(*sheet)->changeID("Front Wall!");
+    ASSERT_NE(layout().canvas("front-wall"), nullptr);
+    EXPECT_EQ(layout().canvas("wall"), nullptr);
+    EXPECT_EQ(layout().outputs[0].slices[0].canvas, "front-wall");
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("front-wall"));
+    EXPECT_EQ(canvasDetail(*sheet)->idField()->text(), "front-wall");
+}
+
+TEST_F(ScreensSheet, ATakenCanvasIDIsRefusedAndTheFieldShowsTheOldOne) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("side"));
+    const ScreenLayout before = layout();
+    auto* field = canvasDetail(*sheet)->idField();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "WALL");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(field->text(), "side");
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofCanvas("side"));
+}
+
+TEST_F(ScreensSheet, TypedSizesAreHeldAndRoundedToWholePixels) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    struct Case {
+        const char* typed;
+        qint64 width;
+    };
+    const Case cases[] = {{"0", 1}, {"-5", 1}, {"1919.5", 1920}, {"1920.4", 1920}, {"1e12", 65'536}, {"nan", 65'536}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* field = canvasDetail(*sheet)->widthField();
+        field->setText(c.typed);
+        field->commit();
+        QApplication::processEvents();
+        EXPECT_EQ(layout().canvas("wall")->size.width, c.width);
+    }
+}
+
+TEST_F(ScreensSheet, KeyBlueAndBlackSetTheBackground) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    canvasDetail(*sheet)->keyBlueButton()->click();
+    EXPECT_EQ(layout().canvas("wall")->background, (ScreenColor{0, 0, 1, 1}));
+    QApplication::processEvents();
+    canvasDetail(*sheet)->blackButton()->click();
+    EXPECT_EQ(layout().canvas("wall")->background, (ScreenColor{0, 0, 0, 1}));
+    QApplication::processEvents();
+    canvasDetail(*sheet)->backdropBox()->click();
+    EXPECT_FALSE(layout().canvas("wall")->backdrop);
+}
+
+TEST_F(ScreensSheet, RemovingACanvasIsOneClickAndOneUndoStepWithItsSlices) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    const ScreenLayout before = layout();
+    canvasDetail(*sheet)->removeButton()->click();
+    EXPECT_EQ(layout().canvas("wall"), nullptr);
+    EXPECT_TRUE(layout().outputs[0].slices.empty());
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    QApplication::processEvents();
+    ASSERT_NE(canvasDetail(*sheet), nullptr);  // the first remaining canvas
+    EXPECT_EQ(canvasDetail(*sheet)->idField()->text(), "side");
+    auto history = store().history();
+    ASSERT_TRUE(history->canUndo());
+    EXPECT_EQ(history->undoName(), "Remove Canvas");
+    history->undo();
+    EXPECT_EQ(layout().canvases, before.canvases);
+    EXPECT_EQ(layout().outputs, before.outputs);
+    history->redo();
+    EXPECT_EQ(layout().canvas("wall"), nullptr);
+}
+
+namespace {
+
+Backdrop backdropOn(const QString& canvas) {
+    Backdrop b;
+    b.canvas = canvas;
+    return b;
+}
+
+// A canvas, two outputs ("clean" shows the wall) and live backdrops aimed at each output.
+void twoOutputs(ShowStore& store) {
+    twoCanvases(store);
+    ScreenOutput main;
+    main.id = "main-wall";
+    main.name = "Main";
+    main.size = {1920, 1080};
+    ScreenLayout l = store.show().screens;
+    l.outputs.push_back(main);
+    store.setScreens(l.canvases, l.outputs, l.inputs);
+    store.changeShow([](ShowFile& s) {
+        s.live.backdrops = {backdropOn("output:clean"), backdropOn("output:main-wall"), backdropOn("wall")};
+    });
+}
+
+OutputDetail* outputDetail(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<OutputDetail*>() : nullptr;
+}
+
+QStringList liveTargets(ShowStore& store) {
+    QStringList t;
+    for (const Backdrop& b : store.show().live.backdrops) t << b.canvas;
+    t.sort();  // the look keeps its backdrops in target order
+    return t;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnOutputsNewIDIsMadeUniqueAndItsLooksFollow) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("clean"));
+    const qint64 revision = layout().revision;
+    outputDetail(*sheet)->changeID("Main Wall!");
+    ASSERT_NE(layout().output("main-wall-2"), nullptr);
+    EXPECT_EQ(layout().output("clean"), nullptr);
+    EXPECT_EQ(layout().revision, revision + 1);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:main-wall", "output:main-wall-2", "wall"}));
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("main-wall-2"));
+}
+
+TEST_F(ScreensSheet, AnOutputsUnchangedIDStillSelectsIt) {
+    twoOutputs(store());
+    open();
+    sheet->row(ScreensItem::ofOutput("main-wall"))->click();
+    const ScreenLayout before = layout();
+    outputDetail(*sheet)->changeID("MAIN WALL");
+    EXPECT_EQ(layout(), before);
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("main-wall"));
+}
+
+TEST_F(ScreensSheet, TheOutputsDeviceSizeRateAndSlicesAreSetFromItsControls) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("main-wall"));
+    auto* d = outputDetail(*sheet);
+    ASSERT_NE(d, nullptr);
+    d->kindMenu()->setCurrentIndex(1);
+    emit d->kindMenu()->activated(1);
+    EXPECT_EQ(layout().output("main-wall")->device.kind, ScreenDevice::Kind::deckLink);
+    EXPECT_EQ(layout().output("main-wall")->device.port, 1);
+    QApplication::processEvents();
+    outputDetail(*sheet)->setWidth(2.4);
+    EXPECT_EQ(layout().output("main-wall")->size.width, 2);
+    QApplication::processEvents();
+    outputDetail(*sheet)->setFrameRate(48);
+    QApplication::processEvents();
+    EXPECT_EQ(outputDetail(*sheet)->frameRateMenu()->itemText(0), "48 fps");
+    EXPECT_EQ(outputDetail(*sheet)->frameRateMenu()->currentText(), "48 fps");
+    // A first slice sizes the output; a second leaves the size alone.
+    const auto slices = outputDetail(*sheet)->addSliceButton()->menu()->actions();
+    ASSERT_EQ(slices.size(), 4);
+    slices[1]->trigger();  // Wall: fitted into 1080p
+    EXPECT_EQ(layout().output("main-wall")->size, (ScreenSize{1920, 1080}));
+    QApplication::processEvents();
+    outputDetail(*sheet)->sizesButton()->menu()->actions()[1]->trigger();
+    EXPECT_EQ(layout().output("main-wall")->size, (ScreenSize{1280, 720}));
+    QApplication::processEvents();
+    outputDetail(*sheet)->addSliceButton()->menu()->actions()[0]->trigger();
+    EXPECT_EQ(layout().output("main-wall")->slices.size(), 2u);
+    EXPECT_EQ(layout().output("main-wall")->size, (ScreenSize{1280, 720}));
+}
+
+TEST_F(ScreensSheet, RemovingAnOutputDropsItsBackdropsAndUndoPutsItBack) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("clean"));
+    const ScreenLayout before = layout();
+    outputDetail(*sheet)->removeButton()->click();
+    EXPECT_EQ(layout().output("clean"), nullptr);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:main-wall", "wall"}));
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    ASSERT_TRUE(store().history()->canUndo());
+    EXPECT_EQ(store().history()->undoName(), "Remove Output");
+    store().history()->undo();
+    EXPECT_EQ(layout().outputs, before.outputs);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:clean", "output:main-wall", "wall"}));
+    store().history()->redo();
+    EXPECT_EQ(layout().output("clean"), nullptr);
+    EXPECT_EQ(liveTargets(store()), (QStringList{"output:main-wall", "wall"}));
+}
+
+namespace {
+
+// Two inputs and a live backdrop showing the camera.
+void twoInputs(ShowStore& store) {
+    const ScreenDevice sdi{ScreenDevice::Kind::deckLink, std::nullopt, std::nullopt};
+    store.setScreens({}, {}, {ScreenInput{"camera", "Camera", sdi}, ScreenInput{"camera-1", "Other", sdi}});
+    store.changeShow([](ShowFile& s) {
+        Backdrop b;
+        b.canvas = "wall";
+        b.media = ScreenMedia::inputMedia("camera");
+        s.live.backdrops = {b};
+    });
+}
+
+InputDetail* inputDetail(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<InputDetail*>() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnInputsNewIDCarriesTheLooksShowingIt) {
+    twoInputs(store());
+    open(ScreensItem::ofInput("camera"));
+    inputDetail(*sheet)->changeID("Camera 1");
+    ASSERT_NE(layout().input("camera-1-2"), nullptr);
+    EXPECT_EQ(store().show().live.backdrops.at(0).media.input, "camera-1-2");
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofInput("camera-1-2"));
+    QApplication::processEvents();
+    inputDetail(*sheet)->changeID("...");
+    EXPECT_NE(layout().input("screen"), nullptr);
+}
+
+TEST_F(ScreensSheet, AnInputsSourceAndPortAreChosenAndItsRemovalUndoes) {
+    twoInputs(store());
+    open(ScreensItem::ofInput("camera"));
+    auto* d = inputDetail(*sheet);
+    ASSERT_NE(d, nullptr);
+    auto* port = d->deviceFields()->portMenu();
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->currentText(), "Not set");
+    const qint64 revision = layout().revision;
+    emit port->activated(0);
+    EXPECT_EQ(layout().revision, revision);  // "Not set" again changes nothing
+    emit port->activated(3);
+    EXPECT_EQ(layout().input("camera")->device.port, 3);
+    QApplication::processEvents();
+    emit inputDetail(*sheet)->sourceMenu()->activated(1);
+    EXPECT_EQ(layout().input("camera")->device, (ScreenDevice{ScreenDevice::Kind::ndi, std::nullopt, std::nullopt}));
+    QApplication::processEvents();
+    inputDetail(*sheet)->removeButton()->click();
+    EXPECT_EQ(layout().input("camera"), nullptr);
+    EXPECT_EQ(sheet->selection(), std::nullopt);
+    EXPECT_EQ(store().history()->undoName(), "Remove Input");
+    store().history()->undo();
+    EXPECT_NE(layout().input("camera"), nullptr);
+}
