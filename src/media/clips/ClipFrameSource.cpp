@@ -5,6 +5,8 @@
 namespace lumora {
 namespace {
 
+constexpr int decodeThreads = 4;
+
 class FfmpegClipSource : public ClipFrameSource {
 public:
     FfmpegClipSource(QString path, int maxSide, const ClipCancelled& cancelled)
@@ -21,7 +23,8 @@ public:
             decoding = std::make_unique<video::Decoding>(path, control);
             const int stream = decoding->videoStream();
             if (stream < 0) return std::nullopt;
-            decoding->openVideo(stream, maxSide);
+            // A seek decodes up to a keyframe interval of frames at once: several threads make it short.
+            decoding->openVideo(stream, maxSide, decodeThreads);
         } catch (const MediaIndexError&) {
             decoding.reset();
             return std::nullopt;
