@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "ui/media/CropPicture.h"
 #include "ui/media/EdgeField.h"
 #include "ui/media/FadeSlider.h"
+#include "ui/media/FoundBarsBanner.h"
 #include "ui/media/TrimTimeline.h"
 
 namespace lumora {
@@ -117,6 +119,22 @@ TEST(EdgeFieldWidget, TakesTypedPixelsAndSnapsBackFromWords) {
     EXPECT_EQ(edge.unit(), QStringLiteral("%"));
 }
 
+TEST(FoundBarsBannerWidget, OffersTheBarsAndCallsEachAction) {
+    FoundBars found;
+    found.edges.top = found.edges.bottom = 0.1;
+    FoundBarsBanner banner(found, 1920, 1080);
+    EXPECT_EQ(banner.text(), QStringLiteral("Black bars in the file: top and bottom 108 px."));
+    int used = 0, dismissed = 0;
+    QObject::connect(&banner, &FoundBarsBanner::used, [&] { ++used; });
+    QObject::connect(&banner, &FoundBarsBanner::dismissed, [&] { ++dismissed; });
+    banner.useButton()->click();
+    EXPECT_EQ(std::pair(used, dismissed), std::pair(1, 0));
+    banner.dismissButton()->click();
+    EXPECT_EQ(std::pair(used, dismissed), std::pair(1, 1));
+    EXPECT_EQ(banner.useButton()->text(), QStringLiteral("Crop Them"));
+    EXPECT_EQ(banner.dismissButton()->text(), QStringLiteral("Not Now"));
+}
+
 TEST(TrimWidgetsSnapshot, DrawsTheTimelineAndTheCropPicture) {
     QTemporaryDir temp;
     const QString folder = uitest::keptPictures(temp);
@@ -166,7 +184,10 @@ TEST(TrimWidgetsSnapshot, DrawsTheTimelineAndTheCropPicture) {
         edges->addWidget(edge);
     }
     column->addLayout(edges);
-    host.resize(552, 560);
+    FoundBars found;
+    found.edges.top = found.edges.bottom = 0.125;
+    column->addWidget(new FoundBarsBanner(found, 1920, 1080));
+    host.resize(552, 640);
     const QString path = folder + "/trim-crop-pieces.png";
     ASSERT_TRUE(host.grab().save(path));
 }
