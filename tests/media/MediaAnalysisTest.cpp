@@ -6,6 +6,7 @@
 
 #include "MediaTestFiles.h"
 #include "media/index/MediaAnalysis.h"
+#include "model/media/MediaSourceFile.h"
 
 namespace lumora {
 namespace {

@@ -87,13 +87,14 @@ public:
         return seconds;
     }
 
-    void openVideo(int index, int analysisSize) {
+    // `threads` above 1 decodes frames side by side: a viewer's seek decodes a run of them at once,
+    // where the indexer already runs its analyses side by side.
+    void openVideo(int index, int analysisSize, int threads = 1) {
         stream = input->streams[index];
         const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
         codec = avcodec_alloc_context3(decoder);
         if (!decoder || !codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0) fail();
-        // One thread: the indexer runs its analyses side by side already.
-        codec->thread_count = 1;
+        codec->thread_count = std::max(1, threads);
         // A crafted frame size cannot make the decoder allocate more than the largest picture.
         codec->max_pixels = int64_t(MediaAnalysis::largestSide) * MediaAnalysis::largestSide;
         if (avcodec_open2(codec, decoder, nullptr) < 0) fail();
