@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "store/ShowStore.h"
+#include "store/UndoRegistrar.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Snapshot.h"
