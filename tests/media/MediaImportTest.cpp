@@ -245,6 +245,9 @@ TEST_F(MediaImportCorpus, BadFilesAreRefusedInASentenceAndLeaveNothing) {
         {source("picture.mp4"), "“picture.mp4” couldn't be imported: it isn't a readable MP4 or MOV video.", true},
         {source("cutend.mp4"), "“cutend.mp4” couldn't be imported: it isn't a readable MP4 or MOV video.", true},
         {source("cutfront.mp4"), "“cutfront.mp4” couldn't be imported: its pictures can't be decoded.", true},
+        // Opens, but its streams cannot be read (this once left FFmpeg's context behind).
+        {QStringLiteral(LUMORA_TEST_DATA "/media/no-stream-info.mp4"),
+         "“no-stream-info.mp4” couldn't be imported: it isn't a readable MP4 or MOV video.", true},
         {source("clip.jpg"), "“clip.jpg” couldn't be read as a picture.", true},
         {source("notes.png"), "“notes.png” couldn't be read as a picture.", true},
     };

@@ -57,7 +57,11 @@ public:
             input = nullptr;
             fail();
         }
-        if (avformat_find_stream_info(input, nullptr) < 0) fail();
+        // A throw from here skips the destructor, so the opened input is closed first.
+        if (avformat_find_stream_info(input, nullptr) < 0) {
+            avformat_close_input(&input);
+            fail();
+        }
     }
     ~Decoding() {
         av_frame_free(&ahead);
