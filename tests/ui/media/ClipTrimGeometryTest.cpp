@@ -2,10 +2,9 @@
 
 #include "ui/media/ClipTrimGeometry.h"
 
-namespace lumora {
+// Inside the trim geometry's namespace: a using-directive would reach the other tests of a batch.
+namespace lumora::cliptrim {
 namespace {
-
-using namespace cliptrim;
 
 // A 10-second clip at 25 frames per second, drawn 500 wide: 50 points a second.
 const FrameGrid tenSeconds(0.04, 10);
@@ -148,4 +147,4 @@ TEST(FoundBarsBanner, NamesTheBarsInWords) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumora::cliptrim

@@ -4,10 +4,9 @@
 
 #include "ui/media/ClipTrimTexts.h"
 
-namespace lumora {
+// Inside the trim geometry's namespace: a using-directive would reach the other tests of a batch.
+namespace lumora::cliptrim {
 namespace {
-
-using namespace cliptrim;
 
 TEST(TrimSummary, SaysWhichPartPlaysAndItsFades) {
     struct Case { std::optional<ScreenVideoTrim> trim; std::optional<double> duration; const char* text; };
@@ -41,4 +40,4 @@ TEST(TrimTexts, WriteTimesAndLengths) {
 }
 
 }  // namespace
-}  // namespace lumora
+}  // namespace lumora::cliptrim
