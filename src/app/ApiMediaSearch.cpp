@@ -39,7 +39,7 @@ QString searchKindWord(IndexedMedia::Kind kind) {
     return QStringLiteral("image");
 }
 
-const QString nextStep = QStringLiteral(
+const QString mediaSearchNextStep = QStringLiteral(
     "Put one on a screen with POST /look {\"screens\": {\"canvas\": …, \"area\": …, \"media\": \"<id>\"}}, or let /look pick "
     "with \"media_search\": \"<sentence>\". Either brings it into the show's media library (from a share it's linked, with "
     "a copy kept on this computer while the show uses it).");
@@ -73,7 +73,7 @@ QJsonObject searchMedia(const std::map<QString, QString>& query, const ShowStore
                       {"relaxed", QJsonArray::fromStringList(answer.relaxed)},
                       {"results", results},
                       {"index", foldersReport(*search)},
-                      {"next", nextStep}};
+                      {"next", mediaSearchNextStep}};
     if (target) {
         QJsonObject screen{{"canvas", target->canvas}, {"name", target->title}};
         if (target->area) screen.insert(QStringLiteral("area"), *target->area);
@@ -134,6 +134,15 @@ QJsonObject foldersReport(const LumoraMediaSearch& search) {
                        {"items", search.itemCount()},
                        {"indexing", search.status().indexing},
                        {"status", search.status().line}};
+}
+
+QJsonObject mediaFoldersSection(const LumoraMediaSearch* search) {
+    if (!search) return QJsonObject{{"set_up", false}, {"note", "Media search isn't set up in this Lumora."}};
+    QJsonObject section = foldersReport(*search);
+    section.insert(QStringLiteral("search"),
+                   QStringLiteral("GET /media/search?q=<sentence>&canvas=<id>&area=<id> finds pictures and videos in these "
+                                  "folders and the show's library; /look's screens media_search picks the best for a screen."));
+    return section;
 }
 
 }  // namespace lumora::LumoraAPI

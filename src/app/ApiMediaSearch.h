@@ -25,6 +25,9 @@ QJsonObject resultReport(const MediaSearchResult& result, const MediaSearchQuery
                          const LumoraMediaSearch* search, std::optional<double> ratio);
 QString emptySearchNote(const QString& sentence, const LumoraMediaSearch& search);
 QJsonObject foldersReport(const LumoraMediaSearch& search);
+// The state report's "media_folders": the folders report and how to search them, or that there is
+// no media search.
+QJsonObject mediaFoldersSection(const LumoraMediaSearch* search);
 
 }  // namespace LumoraAPI
 }  // namespace lumora

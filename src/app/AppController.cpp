@@ -155,6 +155,10 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
         const std::shared_ptr<LumoraMediaSearch> service = search.lock();
         return LumoraAPI::searchMedia(query, store, service.get());
     });
+    target_->setMediaFoldersSection([search = std::weak_ptr<LumoraMediaSearch>(mediaSearch_)] {
+        const std::shared_ptr<LumoraMediaSearch> service = search.lock();
+        return LumoraAPI::mediaFoldersSection(service.get());
+    });
 
     // Start: DMX first, so the rig is on the wire before anyone can ask for a change.
     store_->startOutput();

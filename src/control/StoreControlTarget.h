@@ -37,6 +37,8 @@ public:
     // the media search isn't set up.
     using MediaSearcher = std::function<QJsonObject(const std::map<QString, QString>& query, const ShowStore& store)>;
     void setMediaSearcher(MediaSearcher searcher);
+    // The state report's "media_folders", run on the main thread; none: the report's own.
+    void setMediaFoldersSection(std::function<QJsonObject()> section);
 
     void noteHeard() override;
     std::optional<QJsonObject> statusSnapshot() override;
@@ -76,6 +78,7 @@ private:
     std::shared_ptr<ControlScenes> scenes_;
     std::function<QJsonObject()> shortcutList_;
     MediaSearcher mediaSearcher_;
+    std::function<QJsonObject()> mediaFolders_;
     MainThreadHop hop_;
 };
 

@@ -76,7 +76,7 @@ void addWall(ShowStore& store) {
     });
 }
 
-QString refusal(const std::function<void()>& call) {
+QString searchRefusal(const std::function<void()>& call) {
     try {
         call();
     } catch (const LumoraAPI::Failure& f) {
@@ -85,7 +85,7 @@ QString refusal(const std::function<void()>& call) {
     return {};
 }
 
-QStringList texts(const QJsonValue& v) {
+QStringList jsonTexts(const QJsonValue& v) {
     QStringList out;
     for (const QJsonValue& t : v.toArray()) out << t.toString();
     return out;
@@ -95,7 +95,7 @@ QStringList texts(const QJsonValue& v) {
 
 TEST(ApiMediaSearch, WithoutAMediaSearchEverySearchIsRefused) {
     QuietStore h;
-    EXPECT_EQ(refusal([&] { LumoraAPI::searchMedia({{"q", "sea"}}, *h.store, nullptr); }),
+    EXPECT_EQ(searchRefusal([&] { LumoraAPI::searchMedia({{"q", "sea"}}, *h.store, nullptr); }),
               "Media search isn't set up in this Lumora.");
 }
 
@@ -147,7 +147,7 @@ TEST(ApiMediaSearch, OneResultReportsWhatItIsAndWhetherTheShowHasIt) {
     EXPECT_FALSE(r.contains("seconds")) << "a still has no length";
     EXPECT_EQ(r.value("from").toString(), "Loops");
     EXPECT_FALSE(r.value("in_library").toBool());
-    EXPECT_FALSE(texts(r.value("why")).isEmpty());
+    EXPECT_FALSE(jsonTexts(r.value("why")).isEmpty());
     EXPECT_FALSE(reply.contains("note"));
 
     MediaItem mine;
@@ -203,7 +203,7 @@ TEST(ApiMediaSearch, ResultFieldsFromTheIndexedItem) {
         EXPECT_FALSE(r.contains("from")) << "no media search to name its sources";
     }
     const QJsonObject swatches = LumoraAPI::resultReport(itemWith(std::nullopt, 10, 10, 2), {}, *h.store, nullptr, std::nullopt);
-    EXPECT_EQ(texts(swatches.value("colors")), (QStringList{"#000000", "#1a0000"}));
+    EXPECT_EQ(jsonTexts(swatches.value("colors")), (QStringList{"#000000", "#1a0000"}));
 }
 
 TEST(ApiMediaSearch, AScreenNamedGivesItsShapeOrTheTargetsRefusal) {
@@ -226,9 +226,9 @@ TEST(ApiMediaSearch, AScreenNamedGivesItsShapeOrTheTargetsRefusal) {
         EXPECT_EQ(reply.value("for").toObject(), c.screen);
     }
     const QJsonObject unknown{{"canvas", "nowhere"}};
-    const QString expected = refusal([&] { LumoraAPI::backdropTarget(unknown, h.store->show()); });
+    const QString expected = searchRefusal([&] { LumoraAPI::backdropTarget(unknown, h.store->show()); });
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(refusal([&] { LumoraAPI::searchMedia({{"q", "sea"}, {"canvas", "nowhere"}}, *h.store, f.search.get()); }), expected);
+    EXPECT_EQ(searchRefusal([&] { LumoraAPI::searchMedia({{"q", "sea"}, {"canvas", "nowhere"}}, *h.store, f.search.get()); }), expected);
 }
 
 TEST(ApiMediaSearch, NothingFoundSaysWhy) {
@@ -257,6 +257,14 @@ TEST(ApiMediaSearch, TheFoldersReportMarksAFolderThatIsAway) {
     EXPECT_EQ(report.value("items").toInt(), 3);
     EXPECT_FALSE(report.value("indexing").toBool());
     EXPECT_EQ(report.value("status").toString(), f.search->status().line);
+
+    QJsonObject section = LumoraAPI::mediaFoldersSection(f.search.get());
+    EXPECT_EQ(section.take("search").toString(),
+              "GET /media/search?q=<sentence>&canvas=<id>&area=<id> finds pictures and videos in these folders and the "
+              "show's library; /look's screens media_search picks the best for a screen.");
+    EXPECT_EQ(section, report);
+    EXPECT_EQ(LumoraAPI::mediaFoldersSection(nullptr),
+              (QJsonObject{{"set_up", false}, {"note", "Media search isn't set up in this Lumora."}}));
 }
 
 }  // namespace lumora::test

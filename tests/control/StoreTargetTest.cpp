@@ -599,6 +599,15 @@ TEST(StoreTarget, MediaSearchRunsWhatTheApplicationGivesAndItsRefusalIsTheAnswer
     EXPECT_EQ(target.searchMedia(query), (ActionOutcome{{}, QString("There's no canvas “side” in the screens' layout.")}));
 }
 
+TEST(StoreTarget, TheStateReportsMediaFoldersComeFromTheApplicationElseSayThereAreNone) {
+    control_rig::ControlRig rig;
+    StoreControlTarget target(rig.store(), rig.scenes);
+    EXPECT_EQ(target.stateReport()->value("media_folders").toObject(),
+              (QJsonObject{{"set_up", false}, {"note", "Media search isn't set up in this Lumora."}}));
+    target.setMediaFoldersSection([] { return QJsonObject{{"items", 3}}; });
+    EXPECT_EQ(target.stateReport()->value("media_folders").toObject(), (QJsonObject{{"items", 3}}));
+}
+
 }  // namespace
 }  // namespace lumora::test
 
