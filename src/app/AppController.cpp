@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include "app/ApiMediaSearch.h"
 #include "app/AppLog.h"
 #include "app/DemoShow.h"
 #include "app/LumoraUpdater.h"
@@ -149,6 +150,15 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
                                        LumoraMediaSearch::desktopURL());
     }
     store_->setMediaSearch(mediaSearch_);
+    target_->setMediaSearcher([search = std::weak_ptr<LumoraMediaSearch>(mediaSearch_)](const std::map<QString, QString>& query,
+                                                                                       const ShowStore& store) {
+        const std::shared_ptr<LumoraMediaSearch> service = search.lock();
+        return LumoraAPI::searchMedia(query, store, service.get());
+    });
+    target_->setMediaFoldersSection([search = std::weak_ptr<LumoraMediaSearch>(mediaSearch_)] {
+        const std::shared_ptr<LumoraMediaSearch> service = search.lock();
+        return LumoraAPI::mediaFoldersSection(service.get());
+    });
 
     // Start: DMX first, so the rig is on the wire before anyone can ask for a change.
     store_->startOutput();

@@ -89,30 +89,31 @@ void shootSettingsTabs(const QString& folder) {
     auto orvane = std::make_unique<SettingsView>(demo);
     orvane->tabs()->setCurrentWidget(orvane->tab(QStringLiteral("Orvane")));
     writeSnapshot(std::move(orvane), QStringLiteral("settings-orvane-demo.png"), folder, 640, 560);
-    // The Screens tab over a link made for this picture alone and never started, so it stays off.
-    {
-        VistrelSettings settings = VistrelSettings::defaults();
-        settings.place = VistrelSettings::Place::otherMac;
-        settings.address = QStringLiteral("screens-pc.local");
-        settings.serviceName.reset();
-        settings.startWithLumora = true;
-        settings.preloadMedia = true;
-        settings.clientID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        VistrelLink::Services services;
-        services.settingsStore = std::make_shared<MemoryVistrelSettings>(settings);
-        services.tokens = std::make_shared<MemoryVistrelTokens>();
-        services.launcher = std::make_shared<NoVistrelLauncher>();
-        services.tasks = &run.store->tasks();
-        services.clock = &run.store->uptime();
-        services.hostName = QStringLiteral("Lighting Computer");
-        services.thisMacURL = vistrel::thisMac();
-        VistrelLink link(std::move(services));
-        writeSnapshot(framedSettings(new VistrelSettingsView(&link)), QStringLiteral("settings-screens.png"), folder, 672, 592);
-    }
     // The Stage tab whole, its room and stage form included.
     auto stage = std::make_unique<SettingsView>(env);
     stage->tabs()->setCurrentWidget(stage->tab(QStringLiteral("Stage")));
     writeSnapshot(std::move(stage), QStringLiteral("settings-stage-room.png"), folder, 640, 980);
+}
+
+void shootScreensSettings(ShowStore& store, const QString& folder) {
+    // A link made for this picture alone and never started, so it stays off.
+    VistrelSettings settings = VistrelSettings::defaults();
+    settings.place = VistrelSettings::Place::otherMac;
+    settings.address = QStringLiteral("screens-pc.local");
+    settings.serviceName.reset();
+    settings.startWithLumora = true;
+    settings.preloadMedia = true;
+    settings.clientID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    VistrelLink::Services services;
+    services.settingsStore = std::make_shared<MemoryVistrelSettings>(settings);
+    services.tokens = std::make_shared<MemoryVistrelTokens>();
+    services.launcher = std::make_shared<NoVistrelLauncher>();
+    services.tasks = &store.tasks();
+    services.clock = &store.uptime();
+    services.hostName = QStringLiteral("Lighting Computer");
+    services.thisMacURL = vistrel::thisMac();
+    VistrelLink link(std::move(services));
+    writeSnapshot(framedSettings(new VistrelSettingsView(&link)), QStringLiteral("settings-screens.png"), folder, 672, 592);
 }
 
 void shootKeyboardSettings(const QString& folder) {

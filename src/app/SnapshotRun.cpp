@@ -736,7 +736,7 @@ const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
                                    "clipping", "practicals", "patch", "drawer", "paste", "haze",
                                    "settings", "busking", "shapes",
-                                   "inspector", "beams"};
+                                   "inspector", "beams", "screens"};
     return words;
 }
 
@@ -771,6 +771,10 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "inspector") shootInspector(shoot);
         else if (*only == "arrange") shootArrange(path, print);
         else if (*only == "beams") shootBeams(path, print);
+        else if (*only == "screens") {
+            SnapshotStore own;
+            shootScreensSettings(*own.store, path);
+        }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -788,6 +792,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
     shootBeams(path, print);
+    shootScreensSettings(*run.store, path);
     print(QStringLiteral("skipped the drawn room, "
                          "screens and drawing-aid pictures: their views are not built yet"));
     // The last group of the run.

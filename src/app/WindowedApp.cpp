@@ -18,6 +18,7 @@
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/stage/StagePreviewWatch.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/WindowEnvironment.h"
 
 namespace lumora {
 
@@ -41,7 +42,7 @@ std::shared_ptr<StagePreviewSource> stagePreviewsOf(VistrelLink& link) {
 
 }  // namespace
 
-int runWindowedApp(int argc, char** argv, bool demo) {
+int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(const WindowEnvironment&)>& shown) {
     QApplication app(argc, argv);
     // The add-fixture sheet reaches the online catalogues and the maker's site in the console itself.
     AddFixtureSheet::setOnlineSources(true);
@@ -94,6 +95,7 @@ int runWindowedApp(int argc, char** argv, bool demo) {
             QMessageBox::information(&window, QStringLiteral("Lumora"), updater->checkForUpdates());
         });
     window.show();
+    if (shown) shown(env);
     const int status = app.exec();
     controller.quit();
     controller.store().keepShowUntilExit();

@@ -359,7 +359,8 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
         {"atmosphere", hazeReportOf(store, show)},
         {"screens", screens},
         {"media", mediaReport(store)},
-        {"media_folders", QJsonObject{}},
+        // The application puts its media search's folders here; a console without one says so.
+        {"media_folders", QJsonObject{{"set_up", false}, {"note", "Media search isn't set up in this Lumora."}}},
     };
 }
 

@@ -61,7 +61,11 @@ std::optional<SceneListReceipt> StoreControlTarget::receiveScenes(const QJsonObj
 }
 
 std::optional<QJsonObject> StoreControlTarget::stateReport() {
-    return onMain([this](ShowStore& store) { return LumoraAPI::stateReport(store, *scenes_); });
+    return onMain([this](ShowStore& store) {
+        QJsonObject report = LumoraAPI::stateReport(store, *scenes_);
+        if (mediaFolders_) report.insert(QStringLiteral("media_folders"), mediaFolders_());
+        return report;
+    });
 }
 
 std::optional<QJsonObject> StoreControlTarget::shortcutList() {
@@ -90,7 +94,20 @@ std::optional<QByteArray> StoreControlTarget::previewJPEG(const QString& outputI
 }
 
 // No media index to search yet: answered as a search that is not ready.
-std::optional<ActionOutcome> StoreControlTarget::searchMedia(const std::map<QString, QString>&) { return std::nullopt; }
+void StoreControlTarget::setMediaSearcher(MediaSearcher searcher) { mediaSearcher_ = std::move(searcher); }
+
+void StoreControlTarget::setMediaFoldersSection(std::function<QJsonObject()> section) { mediaFolders_ = std::move(section); }
+
+std::optional<ActionOutcome> StoreControlTarget::searchMedia(const std::map<QString, QString>& query) {
+    return onMain([&](ShowStore& store) -> ActionOutcome {
+        if (!mediaSearcher_) return {{}, QStringLiteral("Media search isn't set up in this Lumora.")};
+        try {
+            return {mediaSearcher_(query, store), std::nullopt};
+        } catch (const LumoraAPI::Failure& refusal) {
+            return {{}, refusal.message};
+        }
+    });
+}
 
 ActionOutcome StoreControlTarget::runLookAction(LookAction action, const QJsonObject& body) {
     const auto outcome = onMain([&](ShowStore& store) { return perform(store, *scenes_, action, body); });

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include <QJsonObject>
 #include <QPointer>
+#include <QString>
 
 #include "control/LumoraControlTarget.h"
 #include "control/MainThreadHop.h"
@@ -30,6 +33,12 @@ public:
     // The keyboard-shortcut list comes from the key store, which lives above the control API;
     // until one is given GET /keyboard-shortcuts answers an empty object. Runs on the main thread.
     void setShortcutList(std::function<QJsonObject()> list);
+    // GET /media/search, run on the main thread; throws LumoraAPI::Failure with its sentence. None:
+    // the media search isn't set up.
+    using MediaSearcher = std::function<QJsonObject(const std::map<QString, QString>& query, const ShowStore& store)>;
+    void setMediaSearcher(MediaSearcher searcher);
+    // The state report's "media_folders", run on the main thread; none: the report's own.
+    void setMediaFoldersSection(std::function<QJsonObject()> section);
 
     void noteHeard() override;
     std::optional<QJsonObject> statusSnapshot() override;
@@ -68,6 +77,8 @@ private:
     QPointer<ShowStore> store_;
     std::shared_ptr<ControlScenes> scenes_;
     std::function<QJsonObject()> shortcutList_;
+    MediaSearcher mediaSearcher_;
+    std::function<QJsonObject()> mediaFolders_;
     MainThreadHop hop_;
 };
 

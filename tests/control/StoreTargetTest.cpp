@@ -581,6 +581,33 @@ TEST(StoreTarget, ShortcutListComesFromWhatTheApplicationGives) {
     EXPECT_EQ(target.shortcutList()->value("fixed").toArray(), QJsonArray{"⌘Q quits"});
 }
 
+TEST(StoreTarget, MediaSearchRunsWhatTheApplicationGivesAndItsRefusalIsTheAnswer) {
+    control_rig::ControlRig rig;
+    StoreControlTarget target(rig.store(), rig.scenes);
+    const std::map<QString, QString> query{{"q", "sunrise"}, {"limit", "3"}};
+    EXPECT_EQ(target.searchMedia(query), (ActionOutcome{{}, QString("Media search isn't set up in this Lumora.")}));
+    std::map<QString, QString> asked;
+    target.setMediaSearcher([&](const std::map<QString, QString>& q, const ShowStore&) {
+        asked = q;
+        return QJsonObject{{"query", q.at("q")}};
+    });
+    EXPECT_EQ(target.searchMedia(query), (ActionOutcome{QJsonObject{{"query", "sunrise"}}, std::nullopt}));
+    EXPECT_EQ(asked, query);
+    target.setMediaSearcher([](const std::map<QString, QString>&, const ShowStore&) -> QJsonObject {
+        throw LumoraAPI::Failure("There's no canvas “side” in the screens' layout.");
+    });
+    EXPECT_EQ(target.searchMedia(query), (ActionOutcome{{}, QString("There's no canvas “side” in the screens' layout.")}));
+}
+
+TEST(StoreTarget, TheStateReportsMediaFoldersComeFromTheApplicationElseSayThereAreNone) {
+    control_rig::ControlRig rig;
+    StoreControlTarget target(rig.store(), rig.scenes);
+    EXPECT_EQ(target.stateReport()->value("media_folders").toObject(),
+              (QJsonObject{{"set_up", false}, {"note", "Media search isn't set up in this Lumora."}}));
+    target.setMediaFoldersSection([] { return QJsonObject{{"items", 3}}; });
+    EXPECT_EQ(target.stateReport()->value("media_folders").toObject(), (QJsonObject{{"items", 3}}));
+}
+
 }  // namespace
 }  // namespace lumora::test
 

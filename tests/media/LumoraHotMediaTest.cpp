@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "MediaTestFiles.h"
@@ -92,6 +93,20 @@ TEST(LumoraHotMedia, TheSameListTwiceReachesTheCacheOnce) {
     s.now = Date{s.now.seconds + 10};
     s.hot->declare({a});
     EXPECT_EQ(lastUsed(), s.now.seconds);
+}
+
+// The store plays a share's file from its copy here, and follows a newer version only once it has one.
+TEST(LumoraHotMedia, AnswersTheCopyOfAHashKeptHere) {
+    Service s(oneCopy(fakeSha('a'), false));
+    const HotMediaService& service = *s.hot;
+    const std::optional<QString> copy = service.localURL(fakeSha('a'));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(*copy, s.hot->cache()->localURL(fakeSha('a')));
+    EXPECT_TRUE(QFileInfo::exists(*copy));
+    EXPECT_EQ(service.localURL(fakeSha('a').toUpper()), copy) << "a hash is the same in either case";
+    EXPECT_FALSE(service.localURL(fakeSha('b'))) << "no copy kept";
+    const auto unopened = LumoraHotMedia::create(s.dir.path() + "/HotMedia/" + fakeSha('a') + ".jpg", {});
+    EXPECT_FALSE(static_cast<const HotMediaService&>(*unopened).localURL(fakeSha('a'))) << "no cache";
 }
 
 TEST(LumoraHotMedia, AnEmptyFirstDeclarationReachesTheCache) {

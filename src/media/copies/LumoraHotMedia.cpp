@@ -65,6 +65,11 @@ std::optional<HotMediaService::SourceStamp> LumoraHotMedia::sourceStamp(const QS
     return SourceStamp{*e->sourceSize, e->sourceModified->unixSeconds()};
 }
 
+std::optional<QString> LumoraHotMedia::localURL(const QString& sha256) const {
+    if (!cache_) return std::nullopt;
+    return cache_->localURL(sha256.toLower());
+}
+
 MediaLocality LumoraHotMedia::placeLocality(const QString& path) const {
     return cache_ ? cache_->locality(path) : MediaHotCache::defaultLocality(path);
 }

@@ -47,6 +47,7 @@ public:
     bool hasCache() const override { return cache_ != nullptr; }
     std::optional<Update> newestUpdate(const QString& sha256) const override;
     std::optional<SourceStamp> sourceStamp(const QString& sha256) const override;
+    std::optional<QString> localURL(const QString& sha256) const override;
     MediaHotState state(const QString& hash, MediaLocality locality) const;
     // The first refresh comes one period after this.
     void startRefresh();

@@ -57,6 +57,7 @@ env -i PATH="$PATH" HOME="$DIR/home" XDG_DATA_HOME="$DIR/home/.local/share" \
     timeout 600 "$LUMORA" --snapshot "$DIR/shots" >"$DIR/snapshot.out" 2>"$DIR/snapshot.err" ||
     fail "lumora --snapshot did not end with 0"
 grep -q "^wrote .*/window.png$" "$DIR/snapshot.out" || fail "the run wrote no main window picture"
+grep -q "^wrote .*/settings-screens.png$" "$DIR/snapshot.out" || fail "the run wrote no Screens tab picture"
 
 # The capture's own proof that it hears: one datagram out of the veth, then stop.
 echo "snapshot peer test" >/dev/udp/169.254.78.9/6454 || fail "the test's own datagram could not be sent"

@@ -6,11 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 
 #include "MediaTestFiles.h"
+#include "SshShare.h"
 #include "media/search/LumoraMediaSearch.h"
 
 // Runs inside private mount and network namespaces (see CMakeLists.txt): every mount it makes and
@@ -114,40 +113,13 @@ TEST_F(MediaVolumes, ATmpfsComingAndGoingRestartsWatchingAndIndexing) {
 }
 
 TEST_F(MediaVolumes, AFolderOnAShareIsOnTheNetworkAndAwayWhenTheShareGoes) {
-    for (const char* tool : {"/usr/sbin/sshd", "/usr/bin/sshfs", "/usr/bin/ssh-keygen"})
-        ASSERT_TRUE(QFile::exists(tool)) << tool << " is missing (openssh-server, sshfs)";
-    run("ip", {"link", "set", "lo", "up"});
-    // sshd wants its privilege-separation folder; this namespace's own /run holds it.
-    run("mount", {"-t", "tmpfs", "tmpfs", "/run"});
-    QDir().mkpath("/run/sshd");
-
     QTemporaryDir base;
-    const QString keys = base.path() + "/keys", remote = base.path() + "/remote", share = base.path() + "/share";
-    QDir().mkpath(keys);
-    QDir().mkpath(remote + "/Loops");
-    QDir().mkpath(share);
-    addPicture(remote + "/Loops/sea.png", Qt::blue);
-    run("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", keys + "/host"});
-    run("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", keys + "/user"});
-    ASSERT_TRUE(QFile::copy(keys + "/user.pub", keys + "/authorized_keys"));
-    const QString config = keys + "/sshd_config";
-    ASSERT_TRUE(mediatest::writeFile(config, QString("ListenAddress 127.0.0.1\nPort 2222\nHostKey %1/host\n"
-                                                     "AuthorizedKeysFile %1/authorized_keys\nPidFile %1/sshd.pid\n"
-                                                     "UsePAM no\nStrictModes no\nPermitRootLogin yes\n"
-                                                     "Subsystem sftp internal-sftp\n")
-                                                 .arg(keys)
-                                                 .toUtf8()));
-    QProcess sshd;
-    sshd.start("/usr/sbin/sshd", {"-D", "-e", "-f", config});
-    ASSERT_TRUE(sshd.waitForStarted());
-    const QStringList sshfsArguments{"root@127.0.0.1:" + remote, share, "-p", "2222", "-o",
-                                     "IdentityFile=" + keys + "/user,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,BatchMode=yes"};
-    bool mounted = false;
-    for (int attempt = 0; attempt < 50 && !mounted; ++attempt) {
-        mounted = runProgram("sshfs", sshfsArguments).status == 0;
-        if (!mounted) QThread::msleep(100);  // sshd is still starting to listen
-    }
-    ASSERT_TRUE(mounted) << sshd.readAllStandardError().toStdString();
+    mediatest::SshShare ssh(base.path() + "/keys", base.path() + "/remote", base.path() + "/share");
+    QDir().mkpath(ssh.remote + "/Loops");
+    addPicture(ssh.remote + "/Loops/sea.png", Qt::blue);
+    const QString started = ssh.start();
+    ASSERT_TRUE(started.isEmpty()) << started.toStdString();
+    const QString share = ssh.mountPoint;
 
     Service s(share + "/Loops");
     s.search->start();
@@ -158,9 +130,7 @@ TEST_F(MediaVolumes, AFolderOnAShareIsOnTheNetworkAndAwayWhenTheShareGoes) {
 
     // The server stops and the mount goes: the folder is away, and so is its only item.
     const qint64 revision = s.search->revision();
-    sshd.terminate();
-    sshd.waitForFinished();
-    run("umount", {"-l", share});
+    ssh.goAway();
     ASSERT_TRUE(s.until([&] { return s.search->revision() > revision && s.search->away().contains("folder-1"); }));
     EXPECT_TRUE(s.search->onNetwork().empty());
     EXPECT_EQ(s.search->itemCount(), 1);

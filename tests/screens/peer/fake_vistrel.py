@@ -34,6 +34,7 @@ class Peer:
         self.version = "1.4.0"
         self.host = "Stage Mac"
         self.layout_revision = 0
+        self.outputs = [{"id": "left", "state": "running"}, {"id": "right/2", "state": "running"}]
         self.code = None
         self.code_at = 0.0
         self.tokens = set()
@@ -54,8 +55,8 @@ class Peer:
     def health(self, request):
         return {"app": self.app_name, "version": self.version, "host": self.host,
                 "layoutRevision": self.layout_revision,
-                "outputs": [{"id": "left", "state": "running"}, {"id": "right/2", "state": "running"}],
-                "looks": {}, "authorized": self.authorized(request), "local": self.local,
+                "outputs": self.outputs,
+                "looks": {}, "authorized": request is None or self.authorized(request), "local": self.local,
                 "clock": time.time()}
 
     def authorized(self, request):
@@ -287,7 +288,8 @@ def make_app(peer):
 
 def make_control(peer):
     """POST / with {"fault": {...}, "set": {...}, "events": {...}, "feed": ..., "feedStatus": N,
-    "dropEvents": true, "broadcast": {...}}."""
+    "dropEvents": true, "broadcast": {...}, "pushHealth": true}; pushHealth sends the health as it
+    stands now (after "set") on every events socket."""
 
     async def command(request):
         cmd = await request.json()
@@ -309,6 +311,9 @@ def make_control(peer):
         if "broadcast" in cmd:
             for ws in list(peer.sockets):
                 await ws.send_str(json.dumps(cmd["broadcast"]))
+        if cmd.get("pushHealth"):
+            for ws in list(peer.sockets):
+                await ws.send_str(json.dumps({"type": "health", "health": peer.health(None)}))
         return json_reply(200, {"ok": True, "media": peer.media, "code": peer.code})
 
     app = web.Application()
