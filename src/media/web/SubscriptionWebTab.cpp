@@ -15,6 +15,7 @@
 #include "media/sites/MediaSiteFetching.h"
 #include "media/subscriptions/SubscriptionDownloadDelegate.h"
 #include "media/subscriptions/SubscriptionWebRules.h"
+#include "media/web/SubscriptionPageFetcher.h"
 #include "media/web/SubscriptionWebProfile.h"
 #include "media/ziveredida/ZivEredida.h"
 
@@ -86,27 +87,6 @@ void SubscriptionEngineDownload::cancel() {
 
 namespace {
 
-// A network site fetcher that carries the tab's cookies and user agent.
-class SubscriptionTabFetcher : public MediaSiteFetching {
-public:
-    explicit SubscriptionTabFetcher(SubscriptionWebTab& tab) : tab(&tab) {}
-    void fetch(const MediaSiteRequest& request, std::function<void(MediaSiteFetched)> done) override {
-        std::map<QString, QString> headers;
-        if (tab && tab->page()) {
-            auto* profile = qobject_cast<SubscriptionWebProfile*>(tab->page()->profile()->parent());
-            const std::vector<SubscriptionWebRules::Cookie> none;
-            if (auto header = SubscriptionWebRules::cookieHeader(profile ? profile->cookies() : none, request.url))
-                headers[QStringLiteral("Cookie")] = QString::fromUtf8(*header);
-            headers[QStringLiteral("User-Agent")] = tab->page()->profile()->httpUserAgent();
-        }
-        auto fetcher = std::make_shared<NetworkSiteFetcher>(std::move(headers), 20.0);
-        fetcher->fetch(request, [fetcher, done = std::move(done)](MediaSiteFetched f) { done(std::move(f)); });
-    }
-
-private:
-    QPointer<SubscriptionWebTab> tab;
-};
-
 // Interrupted downloads end with a sentence a volunteer can act on.
 QString interruptSentence(int reason, const QString& engineText) {
     using R = QWebEngineDownloadRequest;
@@ -141,7 +121,7 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
       profile(profile),
       browser(browser),
       clock(clock),
-      siteFetcher(std::make_unique<SubscriptionTabFetcher>(*this)) {
+      siteFetcher(std::make_unique<SubscriptionPageFetcher>(profile, this)) {
     connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
         delete std::exchange(webPage, nullptr);
     });
@@ -164,6 +144,7 @@ void SubscriptionWebTab::assign(T& field, T value) {
 void SubscriptionWebTab::makePage() {
     if (webPage) return;
     webPage = new SubscriptionWebPage(profile.profile(), *this);
+    siteFetcher->attach(webPage);
     webPage->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     webPage->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     connect(webPage, &QWebEnginePage::loadingChanged, this, &SubscriptionWebTab::loadingChanged);
@@ -173,6 +154,8 @@ void SubscriptionWebTab::makePage() {
     connect(webPage, &QWebEnginePage::loadStarted, this, [this] { readState(); });
     connect(webPage, &QWebEnginePage::loadFinished, this, [this] { readState(); });
 }
+
+MediaSiteFetching& SubscriptionWebTab::fetcher() { return *siteFetcher; }
 
 std::optional<QUrl> SubscriptionWebTab::currentURL() const {
     if (!webPage || webPage->url().isEmpty()) return std::nullopt;

@@ -21,6 +21,7 @@ class QWebEnginePage;
 
 namespace lumora {
 
+class SubscriptionPageFetcher;
 class SubscriptionWebProfile;
 class UptimeClock;
 
@@ -71,7 +72,7 @@ public:
     void startDownload(const QUrl& url, std::function<void(SubscriptionWebDownload*)> made) override;
     void resumeDownload(const QByteArray& data, std::function<void(SubscriptionWebDownload*)> made) override;
     void pageInfo(std::function<void(std::optional<MediaPageInfo>)> done) override;
-    MediaSiteFetching& fetcher() override { return *siteFetcher; }
+    MediaSiteFetching& fetcher() override;
 
     QWebEnginePage* page() const { return webPage; }
     SubscriptionPageDialogs* dialogs = nullptr;
@@ -123,7 +124,7 @@ private:
     QPointer<SubscriptionBrowser> browser;
     const UptimeClock& clock;
     QWebEnginePage* webPage = nullptr;
-    std::unique_ptr<MediaSiteFetching> siteFetcher;
+    std::unique_ptr<SubscriptionPageFetcher> siteFetcher;
 
     std::optional<QUrl> shownURL;
     QString shownTitle;

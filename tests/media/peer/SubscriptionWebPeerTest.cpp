@@ -17,9 +17,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include "dmx/UptimeClock.h"
 #include "media/sites/MediaSignIn.h"
+#include "media/sites/MediaSiteFetching.h"
 #include "media/subscriptions/SubscriptionBrowser.h"
 #include "media/web/SubscriptionWebProfile.h"
 #include "media/web/SubscriptionWebTab.h"
@@ -43,9 +45,9 @@ bool webSpinUntil(const std::function<bool()>& done, int guardMs = 30000) {
     return done();
 }
 
-QVariant webRun(QWebEnginePage* page, const QString& script) {
+QVariant webRun(QWebEnginePage* page, const QString& script, quint32 world = QWebEngineScript::MainWorld) {
     std::optional<QVariant> result;
-    page->runJavaScript(script, [&](const QVariant& v) { result = v; });
+    page->runJavaScript(script, world, [&](const QVariant& v) { result = v; });
     webSpinUntil([&] { return result.has_value(); });
     return result.value_or(QVariant());
 }
@@ -118,6 +120,9 @@ private:
                                        "Location: /\r\nSet-Cookie: " + signInCookie.toUtf8() +
                                            "=ok; Path=/; HttpOnly; Max-Age=86400\r\n",
                                        {});
+        if (path == "/api/me")
+            return LoopbackSite::reply(s, "200 OK", "Content-Type: application/json\r\nX-Who: pastor\r\n",
+                                       signedIn(path) ? "{\"in\":true}" : "{\"in\":false}");
         if (path == "/files/hostile")
             return LoopbackSite::reply(s, "200 OK",
                                        "Content-Type: application/octet-stream\r\n"
@@ -332,6 +337,45 @@ TEST_F(SubscriptionWebPeer, SignInLastsAcrossRestartsKeptPrivateAndSignOutClears
         expectPrivate();
         if (phase == std::string("signin")) EXPECT_TRUE(site.signedIn("/")) << "the site never saw the sign-in";
     }
+}
+
+TEST_F(SubscriptionWebPeer, SiteRequestsCarryTheSignInInThePageAndOnlyMatchingCookiesElsewhere) {
+    WebBrowserRig rig(site, root, media);
+    SubscriptionWebTab& tab = rig.open();
+    ASSERT_TRUE(webSpinUntil([&] { return tab.url() == site.url("/signin") && !tab.isLoading(); }));
+    webRun(tab.page(), QStringLiteral("document.forms[0].submit()"));
+    ASSERT_TRUE(webSpinUntil([&] { return tab.title() == QStringLiteral("Welcome back") && !tab.isLoading(); }));
+    const auto fetch = [&](const MediaSiteRequest& request) {
+        return awaitAnswer<MediaSiteFetched>([&](std::function<void(MediaSiteFetched)> done) { tab.fetcher().fetch(request, done); });
+    };
+
+    // The page's own origin: fetched inside the page, with its HttpOnly cookie. Outside text in the
+    // address and headers stays data.
+    const QString hostile = QStringLiteral("'); window.__pwned = 1; ('");
+    QUrl inPage = site.url("/api/me");
+    inPage.setQuery(QStringLiteral("q=") + hostile);
+    const auto own = fetch({inPage, {{QStringLiteral("X-Note"), hostile}}});
+    ASSERT_TRUE(own && own->response) << (own ? own->failure.toStdString() : "no answer");
+    EXPECT_EQ(own->response->status, 200);
+    EXPECT_EQ(own->response->headers.at("x-who"), QStringLiteral("pastor"));
+    EXPECT_EQ(own->response->body, QByteArray("{\"in\":true}"));
+    const QByteArray head = site.site.received["/api/me"];
+    EXPECT_TRUE(head.contains("Sec-Fetch-Site: same-origin")) << head.toStdString();
+    EXPECT_TRUE(head.contains("X-Note: " + hostile.toUtf8())) << head.toStdString();
+    for (quint32 world : {quint32(QWebEngineScript::MainWorld), quint32(QWebEngineScript::ApplicationWorld)})
+        EXPECT_EQ(webRun(tab.page(), QStringLiteral("typeof window.__pwned"), world).toString(), QStringLiteral("undefined"));
+
+    // Another host of the same machine: over the network, without the cookie that is not its own,
+    // with the page's user agent.
+    QUrl other = site.url("/api/me");
+    other.setHost(QStringLiteral("localhost"));
+    const auto away = fetch({other, {}});
+    ASSERT_TRUE(away && away->response) << (away ? away->failure.toStdString() : "no answer");
+    EXPECT_EQ(away->response->body, QByteArray("{\"in\":false}"));
+    const QByteArray awayHead = site.site.received["/api/me"];
+    EXPECT_FALSE(awayHead.contains("Sec-Fetch-Site")) << awayHead.toStdString();
+    EXPECT_FALSE(awayHead.toLower().contains("cookie:")) << awayHead.toStdString();
+    EXPECT_TRUE(awayHead.contains("Version/18.0 Safari/605.1.15")) << awayHead.toStdString();
 }
 
 TEST_F(SubscriptionWebPeer, EveryKindOfDownloadEndsFiledWithItsBytes) {
