@@ -221,12 +221,17 @@ struct WebBrowserRig {
 };
 
 struct SubscriptionWebPeer : ::testing::Test {
-    QTemporaryDir home;
+    // Inside the program's sandbox, which goes after the web engine has shut down: the engine
+    // still writes a profile's files a moment after the profile is gone.
+    QDir home;
     QString root;
     QString media;
     WebSiteRig site;
 
     void SetUp() override {
+        home.setPath(QDir(test::sandboxFolder()).filePath(
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())));
+        QDir().mkpath(home.path());
         root = home.filePath(QStringLiteral("data/subscriptions"));
         media = QFileInfo(home.path()).canonicalFilePath() + QStringLiteral("/Media");
         QDir().mkpath(media);
