@@ -37,6 +37,12 @@ AnswerPolicy answerPolicy(const Answer& answer, MediaSite::Kind kind) {
     return media && answer.mainFrame ? AnswerPolicy::download : AnswerPolicy::show;
 }
 
+std::optional<QUrl> downloadAddress(const std::optional<QUrl>& own, const std::optional<QUrl>& link,
+                                    double linkFollowedAt, double now) {
+    if (!link || now - linkFollowedAt >= downloadLinkLifetime || ZivEredida::downloadIDs(own)) return own;
+    return link;
+}
+
 std::optional<QString> loadProblem(int code, const QString& description) {
     if (code == abortedCode) return std::nullopt;
     return description;

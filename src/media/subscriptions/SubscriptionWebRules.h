@@ -35,6 +35,10 @@ constexpr int abortedCode = -3;  // the network layer's "aborted": cancelled, re
 
 // How long a followed download link names the download that arrives after it.
 constexpr double downloadLinkLifetime = 120;
+// The address a download that arrives from an answer is known by: the ZivEredida download link
+// followed less than two minutes before, unless the download already carries such an address.
+std::optional<QUrl> downloadAddress(const std::optional<QUrl>& own, const std::optional<QUrl>& link,
+                                    double linkFollowedAt, double now);
 
 struct Cookie {
     QString name;

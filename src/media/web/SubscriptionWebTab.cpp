@@ -398,10 +398,9 @@ void SubscriptionWebTab::downloadRequested(QWebEngineDownloadRequest* request) {
         record = browser->delegate().record(download);
     } else {
         record = browser->registerDownload(download, *this);
-        const double now = clock.uptime();
-        if (record && lastDownloadLink && now - lastDownloadLink->at < SubscriptionWebRules::downloadLinkLifetime &&
-            !ZivEredida::downloadIDs(record->context.downloadURL))
-            record->context.downloadURL = lastDownloadLink->url;
+        if (record && lastDownloadLink)
+            record->context.downloadURL = SubscriptionWebRules::downloadAddress(
+                record->context.downloadURL, lastDownloadLink->url, lastDownloadLink->at, clock.uptime());
         for (size_t i = 1; i < redirectChain.size(); ++i) browser->delegate().willRedirect(download, redirectChain[i]);
     }
     lastDownloadLink.reset();

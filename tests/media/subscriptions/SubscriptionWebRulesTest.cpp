@@ -73,6 +73,32 @@ TEST(SubscriptionWebRules, AnswersThatDownload) {
     for (const Case& c : cases) EXPECT_EQ(R::answerPolicy(c.answer, c.kind), c.expected) << c.what;
 }
 
+TEST(SubscriptionWebRules, AFollowedDownloadLinkNamesTheDownloadForTwoMinutes) {
+    const QUrl link(QStringLiteral(
+        "https://z.example/assets/0f8fad5b-d9cb-469f-a165-70867728950e/files/7c9e6679-7425-40de-944b-e07fc1f90ae7/download"));
+    const QUrl otherLink(QStringLiteral(
+        "https://z.example/assets/11111111-d9cb-469f-a165-70867728950e/files/22222222-7425-40de-944b-e07fc1f90ae7/download"));
+    const QUrl storage(QStringLiteral("https://cdn.example/signed/abc.mp4?sig=1"));
+    struct Case {
+        const char* what;
+        std::optional<QUrl> own;
+        std::optional<QUrl> link;
+        double after;
+        std::optional<QUrl> expected;
+    };
+    const Case cases[] = {
+        {"30 s after the click", storage, link, 30, link},
+        {"a moment before two minutes", storage, link, 119.9, link},
+        {"at two minutes", storage, link, 120, storage},
+        {"at 121 s", storage, link, 121, storage},
+        {"a download without an address", std::nullopt, link, 1, link},
+        {"no link followed", storage, std::nullopt, 1, storage},
+        {"its own ZivEredida address stays", otherLink, link, 1, otherLink},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(R::downloadAddress(c.own, c.link, 1000, 1000 + c.after), c.expected) << c.what;
+}
+
 TEST(SubscriptionWebRules, LoadProblemsShownAndQuiet) {
     EXPECT_EQ(R::loadProblem(R::abortedCode, QStringLiteral("net::ERR_ABORTED")), std::nullopt);
     EXPECT_EQ(R::loadProblem(-105, QStringLiteral("The host could not be found.")),
