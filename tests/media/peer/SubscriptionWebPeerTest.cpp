@@ -8,6 +8,9 @@
 #include <algorithm>
 
 #include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -23,6 +26,7 @@
 #include "media/sites/MediaSignIn.h"
 #include "media/sites/MediaSiteFetching.h"
 #include "media/subscriptions/SubscriptionBrowser.h"
+#include "media/web/SubscriptionReveal.h"
 #include "media/web/SubscriptionWebProfile.h"
 #include "media/web/SubscriptionWebTab.h"
 #include "sites/LoopbackSite.h"
@@ -421,6 +425,42 @@ TEST_F(SubscriptionWebPeer, EveryKindOfDownloadEndsFiledWithItsBytes) {
     EXPECT_TRUE(!staging.exists() || staging.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFile::exists(QDir(media).filePath("x.mov")));
     EXPECT_FALSE(QFile::exists(home.filePath("x.mov")));
+}
+
+// The desktop's file manager as the bus shows it: it remembers what it was asked to show.
+struct FakeFileManager : QDBusVirtualObject {
+    std::vector<QStringList> shown;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("ShowItems")) return false;
+        shown.push_back(message.arguments().value(0).toStringList());
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+TEST_F(SubscriptionWebPeer, AFiledDownloadIsShownInTheFileManager) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus of the test's own";
+    QDBusConnection desktop = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("file-manager"));
+    ASSERT_TRUE(desktop.isConnected());
+    FakeFileManager manager;
+    ASSERT_TRUE(desktop.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(desktop.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+
+    WebBrowserRig rig(site, root, media);
+    SubscriptionWebTab& tab = rig.open();
+    ASSERT_TRUE(webSpinUntil([&] { return rig.settled(); }));
+    tab.open(site.url("/files/hostile").toString());
+    ASSERT_TRUE(webSpinUntil([&] { return !rig.browser->downloads().empty() && !rig.browser->downloads().front()->state().isActive(); }));
+    const auto record = rig.browser->downloads().front();
+    ASSERT_EQ(record->state().kind, SubscriptionDownload::State::Kind::finished);
+    const QStringList files = subscriptionRevealFiles(*record);
+    ASSERT_EQ(files, QStringList{record->state().filed->media});
+    ASSERT_TRUE(revealInFileManager(files));
+    ASSERT_TRUE(webSpinUntil([&] { return !manager.shown.empty(); }));
+    EXPECT_EQ(manager.shown.front(), QStringList{QUrl::fromLocalFile(record->state().filed->media).toString(QUrl::FullyEncoded)});
+    desktop.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
 }
 
 TEST_F(SubscriptionWebPeer, CutPausedAndEndlessDownloads) {
