@@ -150,7 +150,7 @@ void SubscriptionWebTab::makePage() {
     connect(webPage, &QWebEnginePage::loadingChanged, this, &SubscriptionWebTab::loadingChanged);
     connect(webPage, &QWebEnginePage::urlChanged, this, [this] { urlDidChange(); });
     connect(webPage, &QWebEnginePage::titleChanged, this, [this] { readState(); });
-    connect(webPage, &QWebEnginePage::loadProgress, this, [this] { readState(); });
+    connect(webPage, &QWebEnginePage::loadProgress, this, [this](int percent) { assign(loadProgress, percent / 100.0); });
     connect(webPage, &QWebEnginePage::loadStarted, this, [this] { readState(); });
     connect(webPage, &QWebEnginePage::loadFinished, this, [this] { readState(); });
 }

@@ -315,6 +315,7 @@ int webPhase(const QString& phase, const QUrl& base, const QString& root, const 
         check(webSpinUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
               "opens the start page signed in");
         check(tab->signInState() == MediaSignInState::signedIn && tab->url() == at("/"), "signed in by its cookie");
+        check(tab->progress() == 1.0 && !tab->problem() && !tab->canGoForward(), "the page state of a loaded page");
         check(token().toString() == QStringLiteral("kept"), "local storage kept");
         bool out = false;
         browser->signOut(loop, true, [&] { out = true; });
@@ -328,6 +329,11 @@ int webPhase(const QString& phase, const QUrl& base, const QString& root, const 
     } else if (phase == "after") {
         check(shows("/signin"), "still signed out after a restart");
         check(token().isNull(), "no local storage came back");
+        // A place that cannot be reached says so, until the next page loads.
+        tab->open(QStringLiteral("http://127.0.0.1:1/"));
+        check(webSpinUntil([&] { return tab->problem().has_value() && !tab->isLoading(); }), "an unreachable page shows a problem");
+        tab->goHome();
+        check(!tab->problem() && shows("/signin"), "going home clears the problem");
     } else {
         return 2;
     }
