@@ -415,8 +415,19 @@ void SubscriptionBrowser::resume(const std::shared_ptr<SubscriptionDownload>& r)
     });
 }
 
+namespace {
+
+// A cancelled download is only paused in the engine, for resuming: once its record goes, so does it.
+void endPausedDownload(SubscriptionDownload& r) {
+    if (r.state().isActive() || !r.download) return;
+    std::exchange(r.download, nullptr)->cancel();
+}
+
+}  // namespace
+
 void SubscriptionBrowser::remove(const std::shared_ptr<SubscriptionDownload>& r) {
     if (r->state().isActive()) r->cancel();
+    endPausedDownload(*r);
     r->removePartialFile();
     std::erase_if(downloadList, [&](const auto& x) { return x->id == r->id; });
     emit downloadsChanged();
@@ -424,7 +435,10 @@ void SubscriptionBrowser::remove(const std::shared_ptr<SubscriptionDownload>& r)
 
 void SubscriptionBrowser::clearFinished() {
     for (const auto& r : downloadList)
-        if (!r->state().isActive()) r->removePartialFile();
+        if (!r->state().isActive()) {
+            endPausedDownload(*r);
+            r->removePartialFile();
+        }
     std::erase_if(downloadList, [](const auto& x) { return !x->state().isActive(); });
     emit downloadsChanged();
 }

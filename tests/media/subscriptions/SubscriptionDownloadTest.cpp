@@ -386,6 +386,24 @@ TEST(SubscriptionDownloads, RemovingDeletesOnlyTheDownloadsOwnStagingFolder) {
     EXPECT_TRUE(QFile::exists(elsewhere + "/other.mp4"));
 }
 
+TEST(SubscriptionDownloads, RemovingOrClearingACancelledDownloadEndsItInTheEngine) {
+    const std::pair<const char*, std::function<void(SubscriptionBrowser&, const std::shared_ptr<SubscriptionDownload>&)>> ways[] = {
+        {"remove", [](SubscriptionBrowser& b, const auto& r) { b.remove(r); }},
+        {"clear finished", [](SubscriptionBrowser& b, const auto&) { b.clearFinished(); }},
+    };
+    for (const auto& [what, drop] : ways) {
+        DownloadRig rig;
+        const auto r = rig.start("https://loops.test/a.mp4");
+        rig.browser->delegate().decideDestination(rig.web(), {"a.mp4", {}, {}, 100});
+        r->cancel();  // paused in the engine, kept for resuming
+        ASSERT_FALSE(rig.web()->ended) << what;
+        drop(*rig.browser, r);
+        EXPECT_TRUE(rig.web()->ended) << what;
+        EXPECT_EQ(r->download, nullptr) << what;
+        EXPECT_TRUE(rig.browser->downloads().empty()) << what;
+    }
+}
+
 TEST(SubscriptionDownloads, AnEndlessDownloadStopsAtTheDisksReserve) {
     DownloadRig rig;
     qint64 free = 5000;

@@ -1,0 +1,455 @@
+#include "media/web/SubscriptionWebTab.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QUuid>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include "dmx/UptimeClock.h"
+#include "media/sites/MediaSiteFetching.h"
+#include "media/subscriptions/SubscriptionDownloadDelegate.h"
+#include "media/subscriptions/SubscriptionWebRules.h"
+#include "media/web/SubscriptionPageFetcher.h"
+#include "media/web/SubscriptionWebProfile.h"
+#include "media/ziveredida/ZivEredida.h"
+
+Q_LOGGING_CATEGORY(lcSubscriptionSignIn, "lumora.media-providers.sign-in")
+
+namespace lumora {
+
+// The engine's page with the tab's decisions: which addresses it follows, new windows, dialogs.
+class SubscriptionWebPage : public QWebEnginePage {
+public:
+    SubscriptionWebPage(QWebEngineProfile* profile, SubscriptionWebTab& tab) : QWebEnginePage(profile, &tab), tab(tab) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return tab.navigationRequested(url, int(type), isMainFrame);
+    }
+    QWebEnginePage* createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl&, const QString& message) override {
+        if (tab.dialogs) tab.dialogs->alert(message);
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& message) override {
+        return tab.dialogs && tab.dialogs->confirm(message);
+    }
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) override {
+        if (!tab.dialogs) return {};
+        return tab.dialogs->chooseFiles(mode == FileSelectOpenMultiple, mode == FileSelectUploadFolder);
+    }
+
+private:
+    SubscriptionWebTab& tab;
+};
+
+// A page asked for a new window: its first address opens in the tab itself, and the window never
+// shows.
+class SubscriptionWindowCatcher : public QWebEnginePage {
+public:
+    SubscriptionWindowCatcher(QWebEngineProfile* profile, SubscriptionWebTab& tab) : QWebEnginePage(profile, &tab), tab(&tab) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (isMainFrame && tab && url.isValid() && !url.isEmpty()) tab->load(url);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<SubscriptionWebTab> tab;
+};
+
+QWebEnginePage* SubscriptionWebPage::createWindow(WebWindowType) {
+    return new SubscriptionWindowCatcher(profile(), tab);
+}
+
+SubscriptionEngineDownload::SubscriptionEngineDownload(QWebEngineDownloadRequest* request, std::optional<QUrl> first)
+    : request(request), token(QUuid::createUuid().toByteArray(QUuid::WithoutBraces)), first(std::move(first)) {}
+
+void SubscriptionEngineDownload::cancelKeepingResumeData(std::function<void(QByteArray)> done) {
+    if (!request) return done({});
+    // A paused request goes on where it stopped, so the request itself is what resuming needs.
+    paused = true;
+    request->pause();
+    done(token);
+}
+
+void SubscriptionEngineDownload::cancel() {
+    paused = false;
+    if (request) request->cancel();
+}
+
+namespace {
+
+// Interrupted downloads end with a sentence a volunteer can act on.
+QString interruptSentence(int reason, const QString& engineText) {
+    using R = QWebEngineDownloadRequest;
+    constexpr int serverContentLengthMismatch = 38;  // the engine's, not named in Qt's list
+    switch (reason) {
+    case R::NetworkFailed:
+    case R::NetworkTimeout:
+    case R::NetworkDisconnected:
+    case R::ServerFailed:
+    case R::NetworkServerDown:
+    case R::ServerUnreachable:
+    case serverContentLengthMismatch:
+        return QStringLiteral("The connection to the site was lost before the download finished.");
+    case R::FileNoSpace:
+        return QStringLiteral("The disk is full: the download couldn’t finish.");
+    case R::FileAccessDenied:
+        return QStringLiteral("The download folder can’t be written to.");
+    case R::ServerUnauthorized:
+    case R::ServerForbidden:
+        return QStringLiteral("The site refused the download: are you still signed in?");
+    default:
+        return QStringLiteral("The download stopped: ") + engineText + QLatin1Char('.');
+    }
+}
+
+}  // namespace
+
+SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& profile, SubscriptionBrowser* browser,
+                                       const UptimeClock& clock, QObject* parent)
+    : QObject(parent),
+      tabSite(std::move(site)),
+      profile(profile),
+      browser(browser),
+      clock(clock),
+      siteFetcher(std::make_unique<SubscriptionPageFetcher>(profile, this)) {
+    connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
+        delete std::exchange(webPage, nullptr);
+    });
+    connect(&profile, &SubscriptionWebProfile::replaced, this, [this] { makePage(); });
+    connect(&profile, &SubscriptionWebProfile::downloadRequested, this, &SubscriptionWebTab::downloadRequested);
+    makePage();
+}
+
+SubscriptionWebTab::~SubscriptionWebTab() {
+    delete std::exchange(webPage, nullptr);
+}
+
+template <class T>
+void SubscriptionWebTab::assign(T& field, T value) {
+    if (field == value) return;
+    field = std::move(value);
+    emit changed();
+}
+
+void SubscriptionWebTab::makePage() {
+    if (webPage) return;
+    webPage = new SubscriptionWebPage(profile.profile(), *this);
+    siteFetcher->attach(webPage);
+    webPage->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    webPage->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
+    connect(webPage, &QWebEnginePage::loadingChanged, this, &SubscriptionWebTab::loadingChanged);
+    connect(webPage, &QWebEnginePage::urlChanged, this, [this] { urlDidChange(); });
+    connect(webPage, &QWebEnginePage::titleChanged, this, [this] { readState(); });
+    connect(webPage, &QWebEnginePage::loadProgress, this, [this](int percent) { assign(loadProgress, percent / 100.0); });
+    connect(webPage, &QWebEnginePage::loadStarted, this, [this] { readState(); });
+    connect(webPage, &QWebEnginePage::loadFinished, this, [this] { readState(); });
+}
+
+MediaSiteFetching& SubscriptionWebTab::fetcher() { return *siteFetcher; }
+
+std::optional<QUrl> SubscriptionWebTab::currentURL() const {
+    if (!webPage || webPage->url().isEmpty()) return std::nullopt;
+    return webPage->url();
+}
+
+void SubscriptionWebTab::readState() {
+    if (!webPage) return;
+    const QString t = webPage->title();
+    // The engine names an untitled page by its address: that is no title.
+    assign(shownTitle, t == webPage->url().toString() || t == webPage->url().toDisplayString() ? QString() : t);
+    assign(back, webPage->history()->canGoBack());
+    assign(forward, webPage->history()->canGoForward());
+}
+
+void SubscriptionWebTab::load(const QUrl& url) {
+    if (!webPage) return;
+    webPage->load(url);
+}
+
+void SubscriptionWebTab::cancelSignInChecks() {
+    ++checkGeneration;
+    armCheck = false;
+    signInCheck.reset();
+}
+
+void SubscriptionWebTab::goHome() {
+    cancelSignInChecks();
+    setProblem(std::nullopt);
+    if (!tabSite.signIn) return load(tabSite.startURL);
+    // Read on the next turn, as the engine's store answers: a command given meanwhile cancels it.
+    const quint64 generation = checkGeneration;
+    QTimer::singleShot(0, this, [this, self = QPointer<SubscriptionWebTab>(this), generation] {
+        if (!self || generation != checkGeneration) return;
+        const MediaSignIn mark = *tabSite.signIn;
+        const MediaSignInState state = mark.state(profile.signInCookies(), tabSite, Date::now());
+        setSignIn(state);
+        if (state == MediaSignInState::signedOut) {
+            qCInfo(lcSubscriptionSignIn, "%s: signed out by its cookies, opening its sign-in page", qUtf8Printable(tabSite.name));
+            return load(mark.url);
+        }
+        if (state == MediaSignInState::unknown) armCheck = true;
+        load(tabSite.startURL);
+    });
+}
+
+void SubscriptionWebTab::checkStartPage() {
+    if (!tabSite.signIn || !webPage) return;
+    const std::optional<QUrl> at = currentURL();
+    const qint64 count = navigationCount;
+    const quint64 generation = checkGeneration;
+    pageInfo([this, self = QPointer<SubscriptionWebTab>(this), at, count, generation](std::optional<MediaPageInfo> info) {
+        if (!self || generation != checkGeneration || count != navigationCount || provisional || currentURL() != at) return;
+        const MediaSignIn mark = *tabSite.signIn;
+        const MediaSignInState state = mark.state(info ? info->inertiaPage : std::nullopt);
+        setSignIn(state);
+        if (state == MediaSignInState::signedOut && !mark.isSignInPage(at)) {
+            qCInfo(lcSubscriptionSignIn, "%s: its start page says nobody's signed in, opening its sign-in page",
+                   qUtf8Printable(tabSite.name));
+            load(mark.url);
+        }
+    });
+}
+
+void SubscriptionWebTab::open(const QString& typed) {
+    const auto url = SubscriptionWebRules::typedAddress(typed, tabSite.startURL);
+    if (!url) return;
+    cancelSignInChecks();
+    setProblem(std::nullopt);
+    load(*url);
+}
+
+void SubscriptionWebTab::goBack() {
+    cancelSignInChecks();
+    if (webPage) webPage->triggerAction(QWebEnginePage::Back);
+}
+
+void SubscriptionWebTab::goForward() {
+    cancelSignInChecks();
+    if (webPage) webPage->triggerAction(QWebEnginePage::Forward);
+}
+
+void SubscriptionWebTab::stopOrReload() {
+    cancelSignInChecks();
+    if (webPage) webPage->triggerAction(loading ? QWebEnginePage::Stop : QWebEnginePage::Reload);
+}
+
+void SubscriptionWebTab::close() {
+    cancelSignInChecks();
+    if (webPage) webPage->triggerAction(QWebEnginePage::Stop);
+}
+
+void SubscriptionWebTab::reloadSignedOut() {
+    cancelSignInChecks();
+    setProblem(std::nullopt);
+    setSignIn(tabSite.signIn ? MediaSignInState::signedOut : MediaSignInState::unknown);
+    load(tabSite.signIn ? tabSite.signIn->url : tabSite.startURL);
+}
+
+void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        provisional = true;
+        ++navigationCount;
+        if (std::exchange(armCheck, false))
+            signInCheck = navigationCount;
+        else if (signInCheck && *signInCheck != navigationCount)
+            cancelSignInChecks();
+        assign(loading, true);
+        assign(loadProgress, 0.0);
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        provisional = false;
+        if (!committed || *committed != info.url()) committed = info.url();
+        setProblem(std::nullopt);
+        assign(loading, false);
+        assign(loadProgress, 1.0);
+        readState();
+        if (signInCheck && *signInCheck == navigationCount) {
+            signInCheck.reset();
+            checkStartPage();
+        }
+        downloadShownMedia();
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        provisional = false;
+        if (signInCheck && *signInCheck == navigationCount) signInCheck.reset();
+        assign(loading, false);
+        readState();
+        // The site's own error pages show themselves; only failures to reach it need a line.
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            if (auto text = SubscriptionWebRules::loadProblem(info.errorCode(), info.errorString())) setProblem(text);
+        return;
+    }
+}
+
+void SubscriptionWebTab::urlDidChange() {
+    assign(shownURL, currentURL());
+    readState();
+    if (provisional) {
+        // The address of a navigation under way shows when it commits.
+        provisional = false;
+        committed = currentURL();
+        lastDownloadLink.reset();
+        return;
+    }
+    const std::optional<QUrl> now = currentURL();
+    if (now == committed) return;
+    committed = now;
+}
+
+bool SubscriptionWebTab::navigationRequested(const QUrl& url, int type, bool mainFrame) {
+    if (!mainFrame) return true;
+    if (type == QWebEnginePage::NavigationTypeRedirect)
+        redirectChain.push_back(url);
+    else
+        redirectChain = {url};
+    if (tabSite.kind == MediaSite::Kind::zivEredida && ZivEredida::downloadIDs(url))
+        lastDownloadLink = FollowedLink{url, clock.uptime()};
+    return true;
+}
+
+void SubscriptionWebTab::startDownload(const QUrl& url, std::function<void(SubscriptionWebDownload*)> made) {
+    if (!webPage) return made(nullptr);
+    asked.emplace_back(url, std::move(made));
+    webPage->download(url);
+}
+
+void SubscriptionWebTab::resumeDownload(const QByteArray& data, std::function<void(SubscriptionWebDownload*)> made) {
+    for (const auto& d : engineDownloads)
+        if (d->token == data && d->paused && d->request) {
+            d->paused = false;
+            made(d.get());
+            d->request->resume();
+            return;
+        }
+    made(nullptr);
+}
+
+void SubscriptionWebTab::pageInfo(std::function<void(std::optional<MediaPageInfo>)> done) {
+    if (!webPage) return done(std::nullopt);
+    webPage->runJavaScript(MediaPageInfo::pageInfoScript(), [done = std::move(done)](const QVariant& result) {
+        if (!result.isValid() || result.isNull()) return done(std::nullopt);
+        done(MediaPageInfo::fromScriptResult(result));
+    });
+}
+
+void SubscriptionWebTab::downloadShownMedia() {
+    // The engine shows a main-frame video itself; media files are downloads here.
+    if (!webPage) return;
+    const QUrl shown = webPage->url();
+    webPage->runJavaScript(QStringLiteral("document.contentType"),
+                           [this, self = QPointer<SubscriptionWebTab>(this), shown](const QVariant& type) {
+        if (!self || !webPage || webPage->url() != shown) return;
+        const SubscriptionWebRules::Answer answer{shown, std::nullopt, type.toString(), true, true};
+        if (SubscriptionWebRules::answerPolicy(answer, tabSite.kind) != SubscriptionWebRules::AnswerPolicy::download) return;
+        if (webPage->history()->canGoBack()) webPage->triggerAction(QWebEnginePage::Back);
+        webPage->download(shown);
+    });
+}
+
+void SubscriptionWebTab::downloadRequested(QWebEngineDownloadRequest* request) {
+    // The profile is this site's alone, so every download on it is this tab's. (A download the tab
+    // asked for itself has no page: the engine's `page()` must not be asked.)
+    if (!webPage || request->state() != QWebEngineDownloadRequest::DownloadRequested) return;
+    // The engine asks again for a download it goes on with after a broken connection: the same
+    // download, written where it was.
+    for (const auto& d : engineDownloads)
+        if (d->request && d->request != request && d->request->id() == request->id()) {
+            request->setDownloadDirectory(d->request->downloadDirectory());
+            request->setDownloadFileName(d->request->downloadFileName());
+            d->request = request;
+            watch(d.get());
+            request->accept();
+            return;
+        }
+    provisional = false;
+    std::function<void(SubscriptionWebDownload*)> made;
+    std::optional<QUrl> first;
+    if (!asked.empty()) {
+        first = asked.front().first;
+        made = std::move(asked.front().second);
+        asked.pop_front();
+    } else if (!redirectChain.empty()) {
+        first = redirectChain.front();
+    } else {
+        first = request->url();
+    }
+    engineDownloads.push_back(std::make_unique<SubscriptionEngineDownload>(request, first));
+    SubscriptionEngineDownload* download = engineDownloads.back().get();
+    if (!browser) {
+        request->cancel();
+        return;
+    }
+    std::shared_ptr<SubscriptionDownload> record;
+    if (made) {
+        made(download);
+        record = browser->delegate().record(download);
+    } else {
+        record = browser->registerDownload(download, *this);
+        if (record && lastDownloadLink)
+            record->context.downloadURL = SubscriptionWebRules::downloadAddress(
+                record->context.downloadURL, lastDownloadLink->url, lastDownloadLink->at, clock.uptime());
+        for (size_t i = 1; i < redirectChain.size(); ++i) browser->delegate().willRedirect(download, redirectChain[i]);
+    }
+    lastDownloadLink.reset();
+    redirectChain.clear();
+    if (!record) {
+        request->cancel();
+        return;
+    }
+    browser->delegate().willRedirect(download, request->url());
+    const SubscriptionDownloadResponse response{
+        request->suggestedFileName(),
+        request->mimeType().isEmpty() ? std::nullopt : std::optional<QString>(request->mimeType()), request->url(),
+        request->totalBytes()};
+    const auto staging = browser->delegate().decideDestination(download, response);
+    if (!staging) {
+        request->cancel();
+        return;
+    }
+    // The engine writes exactly where staging says: the header's name never reaches the disk.
+    const QFileInfo where(*staging);
+    request->setDownloadDirectory(where.absolutePath());
+    request->setDownloadFileName(where.fileName());
+    watch(download);
+    request->accept();
+}
+
+void SubscriptionWebTab::watch(SubscriptionEngineDownload* download) {
+    QWebEngineDownloadRequest* request = download->request;
+    const auto progress = [this, download] {
+        if (browser && download->request)
+            browser->delegate().progress(download, download->request->receivedBytes(), download->request->totalBytes());
+    };
+    connect(request, &QWebEngineDownloadRequest::receivedBytesChanged, this, progress);
+    connect(request, &QWebEngineDownloadRequest::totalBytesChanged, this, progress);
+    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, download](QWebEngineDownloadRequest::DownloadState state) {
+        if (!browser || !download->request) return;
+        using S = QWebEngineDownloadRequest;
+        if (state == S::DownloadCompleted) {
+            browser->delegate().progress(download, download->request->receivedBytes(), download->request->totalBytes());
+            browser->delegate().didFinish(download);
+        } else if (state == S::DownloadCancelled) {
+            browser->delegate().didFail(download, SubscriptionDownloadDelegate::cancelledCode, QString(), std::nullopt);
+        } else if (state == S::DownloadInterrupted) {
+            browser->delegate().didFail(download, int(download->request->interruptReason()),
+                                        interruptSentence(int(download->request->interruptReason()),
+                                                          download->request->interruptReasonString()),
+                                        std::nullopt);
+        }
+    });
+}
+
+}  // namespace lumora
