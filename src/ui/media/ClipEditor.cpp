@@ -141,17 +141,12 @@ ClipEditor::ClipEditor(ClipFrames* frames, const ClipEditState& start, const std
     panels->addWidget(buildTrimPanel());
     panels->addWidget(buildCropPanel());
     column->addWidget(panels);
-    for (const QString& note : notes) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        auto* mark = new QLabel;
-        mark->setPixmap(Icons::pixmap(QStringLiteral("info.circle"), Color::textSecondary(), 14));
-        row->addWidget(mark, 0, Qt::AlignTop);
-        QLabel* text = clipEditorLabel(note, 10, Color::textSecondary());
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-        column->addLayout(row);
-    }
+    notesBox = new QWidget;
+    auto* noteLines = new QVBoxLayout(notesBox);
+    noteLines->setContentsMargins(0, 0, 0, 0);
+    noteLines->setSpacing(6);
+    column->addWidget(notesBox);
+    setNotes(notes);
     column->addStretch(1);
     column->addWidget(buildFooter());
     buildKeys();
@@ -166,6 +161,28 @@ ClipEditor::ClipEditor(ClipFrames* frames, const ClipEditState& start, const std
     connect(frames, &ClipFrames::thumbnailsChanged, this, [this] { refreshTrim(); });
     timeline->setStrip(frames->strip());
     refresh();
+}
+
+void ClipEditor::setNotes(const QStringList& notes) {
+    if (notesShown && notes == shownNotes) return;
+    notesShown = true;
+    shownNotes = notes;
+    for (QWidget* line : notesBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete line;
+    for (const QString& note : notes) {
+        auto* line = new QWidget;
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto* mark = new QLabel;
+        mark->setPixmap(Icons::pixmap(QStringLiteral("info.circle"), Color::textSecondary(), 14));
+        row->addWidget(mark, 0, Qt::AlignTop);
+        QLabel* text = clipEditorLabel(note, 10, Color::textSecondary());
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        notesBox->layout()->addWidget(line);
+        line->show();
+    }
+    notesBox->setVisible(!notes.isEmpty());
 }
 
 ClipEditor::~ClipEditor() {

@@ -57,6 +57,10 @@ public:
     std::optional<QString> findText() const { return found ? std::optional(foundLine) : std::nullopt; }
     FoundBarsBanner* banner() const { return offer; }
 
+    // The opener's remarks, shown under the panels.
+    void setNotes(const QStringList& notes);
+    const QStringList& notes() const { return shownNotes; }
+
     // What the buttons and keys do.
     void seek(double t);
     void step(int k);
@@ -140,6 +144,9 @@ private:
     QLabel* findLabel = nullptr;
     QLabel* whatsLeftLabel = nullptr;
     QShortcut* trimKeys[5] = {};
+    QWidget* notesBox = nullptr;
+    QStringList shownNotes;
+    bool notesShown = false;
 };
 
 }  // namespace lumora
