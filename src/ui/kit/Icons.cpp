@@ -150,6 +150,9 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("speaker-wave-fill")},
         {QStringLiteral("speaker.slash.fill"), QStringLiteral("speaker-slash-fill")},
         {QStringLiteral("rectangle.dashed"), QStringLiteral("rectangle-dashed")},
+        {QStringLiteral("film"), QStringLiteral("film")},
+        {QStringLiteral("photo"), QStringLiteral("photo")},
+        {QStringLiteral("video.fill"), QStringLiteral("video-fill")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);
