@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -268,7 +270,7 @@ QWidget* ClipEditor::buildTrimPanel() {
     });
     transport->addWidget(last);
     soundButton = clipEditorSymbolButton(QStringLiteral("speaker.slash.fill"),
-                                         QStringLiteral("Hear it on this Mac while it plays here. Nothing is heard on Vistrel’s Mac."));
+                                         QStringLiteral("Hear it on this computer while it plays here. Nothing is heard on Vistrel’s computer."));
     soundButton->setCheckable(true);
     connect(soundButton, &QPushButton::toggled, this, &ClipEditor::setSound);
     transport->addWidget(soundButton);
@@ -410,8 +412,14 @@ void ClipEditor::buildKeys() {
         if (setEndButton->isEnabled()) setEnd();
     });
     key(QKeySequence(Qt::Key_Escape), [this] { cancel(); });
-    key(QKeySequence(Qt::Key_Return), [this] { save(); });
-    key(QKeySequence(Qt::Key_Enter), [this] { save(); });
+    // Return in an edge field saves what was typed there too: the key never reaches the field.
+    const auto saveTyped = [this] {
+        if (auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget()); typing && isAncestorOf(typing))
+            emit typing->editingFinished();
+        save();
+    };
+    key(QKeySequence(Qt::Key_Return), saveTyped);
+    key(QKeySequence(Qt::Key_Enter), saveTyped);
 }
 
 void ClipEditor::seek(double t) {

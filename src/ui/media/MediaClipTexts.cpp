@@ -46,7 +46,7 @@ QStringList notes(const NoteFacts& facts) {
 }
 
 QString fileMissing() {
-    return QStringLiteral("Its file isn’t on this Mac yet: it’s copied here while the show uses it.");
+    return QStringLiteral("Its file isn’t on this computer yet: it’s copied here while the show uses it.");
 }
 
 QString itemGone() { return QStringLiteral("That isn’t in the media library any more."); }

@@ -297,6 +297,20 @@ TEST(ClipEditorWidget, AnUnreadableVideoShowsItsSentenceAndStillCrops) {
     EXPECT_NEAR(editor.state().crop.left, 0.1, 1e-12) << "a percentage without a size";
 }
 
+TEST(ClipEditorWidget, ReturnInAnEdgeFieldSavesWhatWasTyped) {
+    ClipEditorRig rig(false);
+    rig.editor->show();
+    QApplication::setActiveWindow(rig.editor.get());
+    QLineEdit* top = rig.editor->findChildren<EdgeField*>()[0]->field();
+    top->setFocus();
+    top->selectAll();
+    QTest::keyClicks(top, QStringLiteral("108"));
+    rig.key(Qt::Key_Return);
+    ASSERT_EQ(rig.results.size(), 1u);
+    ASSERT_TRUE(rig.results[0].crop);
+    EXPECT_NEAR(rig.results[0].crop->top, 0.1, 1e-12);
+}
+
 TEST(ClipEditorSnapshot, TrimAndCropOfALetterboxedClip) {
     QTemporaryDir temp;
     const QString dir = uitest::keptPictures(temp);
