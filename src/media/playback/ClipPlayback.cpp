@@ -7,16 +7,12 @@
 #include <QUrl>
 
 namespace lumora {
-namespace {
-
 // Qt's FFmpeg backend decodes with the libraries the clip frames already use, so what plays is what
 // the editor shows; the GStreamer one needs plugin packages we don't otherwise install. Qt reads the
-// choice once, when the first player is made; a choice made outside is kept.
-void preferFfmpegBackend() {
+// choice once, when the first multimedia object is made; a choice made outside is kept.
+void ClipPlayback::preferBackend() {
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 }
-
-}  // namespace
 
 qint64 ClipLoop::startMs() const { return qint64(std::ceil((start + inset) * 1000)); }
 
@@ -28,7 +24,7 @@ bool ClipLoop::wrapsAt(qint64 positionMs) const {
 ClipPlayback::ClipPlayback(const QString& path, bool sound, double start, double end, const UptimeClock& clock,
                            QObject* parent)
     : QObject(parent), clock(clock), range{start, end}, positionValue(start) {
-    preferFfmpegBackend();
+    preferBackend();
     mediaPlayer = new QMediaPlayer(this);
     audio = new QAudioOutput(this);
     audio->setMuted(!sound);

@@ -30,6 +30,8 @@ class ClipPlayback : public QObject {
     Q_OBJECT
 public:
     static constexpr double publishInterval = 1.0 / 30;
+    // Views that make a multimedia object before any playback call this first.
+    static void preferBackend();
 
     ClipPlayback(const QString& path, bool sound, double start, double end, const UptimeClock& clock,
                  QObject* parent = nullptr);

@@ -143,6 +143,16 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("video"), QStringLiteral("video")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("checkmark-circle")},
         {QStringLiteral("rectangle.3.group"), QStringLiteral("rectangle-3-group")},
+        {QStringLiteral("backward.end.fill"), QStringLiteral("backward-end-fill")},
+        {QStringLiteral("forward.end.fill"), QStringLiteral("forward-end-fill")},
+        {QStringLiteral("chevron.left"), QStringLiteral("chevron-left")},
+        {QStringLiteral("stop.fill"), QStringLiteral("stop-fill")},
+        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("speaker-wave-fill")},
+        {QStringLiteral("speaker.slash.fill"), QStringLiteral("speaker-slash-fill")},
+        {QStringLiteral("rectangle.dashed"), QStringLiteral("rectangle-dashed")},
+        {QStringLiteral("film"), QStringLiteral("film")},
+        {QStringLiteral("photo"), QStringLiteral("photo")},
+        {QStringLiteral("video.fill"), QStringLiteral("video-fill")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

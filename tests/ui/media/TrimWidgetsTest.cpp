@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -8,12 +11,17 @@
 #include <QSlider>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 
 #include "UiTestSupport.h"
+#include "ui/media/ClipPlayerView.h"
 #include "ui/media/CropPicture.h"
 #include "ui/media/EdgeField.h"
 #include "ui/media/FadeSlider.h"
 #include "ui/media/FoundBarsBanner.h"
+#include "ui/media/FrameCard.h"
 #include "ui/media/TrimTimeline.h"
 
 namespace lumora {
@@ -190,6 +198,47 @@ TEST(TrimWidgetsSnapshot, DrawsTheTimelineAndTheCropPicture) {
     host.resize(552, 640);
     const QString path = folder + "/trim-crop-pieces.png";
     ASSERT_TRUE(host.grab().save(path));
+}
+
+TEST(FrameCardWidget, ShowsItsFrameFittedOnBlackWithTitleTimeAndControls) {
+    FrameCard card(QStringLiteral("First frame"));
+    card.setTime(QStringLiteral("0:02:00"));
+    auto* set = new QPushButton(QStringLiteral("Set Start"));
+    card.addControl(set);
+    EXPECT_EQ(set->parentWidget(), &card);
+    EXPECT_EQ(card.title(), QStringLiteral("First frame"));
+    EXPECT_EQ(card.time(), QStringLiteral("0:02:00"));
+    QImage tall(40, 160, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    card.setImage(tall);
+    card.adjustSize();
+    const QImage drawn = card.grab().toImage();
+    // The box is 128 × 72: a tall frame is fitted in its middle, black on either side.
+    EXPECT_EQ(drawn.pixelColor(64, 36), QColor(Qt::white));
+    EXPECT_EQ(drawn.pixelColor(20, 36), QColor(Qt::black));
+}
+
+TEST(ClipPlayerViewWidget, DrawsFramesLetterboxedAtTheFadeOpacity) {
+    ClipPlayerView view;
+    view.resize(200, 100);
+    EXPECT_EQ(view.grab().toImage().pixelColor(100, 50), QColor(Qt::black)) << "black before any frame";
+    // A white square frame, as the player's sink would hand it over.
+    QVideoFrame frame(QVideoFrameFormat(QSize(50, 50), QVideoFrameFormat::Format_BGRX8888));
+    ASSERT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    std::memset(frame.bits(0), 0xff, size_t(frame.mappedBytes(0)));
+    frame.unmap();
+    emit view.sink()->videoFrameChanged(frame);
+    struct Case {
+        double opacity;
+        int grey;
+    };
+    for (const Case c : {Case{1, 255}, Case{0.5, 128}, Case{std::nan(""), 255}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.opacity);
+        view.setOpacity(c.opacity);
+        const QImage drawn = view.grab().toImage();
+        EXPECT_NEAR(drawn.pixelColor(100, 50).red(), c.grey, 2);
+        EXPECT_EQ(drawn.pixelColor(10, 50), QColor(Qt::black)) << "letterboxed";
+    }
 }
 
 }  // namespace
