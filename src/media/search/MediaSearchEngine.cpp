@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include "media/index/MediaIndexStore.h"
+#include "media/index/MediaSearchTable.h"
 #include "media/index/MediaTokens.h"
 
 namespace lumora {
@@ -16,6 +17,11 @@ namespace lumora {
 namespace {
 
 constexpr int wordHitLimit = 1000;
+
+struct SlotRanking {
+    double weight = 0;
+    const std::vector<int>* entries = nullptr;  // best first
+};
 
 // The items the filters let through, in key order: a flat list, as every search walks it whole.
 using Admitted = std::vector<std::pair<const QString&, const MediaFacet*>>;
@@ -44,9 +50,14 @@ float meaningSimilarity(const MediaVector& a, const MediaVector& b) {
     return sumOfTerms(a.data(), b.data(), a.size(), [](float x, float y) { return x * y; });
 }
 
-float lookDistance(const MediaVector& a, const MediaVector& b) {
-    if (a.size() != b.size()) return std::numeric_limits<float>::infinity();
-    return std::sqrt(sumOfTerms(a.data(), b.data(), a.size(), [](float x, float y) {
+float meaningSimilarity(const float* a, size_t aLength, const float* b, size_t bLength) {
+    if (aLength != bLength || aLength == 0) return 0;
+    return sumOfTerms(a, b, aLength, [](float x, float y) { return x * y; });
+}
+
+float lookDistance(const float* a, size_t aLength, const float* b, size_t bLength) {
+    if (aLength != bLength) return std::numeric_limits<float>::infinity();
+    return std::sqrt(sumOfTerms(a, b, aLength, [](float x, float y) {
         const float d = x - y;
         return d * d;
     }));
@@ -153,55 +164,97 @@ bool anyStartsWith(const QStringList& tokens, const QString& a, const QString& b
     return false;
 }
 
-}  // namespace
-
-MediaSearchEngine::MediaSearchEngine(const MediaIndexStore& store, std::shared_ptr<const MediaEmbedder> embedder, QString visualVersion)
-    : store(store), embedder(embedder ? std::move(embedder) : std::make_shared<NoMediaEmbedder>()), visualVersion(std::move(visualVersion)) {}
-
-std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k, size_t limit) {
+// Weighted reciprocal rank fusion of rankings of numbered entries (0 ..< `entryCount`): the best `limit`
+// with their scores. Ties within 1e-12 go to the better positions, ranking by ranking, then to the
+// lesser key; `keyLess` compares the keys of two entries.
+template <class KeyLess>
+std::vector<std::pair<int, double>> fuseSlots(const std::vector<SlotRanking>& rankings, size_t entryCount, double k, size_t limit,
+                                              KeyLess keyLess) {
     constexpr int absent = std::numeric_limits<int>::max();
     const size_t width = rankings.size();
-    // Entries in first-seen order, their positions side by side: one allocation for all of them.
-    QHash<QString, int> slot;
-    QStringList keys;
-    qsizetype longest = 0;
-    for (const Ranking& r : rankings) longest = std::max(longest, r.keys.size());
-    slot.reserve(longest);
-    keys.reserve(longest);
-    std::vector<double> scores;
-    std::vector<int> positions;
+    std::vector<double> scores(entryCount, 0);
+    std::vector<int> positions(entryCount * width, absent);
+    std::vector<char> seen(entryCount, 0);
+    std::vector<int> order;  // first-seen order, which the partial sort starts from
     for (size_t i = 0; i < width; ++i) {
-        const Ranking& r = rankings[i];
-        for (qsizetype p = 0; p < r.keys.size(); ++p) {
-            auto it = slot.constFind(r.keys[p]);
-            if (it == slot.cend()) {
-                it = slot.insert(r.keys[p], int(keys.size()));
-                keys << r.keys[p];
-                scores.push_back(0);
-                positions.resize(positions.size() + width, absent);
+        const SlotRanking& r = rankings[i];
+        const std::vector<int>& entries = *r.entries;
+        for (size_t p = 0; p < entries.size(); ++p) {
+            const size_t e = size_t(entries[p]);
+            if (!seen[e]) {
+                seen[e] = 1;
+                order.push_back(int(e));
             }
-            const size_t e = size_t(*it);
             scores[e] += r.weight / (double(p) + 1 + k);
             int& at = positions[e * width + i];
             if (at == absent) at = int(p);
         }
     }
-    std::vector<int> order(keys.size());
-    for (size_t e = 0; e < order.size(); ++e) order[e] = int(e);
     const auto better = [&](int a, int b) {
         if (std::fabs(scores[size_t(a)] - scores[size_t(b)]) > 1e-12) return scores[size_t(a)] > scores[size_t(b)];
         const int* pa = &positions[size_t(a) * width];
         const int* pb = &positions[size_t(b) * width];
         for (size_t i = 0; i < width; ++i)
             if (pa[i] != pb[i]) return pa[i] < pb[i];
-        return keys[a] < keys[b];
+        return keyLess(a, b);
     };
     const size_t kept = std::min(limit, order.size());
     if (kept == order.size()) std::sort(order.begin(), order.end(), better);
     else std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(kept), order.end(), better);
-    std::vector<Fused> out;
+    std::vector<std::pair<int, double>> out;
     out.reserve(kept);
-    for (size_t i = 0; i < kept; ++i) out.push_back({keys[order[i]], scores[size_t(order[i])]});
+    for (size_t i = 0; i < kept; ++i) out.emplace_back(order[i], scores[size_t(order[i])]);
+    return out;
+}
+
+// Positions in the search table by value, best first: higher values first unless `ascending`, ties
+// by position, which is key order. Only the first `depth` are ordered and kept.
+template <class Value>
+std::vector<int> rankedPositions(std::vector<std::pair<int, Value>>& scored, bool ascending,
+                                 size_t depth = std::numeric_limits<size_t>::max()) {
+    const auto better = [&](const auto& a, const auto& b) {
+        if (a.second != b.second) return ascending ? a.second < b.second : a.second > b.second;
+        return a.first < b.first;
+    };
+    const size_t kept = std::min(depth, scored.size());
+    if (kept == scored.size()) std::sort(scored.begin(), scored.end(), better);
+    else std::partial_sort(scored.begin(), scored.begin() + std::ptrdiff_t(kept), scored.end(), better);
+    std::vector<int> out(kept);
+    for (size_t i = 0; i < kept; ++i) out[i] = scored[i].first;
+    return out;
+}
+
+}  // namespace
+
+MediaSearchEngine::MediaSearchEngine(const MediaIndexStore& store, std::shared_ptr<const MediaEmbedder> embedder, QString visualVersion)
+    : store(store), embedder(embedder ? std::move(embedder) : std::make_shared<NoMediaEmbedder>()), visualVersion(std::move(visualVersion)) {}
+
+std::vector<MediaSearchEngine::Fused> MediaSearchEngine::fuse(const std::vector<Ranking>& rankings, double k, size_t limit) {
+    // Entries numbered in first-seen order: the fusion then works on numbers alone.
+    QHash<QString, int> slot;
+    QStringList keys;
+    qsizetype longest = 0;
+    for (const Ranking& r : rankings) longest = std::max(longest, r.keys.size());
+    slot.reserve(longest);
+    keys.reserve(longest);
+    std::vector<std::vector<int>> numbered(rankings.size());
+    std::vector<SlotRanking> slotRankings;
+    slotRankings.reserve(rankings.size());
+    for (size_t i = 0; i < rankings.size(); ++i) {
+        numbered[i].reserve(size_t(rankings[i].keys.size()));
+        for (const QString& key : rankings[i].keys) {
+            auto it = slot.constFind(key);
+            if (it == slot.cend()) {
+                it = slot.insert(key, int(keys.size()));
+                keys << key;
+            }
+            numbered[i].push_back(*it);
+        }
+        slotRankings.push_back({rankings[i].weight, &numbered[i]});
+    }
+    std::vector<Fused> out;
+    for (const auto& [e, score] : fuseSlots(slotRankings, size_t(keys.size()), k, limit, [&](int a, int b) { return keys[a] < keys[b]; }))
+        out.push_back({keys[e], score});
     return out;
 }
 
@@ -316,36 +369,55 @@ std::vector<MediaSearchResult> MediaSearchEngine::search(const MediaSearchQuery&
 
 std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, const MediaSearchFilters& filters, int limit,
                                                           const MediaSearchWeights& w) const {
-    const MediaIndexStore::Facets facets = store.sharedFacets();
-    if (!facets->contains(sha)) throw MediaIndexError::unknownItem(sha);
-    Admitted admitted;
-    admitted.reserve(facets->size());
-    for (const auto& [key, facet] : *facets)
-        if (key != sha && filters.admits(facet)) admitted.emplace_back(key, &facet);
+    const std::shared_ptr<const MediaSearchTable> table = store.sharedSearchTable(embedder->version(), visualVersion);
+    const std::ptrdiff_t own = table->indexOf(sha);
+    if (own < 0) throw MediaIndexError::unknownItem(sha);
+    const size_t count = table->size();
+    std::vector<int> admitted;  // positions, so in key order
+    std::vector<char> isAdmitted(count, 0);
+    admitted.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (std::ptrdiff_t(i) != own && filters.admits(*table->items[i])) {
+            admitted.push_back(int(i));
+            isAdmitted[i] = 1;
+        }
 
-    std::vector<Ranking> rankings;
+    std::vector<std::vector<int>> ranked;
+    std::vector<double> weights;
+    ranked.reserve(2);
     // Distances are worked out again for the few results rather than kept for every item.
-    const MediaIndexStore::Vectors prints = store.sharedFeaturePrints(visualVersion);
-    const auto ownPrint = prints->find(sha);
-    const bool lookRanked = ownPrint != prints->end() && w.look > 0;
+    const MediaSearchTable::Row ownPrint = table->lookRows[size_t(own)];
+    const bool lookRanked = ownPrint.present && w.look > 0;
+    const auto distanceTo = [&](size_t i) {
+        const MediaSearchTable::Row print = table->lookRows[i];
+        return lookDistance(table->look.data() + ownPrint.offset, ownPrint.length, table->look.data() + print.offset, print.length);
+    };
     if (lookRanked) {
-        std::vector<std::pair<const QString*, float>> scored;
+        std::vector<std::pair<int, float>> scored;
         scored.reserve(admitted.size());
-        withStoredVectors(admitted, *prints, [&](const QString& key, const MediaVector& print) {
-            scored.emplace_back(&key, lookDistance(ownPrint->second, print));
-        });
-        rankings.push_back({w.look, rankedKeys(scored, true)});
+        for (const int i : admitted)
+            if (table->lookRows[size_t(i)].present) scored.emplace_back(i, distanceTo(size_t(i)));
+        ranked.push_back(rankedPositions(scored, true));
+        weights.push_back(w.look);
     }
 
-    QHash<QString, double> similarities;
-    bool meaningMade = false;
-    {
-        const MediaIndexStore::Vectors stored = store.sharedEmbeddings(embedder->version());
-        const auto own = stored->find(sha);
-        if (own != stored->end() && w.meaning > 0) {
-            rankings.push_back(*meaningRanking(own->second, *stored, admitted, w, similarities));
-            meaningMade = true;
+    std::vector<std::pair<int, double>> similarities;  // the meaning ranking's, in its order
+    const MediaSearchTable::Row ownMeaning = table->meaningRows[size_t(own)];
+    const bool meaningMade = ownMeaning.present && w.meaning > 0;
+    if (meaningMade) {
+        const float* query = table->meaning.data() + ownMeaning.offset;
+        std::vector<std::pair<int, float>> kept;
+        kept.reserve(admitted.size());
+        for (const int i : admitted) {
+            const MediaSearchTable::Row row = table->meaningRows[size_t(i)];
+            if (!row.present) continue;
+            const float s = meaningSimilarity(query, ownMeaning.length, table->meaning.data() + row.offset, row.length);
+            if (double(s) >= w.minMeaning) kept.emplace_back(i, s);
         }
+        ranked.push_back(rankedPositions(kept, false, size_t(std::max(0, w.meaningDepth))));
+        weights.push_back(w.meaning);
+        for (size_t p = 0; p < ranked.back().size(); ++p) similarities.emplace_back(ranked.back()[p], double(kept[p].second));
+        std::sort(similarities.begin(), similarities.end());
     }
 
     if (!meaningMade && w.words > 0) {
@@ -358,27 +430,38 @@ std::vector<MediaSearchResult> MediaSearchEngine::similar(const QString& sha, co
                 if (t.size() >= 3 && !digits && !tokens.contains(t)) tokens << t;
             }
             tokens.sort();
-            const MediaQueryText own = MediaQueryText::parse(tokens.join(u' '), false);
-            rankings.push_back({w.words, admittedHits(store.searchWords(own, wordHitLimit), admitted)});
+            const MediaQueryText ownText = MediaQueryText::parse(tokens.join(u' '), false);
+            // Hits the filters admitted, in hit order, each once.
+            std::vector<int> hits;
+            std::vector<char> taken(count, 0);
+            for (const auto& hit : store.searchWords(ownText, wordHitLimit)) {
+                const std::ptrdiff_t i = table->indexOf(hit.sha256);
+                if (i >= 0 && isAdmitted[size_t(i)] && !taken[size_t(i)]) {
+                    taken[size_t(i)] = 1;
+                    hits.push_back(int(i));
+                }
+            }
+            ranked.push_back(std::move(hits));
+            weights.push_back(w.words);
         }
     }
 
-    std::vector<Fused> entries = fuse(rankings, w.rrfK, size_t(std::max(limit, 0)));
-    if (qsizetype(entries.size()) > std::max(limit, 0)) entries.resize(size_t(std::max(limit, 0)));
+    std::vector<SlotRanking> rankings;
+    for (size_t i = 0; i < ranked.size(); ++i) rankings.push_back({weights[i], &ranked[i]});
+    const auto entries = fuseSlots(rankings, count, w.rrfK, size_t(std::max(limit, 0)), [](int a, int b) { return a < b; });
     if (entries.empty()) return {};
     QStringList keys;
-    for (const Fused& e : entries) keys << e.key;
+    for (const auto& [i, score] : entries) keys << *table->keys[size_t(i)];
     const std::map<QString, IndexedMedia> items = store.items(keys);
     std::vector<MediaSearchResult> results;
-    for (const Fused& e : entries) {
-        const auto item = items.find(e.key);
+    for (const auto& [i, score] : entries) {
+        const auto item = items.find(*table->keys[size_t(i)]);
         if (item == items.end()) continue;
-        MediaSearchResult r{item->second, e.score, {}};
-        if (lookRanked && admittedFacet(admitted, e.key))
-            if (const auto print = prints->find(e.key); print != prints->end())
-                r.reasons.push_back({MediaMatchReason::Kind::look, {}, double(lookDistance(ownPrint->second, print->second))});
-        if (const auto s = similarities.constFind(e.key); s != similarities.cend())
-            r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, *s});
+        MediaSearchResult r{item->second, score, {}};
+        if (lookRanked && table->lookRows[size_t(i)].present)
+            r.reasons.push_back({MediaMatchReason::Kind::look, {}, double(distanceTo(size_t(i)))});
+        const auto s = std::lower_bound(similarities.begin(), similarities.end(), std::pair<int, double>{i, -std::numeric_limits<double>::infinity()});
+        if (s != similarities.end() && s->first == i) r.reasons.push_back({MediaMatchReason::Kind::meaning, {}, s->second});
         results.push_back(std::move(r));
     }
     return results;
