@@ -3,6 +3,7 @@
 // SIMILAR_PROFILE_LIST lists the results of those searches with their scores and reasons, to compare
 // two builds' answers.
 #include <cstdio>
+#include <cstring>
 
 #include <QCoreApplication>
 
@@ -56,6 +57,13 @@ int main(int argc, char** argv) {
         loose.look = 0;
         list(indexer.similar(bench::corpusKey(10), {}, 200, loose));
         list(indexer.search(query));
+        for (const char* sentence : {"\"blue ocean\"", "", "gold", "calm worship backgrounds under 30 seconds", "snow fo",
+                                     "red videos", "wide stills"}) {
+            MediaSearchQuery q = NaturalMediaQuery::parse(sentence).query;
+            q.limit = 300;
+            q.typeAhead = std::strlen(sentence) == 7;
+            list(indexer.search(q));
+        }
     }
     return 0;
 }

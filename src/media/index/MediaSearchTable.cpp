@@ -11,14 +11,16 @@ namespace {
 void layOutVectors(const std::map<QString, MediaFacet>& facets, const std::map<QString, MediaVector>& stored,
                    std::vector<MediaSearchTable::Row>& rows, std::vector<float>& flat) {
     rows.assign(facets.size(), {});
-    size_t floats = 0;
-    for (const auto& [key, vector] : stored) floats += vector.size();
-    flat.reserve(floats);
+    // Vectors of one version share a length, bar the odd damaged row: one reservation for all.
+    if (!stored.empty()) flat.reserve(stored.size() * stored.begin()->second.size());
     auto v = stored.begin();
     size_t i = 0;
     for (auto f = facets.begin(); f != facets.end() && v != stored.end(); ++f, ++i) {
-        while (v != stored.end() && v->first < f->first) ++v;
-        if (v == stored.end() || v->first != f->first) continue;
+        // Nearly every item has a vector: equality, a plain comparison of bytes, is tried first.
+        if (v->first != f->first) {
+            while (v != stored.end() && v->first < f->first) ++v;
+            if (v == stored.end() || v->first != f->first) continue;
+        }
         rows[i] = {flat.size(), v->second.size(), true};
         flat.insert(flat.end(), v->second.begin(), v->second.end());
         ++v;
