@@ -2,7 +2,8 @@
 // running, in each camera mode; the redraw of one frame of the demo as it runs, its washes moving,
 // where only what moved is drawn again; and the frame copy, the only time the view holds the
 // engine's lock; and the demo rig with the video-wall template showing a gradient on its main area,
-// beat-pulsed columns and a picture laid over part of it.
+// beat-pulsed columns and a picture laid over part of it, and its washes moving in front of the wall
+// showing still colours.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -174,6 +175,44 @@ void ScreensRedraw(benchmark::State& run, StageCamera::Mode mode) {
     run.counters["layers"] = double(frame.screens.layers.size());
 }
 
+// The demo as it runs with the video wall showing still colours: the washes move in front of the
+// screens, whose picture stands still.
+void MovingFrameOverStillScreens(benchmark::State& run, StageCamera::Mode mode) {
+    test::QuietStore quiet;
+    ShowStore& store = *quiet.store;
+    makeDemoShow(store);
+    const ScreenLayout layout = screenTemplateLayout(ScreenTemplate::videoWall, store.show().stage);
+    store.setScreens(layout.canvases, layout.outputs, layout.inputs);
+    LightingEngine& engine = store.engine();
+    double t = quiet.clock.uptime() + 5;
+    engine.tick(t);
+    StageRenderer renderer;
+    const ShowFile& show = store.show();
+    renderer.setShow(show);
+    renderer.setCamera(StageCamera(mode, show.stage, {1100, 650}, std::nullopt, RigBox::of(StageCamera::rigPoints(show)),
+                                   std::nullopt));
+    std::vector<ScreenLayer> colours;
+    for (const ScreenArea& a : show.screens.canvas("wall")->areas) {
+        ScreenLayer l;
+        l.canvas = "wall";
+        l.area = a.id;
+        l.media = a.id == QLatin1String("main") ? ScreenMedia::gradientMedia({{0.9, 0.3, 0.1, 1}, {0.2, 0.1, 0.8, 1}}, 20)
+                                                : ScreenMedia::colorMedia({1, 0.5, 0.1, 1});
+        colours.push_back(l);
+    }
+    QImage window(1100, 650, QImage::Format_RGB32);
+    for (auto _ : run) {
+        t += 0.025;
+        quiet.clock.set(t);
+        engine.tick(t);
+        StageFrameCopy frame = copyStageFrame(engine);
+        frame.screens.layers = colours;
+        const std::vector<QRect> parts = renderer.update(frame, 700'000'000);
+        QPainter p(&window);
+        for (const QRect& r : parts) p.drawImage(r, renderer.picture(), r);
+    }
+}
+
 // The engine lock is held by the view for exactly this copy.
 void FrameCopy(benchmark::State& run, bool demo) {
     BenchStage stage(demo);
@@ -194,6 +233,8 @@ BENCHMARK_CAPTURE(MovingFrame, demo_top, StageCamera::Mode::top)->Unit(benchmark
 BENCHMARK_CAPTURE(ScreensRedraw, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingFrameOverStillScreens, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingFrameOverStillScreens, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FrameCopy, demo, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FrameCopy, rig500, false)->Unit(benchmark::kMicrosecond);
 

@@ -44,6 +44,7 @@
 #include "midi/RtMidiBackend.h"
 #include "model/show/SettingsStore.h"
 #include "screens/AvahiVistrelBrowser.h"
+#include "screens/ScreenLookBuilder.h"
 #include "screens/ScreensProtocol.h"
 #include "screens/VistrelLauncher.h"
 #include "screens/VistrelLink.h"
@@ -86,6 +87,13 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     // media folder; the demo's is a temporary one, so it imports as well.
     environment.services.media = std::make_shared<ScreensShowMedia>(std::make_shared<MediaImportService>());
     store_ = std::make_unique<ShowStore>(std::move(options), std::move(environment));
+    // The frame's screen layers come from the look's backdrops in every run, with a link or
+    // without: the stage draws them and the fixtures that take a screen's colour read them.
+    {
+        LightingEngine& engine = store_->engine();
+        std::lock_guard hold(engine.lock);
+        engine.layerBuilder = std::make_shared<ScreenLookBuilder>();
+    }
     // The sample rig turns its own output on: it is there to be seen on the wire.
     if (demoRun) (setup.fillDemo ? setup.fillDemo : makeDemoShow)(*store_);
     // One key store for the run: the store, the windows and the control API all read it. A demo

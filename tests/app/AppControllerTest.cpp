@@ -24,7 +24,9 @@
 #include "dmx/PosixNetwork.h"
 #include "dmx/UptimeClock.h"
 #include "engine/LightingEngine.h"
+#include "fixtures/BuiltInProfiles.h"
 #include "model/screens/ScreenLayout.h"
+#include "model/screens/ScreenTemplate.h"
 #include "screens/VistrelLink.h"
 #include "screens/VistrelScreenColorSource.h"
 #include "keys/KeyShortcutStore.h"
@@ -679,6 +681,41 @@ TEST(AppControllerScreens, ADemoRunHasNoLinkAndTheReportSaysSo) {
 }
 
 // The link leans on the store's clock and timers: it ends before them, after a quit or without one.
+// The engine builds its screen layers from the live look's backdrops in both kinds of run, and in
+// the windowed one a light set into the wall and taking its colour from it takes the wall's red.
+TEST(AppControllerScreens, TheEngineBuildsTheScreensLayersOfTheLooksBackdrops) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo" : "windowed");
+        Rig rig(demo);
+        AppController& app = rig.start();
+        ShowStore& store = app.store();
+        const ScreenLayout wall = screenTemplateLayout(ScreenTemplate::videoWall, store.show().stage);
+        store.setScreens(wall.canvases, wall.outputs, wall.inputs);
+        const ScreenCanvas& canvas = store.show().screens.canvases.front();
+        const ScreenPlane plane = canvas.planes().front().plane;
+        const QUuid par = store.addFixtures(builtInRGBPar(), QStringLiteral("3ch RGB"), 1, 2).fixtures.front().id;
+        store.moveFixtures({{par, plane.center + plane.facing() * 0.2}});  // set into the wall
+        store.setColorFromScreen(true, {par});
+        Backdrop red;
+        red.canvas = canvas.id;
+        red.media = ScreenMedia::colorMedia({1, 0, 0, 1});
+        ASSERT_TRUE(store.setBackdrop(red, BackdropTarget{canvas.id, std::nullopt}));
+
+        std::lock_guard hold(rig.engine->lock);
+        const double t = rig.uptime.uptime();
+        const LightingEngine::ScreensNow now = rig.engine->screensNow(t);
+        ASSERT_EQ(now.layers.size(), 1u);
+        EXPECT_EQ(now.layers.front().canvas, canvas.id);
+        EXPECT_EQ(now.layers.front().media, red.media);
+        if (!demo) {
+            LightingEngine::States states = rig.engine->targetStates(t);
+            const auto readings = rig.engine->screenColors(states, std::nullopt, std::nullopt, 1, t);
+            ASSERT_TRUE(readings.contains(par));
+            EXPECT_EQ(readings.at(par), ScreenColorReading::color({1, 0, 0, 1}));
+        }
+    }
+}
+
 TEST(AppControllerScreens, TheLinkEndsBeforeTheStoreItLeansOn) {
     for (const bool quits : {true, false}) {
         SCOPED_TRACE(quits);

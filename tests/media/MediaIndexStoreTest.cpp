@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,20 @@ MediaIndexStore::ItemRecord record(const QString& sha, IndexedMedia::Kind kind =
 
 MediaPath place(const QString& path, const QString& source = "folder-1", QStringList folders = {}) {
     return MediaPath{path, source, std::nullopt, std::move(folders), {}};
+}
+
+// A search table as plain values: each item's key, facet and vectors, to compare two tables.
+using SearchTableRow = std::tuple<QString, MediaFacet, std::optional<MediaVector>, std::optional<MediaVector>>;
+std::vector<SearchTableRow> searchTableRows(const MediaSearchTable& table) {
+    const auto vectorAt = [](const MediaSearchTable::Row& row, const std::vector<float>& flat) -> std::optional<MediaVector> {
+        if (!row.present) return std::nullopt;
+        return MediaVector(flat.begin() + std::ptrdiff_t(row.offset), flat.begin() + std::ptrdiff_t(row.offset + row.length));
+    };
+    std::vector<SearchTableRow> rows;
+    for (size_t i = 0; i < table.size(); ++i)
+        rows.emplace_back(*table.keys[i], *table.items[i], vectorAt(table.meaningRows[i], table.meaning),
+                          vectorAt(table.lookRows[i], table.look));
+    return rows;
 }
 
 TEST(MediaIndexStore, ANewFolderGetsTheSchemaWalAndFormatOne) {
@@ -244,6 +260,9 @@ TEST(MediaIndexStore, CachesReadAgainOnlyTheRowsAWriteChanged) {
         store.savePaths({{fakeSha('a'), place("/n/a.png", "two")}});
         const auto oldFacets = store.sharedFacets();  // held, as a search on another thread would
         const auto oldFacetsCopy = *oldFacets;
+        const auto oldTable = store.sharedSearchTable("v1", "none");
+        const auto oldTableRows = searchTableRows(*oldTable);
+        EXPECT_EQ(store.sharedSearchTable("v1", "none"), oldTable);
         store.embeddings("v1");
         store.featurePrints("none");
         const int tables = store.tableReads();
@@ -256,13 +275,17 @@ TEST(MediaIndexStore, CachesReadAgainOnlyTheRowsAWriteChanged) {
         EXPECT_EQ(store.tableReads(), tables + 3);
         EXPECT_GT(store.rowReads(), rows);
         EXPECT_EQ(*oldFacets, oldFacetsCopy);
+        EXPECT_EQ(searchTableRows(*oldTable), oldTableRows);
 
         MediaIndexStore fresh(dir.path(), true);
         EXPECT_EQ(facets, fresh.facets());
         EXPECT_EQ(vectors, fresh.embeddings("v1"));
         EXPECT_EQ(prints, fresh.featurePrints("none"));
+        EXPECT_EQ(searchTableRows(*store.sharedSearchTable("v1", "none")), searchTableRows(*fresh.sharedSearchTable("v1", "none")));
         EXPECT_EQ(store.facets(), facets);
         EXPECT_EQ(store.tableReads(), tables + 3);
+        // Another version's vectors make another table.
+        EXPECT_EQ(searchTableRows(*store.sharedSearchTable("v2", "none")), searchTableRows(*fresh.sharedSearchTable("v2", "none")));
     }
 }
 

@@ -225,6 +225,7 @@ void MediaIndexStore::writeTransaction(bool movesGeneration, Body&& body) {
 
 void MediaIndexStore::rowChanged(const QString& sha) {
     constexpr size_t mostRowsToReadAgain = 1024;
+    searchTable.reset();
     // Past a few rows (an indexing run) one read of the table costs less than a read per row.
     for (auto* cache : {&vectorCache, &printCache})
         if (*cache && (*cache)->changed.insert(sha).second && (*cache)->changed.size() > mostRowsToReadAgain) cache->reset();
@@ -241,6 +242,7 @@ void MediaIndexStore::pathChanged(const QString& path) {
 }
 
 void MediaIndexStore::allRowsChanged() {
+    searchTable.reset();
     facetCache.reset();
     vectorCache.reset();
     printCache.reset();

@@ -13,6 +13,7 @@
 
 #include "media/index/MediaItemText.h"
 #include "media/index/MediaTokens.h"
+#include "media/index/MediaSearchTable.h"
 #include "media/index/MediaVectors.h"
 #include "model/media/IndexedMedia.h"
 #include "model/media/MediaFacet.h"
@@ -153,6 +154,9 @@ public:
     Facets sharedFacets() const;
     Vectors sharedEmbeddings(const QString& version) const;
     Vectors sharedFeaturePrints(const QString& version) const;
+    // The facets with the embeddings and feature prints of these versions laid out flat, for the
+    // searches that score every item; made once per generation.
+    std::shared_ptr<const MediaSearchTable> sharedSearchTable(const QString& meaningVersion, const QString& lookVersion) const;
 
     // The thumbnail file of an item; none without one, or when its name is not a hash and ".jpg".
     std::optional<QString> thumbnailPath(const IndexedMedia& item) const;
@@ -195,6 +199,13 @@ private:
     mutable QHash<QString, std::vector<MediaSwatch>> swatchMemo;  // the last facet read's colours by their stored text
     mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> vectorCache;
     mutable std::optional<MediaReadCache<std::shared_ptr<VectorMap>>> printCache;
+    struct SearchTableCache {
+        qint64 generation = 0;
+        QString meaningVersion, lookVersion;
+        std::shared_ptr<const MediaSearchTable> value;
+    };
+    // Dropped at every change, so that it holds no facets a refresh would then have to copy.
+    mutable std::optional<SearchTableCache> searchTable;
     // The word searches of this generation, latest last: a drawer asks the same words again as
     // its filters change, and the full-text ranking is most of a warm search.
     struct WordSearch {

@@ -416,6 +416,24 @@ MediaIndexStore::Vectors MediaIndexStore::sharedFeaturePrints(const QString& ver
                          "SELECT feature_print FROM items WHERE sha256 = ? AND visual_version = ? AND feature_print IS NOT NULL");
 }
 
+std::shared_ptr<const MediaSearchTable> MediaIndexStore::sharedSearchTable(const QString& meaningVersion,
+                                                                         const QString& lookVersion) const {
+    std::lock_guard guard(mutex);
+    if (searchTable && searchTable->generation == writes && searchTable->meaningVersion == meaningVersion &&
+        searchTable->lookVersion == lookVersion)
+        return searchTable->value;
+    const Facets facets = sharedFacets();
+    const Vectors meaning = sharedEmbeddings(meaningVersion);
+    const Vectors look = sharedFeaturePrints(lookVersion);
+    auto table = MediaSearchTable::of(facets, *meaning, *look);
+    // Kept only when made of whole reads: a failed one is read again next time.
+    const bool whole = facetCache && facetCache->value == facets && vectorCache && vectorCache->value == meaning && printCache &&
+                       printCache->value == look;
+    if (whole) searchTable = SearchTableCache{writes, meaningVersion, lookVersion, table};
+    else searchTable.reset();
+    return table;
+}
+
 MediaIndexStore::Vectors MediaIndexStore::sharedVectors(std::optional<MediaReadCache<std::shared_ptr<VectorMap>>>& cache,
                                                         const QString& version, const char* tableSQL, const char* rowSQL) const {
     std::lock_guard guard(mutex);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/BuiltInProfiles.h"
+#include "model/screens/ScreenTemplate.h"
 #include "model/show/ShowFile.h"
 #include "ui/stage/view/StageRenderer.h"
 
@@ -139,6 +140,63 @@ TEST(StagePicture, PartsDrawnFrameByFrameAreTheWholePicture) {
             whole.setShow(rig.show);
             whole.setCamera(pictureCamera(mode, rig.show));
             whole.update(rig.frame, time, marquee);
+            EXPECT_EQ(kept.picture(), whole.picture());
+        }
+    }
+}
+
+// With screens in the room, a part drawn over screens that stand still (copied from the kept
+// picture of them) is what the whole picture draws, and so is a part drawn while they change or
+// pulse on the beat.
+TEST(StagePicture, PartsDrawnOverScreensAreTheWholePicture) {
+    struct Step {
+        const char* name;
+        std::function<void(PictureRig&, ScreenFrame&)> change;
+    };
+    const auto columnsPulse = [](ScreenFrame& s, bool on) {
+        for (ScreenLayer& l : s.layers)
+            if (l.area && *l.area != QLatin1String("main"))
+                l.effects = on ? std::vector<ScreenEffect>{ScreenEffect::defaults(ScreenEffect::Kind::beatPulse)} : std::vector<ScreenEffect>{};
+    };
+    const std::vector<Step> steps{
+        {"a wash moves in front of still screens", [](PictureRig& r, ScreenFrame&) { r.emission(5).pan += 0.2; }},
+        {"and again", [](PictureRig& r, ScreenFrame&) { r.emission(5).pan += 0.2; }},
+        {"the main area turns blue", [](PictureRig&, ScreenFrame& s) { s.layers.front().media = ScreenMedia::colorMedia({0, 0, 1, 1}); }},
+        {"a par dims", [](PictureRig& r, ScreenFrame&) { r.emission(2).level = 0.3; }},
+        {"the columns pulse", [&](PictureRig&, ScreenFrame& s) { columnsPulse(s, true); }},
+        {"on the next beat", [](PictureRig& r, ScreenFrame& s) {
+             s.beats += 0.4;
+             r.emission(6).pan -= 0.2;
+         }},
+        {"the pulse stops", [&](PictureRig&, ScreenFrame& s) { columnsPulse(s, false); }},
+        {"a wash moves once more", [](PictureRig& r, ScreenFrame&) { r.emission(5).pan -= 0.4; }},
+    };
+    for (StageCamera::Mode mode : {StageCamera::Mode::front, StageCamera::Mode::perspective}) {
+        PictureRig rig;
+        const ScreenLayout wall = screenTemplateLayout(ScreenTemplate::videoWall, rig.show.stage);
+        rig.show.screens.canvases = wall.canvases;
+        ScreenFrame& screens = rig.frame.screens;
+        for (const ScreenArea& a : wall.canvases.front().areas) {
+            ScreenLayer l;
+            l.canvas = wall.canvases.front().id;
+            l.area = a.id;
+            l.media = ScreenMedia::colorMedia({1, 0.5, 0.1, 1});
+            l.opacity = 0.8;
+            screens.layers.push_back(l);
+        }
+        StageRenderer kept;
+        kept.setShow(rig.show);
+        kept.setCamera(pictureCamera(mode, rig.show));
+        const double time = 100;
+        kept.update(rig.frame, time);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "camera " << int(mode) << ": " << step.name);
+            step.change(rig, screens);
+            kept.update(rig.frame, time);
+            StageRenderer whole;
+            whole.setShow(rig.show);
+            whole.setCamera(pictureCamera(mode, rig.show));
+            whole.update(rig.frame, time);
             EXPECT_EQ(kept.picture(), whole.picture());
         }
     }

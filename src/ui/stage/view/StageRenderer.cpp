@@ -74,6 +74,7 @@ void StageRenderer::setShow(const ShowFile& show) {
     screensStale_ = true;
     marks_.reset();
     staticLayerFresh_ = false;
+    stillScreensLayerFresh_ = false;
     built_ = false;
 }
 
@@ -86,6 +87,7 @@ void StageRenderer::setCamera(const StageCamera& camera) {
     screensStale_ = true;
     marks_.reset();
     staticLayerFresh_ = false;
+    stillScreensLayerFresh_ = false;
     built_ = false;
 }
 
@@ -98,6 +100,7 @@ void StageRenderer::setOptions(const StagePassOptions& options) {
     screensStale_ = true;
     marks_.reset();
     staticLayerFresh_ = false;
+    stillScreensLayerFresh_ = false;
     built_ = false;
 }
 
@@ -139,6 +142,7 @@ bool StageRenderer::refreshScreens(const ScreenFrame& frame) {
     if (!hasScreens_) {
         const bool had = !screens_.empty();
         screens_.clear();
+        stillScreensLayerFresh_ = false;
         screensBox_ = QRect();
         screensFrame_.reset();
         return had;
@@ -149,10 +153,13 @@ bool StageRenderer::refreshScreens(const ScreenFrame& frame) {
     if (!screensStale_ && screensFrame_ == key) return false;
     screensStale_ = false;
     screensFrame_ = std::move(key);
+    stillScreensLayerFresh_ = false;
     screens_ = buildScreens(show_.screens, camera_, frame, options_.screenMarks, options_.tool, thumbnails_, live_);
     screensBox_ = pictureBox(screens_);
     return true;
 }
+
+bool StageRenderer::screensStandStill() const { return screensFrame_ && !screensMove(*screensFrame_); }
 
 void StageRenderer::paintScreens(const QRect& part) {
     if (screens_.empty() || !screensBox_.intersects(part)) return;
@@ -508,11 +515,13 @@ void StageRenderer::paintOver(const QRect& part) {
 }
 
 void StageRenderer::drawPart(const QRect& part) {
-    copyPicturePart(picture_, staticLayer_, part);
-    if (hasScreens_) {
-        paintScreens(part);
-        blendPicturePart(picture_, membersLayer_, part);
+    if (hasScreens_ && stillScreensLayerFresh_) {
+        copyPicturePart(picture_, stillScreensLayer_, part);
+    } else {
+        copyPicturePart(picture_, staticLayer_, part);
+        if (hasScreens_) paintScreens(part);
     }
+    if (hasScreens_) blendPicturePart(picture_, membersLayer_, part);
     // Light is soft: it is summed at a fraction of the resolution and added to the picture enlarged,
     // which keeps the additive gradient fills of many wide beams within the redraw's time. The still
     // light is copied; only the moving light is summed again.
@@ -538,6 +547,20 @@ void StageRenderer::drawPrepared() {
     if (pending_.empty() || !marks_) return;
     layer(staticLayer_, staticLayerFresh_, staticScene(), ratio_, stageGround());
     if (hasScreens_) layer(membersLayer_, membersLayerFresh_, memberScene(), ratio_);
+    if (hasScreens_ && screensStandStill() && !stillScreensLayerFresh_) {
+        // Painted as a part of the picture is, clip and all (a clip changes the painter's edges),
+        // so that the copy holds the pixels a part painted over the screens would.
+        stillScreensLayer_ = staticLayer_.copy();
+        stillScreensLayer_.setDevicePixelRatio(1);
+        if (!screens_.empty()) {
+            QPainter painter(&stillScreensLayer_);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setClipRect(stillScreensLayer_.rect());
+            painter.scale(ratio_, ratio_);
+            paintScene(painter, screens_);
+        }
+        stillScreensLayerFresh_ = true;
+    }
     if (!marksLayerFresh_) {
         StageScene over = marks_->labels;
         over.append(marks_->pills);

@@ -128,6 +128,7 @@ private:
     // The screens as the frame shows them, built again when that changed; false when unchanged.
     bool refreshScreens(const ScreenFrame& frame);
     void paintScreens(const QRect& part);
+    bool screensStandStill() const;
     const StageMarks& marksFor(const StageEmissions& shown);
     // A scene that changes only with the show, camera or options, painted once into a picture of the
     // view's size and pixel ratio; later redraws copy the picture. On a `ground` the picture is opaque.
@@ -159,6 +160,10 @@ private:
     QRect screensBox_;
     std::optional<ScreenFrame> screensFrame_;  // what the screens were drawn from, beats kept only while they move
     bool screensStale_ = true;
+    // The static layer with the screens painted over it whole, while their picture stands still:
+    // a redraw of a part then copies it rather than painting every cell again.
+    QImage stillScreensLayer_;
+    bool stillScreensLayerFresh_ = false;
     std::optional<StageMarks> marks_;
     std::vector<int> marksCells_;  // the cell count of each fixture's emission the marks were laid out for
     QImage staticLayer_;
