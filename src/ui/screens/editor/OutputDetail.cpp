@@ -16,6 +16,8 @@
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/EditorParts.h"
 #include "ui/screens/editor/OutputDetailRules.h"
+#include "ui/screens/editor/OutputFeedSection.h"
+#include "ui/screens/editor/OutputPreview.h"
 
 namespace lumora {
 
@@ -123,6 +125,8 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     pictureRow->addLayout(outputCaptioned(QStringLiteral("Frame rate"), frameRate_, this));
     pictureRow->addStretch(1);
     column->addLayout(pictureRow);
+    feed_ = new OutputFeedSection(store, output, this);
+    column->addWidget(feed_);
 
     auto* slicesHeader = new QHBoxLayout;
     slicesHeader->addWidget(EditorParts::text(QStringLiteral("Slices"), 15, QFont::DemiBold, Color::textPrimary(), this));
@@ -142,6 +146,8 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     addSlice_->setMenu(sliceMenu);
     slicesHeader->addWidget(addSlice_);
     column->addLayout(slicesHeader);
+    preview_ = new OutputPreview(output, layout.canvases, this);
+    column->addWidget(preview_);
     for (size_t i = 0; i < output.slices.size(); ++i) {
         const ScreenSlice& s = output.slices[i];
         const ScreenCanvas* shown = layout.canvas(s.canvas);

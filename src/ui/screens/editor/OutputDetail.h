@@ -19,6 +19,8 @@ namespace lumora {
 
 class CommitField;
 class NumberField;
+class OutputFeedSection;
+class OutputPreview;
 class ShowStore;
 
 // One output's detail: name, id, on or off, the device kind, picture size, frame rate and adding
@@ -53,6 +55,8 @@ public:
     QComboBox* frameRateMenu() const { return frameRate_; }
     QToolButton* addSliceButton() const { return addSlice_; }
     QAbstractButton* removeButton() const { return remove_; }
+    OutputFeedSection* feedSection() const { return feed_; }
+    OutputPreview* preview() const { return preview_; }
 
 private:
     void update(const std::function<void(ScreenOutput&)>& change);
@@ -70,6 +74,8 @@ private:
     QComboBox* frameRate_;
     QToolButton* addSlice_;
     QAbstractButton* remove_;
+    OutputFeedSection* feed_;
+    OutputPreview* preview_;
 };
 
 }  // namespace lumora
