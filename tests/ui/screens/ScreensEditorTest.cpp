@@ -248,6 +248,9 @@ TEST_F(ScreensSheet, SnapshotTheStartPickerAndTheWall) {
     sheet->setSelection(ScreensItem::ofOutput(layout().outputs[1].id));
     QApplication::processEvents();
     sheet->grab().save(folder + "/screens-editor-output.png");
+    sheet->setSelection(ScreensItem::ofCanvas(layout().canvases.at(0).id));
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-canvas.png");
     sheet->setSelection(ScreensItem::ofInput(layout().inputs.at(0).id));
     QApplication::processEvents();
     sheet->grab().save(folder + "/screens-editor-input.png");
