@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,10 +15,14 @@
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/screens/LookOutputPictures.h"
+#include "ui/screens/OutputIdleRows.h"
+#include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
+#include "ui/screens/editor/OutputFeedSection.h"
 #include "ui/screens/editor/ScreensEditor.h"
 #include "ui/screens/editor/StartPicker.h"
 #include "ui/stage/MainViewState.h"
@@ -520,4 +525,118 @@ TEST_F(ScreensSheet, AnInputsSourceAndPortAreChosenAndItsRemovalUndoes) {
     EXPECT_EQ(store().history()->undoName(), "Remove Input");
     store().history()->undo();
     EXPECT_NE(layout().input("camera"), nullptr);
+}
+
+namespace {
+
+// A pointer drag through the given points, pressed at the first and released at the last.
+void dragThrough(QWidget* w, std::initializer_list<QPointF> points) {
+    const QPointF first = *points.begin();
+    QMouseEvent press(QEvent::MouseButtonPress, first, w->mapToGlobal(first), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QPointF last = first;
+    for (const QPointF& p : points) {
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        last = p;
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, last, w->mapToGlobal(last), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+CanvasAreasView* areasView(ScreensEditor& sheet) {
+    CanvasDetail* d = canvasDetail(sheet);
+    return d ? d->areasView() : nullptr;
+}
+
+OutputDetail* shownOutput(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<OutputDetail*>() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnAreaIsDrawnMovedAndSizedByTheMouse) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    QApplication::processEvents();
+    CanvasAreasView* view = areasView(*sheet);
+    ASSERT_NE(view, nullptr);
+    const double s = view->canvasScale();
+    ASSERT_GT(s, 0);
+    const auto at = [s](double x, double y) { return QPointF(x * s, y * s); };
+
+    dragThrough(view, {at(100, 100), at(300, 200), at(500, 400)});
+    ASSERT_EQ(layout().canvas("wall")->areas.size(), 1u);
+    const ScreenArea drawn = layout().canvas("wall")->areas[0];
+    EXPECT_EQ(drawn.id, "area");
+    EXPECT_NEAR(drawn.rect.x, 100, 1);
+    EXPECT_NEAR(drawn.rect.width, 400, 1);
+    QApplication::processEvents();
+    view = areasView(*sheet);
+    EXPECT_EQ(view->selected(), QString("area"));
+
+    // Moved by its middle; then its bottom-right handle pulled out.
+    const ScreenRect r = drawn.rect;
+    dragThrough(view, {at(r.x + 50, r.y + 50), at(r.x + 250, r.y + 150)});
+    const ScreenRect moved = layout().canvas("wall")->areas[0].rect;
+    EXPECT_NEAR(moved.x, r.x + 200, 1);
+    EXPECT_NEAR(moved.y, r.y + 100, 1);
+    EXPECT_EQ(moved.width, r.width);
+    QApplication::processEvents();
+    view = areasView(*sheet);
+    EXPECT_EQ(view->selected(), QString("area"));
+    dragThrough(view, {at(moved.x + moved.width, moved.y + moved.height),
+                       at(moved.x + moved.width + 100, moved.y + moved.height + 60)});
+    const ScreenRect sized = layout().canvas("wall")->areas[0].rect;
+    EXPECT_EQ(sized.x, moved.x);
+    EXPECT_NEAR(sized.width, moved.width + 100, 1);
+    EXPECT_NEAR(sized.height, moved.height + 60, 1);
+
+    // A click on free canvas clears the selection and adds nothing.
+    QApplication::processEvents();
+    view = areasView(*sheet);
+    dragThrough(view, {at(1900, 20)});
+    EXPECT_EQ(view->selected(), std::nullopt);
+    EXPECT_EQ(layout().canvas("wall")->areas.size(), 1u);
+}
+
+TEST_F(ScreensSheet, TheCarriesSectionStoresTheFeedAndVideoFillBlacksTheBlindLook) {
+    twoCanvases(store());
+    open(ScreensItem::ofOutput("clean"));
+    OutputFeedSection* feed = shownOutput(*sheet)->feedSection();
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->fitMenu(), nullptr);
+    feed->partToggle(ScreenPart::lowerThirds)->click();
+    QApplication::processEvents();
+    shownOutput(*sheet)->feedSection()->partToggle(ScreenPart::backdrop)->click();
+    EXPECT_EQ(layout().output("clean")->feed,
+              (ScreenFeed{{ScreenPart::lowerThirds, ScreenPart::backdrop}, false, ScreenFit::fit}));
+    QApplication::processEvents();
+    shownOutput(*sheet)->feedSection()->videoToggle()->click();
+    QApplication::processEvents();
+    feed = shownOutput(*sheet)->feedSection();
+    ASSERT_NE(feed->fitMenu(), nullptr);
+    EXPECT_EQ(feed->fitMenu()->currentText(), "Fit");
+    EXPECT_EQ(feed->fitMenu()->toolTip(), "All of it shows, letterboxed or pillarboxed");
+
+    // Black between videos chosen in Blind: only the Blind look holds it, and its picture says so.
+    store().enterBlind();
+    OutputIdleRows rows(store());
+    LookOutputPictures pictures(store());
+    ASSERT_EQ(rows.rows().size(), 1u);
+    emit rows.rows()[0].menu->activated(1);
+    EXPECT_TRUE(ShowStore::blackBetweenVideos("clean", store().blind()->backdrops));
+    EXPECT_FALSE(ShowStore::blackBetweenVideos("clean", store().show().live.backdrops));
+    ASSERT_EQ(pictures.views().size(), 1u);
+    EXPECT_TRUE(LookOutputDrawing::layers(*layout().output("clean"), store().blind()->backdrops, layout().canvases).empty());
+    QTemporaryDir temp;
+    const QString folder = uitest::keptPictures(temp);
+    rows.resize(420, rows.sizeHint().height());
+    rows.grab().save(folder + "/screens-idle-rows.png");
+    pictures.resize(420, pictures.sizeHint().height());
+    pictures.grab().save(folder + "/screens-look-pictures.png");
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-feed.png");
 }

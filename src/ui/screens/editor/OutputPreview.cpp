@@ -25,10 +25,7 @@ QColor previewColor(const ScreenColor& c) {
 
 OutputPreview::OutputPreview(ScreenOutput output, std::vector<ScreenCanvas> canvases, QWidget* parent)
     : QWidget(parent), output(std::move(output)), canvases(std::move(canvases)) {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setMinimumHeight(60);
+    setFixedSize(sizeHint());
 }
 
 QString OutputPreview::caption(const ScreenOutput& output) {
@@ -38,11 +35,12 @@ QString OutputPreview::caption(const ScreenOutput& output) {
         .arg(OutputDetailRules::frameRateText(output.frameRate));
 }
 
-int OutputPreview::heightForWidth(int width) const {
-    return std::min(260, int(std::lround(width / pictureAspect(output.size))));
+QSize OutputPreview::sizeHint() const {
+    // At most 360 x 200, at the output's aspect.
+    const double aspect = pictureAspect(output.size);
+    const double w = std::min(360.0, 200.0 * aspect);
+    return {std::max(40, int(std::lround(w))), std::max(20, int(std::lround(w / aspect)))};
 }
-
-QSize OutputPreview::sizeHint() const { return {460, heightForWidth(460)}; }
 
 void OutputPreview::paint(QPainter& p, const QSizeF& area, const ScreenOutput& output,
                           const std::vector<ScreenCanvas>& canvases) {

@@ -21,8 +21,6 @@ public:
     // "1920×1080 · 60 fps".
     static QString caption(const ScreenOutput& output);
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
