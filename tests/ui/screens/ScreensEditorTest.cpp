@@ -23,6 +23,7 @@
 #include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
 #include "ui/screens/editor/OutputFeedSection.h"
+#include "ui/screens/editor/SliceRow.h"
 #include "ui/screens/editor/ScreensEditor.h"
 #include "ui/screens/editor/StartPicker.h"
 #include "ui/stage/MainViewState.h"
@@ -639,4 +640,55 @@ TEST_F(ScreensSheet, TheCarriesSectionStoresTheFeedAndVideoFillBlacksTheBlindLoo
     pictures.grab().save(folder + "/screens-look-pictures.png");
     QApplication::processEvents();
     sheet->grab().save(folder + "/screens-editor-feed.png");
+}
+
+TEST_F(ScreensSheet, ASliceRowSetsItsCanvasFitRectanglesAndGoes) {
+    troubledLayout(store());
+    ScreenCanvas wide = *layout().canvas("wall");
+    wide.size = {2304, 768};
+    store().updateCanvas("wall", [&](ScreenCanvas& c) { c.size = wide.size; });
+    open(ScreensItem::ofOutput("clean"));
+    ASSERT_EQ(shownOutput(*sheet)->sliceRows().size(), 1u);
+    SliceRow* row = shownOutput(*sheet)->sliceRows()[0];
+    // The slice names a gone canvas: its id stays selected, and its problem stands on the card.
+    EXPECT_EQ(row->canvasMenu()->currentText(), "gone (missing)");
+    EXPECT_FALSE(row->findChildren<QLabel*>().empty());
+    const QStringList texts = labelTexts(row);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains("gone"); })) << texts.join(" | ").toStdString();
+
+    emit row->canvasMenu()->activated(1);
+    EXPECT_EQ(layout().output("clean")->slices[0].canvas, "wall");
+    QApplication::processEvents();
+    row = shownOutput(*sheet)->sliceRows()[0];
+    EXPECT_EQ(row->canvasMenu()->count(), 1);
+    const qint64 revision = layout().revision;
+    row->fitButton(ScreenFit::fit)->click();  // the fit it has: nothing stored
+    EXPECT_EQ(layout().revision, revision);
+    row->fitButton(ScreenFit::fill)->click();
+    EXPECT_EQ(layout().output("clean")->slices[0].fit, ScreenFit::fill);
+
+    QApplication::processEvents();
+    shownOutput(*sheet)->sliceRows()[0]->wholeCanvasToggle()->click();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, (ScreenRect{0, 0, 2304, 768}));
+    QApplication::processEvents();
+    row = shownOutput(*sheet)->sliceRows()[0];
+    ASSERT_EQ(row->fields(true).size(), 4u);
+    NumberField* w = row->fields(true)[2];
+    w->setText("99.5");
+    w->commit();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, (ScreenRect{0, 0, 100, 768}));
+    QApplication::processEvents();
+    row = shownOutput(*sheet)->sliceRows()[0];
+    row->fields(true)[0]->setText("left");
+    row->fields(true)[0]->commit();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, (ScreenRect{0, 0, 100, 768}));
+    QTemporaryDir temp;
+    row->grab().save(uitest::keptPictures(temp) + "/screens-editor-slice.png");
+    row->wholeCanvasToggle()->click();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, std::nullopt);
+
+    QApplication::processEvents();
+    shownOutput(*sheet)->sliceRows()[0]->removeButton()->click();
+    EXPECT_TRUE(layout().output("clean")->slices.empty());
+    EXPECT_EQ(layout().output("clean")->size, (ScreenSize{1920, 1080}));
 }

@@ -21,6 +21,7 @@ class CommitField;
 class NumberField;
 class OutputFeedSection;
 class OutputPreview;
+class SliceRow;
 class ShowStore;
 
 // One output's detail: name, id, on or off, the device kind, picture size, frame rate and adding
@@ -57,6 +58,7 @@ public:
     QAbstractButton* removeButton() const { return remove_; }
     OutputFeedSection* feedSection() const { return feed_; }
     OutputPreview* preview() const { return preview_; }
+    const std::vector<SliceRow*>& sliceRows() const { return slices_; }
 
 private:
     void update(const std::function<void(ScreenOutput&)>& change);
@@ -76,6 +78,7 @@ private:
     QAbstractButton* remove_;
     OutputFeedSection* feed_;
     OutputPreview* preview_;
+    std::vector<SliceRow*> slices_;
 };
 
 }  // namespace lumora
