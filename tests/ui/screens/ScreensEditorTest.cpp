@@ -17,6 +17,7 @@
 #include "ui/kit/Snapshot.h"
 #include "ui/screens/LookOutputPictures.h"
 #include "ui/screens/OutputIdleRows.h"
+#include "ui/screens/editor/AreaRow.h"
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
 #include "ui/screens/editor/DeviceFields.h"
@@ -691,4 +692,72 @@ TEST_F(ScreensSheet, ASliceRowSetsItsCanvasFitRectanglesAndGoes) {
     shownOutput(*sheet)->sliceRows()[0]->removeButton()->click();
     EXPECT_TRUE(layout().output("clean")->slices.empty());
     EXPECT_EQ(layout().output("clean")->size, (ScreenSize{1920, 1080}));
+}
+
+namespace {
+
+AreaRow* areaRow(ScreensEditor& sheet, size_t i) {
+    CanvasDetail* d = canvasDetail(sheet);
+    return d && i < d->areaRows().size() ? d->areaRows()[i] : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnAreaCardEditsItsAreaAndItsRemovalUndoes) {
+    twoCanvases(store());
+    store().updateCanvas("wall", [](ScreenCanvas& c) {
+        c.appendArea(ScreenArea{.id = "main", .name = "Main", .rect = {0, 0, 960, 1080}});
+        c.appendArea(ScreenArea{.id = "left", .name = "Left", .rect = {960, 0, 960, 1080}});
+    });
+    Backdrop red;
+    red.canvas = "wall";
+    red.area = QString("main");
+    red.media = ScreenMedia::colorMedia({1, 0, 0, 1});
+    ASSERT_TRUE(store().setBackdrop(red, red.target()));
+    open(ScreensItem::ofCanvas("wall"));
+    ASSERT_NE(areaRow(*sheet, 0), nullptr);
+
+    areaRow(*sheet, 0)->changeID("Photos & Video");
+    EXPECT_NE(layout().canvas("wall")->area("photos-video"), nullptr);
+    EXPECT_NE(Backdrop::find(store().show().live.backdrops, {"wall", QString("photos-video")}), nullptr);
+    QApplication::processEvents();
+
+    // Kept out: no fit menu, the sentence instead of the uses; allowed again, the uses come back.
+    areaRow(*sheet, 1)->addUse("lyrics");
+    QApplication::processEvents();
+    areaRow(*sheet, 1)->contentButton(ScreenArea::Content::excluded)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(areaRow(*sheet, 1)->fitMenu(), nullptr);
+    EXPECT_TRUE(showsText(areaRow(*sheet, 1), AreaRowRules::kKeptOut));
+    areaRow(*sheet, 1)->contentButton(ScreenArea::Content::allowed)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(layout().canvas("wall")->area("left")->uses, QStringList{"lyrics"});
+    EXPECT_EQ(areaRow(*sheet, 1)->usesButton()->menu()->actions().size(), 5);
+
+    areaRow(*sheet, 1)->ownUseField()->setText("lyrics");
+    QTest::keyClick(areaRow(*sheet, 1)->ownUseField(), Qt::Key_Return);
+    EXPECT_EQ(layout().canvas("wall")->area("left")->uses, QStringList{"lyrics"});
+    EXPECT_TRUE(areaRow(*sheet, 1)->ownUseField()->text().isEmpty());
+
+    NumberField* x = areaRow(*sheet, 1)->rectFields()[0];
+    x->setText("1919.6");
+    x->commit();
+    EXPECT_EQ(layout().canvas("wall")->area("left")->rect.x, 1920);
+    QApplication::processEvents();
+
+    // A click on the card selects it, on the picture too.
+    uitest::clickAt(areaRow(*sheet, 1), QPoint(4, 4));
+    QApplication::processEvents();
+    EXPECT_TRUE(areaRow(*sheet, 1)->isSelected());
+    EXPECT_EQ(areasView(*sheet)->selected(), QString("left"));
+
+    const ScreenLayout before = layout();
+    areaRow(*sheet, 1)->removeButton()->click();
+    EXPECT_EQ(layout().canvas("wall")->area("left"), nullptr);
+    EXPECT_EQ(store().history()->undoName(), "Remove Area");
+    store().history()->undo();
+    EXPECT_EQ(layout().canvas("wall")->areas, before.canvas("wall")->areas);
+    QApplication::processEvents();
+    QTemporaryDir temp;
+    canvasDetail(*sheet)->grab().save(uitest::keptPictures(temp) + "/screens-editor-areas.png");
 }

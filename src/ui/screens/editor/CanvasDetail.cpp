@@ -12,6 +12,7 @@
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/screens/editor/AreaRow.h"
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetailRules.h"
 #include "ui/screens/editor/EditorParts.h"
@@ -162,8 +163,19 @@ CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::ve
         column->addWidget(EditorParts::text(C::kNoAreas, 13.5, QFont::Normal, Color::textSecondary(), this));
     } else {
         for (const ScreenArea& area : canvas.areas) {
-            const QString line = QStringLiteral("%1  \u00B7  %2").arg(area.name, area.id);
-            column->addWidget(EditorParts::text(line, 13.75, QFont::Normal, Color::textPrimary(), this));
+            std::vector<ScreenProblem> own;
+            for (const ScreenProblem& p : problems)
+                if (p.subject.kind == ScreenProblem::Subject::Kind::area && p.subject.id == canvas.id &&
+                    p.subject.area == area.id)
+                    own.push_back(p);
+            auto* row = new AreaRow(store, canvas, area, selectedArea_ == area.id, std::move(own),
+                                    [this, id = area.id] {
+                                        selectedArea_ = id;
+                                        if (this->areaSelected) this->areaSelected(id, true);
+                                    },
+                                    this);
+            column->addWidget(row);
+            areaRows_.push_back(row);
         }
     }
 }

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace lumora {
 
+class AreaRow;
 class CanvasAreasView;
 class CommitField;
 class NumberField;
@@ -55,6 +56,7 @@ public:
     QPushButton* keyBlueButton() const { return keyBlue_; }
     QPushButton* blackButton() const { return black_; }
     CanvasAreasView* areasView() const { return areas_; }
+    const std::vector<AreaRow*>& areaRows() const { return areaRows_; }
     const std::optional<QString>& selectedArea() const { return selectedArea_; }
 
 private:
@@ -70,6 +72,7 @@ private:
     QPushButton* keyBlue_;
     QPushButton* black_;
     CanvasAreasView* areas_;
+    std::vector<AreaRow*> areaRows_;
     std::optional<QString> selectedArea_;
     AreaSelect areaSelected;
 };
