@@ -20,6 +20,7 @@
 #include "ui/screens/editor/AreaRow.h"
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
+#include "ui/screens/editor/EdgeColumnsRow.h"
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
@@ -760,4 +761,36 @@ TEST_F(ScreensSheet, AnAreaCardEditsItsAreaAndItsRemovalUndoes) {
     QApplication::processEvents();
     QTemporaryDir temp;
     canvasDetail(*sheet)->grab().save(uitest::keptPictures(temp) + "/screens-editor-areas.png");
+}
+
+TEST_F(ScreensSheet, MainWithEdgeColumnsThenTwoASide) {
+    twoCanvases(store());
+    store().updateCanvas("wall", [](ScreenCanvas& c) { c.size = {2304, 768}; });
+    open(ScreensItem::ofCanvas("wall"));
+    EdgeColumnsRow* row = canvasDetail(*sheet)->edgeColumnsRow();
+    ASSERT_NE(row->startButton(), nullptr);
+    EXPECT_EQ(row->startButton()->text(), "Main with Edge Columns");
+    row->startButton()->click();
+    QStringList ids;
+    for (const ScreenArea& a : layout().canvas("wall")->areas) ids << a.id;
+    EXPECT_EQ(ids, (QStringList{"left-column-3", "left-column-2", "left-column", "main", "right-column", "right-column-2",
+                                "right-column-3"}));
+    EXPECT_EQ(layout().canvas("wall")->area("main")->rect, (ScreenRect{384, 0, 1536, 768}));
+    QApplication::processEvents();
+    row = canvasDetail(*sheet)->edgeColumnsRow();
+    EXPECT_EQ(row->startButton(), nullptr);
+    NumberField* count = row->field(EdgeColumnsRules::Field::perSide);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "3");
+    count->setText("2");
+    count->commit();
+    ids.clear();
+    for (const ScreenArea& a : layout().canvas("wall")->areas) ids << a.id;
+    EXPECT_EQ(ids, (QStringList{"left-column-2", "left-column", "main", "right-column", "right-column-2"}));
+    EXPECT_EQ(layout().canvas("wall")->edgeColumnLayout()->perSide, 2);
+
+    // The wide canvas is not offered the start while narrow.
+    sheet->setSelection(ScreensItem::ofCanvas("side"));
+    QApplication::processEvents();
+    EXPECT_EQ(canvasDetail(*sheet)->edgeColumnsRow()->startButton(), nullptr);
 }

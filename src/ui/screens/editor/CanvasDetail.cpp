@@ -15,6 +15,7 @@
 #include "ui/screens/editor/AreaRow.h"
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetailRules.h"
+#include "ui/screens/editor/EdgeColumnsRow.h"
 #include "ui/screens/editor/EditorParts.h"
 
 namespace lumora {
@@ -156,8 +157,14 @@ CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::ve
         this);
     areas_->setMaximumSize(760, 300);
     column->addWidget(areas_, 0, Qt::AlignLeft);
+    // The legend row: the lights set into it, and at its right end the edge columns.
+    auto* legendRow = new QHBoxLayout;
     if (const std::optional<QString> legend = C::setIntoText(setInto))
-        column->addWidget(EditorParts::text(*legend, 12.5, QFont::Normal, Color::textSecondary(), this));
+        legendRow->addWidget(EditorParts::text(*legend, 12.5, QFont::Normal, Color::textSecondary(), this));
+    legendRow->addStretch(1);
+    edgeColumns_ = new EdgeColumnsRow(store, canvas, this);
+    legendRow->addWidget(edgeColumns_);
+    column->addLayout(legendRow);
 
     if (canvas.areas.empty()) {
         column->addWidget(EditorParts::text(C::kNoAreas, 13.5, QFont::Normal, Color::textSecondary(), this));

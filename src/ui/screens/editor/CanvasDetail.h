@@ -19,6 +19,7 @@ namespace lumora {
 class AreaRow;
 class CanvasAreasView;
 class CommitField;
+class EdgeColumnsRow;
 class NumberField;
 class ShowStore;
 
@@ -57,6 +58,7 @@ public:
     QPushButton* blackButton() const { return black_; }
     CanvasAreasView* areasView() const { return areas_; }
     const std::vector<AreaRow*>& areaRows() const { return areaRows_; }
+    EdgeColumnsRow* edgeColumnsRow() const { return edgeColumns_; }
     const std::optional<QString>& selectedArea() const { return selectedArea_; }
 
 private:
@@ -73,6 +75,7 @@ private:
     QPushButton* black_;
     CanvasAreasView* areas_;
     std::vector<AreaRow*> areaRows_;
+    EdgeColumnsRow* edgeColumns_;
     std::optional<QString> selectedArea_;
     AreaSelect areaSelected;
 };
