@@ -129,12 +129,17 @@ AreaRow::AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea&
     }
     second->addWidget(EditorParts::text(QStringLiteral("px"), 12.5, QFont::Normal, Color::textSecondary(), this));
     if (!allowed) {
-        second->addWidget(EditorParts::text(AR::kKeptOut, 12.5, QFont::Normal, Color::textSecondary(), this));
+        QLabel* keptOut = EditorParts::text(AR::kKeptOut, 12.5, QFont::Normal, Color::textSecondary(), this);
+        // Wraps rather than widen the card past the sheet.
+        keptOut->setWordWrap(true);
+        keptOut->setMinimumWidth(120);
+        second->addWidget(keptOut, 1);
     } else {
-        auto* divider = new QFrame(this);
-        divider->setFrameShape(QFrame::VLine);
-        divider->setFixedHeight(14);
-        second->addWidget(divider);
+        // The uses take a line of their own, so chips never widen the card past the sheet.
+        second->addStretch(1);
+        column->addLayout(second);
+        second = new QHBoxLayout;
+        second->setSpacing(6);
         second->addWidget(EditorParts::text(QStringLiteral("For"), 12.5, QFont::Normal, Color::textSecondary(), this));
         if (area.uses.isEmpty())
             second->addWidget(
