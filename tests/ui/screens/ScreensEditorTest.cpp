@@ -21,6 +21,7 @@
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
 #include "ui/screens/editor/EdgeColumnsRow.h"
+#include "ui/screens/editor/PlacementSection.h"
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
@@ -793,4 +794,35 @@ TEST_F(ScreensSheet, MainWithEdgeColumnsThenTwoASide) {
     sheet->setSelection(ScreensItem::ofCanvas("side"));
     QApplication::processEvents();
     EXPECT_EQ(canvasDetail(*sheet)->edgeColumnsRow()->startButton(), nullptr);
+}
+
+TEST_F(ScreensSheet, ACanvasIsPutInTheRoomTurnedAndTakenOut) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("side"));
+    PlacementSection* section = canvasDetail(*sheet)->placementSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_FALSE(section->inRoomToggle()->isChecked());
+    EXPECT_EQ(section->backOfStageButton(), nullptr);
+    section->inRoomToggle()->click();
+    ASSERT_TRUE(layout().canvas("side")->placement);
+    EXPECT_EQ(*layout().canvas("side")->placement,
+              PlacementRules::defaultPlacement({1920, 1080}, store().show().stage));
+    QApplication::processEvents();
+    section = canvasDetail(*sheet)->placementSection();
+    NumberField* faces = section->facesField();
+    ASSERT_NE(faces, nullptr);
+    faces->setText("540");
+    faces->commit();
+    EXPECT_EQ(layout().canvas("side")->placement->yaw, 180);
+    QApplication::processEvents();
+    section = canvasDetail(*sheet)->placementSection();
+    section->setWidth(0.04);  // too narrow: ignored
+    EXPECT_NE(layout().canvas("side")->placement->width, 0.04);
+    section->backOfStageButton()->click();
+    EXPECT_EQ(layout().canvas("side")->placement->yaw, 0);
+    QApplication::processEvents();
+    QTemporaryDir temp;
+    canvasDetail(*sheet)->placementSection()->grab().save(uitest::keptPictures(temp) + "/screens-editor-placement.png");
+    canvasDetail(*sheet)->placementSection()->inRoomToggle()->click();
+    EXPECT_FALSE(layout().canvas("side")->placement);
 }

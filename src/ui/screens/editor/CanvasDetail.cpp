@@ -16,6 +16,7 @@
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetailRules.h"
 #include "ui/screens/editor/EdgeColumnsRow.h"
+#include "ui/screens/editor/PlacementSection.h"
 #include "ui/screens/editor/EditorParts.h"
 
 namespace lumora {
@@ -185,6 +186,8 @@ CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::ve
             areaRows_.push_back(row);
         }
     }
+    placement_ = new PlacementSection(store, canvas, this);
+    column->addWidget(placement_);
 }
 
 void CanvasDetail::rename(const QString& name) {

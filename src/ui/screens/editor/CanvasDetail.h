@@ -20,6 +20,7 @@ class AreaRow;
 class CanvasAreasView;
 class CommitField;
 class EdgeColumnsRow;
+class PlacementSection;
 class NumberField;
 class ShowStore;
 
@@ -59,6 +60,7 @@ public:
     CanvasAreasView* areasView() const { return areas_; }
     const std::vector<AreaRow*>& areaRows() const { return areaRows_; }
     EdgeColumnsRow* edgeColumnsRow() const { return edgeColumns_; }
+    PlacementSection* placementSection() const { return placement_; }
     const std::optional<QString>& selectedArea() const { return selectedArea_; }
 
 private:
@@ -76,6 +78,7 @@ private:
     CanvasAreasView* areas_;
     std::vector<AreaRow*> areaRows_;
     EdgeColumnsRow* edgeColumns_;
+    PlacementSection* placement_;
     std::optional<QString> selectedArea_;
     AreaSelect areaSelected;
 };
