@@ -43,6 +43,7 @@
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/stage/view/StageView.h"
 #include "app/ArrangeShots.h"
+#include "app/ScreensShots.h"
 
 namespace lumora {
 
@@ -736,7 +737,7 @@ const QStringList& snapshotGroupWords() {
     static const QStringList words{"scenes", "drawing-aids", "arrange", "views", "haze-beams",
                                    "clipping", "practicals", "patch", "drawer", "paste", "haze",
                                    "settings", "busking", "shapes",
-                                   "inspector", "beams"};
+                                   "inspector", "beams", "screens"};
     return words;
 }
 
@@ -771,6 +772,12 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "inspector") shootInspector(shoot);
         else if (*only == "arrange") shootArrange(path, print);
         else if (*only == "beams") shootBeams(path, print);
+        else if (*only == "screens") {
+            SnapshotStore own;
+            makeDemoShow(*own.store);
+            own.startFrames();
+            shootScreens(*own.store, path, print);
+        }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
@@ -788,8 +795,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
     shootBeams(path, print);
-    print(QStringLiteral("skipped the drawn room, "
-                         "screens and drawing-aid pictures: their views are not built yet"));
+    print(QStringLiteral("skipped the drawn room and drawing-aid pictures: their views are not built yet"));
+    shootScreens(*run.store, path, print);
     // The last group of the run.
     shootKeyboardSettings(path);
 }
