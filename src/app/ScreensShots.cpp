@@ -11,6 +11,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/screens/editor/AngleColumnsForm.h"
 #include "ui/screens/editor/PlacementSection.h"
 #include "ui/screens/editor/ScreensEditor.h"
 #include "ui/stage/view/StageView.h"
@@ -35,6 +36,19 @@ struct ScreensShooter {
         view->setTool(StageDrawTool::select);
         view->setInteractive(true);
         writeSnapshot(std::move(view), name, folder, 1100, 650);
+    }
+
+    void form(const QString& name, const ScreenCanvas& canvas, double height) const {
+        auto back = std::make_unique<QWidget>();
+        back->setAutoFillBackground(true);
+        QPalette pal = back->palette();
+        pal.setColor(QPalette::Window, Color::panel());
+        back->setPalette(pal);
+        auto* column = new QVBoxLayout(back.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new AngleColumnsForm(store, canvas, [] {}, back.get()), 0, Qt::AlignLeft | Qt::AlignTop);
+        column->addStretch(1);
+        writeSnapshot(std::move(back), name, folder, 380, height);
     }
 
     void placement(const ScreenCanvas& canvas) const {
@@ -104,11 +118,20 @@ void shootScreens(ShowStore& store, const QString& folder, const std::function<v
     angling.angle = 30;
     angling.turn = EdgeColumnAngling::Turn::inward;
     if (store.placeEdgeColumns(QStringLiteral("wall"), angling, true)) return;
-    if (!store.show().screens.canvas(QStringLiteral("wall"))) return;
+    const ScreenCanvas* angled = store.show().screens.canvas(QStringLiteral("wall"));
+    if (!angled) return;
+    const ScreenCanvas kept = *angled;
     shoot.stage(QStringLiteral("screens-angled-perspective.png"), StageCamera::Mode::perspective);
     shoot.stage(QStringLiteral("screens-angled-top.png"), StageCamera::Mode::top);
     shoot.editor(QStringLiteral("screens-wall-angled.png"), ScreensItem::ofCanvas(QStringLiteral("wall")));
-    print(QStringLiteral("skipped the angle-columns form pictures: its view is not built yet"));
+    shoot.form(QStringLiteral("screens-angle-columns.png"), kept, 470);
+    ScreenCanvas side;
+    side.id = QStringLiteral("side");
+    side.name = QStringLiteral("Side wall");
+    side.size = {1920, 640};
+    side.areas = {ScreenArea{.id = QStringLiteral("main"), .name = QStringLiteral("Main screen"), .rect = {0, 0, 1920, 640}}};
+    side.placement = ScreenPlacement{{0, 2, -3}, 6, 0};
+    shoot.form(QStringLiteral("screens-angle-columns-needs.png"), side, 540);
 }
 
 }  // namespace lumora

@@ -10,6 +10,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "fixtures/BuiltInProfiles.h"
+#include "model/screens/ScreenTemplate.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
 #include "ui/kit/CommitFields.h"
@@ -17,6 +20,7 @@
 #include "ui/kit/Snapshot.h"
 #include "ui/screens/LookOutputPictures.h"
 #include "ui/screens/OutputIdleRows.h"
+#include "ui/screens/editor/AngleColumnsForm.h"
 #include "ui/screens/editor/AreaRow.h"
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
@@ -825,4 +829,45 @@ TEST_F(ScreensSheet, ACanvasIsPutInTheRoomTurnedAndTakenOut) {
     canvasDetail(*sheet)->placementSection()->grab().save(uitest::keptPictures(temp) + "/screens-editor-placement.png");
     canvasDetail(*sheet)->placementSection()->inRoomToggle()->click();
     EXPECT_FALSE(layout().canvas("side")->placement);
+}
+
+TEST_F(ScreensSheet, ColumnsAreFlattenedAndAngledWithTheirLightsOrWithout) {
+    const ScreenLayout wall = screenTemplateLayout(ScreenTemplate::videoWall, store().show().stage);
+    store().setScreens(wall.canvases, wall.outputs, wall.inputs);
+    const ScreenCanvas angled = *layout().canvas("wall");
+    const ScreenArea column = angled.edgeColumnPieces().at(0);
+    const ScreenPlane plane = *angled.plane(column);
+    const auto added = store().addFixtures(builtInRGBWPar(), "5ch D RGBW", 1, 2, 1, QString("Wall light"));
+    ASSERT_EQ(added.fixtures.size(), 1u);
+    const QUuid light = added.fixtures[0].id;
+    store().moveFixtures({{light, plane.point(column.rect.x + column.rect.width / 2, 256) + plane.facing() * 0.05}});
+    const auto positionOf = [&] { return store().fixture(light)->position; };
+    const Vec3 onAngled = positionOf();
+
+    // Carry off: the columns go flat, the light stays.
+    store().settings().setValue(PlacementRules::kCarryVazariKey, false);
+    open(ScreensItem::ofCanvas("wall"));
+    PlacementSection* section = canvasDetail(*sheet)->placementSection();
+    ASSERT_NE(section->flatAgainButton(), nullptr);
+    section->flatAgainButton()->click();
+    EXPECT_FALSE(layout().canvas("wall")->edgeColumnPieces().at(0).placement);
+    EXPECT_EQ(positionOf(), onAngled);
+
+    // Carry on: angled from the form, the light set into the flat column rides along.
+    const ScreenCanvas flat = *layout().canvas("wall");
+    const ScreenPlane flatPlane = *flat.plane(flat.edgeColumnPieces().at(0));
+    store().moveFixtures({{light, flatPlane.point(column.rect.x + column.rect.width / 2, 256) + flatPlane.facing() * 0.05}});
+    const Vec3 onFlat = positionOf();
+    store().settings().setValue(PlacementRules::kCarryVazariKey, true);
+    QApplication::processEvents();
+    section = canvasDetail(*sheet)->placementSection();
+    ASSERT_NE(section->angleButton(), nullptr);
+    section->angleButton()->click();
+    ASSERT_NE(section->anglingPopup(), nullptr);
+    auto* form = section->anglingPopup()->findChild<AngleColumnsForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->carryBox()->text(), "Move the light set into the columns with them");
+    form->angleButton()->click();
+    EXPECT_TRUE(layout().canvas("wall")->edgeColumnPieces().at(0).placement);
+    EXPECT_NE(positionOf(), onFlat);
 }

@@ -14,6 +14,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Palette.h"
+#include "ui/screens/editor/AngleColumnsForm.h"
 #include "ui/screens/editor/EditorParts.h"
 
 namespace lumora {
@@ -166,6 +167,14 @@ PlacementSection::PlacementSection(ShowStore& store, const ScreenCanvas& canvas,
     if (!shown.shown()) return;
     auto* columns = new QHBoxLayout;
     columns->setSpacing(10);
+    if (shown.angle) {
+        angle_ = new QPushButton(QStringLiteral("Angle the Edge Columns\u2026"), this);
+        angle_->setAutoDefault(false);
+        angle_->setToolTip(
+            QStringLiteral("Stand the columns in a line beside the main screen, each turned in or out by an angle"));
+        connect(angle_, &QPushButton::clicked, this, [this] { openAngling(); });
+        columns->addWidget(angle_);
+    }
     if (shown.flat) {
         flat_ = new QPushButton(QStringLiteral("Flat Again"), this);
         flat_->setAutoDefault(false);
@@ -230,6 +239,21 @@ void PlacementSection::setFaces(double degrees) {
     ScreenPlacement p = *canvas.placement;
     p.yaw = *yaw;
     place(p, carries());
+}
+
+void PlacementSection::openAngling() {
+    // A popup under its button; closing it from outside drops its edits.
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("anglePopup"));
+    popup->setStyleSheet(QStringLiteral("QFrame#anglePopup { background: #15202A; border: 1px solid #2A3846; }"));
+    auto* holder = new QVBoxLayout(popup);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(new AngleColumnsForm(store, canvas, [popup] { popup->close(); }, popup));
+    popup->adjustSize();
+    popup->move(angle_->mapToGlobal(QPoint(0, angle_->height())));
+    popup->show();
+    angling_ = popup;
 }
 
 void PlacementSection::flatAgain() {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include "model/geometry/LengthUnit.h"
@@ -55,6 +56,9 @@ public:
     LengthField* centreField(int axis) const { return axis >= 0 && axis < 3 ? centre_[axis] : nullptr; }
     LengthField* widthField() const { return width_; }
     NumberField* facesField() const { return faces_; }
+    QPushButton* angleButton() const { return angle_; }
+    // The open angling form's popup, if any.
+    QWidget* anglingPopup() const { return angling_; }
     QPushButton* flatAgainButton() const { return flat_; }
     QCheckBox* carryBox() const { return carry_; }
 
@@ -63,6 +67,7 @@ public:
     void setCentre(int axis, double meters);
     void setWidth(double meters);
     void setFaces(double degrees);
+    void openAngling();
     void flatAgain();
 
 private:
@@ -77,6 +82,8 @@ private:
     LengthField* centre_[3] = {nullptr, nullptr, nullptr};
     LengthField* width_ = nullptr;
     NumberField* faces_ = nullptr;
+    QPushButton* angle_ = nullptr;
+    QPointer<QWidget> angling_;
     QPushButton* flat_ = nullptr;
     QCheckBox* carry_ = nullptr;
 };
