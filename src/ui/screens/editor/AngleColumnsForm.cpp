@@ -122,17 +122,15 @@ AngleColumnsForm::AngleColumnsForm(ShowStore& store, ScreenCanvas canvas, std::f
     which->setAccessibleName(QStringLiteral("Which way"));
     which->setToolTip(QStringLiteral(
         "In: each column faces the middle of the room, its outer edge toward the audience. Out: the other way."));
-    which->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 10px; } QToolButton:checked { background: "
-                                        "rgba(34, 211, 238, 70); border: 1px solid #22D3EE; }"));
     auto* whichRow = new QHBoxLayout(which);
     whichRow->setContentsMargins(0, 0, 0, 0);
     whichRow->setSpacing(0);
     for (const auto& [turn, title] : {std::pair{EdgeColumnAngling::Turn::inward, "In"},
                                       std::pair{EdgeColumnAngling::Turn::outward, "Out"}}) {
-        auto* b = new QToolButton(which);
+        auto* b = new SegmentButton(QString(), which);
         b->setText(QString::fromLatin1(title));
         b->setCheckable(true);
-        connect(b, &QToolButton::clicked, this, [this, t = turn] { setTurn(t); });
+        connect(b, &QAbstractButton::clicked, this, [this, t = turn] { setTurn(t); });
         whichRow->addWidget(b);
         turns_.emplace_back(turn, b);
     }

@@ -57,11 +57,10 @@ QString AR::fitTip(ScreenFit fit) {
 
 AreaRow::AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea& area, bool selected,
                  std::vector<ScreenProblem> problems, std::function<void()> select, QWidget* parent)
-    : QFrame(parent), store(store), canvas(canvas), area(area), selected_(selected), select(std::move(select)) {
+    : CardFrame(parent), store(store), canvas(canvas), area(area), selected_(selected), select(std::move(select)) {
     setObjectName(QStringLiteral("areaCard"));
-    setStyleSheet(selected ? QStringLiteral("QFrame#areaCard { background: rgba(31, 43, 54, 230); border-radius: 8px; "
-                                            "border: 1px solid rgba(34, 211, 238, 178); }")
-                           : QStringLiteral("QFrame#areaCard { background: rgba(31, 43, 54, 115); border-radius: 8px; }"));
+    setCard(Color::fromHex(0x1F2B36, selected ? 0.9 : 0.45),
+            selected ? std::optional(Color::withOpacity(Color::accent(), 0.7)) : std::nullopt);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -76,19 +75,17 @@ AreaRow::AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea&
     auto* content = new QWidget(this);
     content->setFixedWidth(200);
     content->setToolTip(QStringLiteral("Whether Kestrune may put words and pictures here"));
-    content->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 6px; } QToolButton:checked { background: "
-                                          "rgba(34, 211, 238, 70); border: 1px solid #22D3EE; }"));
     auto* contentRow = new QHBoxLayout(content);
     contentRow->setContentsMargins(0, 0, 0, 0);
     contentRow->setSpacing(0);
     for (const auto& [kind, title] : {std::pair{ScreenArea::Content::allowed, "Content allowed"},
                                       std::pair{ScreenArea::Content::excluded, "Kept out"}}) {
-        auto* b = new QToolButton(content);
+        auto* b = new SegmentButton(QString(), content);
         b->setText(QString::fromLatin1(title));
         b->setCheckable(true);
         b->setChecked(area.content == kind);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(b, &QToolButton::clicked, this, [this, k = kind] { setContent(k); });
+        connect(b, &QAbstractButton::clicked, this, [this, k = kind] { setContent(k); });
         contentRow->addWidget(b);
         content_.emplace_back(kind, b);
     }
@@ -145,10 +142,8 @@ AreaRow::AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea&
             second->addWidget(
                 EditorParts::text(QStringLiteral("anything"), 13.75, QFont::Normal, Color::textSecondary(), this));
         for (const QString& use : area.uses) {
-            auto* chip = new QFrame(this);
-            chip->setObjectName(QStringLiteral("useChip"));
-            chip->setStyleSheet(
-                QStringLiteral("QFrame#useChip { background: rgba(34, 211, 238, 46); border-radius: 9px; }"));
+            auto* chip = new CardFrame(this);
+            chip->setCard(Color::withOpacity(Color::accent(), 0.18));
             auto* chipRow = new QHBoxLayout(chip);
             chipRow->setContentsMargins(7, 2, 7, 2);
             chipRow->setSpacing(3);
@@ -194,7 +189,7 @@ QAbstractButton* AreaRow::contentButton(ScreenArea::Content content) const {
 
 void AreaRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && select) select();
-    QFrame::mousePressEvent(event);
+    CardFrame::mousePressEvent(event);
 }
 
 void AreaRow::replace(const std::function<void(ScreenArea&)>& change) {

@@ -10,6 +10,7 @@
 
 #include "model/screens/ScreenLayout.h"
 #include "model/screens/ScreenProblems.h"
+#include "ui/screens/editor/EditorParts.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -37,7 +38,7 @@ inline const QString kRemoveStep = QStringLiteral("Remove Area");
 
 // One area of a canvas: name, id, content allowed or kept out, fit, rectangle and uses, and its
 // problems. A click on the card selects the area, on the picture too.
-class AreaRow : public QFrame {
+class AreaRow : public CardFrame {
     Q_OBJECT
 public:
     AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea& area, bool selected,

@@ -55,6 +55,33 @@ void CanvasAreasView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = canvasScale();
+    const bool dragsArea = drag_ && drag_->kind != A::Drag::Kind::draw;
+    // While a drag runs, everything but the dragged area is drawn once and kept: a pointer move
+    // paints the kept picture and one area.
+    if (drag_) {
+        const QString skip = dragsArea ? drag_->id : QString();
+        const qreal dpr = devicePixelRatioF();
+        if (cached_.isNull() || cachedSkip_ != skip || cached_.size() != size() * dpr) {
+            cached_ = QPixmap(size() * dpr);
+            cached_.setDevicePixelRatio(dpr);
+            cached_.fill(Qt::transparent);
+            QPainter c(&cached_);
+            c.setRenderHint(QPainter::Antialiasing);
+            paintAreas(c, s, skip);
+            cachedSkip_ = skip;
+        }
+        p.drawPixmap(0, 0, cached_);
+        if (dragsArea)
+            for (const ScreenArea& area : canvas.areas)
+                if (area.id == drag_->id) paintArea(p, area, s);
+    } else {
+        cached_ = QPixmap();
+        paintAreas(p, s, QString());
+    }
+    paintOverlay(p, s);
+}
+
+void CanvasAreasView::paintAreas(QPainter& p, double s, const QString& skip) const {
     const QRectF picture(0, 0, double(canvas.size.width) * s, double(canvas.size.height) * s);
     const ScreenColor& bg = canvas.background;
     p.fillRect(picture, QColor::fromRgbF(float(std::clamp(bg.r, 0.0, 1.0)), float(std::clamp(bg.g, 0.0, 1.0)),
@@ -64,8 +91,13 @@ void CanvasAreasView::paintEvent(QPaintEvent*) {
         p.setPen(Color::withOpacity(Qt::white, 0.25));
         p.drawText(picture.adjusted(0, 0, -6, -6), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("Backdrop"));
     }
+    for (const ScreenArea& area : canvas.areas)
+        if (skip.isEmpty() || area.id != skip) paintArea(p, area, s);
+}
+
+void CanvasAreasView::paintArea(QPainter& p, const ScreenArea& area, double s) const {
     const QRectF view = rect();
-    for (const ScreenArea& area : canvas.areas) {
+    {
         const bool isSelected = selected_ == area.id;
         const bool dragged = drag_ && drag_->kind != A::Drag::Kind::draw && drag_->id == area.id && drag_->rect;
         const QRectF r = areasViewRect(dragged ? *drag_->rect : area.rect, s);
@@ -106,6 +138,10 @@ void CanvasAreasView::paintEvent(QPaintEvent*) {
                 p.drawRect(QRectF(c - QPointF(4, 4), QSizeF(8, 8)));
         }
     }
+}
+
+void CanvasAreasView::paintOverlay(QPainter& p, double s) const {
+    const QRectF picture(0, 0, double(canvas.size.width) * s, double(canvas.size.height) * s);
     if (drag_ && drag_->kind == A::Drag::Kind::draw && drag_->rect) {
         QPen pen(Color::textPrimary(), 1);
         pen.setDashPattern({4, 3});
@@ -135,6 +171,7 @@ void CanvasAreasView::paintEvent(QPaintEvent*) {
 void CanvasAreasView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     press = event->position();
+    cached_ = QPixmap();
     const std::optional<QString> before = selected_;
     drag_ = A::begin(canvas, selected_, press, canvasScale());
     if (selected_ != before && selectedChanged) selectedChanged(selected_);

@@ -4,10 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "model/screens/ScreenLayout.h"
 #include "ui/screens/editor/CanvasAreasRules.h"
+
+class QPainter;
 
 namespace lumora {
 
@@ -43,6 +46,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintAreas(QPainter& p, double s, const QString& skip) const;
+    void paintArea(QPainter& p, const ScreenArea& area, double s) const;
+    void paintOverlay(QPainter& p, double s) const;
+
     ScreenCanvas canvas;
     std::optional<QString> selected_;
     std::vector<Sample> samples;
@@ -51,6 +58,8 @@ private:
     Selected selectedChanged;
     std::optional<CanvasAreasRules::Drag> drag_;
     QPointF press;
+    QPixmap cached_;
+    QString cachedSkip_;
 };
 
 }  // namespace lumora

@@ -81,11 +81,11 @@ std::optional<ScreenRect> S::withCoordinate(ScreenRect rect, Coordinate which, d
 
 SliceRow::SliceRow(ShowStore& store, const ScreenOutput& output, int index, const std::vector<ScreenCanvas>& canvases,
                    std::vector<ScreenProblem> problems, QWidget* parent)
-    : QFrame(parent), store(store), output(output), index(index) {
+    : CardFrame(parent), store(store), output(output), index(index) {
     const ScreenSlice& slice = output.slices.at(size_t(index));
     takesBounds = S::takesBounds(slice, canvases);
     setObjectName(QStringLiteral("sliceCard"));
-    setStyleSheet(QStringLiteral("QFrame#sliceCard { background: rgba(31, 43, 54, 115); border-radius: 8px; }"));
+    setCard(Color::fromHex(0x1F2B36, 0.45));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -105,19 +105,16 @@ SliceRow::SliceRow(ShowStore& store, const ScreenOutput& output, int index, cons
     auto* fits = new QWidget(this);
     fits->setFixedWidth(230);
     fits->setToolTip(S::fitTip(slice.fit));
-    // A segmented control: the chosen fit stands out in the accent colour.
-    fits->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 6px; } QToolButton:checked { background: "
-                                       "rgba(34, 211, 238, 70); border: 1px solid #22D3EE; }"));
     auto* fitsRow = new QHBoxLayout(fits);
     fitsRow->setContentsMargins(0, 0, 0, 0);
     fitsRow->setSpacing(0);
     for (ScreenFit f : kSliceFits) {
-        auto* b = new QToolButton(fits);
+        auto* b = new SegmentButton(QString(), fits);
         b->setText(S::fitTitle(f));
         b->setCheckable(true);
         b->setChecked(f == slice.fit);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(b, &QToolButton::clicked, this, [this, f] { setFit(f); });
+        connect(b, &QAbstractButton::clicked, this, [this, f] { setFit(f); });
         fitsRow->addWidget(b);
         fits_.emplace_back(f, b);
     }

@@ -8,6 +8,7 @@
 
 #include "model/screens/ScreenLayout.h"
 #include "model/screens/ScreenProblems.h"
+#include "ui/screens/editor/EditorParts.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -39,7 +40,7 @@ std::optional<ScreenRect> withCoordinate(ScreenRect rect, Coordinate which, doub
 
 // One slice of an output: its canvas, its fit, the rectangle it takes and the one it fills, and
 // its problems. Every edit stores the whole output again.
-class SliceRow : public QFrame {
+class SliceRow : public CardFrame {
     Q_OBJECT
 public:
     SliceRow(ShowStore& store, const ScreenOutput& output, int index, const std::vector<ScreenCanvas>& canvases,
