@@ -43,6 +43,7 @@
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/stage/view/StageView.h"
 #include "app/ArrangeShots.h"
+#include "app/ScreensShots.h"
 
 namespace lumora {
 
@@ -773,7 +774,9 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "beams") shootBeams(path, print);
         else if (*only == "screens") {
             SnapshotStore own;
-            shootScreensSettings(*own.store, path);
+            makeDemoShow(*own.store);
+            own.startFrames();
+            shootScreens(*own.store, path, print);
         }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
@@ -792,9 +795,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
     shootBeams(path, print);
-    shootScreensSettings(*run.store, path);
-    print(QStringLiteral("skipped the drawn room, "
-                         "screens and drawing-aid pictures: their views are not built yet"));
+    print(QStringLiteral("skipped the drawn room and drawing-aid pictures: their views are not built yet"));
+    shootScreens(*run.store, path, print);
     // The last group of the run.
     shootKeyboardSettings(path);
 }

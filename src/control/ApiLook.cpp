@@ -173,8 +173,8 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
         else throw Failure(QStringLiteral("haze takes a level 0…1 (every hazer, continuous) or \"off\"."));
         if (*haze > 0 && store.hazers().empty()) throw Failure(QStringLiteral("There are no hazers in the rig."));
     }
-    // Backdrops come with the screens; until then a screens part is refused rather than dropped.
-    if (body.contains("screens")) throw Failure(QStringLiteral("not ready"));
+    std::vector<BackdropChange> screens;
+    if (body.contains("screens")) screens = backdropChanges(body.value("screens"), store);
     std::optional<EffectAsk> effect;
     if (body.value("effect").isObject()) {
         const QJsonObject o = body.value("effect").toObject();
@@ -276,6 +276,10 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body) {
         applied << QStringLiteral("effects cleared");
     }
     if (effect) applyEffect(store, ids, *effect, applied);
+    for (const BackdropChange& change : screens) {
+        store.setBackdrop(change.backdrop, change.target);
+        applied << change.said;
+    }
 
     if (bpm) {
         store.engine().setTempo(*bpm, BeatClock::Source::manual);

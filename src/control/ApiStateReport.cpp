@@ -334,8 +334,8 @@ QJsonObject stateReport(ShowStore& store, const ControlScenes& scenes) {
                         {"outputs", outputs},
                         {"inputs", inputs},
                         {"backdrops", backdropsReport(store)},
-                        {"filled_by_videos", QJsonArray{}},
-                        {"black_unused", QJsonArray{}},
+                        {"filled_by_videos", filledByVideosReport(store)},
+                        {"black_unused", blackUnusedReport(store)},
                         {"more", screensHelp}};
 
     return {

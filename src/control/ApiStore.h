@@ -58,6 +58,16 @@ std::optional<BackdropFollow::Mode> followMode(const QString& lowered);
 BackdropChange finishBackdrop(Backdrop backdrop, const QJsonObject& entry, const ShowFile& show,
                               const ResolvedTarget& target, QStringList parts);
 
+// The "screens" value of POST /look read into its changes in entry order; the first refusal throws
+// and nothing is applied. An entry with an "output" text sets what a video-filled output shows
+// between videos; any other is a backdrop entry.
+std::vector<BackdropChange> backdropChanges(const QJsonValue& value, const ShowStore& store);
+std::optional<BackdropChange> outputIdleChange(const QJsonObject& entry, const ShowStore& store);
+// The state report's outputs a video fills, with what each shows between videos in the live look,
+// and the outputs no video fills whose black the live look still keeps.
+QJsonArray filledByVideosReport(const ShowStore& store);
+QJsonArray blackUnusedReport(const ShowStore& store);
+
 // GET /rig's screens backdrops (live, following ones as the lights colour them now) and the
 // show's media library.
 QJsonArray backdropsReport(const ShowStore& store);

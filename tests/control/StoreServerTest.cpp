@@ -323,5 +323,35 @@ TEST(StoreServer, SavesRecallsAndKeepsTheControllersListThroughTheStore) {
     EXPECT_EQ(s.rig.store().show().scenes[0].fadeSeconds, 60);
 }
 
+// The screens part of POST /look over loopback: an output a video fills goes black between videos,
+// a request with one failing entry changes nothing, and the state report lists both outputs.
+TEST(StoreServer, LooksSetWhatVideoFilledOutputsShowBetweenVideos) {
+    StoreServer s(true, 64, nullptr, false);
+    ASSERT_NE(s.port, 0);
+    ScreenCanvas wall;
+    wall.id = "wall";
+    wall.name = "Main wall";
+    ScreenOutput clean;
+    clean.id = "clean-feed";
+    clean.name = "Clean feed";
+    clean.feed = ScreenFeed{{}, true, ScreenFit::fit};
+    ScreenOutput stream = clean;
+    stream.id = "stream";
+    stream.name = "Stream";
+    s.rig.store().setScreens({wall}, {clean, stream}, {});
+    const auto r = runScenesClient(
+        s.port, {R"(["POST", "/look", {"screens": {"output": " clean FEED ", "idle": "black"}}])",
+                 R"(["POST", "/look", {"screens": [{"output": "stream", "idle": "black"}, {"output": "gone", "idle": "black"}]}])",
+                 R"(["GET", "/rig", null])"});
+    EXPECT_EQ(reply(r[0]).value("applied").toArray(), QJsonArray{"Clean feed between videos: black"});
+    EXPECT_EQ(reply(r[1], 422).value("error").toString(),
+              "There's no output \u201Cgone\u201D. Outputs a video fills: clean-feed (Clean feed), stream (Stream).");
+    const QJsonObject screens = reply(r[2]).value("screens").toObject();
+    EXPECT_EQ(screens.value("filled_by_videos").toArray(),
+              (QJsonArray{QJsonObject{{"id", "clean-feed"}, {"name", "Clean feed"}, {"between_videos", "black"}},
+                          QJsonObject{{"id", "stream"}, {"name", "Stream"}, {"between_videos", "backdrop"}}}));
+    EXPECT_EQ(screens.value("black_unused").toArray(), QJsonArray{});
+}
+
 }  // namespace
 }  // namespace lumora::test

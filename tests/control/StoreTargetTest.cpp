@@ -87,8 +87,10 @@ TEST(LookRequest, ChecksThenAppliesWithThePhrasesOfEachPart) {
         {R"({"blackout": true})", {"blackout"}, {}, 2},
         // Tempo is checked before anything changes.
         {R"({"all": true, "intensity": 1, "bpm": 400})", {}, "bpm is 30–300.", 1},
-        // Backdrops come with the screens: refused, not dropped.
-        {R"({"screens": {"canvas": "main", "color": "red"}})", {}, "not ready", 1},
+        // The screens part is read before anything changes; this rig has no screens.
+        {R"({"screens": {"canvas": "main", "color": "red"}})", {}, "No screen takes a backdrop. Set up the screens in Lumora first.", 1},
+        {R"({"all": true, "intensity": 1, "screens": []})", {},
+         "screens takes a backdrop, or a list of them: {\"canvas\": \"wall\", \"color\": \"blue\"}.", 1},
     };
     for (const LookCase& c : cases) {
         SCOPED_TRACE(c.body);

@@ -143,7 +143,9 @@ std::vector<SourceText> everySourceText() {
 // Ids that hold the word and stay as they are: they are stored in keys files and settings.
 bool isStoredId(const QString& text) {
     static const QRegularExpression actionId(QStringLiteral("^vazari\\.[A-Za-z]+$"));
-    return actionId.match(text).hasMatch();
+    // A user default's key, one camel-case word: screensColumnsCarryVazari.
+    static const QRegularExpression settingsKey(QStringLiteral("^[a-z]+(?:[A-Z][a-z]+)*Vazari$"));
+    return actionId.match(text).hasMatch() || settingsKey.match(text).hasMatch();
 }
 
 // Words the control API has always sent; its fields stay as the controller app knows them.
@@ -214,6 +216,8 @@ TEST(OperatorWords, FindsTheWordsAPersonMustNotRead) {
     }
     EXPECT_TRUE(isStoredId("vazari.blackout"));
     EXPECT_FALSE(isStoredId("vazari.blackout on"));
+    EXPECT_TRUE(isStoredId("screensColumnsCarryVazari"));
+    EXPECT_FALSE(isStoredId("Move the Vazari"));
 }
 
 TEST(OperatorWords, NoTextOfTheConsoleSaysTheOtherPlatformsWordsOrItsWordForLights) {

@@ -141,6 +141,7 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("arrow.up.right.square"), QStringLiteral("arrow-up-right-square")},
         {QStringLiteral("pause.rectangle"), QStringLiteral("pause-rectangle")},
         {QStringLiteral("video"), QStringLiteral("video")},
+        {QStringLiteral("film.stack"), QStringLiteral("film-stack")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("checkmark-circle")},
         {QStringLiteral("rectangle.3.group"), QStringLiteral("rectangle-3-group")},
         {QStringLiteral("backward.end.fill"), QStringLiteral("backward-end-fill")},

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -9,15 +10,27 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "fixtures/BuiltInProfiles.h"
+#include "model/screens/ScreenTemplate.h"
+#include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/screens/LookOutputPictures.h"
+#include "ui/screens/OutputIdleRows.h"
+#include "ui/screens/editor/AngleColumnsForm.h"
+#include "ui/screens/editor/AreaRow.h"
+#include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
+#include "ui/screens/editor/EdgeColumnsRow.h"
+#include "ui/screens/editor/PlacementSection.h"
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/InputDetail.h"
 #include "ui/screens/editor/OutputDetail.h"
+#include "ui/screens/editor/OutputFeedSection.h"
+#include "ui/screens/editor/SliceRow.h"
 #include "ui/screens/editor/ScreensEditor.h"
 #include "ui/screens/editor/StartPicker.h"
 #include "ui/stage/MainViewState.h"
@@ -248,6 +261,9 @@ TEST_F(ScreensSheet, SnapshotTheStartPickerAndTheWall) {
     sheet->setSelection(ScreensItem::ofOutput(layout().outputs[1].id));
     QApplication::processEvents();
     sheet->grab().save(folder + "/screens-editor-output.png");
+    sheet->setSelection(ScreensItem::ofCanvas(layout().canvases.at(0).id));
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-canvas.png");
     sheet->setSelection(ScreensItem::ofInput(layout().inputs.at(0).id));
     QApplication::processEvents();
     sheet->grab().save(folder + "/screens-editor-input.png");
@@ -517,4 +533,341 @@ TEST_F(ScreensSheet, AnInputsSourceAndPortAreChosenAndItsRemovalUndoes) {
     EXPECT_EQ(store().history()->undoName(), "Remove Input");
     store().history()->undo();
     EXPECT_NE(layout().input("camera"), nullptr);
+}
+
+namespace {
+
+// A pointer drag through the given points, pressed at the first and released at the last.
+void dragThrough(QWidget* w, std::initializer_list<QPointF> points) {
+    const QPointF first = *points.begin();
+    QMouseEvent press(QEvent::MouseButtonPress, first, w->mapToGlobal(first), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QPointF last = first;
+    for (const QPointF& p : points) {
+        QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        last = p;
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, last, w->mapToGlobal(last), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+CanvasAreasView* areasView(ScreensEditor& sheet) {
+    CanvasDetail* d = canvasDetail(sheet);
+    return d ? d->areasView() : nullptr;
+}
+
+OutputDetail* shownOutput(ScreensEditor& sheet) {
+    return sheet.detail() ? sheet.detail()->findChild<OutputDetail*>() : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnAreaIsDrawnMovedAndSizedByTheMouse) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    QApplication::processEvents();
+    CanvasAreasView* view = areasView(*sheet);
+    ASSERT_NE(view, nullptr);
+    const double s = view->canvasScale();
+    ASSERT_GT(s, 0);
+    const auto at = [s](double x, double y) { return QPointF(x * s, y * s); };
+
+    dragThrough(view, {at(100, 100), at(300, 200), at(500, 400)});
+    ASSERT_EQ(layout().canvas("wall")->areas.size(), 1u);
+    const ScreenArea drawn = layout().canvas("wall")->areas[0];
+    EXPECT_EQ(drawn.id, "area");
+    EXPECT_NEAR(drawn.rect.x, 100, 1);
+    EXPECT_NEAR(drawn.rect.width, 400, 1);
+    QApplication::processEvents();
+    view = areasView(*sheet);
+    EXPECT_EQ(view->selected(), QString("area"));
+
+    // Moved by its middle; then its bottom-right handle pulled out.
+    const ScreenRect r = drawn.rect;
+    dragThrough(view, {at(r.x + 50, r.y + 50), at(r.x + 250, r.y + 150)});
+    const ScreenRect moved = layout().canvas("wall")->areas[0].rect;
+    EXPECT_NEAR(moved.x, r.x + 200, 1);
+    EXPECT_NEAR(moved.y, r.y + 100, 1);
+    EXPECT_EQ(moved.width, r.width);
+    QApplication::processEvents();
+    view = areasView(*sheet);
+    EXPECT_EQ(view->selected(), QString("area"));
+    dragThrough(view, {at(moved.x + moved.width, moved.y + moved.height),
+                       at(moved.x + moved.width + 100, moved.y + moved.height + 60)});
+    const ScreenRect sized = layout().canvas("wall")->areas[0].rect;
+    EXPECT_EQ(sized.x, moved.x);
+    EXPECT_NEAR(sized.width, moved.width + 100, 1);
+    EXPECT_NEAR(sized.height, moved.height + 60, 1);
+
+    // A click on free canvas clears the selection and adds nothing.
+    QApplication::processEvents();
+    view = areasView(*sheet);
+    dragThrough(view, {at(1900, 20)});
+    EXPECT_EQ(view->selected(), std::nullopt);
+    EXPECT_EQ(layout().canvas("wall")->areas.size(), 1u);
+}
+
+TEST_F(ScreensSheet, TheCarriesSectionStoresTheFeedAndVideoFillBlacksTheBlindLook) {
+    twoCanvases(store());
+    open(ScreensItem::ofOutput("clean"));
+    OutputFeedSection* feed = shownOutput(*sheet)->feedSection();
+    ASSERT_NE(feed, nullptr);
+    EXPECT_EQ(feed->fitMenu(), nullptr);
+    feed->partToggle(ScreenPart::lowerThirds)->click();
+    QApplication::processEvents();
+    shownOutput(*sheet)->feedSection()->partToggle(ScreenPart::backdrop)->click();
+    EXPECT_EQ(layout().output("clean")->feed,
+              (ScreenFeed{{ScreenPart::lowerThirds, ScreenPart::backdrop}, false, ScreenFit::fit}));
+    QApplication::processEvents();
+    shownOutput(*sheet)->feedSection()->videoToggle()->click();
+    QApplication::processEvents();
+    feed = shownOutput(*sheet)->feedSection();
+    ASSERT_NE(feed->fitMenu(), nullptr);
+    EXPECT_EQ(feed->fitMenu()->currentText(), "Fit");
+    EXPECT_EQ(feed->fitMenu()->toolTip(), "All of it shows, letterboxed or pillarboxed");
+
+    // Black between videos chosen in Blind: only the Blind look holds it, and its picture says so.
+    store().enterBlind();
+    OutputIdleRows rows(store());
+    LookOutputPictures pictures(store());
+    ASSERT_EQ(rows.rows().size(), 1u);
+    emit rows.rows()[0].menu->activated(1);
+    EXPECT_TRUE(ShowStore::blackBetweenVideos("clean", store().blind()->backdrops));
+    EXPECT_FALSE(ShowStore::blackBetweenVideos("clean", store().show().live.backdrops));
+    ASSERT_EQ(pictures.views().size(), 1u);
+    EXPECT_TRUE(LookOutputDrawing::layers(*layout().output("clean"), store().blind()->backdrops, layout().canvases).empty());
+    QTemporaryDir temp;
+    const QString folder = uitest::keptPictures(temp);
+    rows.resize(420, rows.sizeHint().height());
+    rows.grab().save(folder + "/screens-idle-rows.png");
+    pictures.resize(420, pictures.sizeHint().height());
+    pictures.grab().save(folder + "/screens-look-pictures.png");
+    QApplication::processEvents();
+    sheet->grab().save(folder + "/screens-editor-feed.png");
+}
+
+TEST_F(ScreensSheet, ASliceRowSetsItsCanvasFitRectanglesAndGoes) {
+    troubledLayout(store());
+    ScreenCanvas wide = *layout().canvas("wall");
+    wide.size = {2304, 768};
+    store().updateCanvas("wall", [&](ScreenCanvas& c) { c.size = wide.size; });
+    open(ScreensItem::ofOutput("clean"));
+    ASSERT_EQ(shownOutput(*sheet)->sliceRows().size(), 1u);
+    SliceRow* row = shownOutput(*sheet)->sliceRows()[0];
+    // The slice names a gone canvas: its id stays selected, and its problem stands on the card.
+    EXPECT_EQ(row->canvasMenu()->currentText(), "gone (missing)");
+    EXPECT_FALSE(row->findChildren<QLabel*>().empty());
+    const QStringList texts = labelTexts(row);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.contains("gone"); })) << texts.join(" | ").toStdString();
+
+    emit row->canvasMenu()->activated(1);
+    EXPECT_EQ(layout().output("clean")->slices[0].canvas, "wall");
+    QApplication::processEvents();
+    row = shownOutput(*sheet)->sliceRows()[0];
+    EXPECT_EQ(row->canvasMenu()->count(), 1);
+    const qint64 revision = layout().revision;
+    row->fitButton(ScreenFit::fit)->click();  // the fit it has: nothing stored
+    EXPECT_EQ(layout().revision, revision);
+    row->fitButton(ScreenFit::fill)->click();
+    EXPECT_EQ(layout().output("clean")->slices[0].fit, ScreenFit::fill);
+
+    QApplication::processEvents();
+    shownOutput(*sheet)->sliceRows()[0]->wholeCanvasToggle()->click();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, (ScreenRect{0, 0, 2304, 768}));
+    QApplication::processEvents();
+    row = shownOutput(*sheet)->sliceRows()[0];
+    ASSERT_EQ(row->fields(true).size(), 4u);
+    NumberField* w = row->fields(true)[2];
+    w->setText("99.5");
+    w->commit();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, (ScreenRect{0, 0, 100, 768}));
+    QApplication::processEvents();
+    row = shownOutput(*sheet)->sliceRows()[0];
+    row->fields(true)[0]->setText("left");
+    row->fields(true)[0]->commit();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, (ScreenRect{0, 0, 100, 768}));
+    QTemporaryDir temp;
+    row->grab().save(uitest::keptPictures(temp) + "/screens-editor-slice.png");
+    row->wholeCanvasToggle()->click();
+    EXPECT_EQ(layout().output("clean")->slices[0].from, std::nullopt);
+
+    QApplication::processEvents();
+    shownOutput(*sheet)->sliceRows()[0]->removeButton()->click();
+    EXPECT_TRUE(layout().output("clean")->slices.empty());
+    EXPECT_EQ(layout().output("clean")->size, (ScreenSize{1920, 1080}));
+}
+
+namespace {
+
+AreaRow* areaRow(ScreensEditor& sheet, size_t i) {
+    CanvasDetail* d = canvasDetail(sheet);
+    return d && i < d->areaRows().size() ? d->areaRows()[i] : nullptr;
+}
+
+}  // namespace
+
+TEST_F(ScreensSheet, AnAreaCardEditsItsAreaAndItsRemovalUndoes) {
+    twoCanvases(store());
+    store().updateCanvas("wall", [](ScreenCanvas& c) {
+        c.appendArea(ScreenArea{.id = "main", .name = "Main", .rect = {0, 0, 960, 1080}});
+        c.appendArea(ScreenArea{.id = "left", .name = "Left", .rect = {960, 0, 960, 1080}});
+    });
+    Backdrop red;
+    red.canvas = "wall";
+    red.area = QString("main");
+    red.media = ScreenMedia::colorMedia({1, 0, 0, 1});
+    ASSERT_TRUE(store().setBackdrop(red, red.target()));
+    open(ScreensItem::ofCanvas("wall"));
+    ASSERT_NE(areaRow(*sheet, 0), nullptr);
+
+    areaRow(*sheet, 0)->changeID("Photos & Video");
+    EXPECT_NE(layout().canvas("wall")->area("photos-video"), nullptr);
+    EXPECT_NE(Backdrop::find(store().show().live.backdrops, {"wall", QString("photos-video")}), nullptr);
+    QApplication::processEvents();
+
+    // Kept out: no fit menu, the sentence instead of the uses; allowed again, the uses come back.
+    areaRow(*sheet, 1)->addUse("lyrics");
+    QApplication::processEvents();
+    areaRow(*sheet, 1)->contentButton(ScreenArea::Content::excluded)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(areaRow(*sheet, 1)->fitMenu(), nullptr);
+    EXPECT_TRUE(showsText(areaRow(*sheet, 1), AreaRowRules::kKeptOut));
+    areaRow(*sheet, 1)->contentButton(ScreenArea::Content::allowed)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(layout().canvas("wall")->area("left")->uses, QStringList{"lyrics"});
+    EXPECT_EQ(areaRow(*sheet, 1)->usesButton()->menu()->actions().size(), 5);
+
+    areaRow(*sheet, 1)->ownUseField()->setText("lyrics");
+    QTest::keyClick(areaRow(*sheet, 1)->ownUseField(), Qt::Key_Return);
+    EXPECT_EQ(layout().canvas("wall")->area("left")->uses, QStringList{"lyrics"});
+    EXPECT_TRUE(areaRow(*sheet, 1)->ownUseField()->text().isEmpty());
+
+    NumberField* x = areaRow(*sheet, 1)->rectFields()[0];
+    x->setText("1919.6");
+    x->commit();
+    EXPECT_EQ(layout().canvas("wall")->area("left")->rect.x, 1920);
+    QApplication::processEvents();
+
+    // A click on the card selects it, on the picture too.
+    uitest::clickAt(areaRow(*sheet, 1), QPoint(4, 4));
+    QApplication::processEvents();
+    EXPECT_TRUE(areaRow(*sheet, 1)->isSelected());
+    EXPECT_EQ(areasView(*sheet)->selected(), QString("left"));
+
+    const ScreenLayout before = layout();
+    areaRow(*sheet, 1)->removeButton()->click();
+    EXPECT_EQ(layout().canvas("wall")->area("left"), nullptr);
+    EXPECT_EQ(store().history()->undoName(), "Remove Area");
+    store().history()->undo();
+    EXPECT_EQ(layout().canvas("wall")->areas, before.canvas("wall")->areas);
+    QApplication::processEvents();
+    QTemporaryDir temp;
+    canvasDetail(*sheet)->grab().save(uitest::keptPictures(temp) + "/screens-editor-areas.png");
+}
+
+TEST_F(ScreensSheet, MainWithEdgeColumnsThenTwoASide) {
+    twoCanvases(store());
+    store().updateCanvas("wall", [](ScreenCanvas& c) { c.size = {2304, 768}; });
+    open(ScreensItem::ofCanvas("wall"));
+    EdgeColumnsRow* row = canvasDetail(*sheet)->edgeColumnsRow();
+    ASSERT_NE(row->startButton(), nullptr);
+    EXPECT_EQ(row->startButton()->text(), "Main with Edge Columns");
+    row->startButton()->click();
+    QStringList ids;
+    for (const ScreenArea& a : layout().canvas("wall")->areas) ids << a.id;
+    EXPECT_EQ(ids, (QStringList{"left-column-3", "left-column-2", "left-column", "main", "right-column", "right-column-2",
+                                "right-column-3"}));
+    EXPECT_EQ(layout().canvas("wall")->area("main")->rect, (ScreenRect{384, 0, 1536, 768}));
+    QApplication::processEvents();
+    row = canvasDetail(*sheet)->edgeColumnsRow();
+    EXPECT_EQ(row->startButton(), nullptr);
+    NumberField* count = row->field(EdgeColumnsRules::Field::perSide);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), "3");
+    count->setText("2");
+    count->commit();
+    ids.clear();
+    for (const ScreenArea& a : layout().canvas("wall")->areas) ids << a.id;
+    EXPECT_EQ(ids, (QStringList{"left-column-2", "left-column", "main", "right-column", "right-column-2"}));
+    EXPECT_EQ(layout().canvas("wall")->edgeColumnLayout()->perSide, 2);
+
+    // The wide canvas is not offered the start while narrow.
+    sheet->setSelection(ScreensItem::ofCanvas("side"));
+    QApplication::processEvents();
+    EXPECT_EQ(canvasDetail(*sheet)->edgeColumnsRow()->startButton(), nullptr);
+}
+
+TEST_F(ScreensSheet, ACanvasIsPutInTheRoomTurnedAndTakenOut) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("side"));
+    PlacementSection* section = canvasDetail(*sheet)->placementSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_FALSE(section->inRoomToggle()->isChecked());
+    EXPECT_EQ(section->backOfStageButton(), nullptr);
+    section->inRoomToggle()->click();
+    ASSERT_TRUE(layout().canvas("side")->placement);
+    EXPECT_EQ(*layout().canvas("side")->placement,
+              PlacementRules::defaultPlacement({1920, 1080}, store().show().stage));
+    QApplication::processEvents();
+    section = canvasDetail(*sheet)->placementSection();
+    NumberField* faces = section->facesField();
+    ASSERT_NE(faces, nullptr);
+    faces->setText("540");
+    faces->commit();
+    EXPECT_EQ(layout().canvas("side")->placement->yaw, 180);
+    QApplication::processEvents();
+    section = canvasDetail(*sheet)->placementSection();
+    section->setWidth(0.04);  // too narrow: ignored
+    EXPECT_NE(layout().canvas("side")->placement->width, 0.04);
+    section->backOfStageButton()->click();
+    EXPECT_EQ(layout().canvas("side")->placement->yaw, 0);
+    QApplication::processEvents();
+    QTemporaryDir temp;
+    canvasDetail(*sheet)->placementSection()->grab().save(uitest::keptPictures(temp) + "/screens-editor-placement.png");
+    canvasDetail(*sheet)->placementSection()->inRoomToggle()->click();
+    EXPECT_FALSE(layout().canvas("side")->placement);
+}
+
+TEST_F(ScreensSheet, ColumnsAreFlattenedAndAngledWithTheirLightsOrWithout) {
+    const ScreenLayout wall = screenTemplateLayout(ScreenTemplate::videoWall, store().show().stage);
+    store().setScreens(wall.canvases, wall.outputs, wall.inputs);
+    const ScreenCanvas angled = *layout().canvas("wall");
+    const ScreenArea column = angled.edgeColumnPieces().at(0);
+    const ScreenPlane plane = *angled.plane(column);
+    const auto added = store().addFixtures(builtInRGBWPar(), "5ch D RGBW", 1, 2, 1, QString("Wall light"));
+    ASSERT_EQ(added.fixtures.size(), 1u);
+    const QUuid light = added.fixtures[0].id;
+    store().moveFixtures({{light, plane.point(column.rect.x + column.rect.width / 2, 256) + plane.facing() * 0.05}});
+    const auto positionOf = [&] { return store().fixture(light)->position; };
+    const Vec3 onAngled = positionOf();
+
+    // Carry off: the columns go flat, the light stays.
+    store().settings().setValue(PlacementRules::kCarryVazariKey, false);
+    open(ScreensItem::ofCanvas("wall"));
+    PlacementSection* section = canvasDetail(*sheet)->placementSection();
+    ASSERT_NE(section->flatAgainButton(), nullptr);
+    section->flatAgainButton()->click();
+    EXPECT_FALSE(layout().canvas("wall")->edgeColumnPieces().at(0).placement);
+    EXPECT_EQ(positionOf(), onAngled);
+
+    // Carry on: angled from the form, the light set into the flat column rides along.
+    const ScreenCanvas flat = *layout().canvas("wall");
+    const ScreenPlane flatPlane = *flat.plane(flat.edgeColumnPieces().at(0));
+    store().moveFixtures({{light, flatPlane.point(column.rect.x + column.rect.width / 2, 256) + flatPlane.facing() * 0.05}});
+    const Vec3 onFlat = positionOf();
+    store().settings().setValue(PlacementRules::kCarryVazariKey, true);
+    QApplication::processEvents();
+    section = canvasDetail(*sheet)->placementSection();
+    ASSERT_NE(section->angleButton(), nullptr);
+    section->angleButton()->click();
+    ASSERT_NE(section->anglingPopup(), nullptr);
+    auto* form = section->anglingPopup()->findChild<AngleColumnsForm*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->carryBox()->text(), "Move the light set into the columns with them");
+    form->angleButton()->click();
+    EXPECT_TRUE(layout().canvas("wall")->edgeColumnPieces().at(0).placement);
+    EXPECT_NE(positionOf(), onFlat);
 }

@@ -12,7 +12,11 @@
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/screens/editor/AreaRow.h"
+#include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetailRules.h"
+#include "ui/screens/editor/EdgeColumnsRow.h"
+#include "ui/screens/editor/PlacementSection.h"
 #include "ui/screens/editor/EditorParts.h"
 
 namespace lumora {
@@ -38,8 +42,14 @@ void paintWell(QPushButton* well, const ScreenColor& c) {
 }  // namespace
 
 CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::vector<ScreenProblem> problems,
-                           Select select, QWidget* parent)
-    : QWidget(parent), store(store), canvas(canvas), select(std::move(select)) {
+                           Select select, QWidget* parent, std::optional<QString> selectedArea,
+                           AreaSelect areaSelected)
+    : QWidget(parent),
+      store(store),
+      canvas(canvas),
+      select(std::move(select)),
+      selectedArea_(std::move(selectedArea)),
+      areaSelected(std::move(areaSelected)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -126,28 +136,58 @@ CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::ve
     areasHeading->addWidget(EditorParts::text(C::kAreasHint, 13.75, QFont::Normal, Color::textSecondary(), this), 1);
     column->addLayout(areasHeading);
 
-    // The lights set into this canvas, counted in the legend.
+    // The lights set into this canvas, counted in the legend and drawn on the picture.
     const ShowFile& show = store.show();
     const auto points = ScreenLayout::samplePoint(show.fixtures, show.screens.canvases, 0.5, 8);
-    qsizetype setInto = 0;
+    std::vector<CanvasAreasView::Sample> samples;
     for (const ScreenSamplePoint& p : points) {
         if (p.canvas != canvas.id) continue;
-        const bool patched = std::any_of(show.fixtures.begin(), show.fixtures.end(), [&](const PatchedFixture& f) {
+        const auto fixture = std::find_if(show.fixtures.begin(), show.fixtures.end(), [&](const PatchedFixture& f) {
             return f.id.toString(QUuid::WithoutBraces) == p.id;
         });
-        if (patched) ++setInto;
+        if (fixture != show.fixtures.end()) samples.push_back({int(fixture->number), p.x, p.y});
     }
+    const qsizetype setInto = qsizetype(samples.size());
+    areas_ = new CanvasAreasView(
+        canvas, selectedArea_, std::move(samples), [this](const QString& id, const ScreenRect& r) { commitArea(id, r); },
+        [this](const ScreenRect& r) { addArea(r); },
+        [this](const std::optional<QString>& id) {
+            selectedArea_ = id;
+            if (this->areaSelected) this->areaSelected(id, false);
+        },
+        this);
+    areas_->setMaximumSize(760, 300);
+    column->addWidget(areas_, 0, Qt::AlignLeft);
+    // The legend row: the lights set into it, and at its right end the edge columns.
+    auto* legendRow = new QHBoxLayout;
     if (const std::optional<QString> legend = C::setIntoText(setInto))
-        column->addWidget(EditorParts::text(*legend, 12.5, QFont::Normal, Color::textSecondary(), this));
+        legendRow->addWidget(EditorParts::text(*legend, 12.5, QFont::Normal, Color::textSecondary(), this));
+    legendRow->addStretch(1);
+    edgeColumns_ = new EdgeColumnsRow(store, canvas, this);
+    legendRow->addWidget(edgeColumns_);
+    column->addLayout(legendRow);
 
     if (canvas.areas.empty()) {
         column->addWidget(EditorParts::text(C::kNoAreas, 13.5, QFont::Normal, Color::textSecondary(), this));
     } else {
         for (const ScreenArea& area : canvas.areas) {
-            const QString line = QStringLiteral("%1  \u00B7  %2").arg(area.name, area.id);
-            column->addWidget(EditorParts::text(line, 13.75, QFont::Normal, Color::textPrimary(), this));
+            std::vector<ScreenProblem> own;
+            for (const ScreenProblem& p : problems)
+                if (p.subject.kind == ScreenProblem::Subject::Kind::area && p.subject.id == canvas.id &&
+                    p.subject.area == area.id)
+                    own.push_back(p);
+            auto* row = new AreaRow(store, canvas, area, selectedArea_ == area.id, std::move(own),
+                                    [this, id = area.id] {
+                                        selectedArea_ = id;
+                                        if (this->areaSelected) this->areaSelected(id, true);
+                                    },
+                                    this);
+            column->addWidget(row);
+            areaRows_.push_back(row);
         }
     }
+    placement_ = new PlacementSection(store, canvas, this);
+    column->addWidget(placement_);
 }
 
 void CanvasDetail::rename(const QString& name) {
@@ -175,6 +215,22 @@ void CanvasDetail::setHeight(double typed) {
 
 void CanvasDetail::setBackground(const ScreenColor& color) {
     store.updateCanvas(canvas.id, [&](ScreenCanvas& c) { c.background = color; });
+}
+
+void CanvasDetail::commitArea(const QString& id, const ScreenRect& rect) {
+    const ScreenArea* area = canvas.area(id);
+    if (!area) return;
+    ScreenArea moved = *area;
+    moved.rect = rect;
+    store.updateCanvas(canvas.id, [&](ScreenCanvas& c) { c.replaceArea(moved); });
+}
+
+void CanvasDetail::addArea(const ScreenRect& rect) {
+    // Selected before the store redraws the sheet, so the new detail shows it selected.
+    const std::optional<ScreenArea> added = store.addArea(canvas.id, QStringLiteral("Area"), rect);
+    if (!added) return;
+    selectedArea_ = added->id;
+    if (areaSelected) areaSelected(added->id, true);
 }
 
 void CanvasDetail::remove() {

@@ -157,4 +157,44 @@ void FaceButton::childEvent(QChildEvent* event) {
     QAbstractButton::childEvent(event);
 }
 
+void CardFrame::setCard(QColor fill, std::optional<QColor> outline) {
+    fill_ = fill;
+    outline_ = outline;
+    update();
+}
+
+void CardFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.fillPath(path, fill_);
+    if (outline_) p.strokePath(path, QPen(*outline_, 1));
+}
+
+SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setCheckable(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize SegmentButton::sizeHint() const {
+    const QFontMetrics m(font());
+    return {m.horizontalAdvance(text()) + 20, m.height() + 8};
+}
+
+void SegmentButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(face, 4, 4);
+    p.fillPath(path, isChecked() ? Color::withOpacity(Color::accent(), 0.28) : Color::raised());
+    p.strokePath(path, QPen(isChecked() ? Color::accent() : Color::hairline(), 1));
+    if (hasFocus()) p.strokePath(path, QPen(Color::accent(), 2));
+    p.setPen(isChecked() ? Color::textPrimary() : Color::textSecondary());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
 }  // namespace lumora

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
+#include <QFrame>
 #include <QString>
 
 #include "model/screens/ScreenProblems.h"
@@ -56,6 +57,33 @@ private:
     double radius;
     std::optional<QColor> fill;
     std::optional<QColor> outline;
+};
+
+// A rounded card drawn behind its rows: painted rather than styled, as style sheets make every
+// rebuild of the sheet slow.
+class CardFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit CardFrame(QWidget* parent = nullptr) : QFrame(parent) {}
+    void setCard(QColor fill, std::optional<QColor> outline = std::nullopt);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor fill_;
+    std::optional<QColor> outline_;
+};
+
+// One segment of a segmented choice: the chosen one filled in the accent colour.
+class SegmentButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SegmentButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
 };
 
 }  // namespace lumora

@@ -1,5 +1,8 @@
 #include "ui/screens/editor/OutputDetail.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,6 +19,9 @@
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/EditorParts.h"
 #include "ui/screens/editor/OutputDetailRules.h"
+#include "ui/screens/editor/OutputFeedSection.h"
+#include "ui/screens/editor/OutputPreview.h"
+#include "ui/screens/editor/SliceRow.h"
 
 namespace lumora {
 
@@ -41,6 +47,9 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     // Slice problems stand on their slice rows.
+    std::vector<ScreenProblem> ofSlices;
+    std::ranges::copy_if(problems, std::back_inserter(ofSlices),
+                         [](const ScreenProblem& p) { return p.subject.kind == ScreenProblem::Subject::Kind::slice; });
     std::erase_if(problems, [](const ScreenProblem& p) { return p.subject.kind == ScreenProblem::Subject::Kind::slice; });
     if (QWidget* list = EditorParts::problemList(problems, this)) column->addWidget(list);
 
@@ -123,6 +132,8 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     pictureRow->addLayout(outputCaptioned(QStringLiteral("Frame rate"), frameRate_, this));
     pictureRow->addStretch(1);
     column->addLayout(pictureRow);
+    feed_ = new OutputFeedSection(store, output, this);
+    column->addWidget(feed_);
 
     auto* slicesHeader = new QHBoxLayout;
     slicesHeader->addWidget(EditorParts::text(QStringLiteral("Slices"), 15, QFont::DemiBold, Color::textPrimary(), this));
@@ -142,16 +153,16 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     addSlice_->setMenu(sliceMenu);
     slicesHeader->addWidget(addSlice_);
     column->addLayout(slicesHeader);
+    preview_ = new OutputPreview(output, layout.canvases, this);
+    column->addWidget(preview_);
     for (size_t i = 0; i < output.slices.size(); ++i) {
-        const ScreenSlice& s = output.slices[i];
-        const ScreenCanvas* shown = layout.canvas(s.canvas);
-        const QString line = QStringLiteral("%1 \u00B7 %2").arg(shown ? shown->name : s.canvas,
-                                                                 s.fit == ScreenFit::none ? QStringLiteral("1:1")
-                                                                                          : QStringLiteral("fitted"));
-        column->addWidget(EditorParts::text(line, 13.75, QFont::Normal, Color::textPrimary(), this));
-        for (const ScreenProblem& p : problems)
-            if (p.subject.kind == ScreenProblem::Subject::Kind::slice && p.subject.index == int(i))
-                column->addWidget(EditorParts::problemLine(p, 12.5, this));
+        std::vector<ScreenProblem> sliceProblems;
+        for (const ScreenProblem& p : ofSlices)
+            if (p.subject.index == int(i))
+                sliceProblems.push_back(p);
+        auto* row = new SliceRow(store, output, int(i), layout.canvases, std::move(sliceProblems), this);
+        column->addWidget(row);
+        slices_.push_back(row);
     }
 }
 

@@ -19,6 +19,9 @@ namespace lumora {
 
 class CommitField;
 class NumberField;
+class OutputFeedSection;
+class OutputPreview;
+class SliceRow;
 class ShowStore;
 
 // One output's detail: name, id, on or off, the device kind, picture size, frame rate and adding
@@ -53,6 +56,9 @@ public:
     QComboBox* frameRateMenu() const { return frameRate_; }
     QToolButton* addSliceButton() const { return addSlice_; }
     QAbstractButton* removeButton() const { return remove_; }
+    OutputFeedSection* feedSection() const { return feed_; }
+    OutputPreview* preview() const { return preview_; }
+    const std::vector<SliceRow*>& sliceRows() const { return slices_; }
 
 private:
     void update(const std::function<void(ScreenOutput&)>& change);
@@ -70,6 +76,9 @@ private:
     QComboBox* frameRate_;
     QToolButton* addSlice_;
     QAbstractButton* remove_;
+    OutputFeedSection* feed_;
+    OutputPreview* preview_;
+    std::vector<SliceRow*> slices_;
 };
 
 }  // namespace lumora

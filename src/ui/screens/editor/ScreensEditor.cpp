@@ -161,6 +161,7 @@ void ScreensEditor::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScreensEditor::setSelection(std::optional<ScreensItem> item) {
+    if (item != selection_) selectedArea_.reset();
     selection_ = std::move(item);
     rebuild();
 }
@@ -380,7 +381,11 @@ QWidget* ScreensEditor::buildDetail(const ScreenLayout& layout, const std::vecto
     if (shown && shown->kind == ScreensItem::Kind::canvas) {
         if (const ScreenCanvas* c = layout.canvas(shown->id))
             return pane([&](QWidget* content) {
-                return new CanvasDetail(store, *c, R::problemsFor(*shown, problems), select, content);
+                return new CanvasDetail(store, *c, R::problemsFor(*shown, problems), select, content, selectedArea_,
+                                        [this](const std::optional<QString>& area, bool redraw) {
+                                            selectedArea_ = area;
+                                            if (redraw) rebuild();
+                                        });
             });
     }
     if (shown && shown->kind == ScreensItem::Kind::input) {

@@ -76,6 +76,8 @@ private:
     std::vector<std::pair<ScreensItem::Kind, QAbstractButton*>> addButtons_;
     std::vector<std::pair<ScreensItem, QAbstractButton*>> rows_;
     std::vector<QAbstractButton*> problemRows_;
+    // The canvas detail's selected area, kept while its canvas stays shown.
+    std::optional<QString> selectedArea_;
 };
 
 }  // namespace lumora
