@@ -18,6 +18,7 @@
 #include "support/QuietStore.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/main/AppWindows.h"
 #include "ui/room/RoomDrawingView.h"
 
 using namespace lumora;
@@ -268,4 +269,28 @@ TEST(RoomDrawingViewSnapshot, TheThreeSteps) {
         const QImage picture(QDir(folder).filePath(QString::fromLatin1(s.name)));
         EXPECT_FALSE(picture.isNull()) << s.name;
     }
+}
+
+TEST(RoomDrawingView, TheDrawTheRoomWindowHoldsItAndDoneUndoesThroughTheShowsHistory) {
+    test::QuietStore h;
+    h.store->setShow(ShowFile::empty());
+    const Stage before = h.store->show().stage;
+    AppWindows windows(h.store.get());
+    QWidget* window = windows.open(QStringLiteral("draw-room"));
+    ASSERT_TRUE(window);
+    auto* view = window->findChild<RoomDrawingView*>();
+    ASSERT_TRUE(view);
+    auto* next = view->findChild<QPushButton*>(QStringLiteral("roomNext"));
+    next->click();
+    view->findChild<QPushButton*>(QStringLiteral("roomClear"))->click();
+    const PlanMap m{view->drawing().extent(), QSizeF(view->canvas()->size())};
+    for (const PlanPoint& p : {PlanPoint{-5, -4}, PlanPoint{5, -4}, PlanPoint{5, 3}, PlanPoint{-5, 3}, PlanPoint{-5, -4}})
+        QTest::mouseClick(view->canvas(), Qt::LeftButton, {}, m.point(p).toPoint());
+    next->click();
+    next->click();
+    EXPECT_NE(h.store->show().stage, before);
+    EXPECT_FALSE(windows.window(QStringLiteral("draw-room")) && windows.window(QStringLiteral("draw-room"))->isVisible());
+    ASSERT_EQ(h.store->history()->undoName(), QStringLiteral("Draw the Room"));
+    h.store->history()->undo();
+    EXPECT_EQ(h.store->show().stage, before);
 }
