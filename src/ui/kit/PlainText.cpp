@@ -22,4 +22,8 @@ QString plainToolTip(const QString& text) {
     return QLatin1String("<qt style=\"white-space:pre\">") + html + QLatin1String("</qt>");
 }
 
+QString menuText(const QString& text) {
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 }  // namespace lumora

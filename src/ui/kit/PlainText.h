@@ -12,4 +12,7 @@ QString outsideName(const QString& text, int maxChars = 64);
 // the text goes in escaped, its line breaks as breaks.
 QString plainToolTip(const QString& text);
 
+// A name shown in a menu exactly as typed: Qt takes a single "&" for the mnemonic's mark.
+QString menuText(const QString& text);
+
 }  // namespace lumora

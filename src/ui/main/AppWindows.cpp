@@ -9,6 +9,8 @@
 
 #include "ui/busking/BuskingView.h"
 #include "ui/main/LockOverlay.h"
+#include "ui/room/RoomDrawingView.h"
+#include "store/ShowStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/settings/SettingsView.h"
 
@@ -66,6 +68,13 @@ QWidget* AppWindows::open(const QString& id) {
             auto* fill = new QVBoxLayout(w);
             fill->setContentsMargins(0, 0, 0, 0);
             fill->addWidget(new BuskingView(store, buskingDevices, [] { return Date::now(); }, w));
+        }
+        if (id == QLatin1String("draw-room")) {
+            auto* fill = new QVBoxLayout(w);
+            fill->setContentsMargins(0, 0, 0, 0);
+            // Done registers its undo step where the stage form registers its own.
+            fill->addWidget(new RoomDrawingView(store, settingsEnv ? settingsEnv->undo : nullptr,
+                                                currentLengthUnit(store->settings()), RoomDrawing::Step::room, w));
         }
         return w;
     });

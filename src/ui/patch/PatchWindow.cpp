@@ -18,6 +18,7 @@
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "store/UndoRegistrar.h"
+#include "ui/kit/PlainText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
@@ -442,7 +443,7 @@ void PatchWindow::fillMountItems(QMenu& menu, const std::set<QUuid>& ids) {
         edits->change(ids, QStringLiteral("Mount On"), [&] { store.mount(ids, m); });
     };
     for (const Truss& t : store.show().trusses) {
-        QMenu* sides = menu.addMenu(t.displayName());
+        QMenu* sides = menu.addMenu(menuText(t.displayName()));
         for (MountSide side : allowedSides(t)) {
             const FixtureMount m = FixtureMount::onTruss(t.id, side);
             mark(sides->addAction(label(side), this, [mountTo, m] { mountTo(m); }), m);

@@ -8,6 +8,7 @@
 #include "model/screens/ScreenLayout.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/kit/PlainText.h"
 #include "ui/paste/LookMenus.h"
 #include "ui/stage/PracticalMenu.h"
 #include "ui/stage/view/DrawingAids.h"
@@ -37,7 +38,7 @@ void mountOnMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets) 
                                               : QStringLiteral("Mount %1 Fixtures On").arg(targets.size());
     QMenu* sub = menu->addMenu(title);
     for (const Truss& t : store.show().trusses) {
-        QMenu* sides = sub->addMenu(t.displayName());
+        QMenu* sides = sub->addMenu(menuText(t.displayName()));
         for (MountSide side : trussSides(t))
             menuItem(sides, sideTitle(side), [&store, targets, id = t.id, side] {
                 store.mount(targets, FixtureMount::onTruss(id, side));
@@ -164,7 +165,7 @@ void groupMenu(QMenu* menu, const Context& context, const FixtureGroup& group) {
 void trussMenu(QMenu* menu, const Context& context, const Truss& truss) {
     ShowStore& store = *context.store;
     const QString word = kindWord(truss.kind);
-    menuItem(menu, QStringLiteral("Rename \u201C%1\u201D\u2026").arg(truss.displayName()),
+    menuItem(menu, QStringLiteral("Rename \u201C%1\u201D\u2026").arg(menuText(truss.displayName())),
              [&store, context, id = truss.id, name = truss.name, word] {
                  if (!context.askName) return;
                  NameRequest r;

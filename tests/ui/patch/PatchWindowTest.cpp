@@ -349,6 +349,29 @@ TEST(PatchFixtureMenu, ShowAsIsOneUndoStep) {
     EXPECT_FALSE(rig.store().fixture(par)->practical.has_value());
 }
 
+TEST(PatchMountCell, AMembersNameIsShownAsTypedWithItsAmpersand) {
+    PatchRig rig;
+    ShowFile show = rig.store().show();
+    Truss beam;
+    beam.id = QUuid::createUuid();
+    beam.name = QStringLiteral("Truss & Beams");
+    beam.start = {-3, 5, 0};
+    beam.end = {3, 5, 0};
+    show.trusses = {beam};
+    rig.store().setShow(show);
+    PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
+    window.show();
+    QStringList shown;
+    // The text a menu draws: Qt strips a lone "&" as the mnemonic's mark and shows "&&" as "&".
+    window.popMenu = [&](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions()) shown << a->iconText();
+    };
+    const QRect cell = window.table()->visualRect(rig.cell(window, 0, PatchColumn::mount));
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(window.table()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Truss & Beams"))) << shown.join(", ").toStdString();
+}
+
 TEST(PatchMountCell, ItsMenuButtonMountsTheFixtureAsOneUndoStep) {
     PatchRig rig;
     PatchWindow window(rig.store(), nullptr, {}, &rig.sorts);
