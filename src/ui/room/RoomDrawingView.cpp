@@ -21,6 +21,7 @@
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Fonts.h"
 #include "ui/room/RoomDrawingFinish.h"
+#include "ui/stage/view/DrawingAids.h"
 
 namespace lumora {
 
@@ -88,6 +89,13 @@ void PlanCanvas::paintEvent(QPaintEvent*) {
     outline(drawing->current(), roomViewAccent, QColor(0x22, 0xD3, 0xEE, onStage ? 50 : 24), true);
 }
 
+// Shift keeps walls straight: the corner goes to the nearest 45° step along its neighbouring walls.
+PlanPoint PlanCanvas::snapped(const PlanPoint& p, const std::optional<PlanPoint>& before,
+                              const std::optional<PlanPoint>& after, Qt::KeyboardModifiers modifiers) const {
+    if (!(modifiers & Qt::ShiftModifier)) return p;
+    return snapCorner(p, before, after, DrawingSettings{}, map().metres(grabPoints), true);
+}
+
 void PlanCanvas::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
@@ -104,7 +112,8 @@ void PlanCanvas::mousePressEvent(QMouseEvent* e) {
     drawing->record();
     PlanShape& s = drawing->current();
     if (std::holds_alternative<PlanShape::Add>(press)) {
-        s.points.push_back(at);
+        s.points.push_back(snapped(at, s.points.empty() ? std::nullopt : std::optional(s.points.back()), std::nullopt,
+                                   e->modifiers()));
     } else if (std::holds_alternative<PlanShape::Close>(press)) {
         s.closed = true;
     } else if (const auto* insert = std::get_if<PlanShape::Insert>(&press)) {
@@ -125,7 +134,13 @@ void PlanCanvas::mouseMoveEvent(QMouseEvent* e) {
     if (*dragging >= int(s.points.size())) return;
     // A pointer still where it pressed changes nothing and records nothing.
     if (!recorded && e->position() == pressedAt) return;
-    const PlanPoint to = map().plan(e->position());
+    const int n = int(s.points.size());
+    const int i = *dragging;
+    std::optional<PlanPoint> before, after;
+    if (i > 0 || s.closed) before = s.points[size_t((i + n - 1) % n)];
+    if (i < n - 1 || s.closed) after = s.points[size_t((i + 1) % n)];
+    if (n < 2) before = after = std::nullopt;
+    const PlanPoint to = snapped(map().plan(e->position()), before, after, e->modifiers());
     if (!recorded) {
         drawing->record();
         recorded = true;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -39,6 +40,8 @@ protected:
 
 private:
     PlanMap map() const;
+    PlanPoint snapped(const PlanPoint& p, const std::optional<PlanPoint>& before, const std::optional<PlanPoint>& after,
+                      Qt::KeyboardModifiers modifiers) const;
 
     RoomDrawing* drawing;
     const KeyShortcutStore* keys;

@@ -1,13 +1,16 @@
 // The "Draw the Room" window's view, driven by mouse and keys on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +121,34 @@ TEST(RoomDrawingView, GesturesOnTheRoomStep) {
         }
         EXPECT_EQ(steps, c.undoSteps);
     }
+}
+
+TEST(RoomDrawingView, ShiftKeepsWallsStraight) {
+    RoomViewRig rig;
+    rig.button("roomClear")->click();
+    PlanCanvas* c = rig.view->canvas();
+    const auto corners = [&] { return rig.view->drawing().room().points; };
+    QTest::mouseClick(c, Qt::LeftButton, {}, rig.at(-6, 0));
+    // Nearly level and nearly diagonal walls drawn with Shift come out level and diagonal.
+    QTest::mouseClick(c, Qt::LeftButton, Qt::ShiftModifier, rig.at(4, 0.6));
+    ASSERT_EQ(corners().size(), 2u);
+    EXPECT_NEAR(corners()[1].y, corners()[0].y, 1e-9);
+    QTest::mouseClick(c, Qt::LeftButton, Qt::ShiftModifier, rig.at(8.5, 4.6));
+    ASSERT_EQ(corners().size(), 3u);
+    EXPECT_NEAR(std::abs(corners()[2].x - corners()[1].x), std::abs(corners()[2].y - corners()[1].y), 1e-9);
+    // Without Shift the corner stays where it was clicked.
+    QTest::mouseClick(c, Qt::LeftButton, {}, rig.at(0, 12.4));
+    const double point = rig.map().metres(1);
+    EXPECT_NEAR(corners()[3].x, 0, point);
+    EXPECT_NEAR(corners()[3].y, 12.4, point);
+    // A corner dragged with Shift lines up with its neighbours' walls.
+    QTest::mousePress(c, Qt::LeftButton, {}, rig.at(corners()[3].x, corners()[3].y));
+    QMouseEvent move(QEvent::MouseMove, rig.at(-6.3, 12.4), c->mapToGlobal(rig.at(-6.3, 12.4)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(c, &move);
+    QTest::mouseRelease(c, Qt::LeftButton, Qt::ShiftModifier, rig.at(-6.3, 12.4));
+    EXPECT_NEAR(corners()[3].x, corners()[2].x - (corners()[3].y - corners()[2].y), 1e-6)
+        << "on the 45° line from the corner before it";
 }
 
 TEST(RoomDrawingView, ADraggedCornerLandsUnderThePointerAndUndoPutsItBack) {
