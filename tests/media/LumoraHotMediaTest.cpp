@@ -38,6 +38,13 @@ struct Service {
         hot = LumoraHotMedia::create(folder, options,
                                      [](const QString&) { return MediaLocality::remote; }, setup);
         hot->onChange = [this] { ++changes; };
+        opened = hot->cache();
+    }
+    std::weak_ptr<MediaHotCache> opened;
+    // A copy pass still running holds the cache, even past `hot`, and its clock reads `now`: it
+    // ends before this does.
+    ~Service() {
+        if (const auto cache = opened.lock()) cache->stop(10);
     }
     // The cache's changes reach the service through the event loop.
     void deliver() { QCoreApplication::processEvents(); }
