@@ -102,11 +102,7 @@ AreaRow::AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea&
         first->addWidget(fit_);
     }
     first->addStretch(1);
-    auto* trash = new QToolButton(this);
-    trash->setAutoRaise(true);
-    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::alert(), 32)));
-    trash->setIconSize(QSize(14, 14));
-    trash->setAccessibleName(QStringLiteral("Remove Area"));
+    auto* trash = EditorParts::removeButton(QStringLiteral("Remove Area"), 14, this);
     connect(trash, &QToolButton::clicked, this, [this] { remove(); });
     remove_ = trash;
     first->addWidget(trash);

@@ -80,12 +80,8 @@ CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::ve
     sizeRow->addWidget(height_);
     identity->addLayout(captioned(QStringLiteral("Size"), sizeBox, this));
     identity->addStretch(1);
-    auto* trash = new QToolButton(this);
-    trash->setAutoRaise(true);
-    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::alert(), 32)));
-    trash->setIconSize(QSize(16, 16));
+    auto* trash = EditorParts::removeButton(C::kRemoveTip, 16, this);
     trash->setToolTip(C::kRemoveTip);
-    trash->setAccessibleName(C::kRemoveTip);
     connect(trash, &QToolButton::clicked, this, [this] { remove(); });
     remove_ = trash;
     identity->addWidget(trash);

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
@@ -40,6 +41,15 @@ QLabel* EditorParts::symbol(const QString& name, const QColor& color, double siz
     label->setPixmap(pm);
     label->setFixedSize(px, px);
     return label;
+}
+
+QToolButton* EditorParts::removeButton(const QString& name, int side, QWidget* parent) {
+    auto* trash = new QToolButton(parent);
+    trash->setAutoRaise(true);
+    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::alert(), 32)));
+    trash->setIconSize(QSize(side, side));
+    trash->setAccessibleName(name);
+    return trash;
 }
 
 QWidget* EditorParts::problemLine(const ScreenProblem& problem, double size, QWidget* parent) {

@@ -13,6 +13,7 @@
 #include "model/screens/ScreenProblems.h"
 
 class QLabel;
+class QToolButton;
 
 namespace lumora {
 class ShowStore;
@@ -25,6 +26,8 @@ namespace lumora {
 namespace EditorParts {
 QLabel* text(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent);
 QLabel* symbol(const QString& name, const QColor& color, double size, QWidget* parent);
+// The red bin that removes a record; `side` is the symbol's size in points.
+QToolButton* removeButton(const QString& name, int side, QWidget* parent);
 // The warning triangle and the problem's sentence, in the warning colour.
 QWidget* problemLine(const ScreenProblem& problem, double size, QWidget* parent);
 // The problems of one record on a faint warning card; null when there are none, so it takes no room.

@@ -56,11 +56,7 @@ InputDetail::InputDetail(ShowStore& store, const ScreenInput& input, std::vector
     idBox->setLayout(idColumn);
     identity->addWidget(idBox);
     identity->addStretch(1);
-    auto* trash = new QToolButton(this);
-    trash->setAutoRaise(true);
-    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::alert(), 32)));
-    trash->setIconSize(QSize(16, 16));
-    trash->setAccessibleName(QStringLiteral("Remove"));
+    auto* trash = EditorParts::removeButton(QStringLiteral("Remove"), 16, this);
     connect(trash, &QToolButton::clicked, this, [this] { remove(); });
     remove_ = trash;
     identity->addWidget(trash);

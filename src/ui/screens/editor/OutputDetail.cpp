@@ -65,11 +65,7 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     connect(on_, &QCheckBox::toggled, this, [this](bool on) { update([on](ScreenOutput& o) { o.enabled = on; }); });
     identity->addWidget(on_);
     identity->addStretch(1);
-    auto* trash = new QToolButton(this);
-    trash->setAutoRaise(true);
-    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::alert(), 32)));
-    trash->setIconSize(QSize(16, 16));
-    trash->setAccessibleName(QStringLiteral("Remove"));
+    auto* trash = EditorParts::removeButton(QStringLiteral("Remove"), 16, this);
     connect(trash, &QToolButton::clicked, this, [this] { remove(); });
     remove_ = trash;
     identity->addWidget(trash);

@@ -11,6 +11,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/screens/editor/EditorParts.h"
+#include "ui/screens/editor/SliceRow.h"
 
 namespace lumora {
 
@@ -71,25 +72,10 @@ std::optional<ScreenFeed> OutputFeedRules::withVideoFit(const std::optional<Scre
     return feedSayingSomething(std::move(p));
 }
 
-QString OutputFeedRules::fitTitle(ScreenFit fit) {
-    switch (fit) {
-    case ScreenFit::fit: return QStringLiteral("Fit");
-    case ScreenFit::fill: return QStringLiteral("Fill");
-    case ScreenFit::stretch: return QStringLiteral("Stretch");
-    case ScreenFit::none: return QStringLiteral("1:1");
-    }
-    return {};
-}
+// A feed's video fits as a slice's content does, in the same words.
+QString OutputFeedRules::fitTitle(ScreenFit fit) { return SliceRowRules::fitTitle(fit); }
 
-QString OutputFeedRules::videoFitTip(ScreenFit fit) {
-    switch (fit) {
-    case ScreenFit::fit: return QStringLiteral("All of it shows, letterboxed or pillarboxed");
-    case ScreenFit::fill: return QStringLiteral("It covers the space, cropped");
-    case ScreenFit::stretch: return QStringLiteral("It covers the space, squashed or stretched");
-    case ScreenFit::none: return QStringLiteral("Its own pixel size, centered");
-    }
-    return {};
-}
+QString OutputFeedRules::videoFitTip(ScreenFit fit) { return SliceRowRules::fitTip(fit); }
 
 OutputFeedSection::OutputFeedSection(ShowStore& store, const ScreenOutput& output, QWidget* parent)
     : QWidget(parent), store_(store), output(output) {

@@ -120,11 +120,7 @@ SliceRow::SliceRow(ShowStore& store, const ScreenOutput& output, int index, cons
     }
     head->addWidget(fits);
     head->addStretch(1);
-    auto* trash = new QToolButton(this);
-    trash->setAutoRaise(true);
-    trash->setIcon(QIcon(Icons::pixmap(QStringLiteral("trash"), Color::alert(), 32)));
-    trash->setIconSize(QSize(14, 14));
-    trash->setAccessibleName(QStringLiteral("Remove Slice"));
+    auto* trash = EditorParts::removeButton(QStringLiteral("Remove Slice"), 14, this);
     connect(trash, &QToolButton::clicked, this, [this] { remove(); });
     remove_ = trash;
     head->addWidget(trash);
