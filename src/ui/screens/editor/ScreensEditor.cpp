@@ -83,8 +83,8 @@ struct RowFace {
 
 }  // namespace
 
-ScreensEditor::ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent)
-    : QDialog(parent), store(store), selection_(std::move(selection)) {
+ScreensEditor::ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent, VistrelLink* link)
+    : QDialog(parent), store(store), link_(link), selection_(std::move(selection)) {
     confirmReplacing = [this](ScreenTemplate which) { return askToReplace(this, which); };
     setWindowTitle(R::kTitle);
     setFixedSize(1040, 720);
@@ -397,7 +397,7 @@ QWidget* ScreensEditor::buildDetail(const ScreenLayout& layout, const std::vecto
     if (shown && shown->kind == ScreensItem::Kind::output) {
         if (const ScreenOutput* o = layout.output(shown->id))
             return pane([&](QWidget* content) {
-                return new OutputDetail(store, *o, R::problemsFor(*shown, problems), select, content);
+                return new OutputDetail(store, link_, *o, R::problemsFor(*shown, problems), select, content);
             });
     }
 

@@ -17,13 +17,16 @@ class QVBoxLayout;
 namespace lumora {
 
 class ShowStore;
+class VistrelLink;
 
 // The sheet that edits the show's screens layout. It keeps no copy: each action calls the store at
 // once and the sheet redraws from the store's show, so there is nothing to cancel.
 class ScreensEditor : public QDialog {
     Q_OBJECT
 public:
-    ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent = nullptr);
+    // `link`: the screens app, for each output's state and live picture; none: the drawn ones only.
+    ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent = nullptr,
+                  VistrelLink* link = nullptr);
 
     const std::optional<ScreensItem>& selection() const { return selection_; }
     void setSelection(std::optional<ScreensItem> item);
@@ -63,6 +66,7 @@ private:
     void buildFooter(QWidget* footer, const ScreenLayout& layout, const std::vector<ScreenProblem>& problems);
 
     ShowStore& store;
+    VistrelLink* link_;
     std::optional<ScreensItem> selection_;
     bool started_ = false;
     QToolButton* startOver_ = nullptr;
