@@ -421,6 +421,26 @@ TEST_F(ScreensSheet, AnOutputsNewIDIsMadeUniqueAndItsLooksFollow) {
     EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("main-wall-2"));
 }
 
+TEST_F(ScreensSheet, ReturnInATypedFieldCommitsItAndKeepsTheSheetOpen) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("main-wall"));
+    QApplication::setActiveWindow(sheet.get());
+    CommitField* id = outputDetail(*sheet)->idField();
+    id->setFocus();
+    id->selectAll();
+    QTest::keyClicks(id, "Stage Feed");
+    // The commit redraws the detail, so the field has gone by the time the key reaches the sheet.
+    QTest::keyClick(id, Qt::Key_Return);
+    EXPECT_NE(layout().output("stage-feed"), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("stage-feed"));
+    QApplication::processEvents();
+    // Elsewhere, Return still presses Done.
+    sheet->setFocus();
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
 TEST_F(ScreensSheet, AnOutputsUnchangedIDStillSelectsIt) {
     twoOutputs(store());
     open();

@@ -59,6 +59,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSidebar(QWidget* sidebar, const ScreenLayout& layout, const std::vector<ScreenProblem>& problems);
@@ -80,6 +81,9 @@ private:
     std::vector<std::pair<ScreensItem::Kind, QAbstractButton*>> addButtons_;
     std::vector<std::pair<ScreensItem, QAbstractButton*>> rows_;
     std::vector<QAbstractButton*> problemRows_;
+    // The key on its way up was a Return typed into one of the sheet's fields: the field's commit may
+    // have redrawn the detail and taken the field (and the focus) away before the key got here.
+    bool returnFromField_ = false;
     // The canvas detail's selected area, kept while its canvas stays shown.
     std::optional<QString> selectedArea_;
 };
