@@ -137,7 +137,7 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
         editingScreens_ = true;
         if (!env.store) return;
         // A sheet over the whole window, centred on it; it saves as it goes, so closing just ends it.
-        auto* sheet = new ScreensEditor(*env.store, std::nullopt, window());
+        auto* sheet = new ScreensEditor(*env.store, std::nullopt, window(), env.screens);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->setWindowModality(Qt::WindowModal);
         connect(sheet, &QDialog::finished, this, [this] { editingScreens_ = false; });

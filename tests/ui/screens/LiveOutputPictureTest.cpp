@@ -10,9 +10,12 @@
 #include "support/QuietStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/kit/StatusPill.h"
 #include "ui/screens/LiveOutputPicture.h"
 #include "ui/screens/OutputPicturesRow.h"
 #include "ui/screens/WatchPreviews.h"
+#include "ui/screens/editor/OutputDetail.h"
+#include "ui/screens/editor/OutputPreview.h"
 
 using namespace lumora;
 using namespace lumora::test;
@@ -175,4 +178,43 @@ TEST(OutputPicturesRow, SnapshotLiveAndWaiting) {
     QTemporaryDir temp;
     writeSnapshot(std::move(frame), "screens-picture-row.png", uitest::keptPictures(temp), 360, 110,
                   std::chrono::milliseconds(0));
+}
+
+TEST(OutputDetailState, ThePillAndTheLivePictureFollowTheLink) {
+    PictureRig rig(false);
+    test::QuietStore quiet;
+    ShowStore& store = *quiet.store;
+    ShowFile show;
+    show.screens.outputs = {outputOf("main", "Main"), outputOf("conf", "Confidence", 1280, 720)};
+    store.setShow(show);
+    rig.peer.peerHealth.outputs = {{"main", OutState::running, std::nullopt, 59.94},
+                                   {"conf", OutState::missing, QString("no display <b>2</b>"), std::nullopt}};
+    OutputDetail detail(store, rig.link.get(), show.screens.outputs[0], {}, {});
+    OutputDetail confidence(store, rig.link.get(), show.screens.outputs[1], {}, {});
+    detail.show();
+    confidence.show();
+    // Not connected: no pill, the drawn preview.
+    EXPECT_FALSE(detail.statePill()->isVisibleTo(&detail));
+    EXPECT_TRUE(detail.preview()->isVisibleTo(&detail));
+
+    rig.connect();
+    ASSERT_TRUE(detail.statePill()->isVisibleTo(&detail));
+    EXPECT_EQ(detail.statePill()->face(), (StatusPillFace{StatusLevel::ok, "Running \u00B7 60 fps", std::nullopt}));
+    EXPECT_TRUE(detail.statePill()->toolTip().contains("As Vistrel reports it"));
+    EXPECT_EQ(confidence.statePill()->face().text, "Missing");
+    // The app's detail is shown as plain text, never as markup.
+    EXPECT_TRUE(confidence.statePill()->toolTip().contains("no display &lt;b&gt;2&lt;/b&gt;"));
+
+    rig.run(0.01);
+    EXPECT_TRUE(detail.livePicture()->showsPicture());
+    EXPECT_FALSE(detail.preview()->isVisibleTo(&detail));
+    EXPECT_EQ(detail.livePicture()->size(), detail.preview()->size());
+    detail.resize(740, 640);
+    QTemporaryDir temp;
+    detail.grab().save(uitest::keptPictures(temp) + "/screens-output-live.png");
+
+    // The report no longer lists it: the pill goes.
+    rig.peer.peerHealth.outputs = {};
+    rig.run(5);
+    EXPECT_FALSE(detail.statePill()->isVisibleTo(&detail));
 }

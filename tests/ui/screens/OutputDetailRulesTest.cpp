@@ -1,3 +1,6 @@
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "ui/screens/editor/OutputDetailRules.h"
@@ -83,3 +86,51 @@ TEST(OutputDetailRules, NewIDsAreUniqueAmongTheOtherOutputsOnly) {
         EXPECT_EQ(OutputRules::newID(c.typed, layout, "main"), c.id);
     }
 }
+
+namespace lumora::outputstatepilltest {
+
+using OutState = VistrelHealth::Output::State;
+
+TEST(OutputDetailRules, TheStatePillShowsOnlyWhatAConnectedAppReportsOfThisOutput) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        bool connected;
+        std::optional<VistrelHealth::Output> reported;
+        std::optional<OutputDetailRules::StatePill> pill;
+    };
+    const QString asReported = OutputDetailRules::kStateTip;
+    const Case cases[] = {
+        {"running with its rate", true, VistrelHealth::Output{"main", OutState::running, std::nullopt, 59.94},
+         OutputDetailRules::StatePill{{StatusLevel::ok, "Running \u00B7 60 fps", std::nullopt}, asReported}},
+        {"halves round away from zero", true, VistrelHealth::Output{"main", OutState::running, std::nullopt, 24.5},
+         OutputDetailRules::StatePill{{StatusLevel::ok, "Running \u00B7 25 fps", std::nullopt}, asReported}},
+        {"missing, with the app's words", true, VistrelHealth::Output{"main", OutState::missing, QString("no display"), std::nullopt},
+         OutputDetailRules::StatePill{{StatusLevel::warning, "Missing", std::nullopt}, "no display"}},
+        {"failed", true, VistrelHealth::Output{"main", OutState::failed, QString("  "), std::nullopt},
+         OutputDetailRules::StatePill{{StatusLevel::alert, "Failed", std::nullopt}, asReported}},
+        {"disabled reads Off, idle", true, VistrelHealth::Output{"main", OutState::disabled, std::nullopt, std::nullopt},
+         OutputDetailRules::StatePill{{StatusLevel::idle, "Off", std::nullopt}, asReported}},
+        {"a rate that is no number is left out", true, VistrelHealth::Output{"main", OutState::running, std::nullopt, nan},
+         OutputDetailRules::StatePill{{StatusLevel::ok, "Running", std::nullopt}, asReported}},
+        {"a rate out of range is left out", true, VistrelHealth::Output{"main", OutState::running, std::nullopt, 1e300},
+         OutputDetailRules::StatePill{{StatusLevel::ok, "Running", std::nullopt}, asReported}},
+        {"control characters go from the detail", true,
+         VistrelHealth::Output{"main", OutState::failed, QString("lost\x1b[2J it"), std::nullopt},
+         OutputDetailRules::StatePill{{StatusLevel::alert, "Failed", std::nullopt}, "lost[2J it"}},
+        {"another output's report", true, VistrelHealth::Output{"side", OutState::running, std::nullopt, 60}, std::nullopt},
+        {"not connected", false, VistrelHealth::Output{"main", OutState::running, std::nullopt, 60}, std::nullopt},
+        {"no report", true, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<VistrelHealth> health;
+        if (c.reported) {
+            health.emplace();
+            health->outputs = {*c.reported};
+        }
+        EXPECT_EQ(OutputDetailRules::statePill(c.connected, health, "main"), c.pill);
+    }
+}
+
+}  // namespace lumora::outputstatepilltest

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/BuiltInProfiles.h"
+#include "model/geometry/LengthUnit.h"
 #include "model/screens/ScreenTemplate.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
@@ -21,6 +22,7 @@
 #include "ui/screens/LookOutputPictures.h"
 #include "ui/screens/OutputIdleRows.h"
 #include "ui/screens/editor/AngleColumnsForm.h"
+#include "ui/screens/editor/AreaPlacementRow.h"
 #include "ui/screens/editor/AreaRow.h"
 #include "ui/screens/editor/CanvasAreasView.h"
 #include "ui/screens/editor/CanvasDetail.h"
@@ -419,6 +421,26 @@ TEST_F(ScreensSheet, AnOutputsNewIDIsMadeUniqueAndItsLooksFollow) {
     EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("main-wall-2"));
 }
 
+TEST_F(ScreensSheet, ReturnInATypedFieldCommitsItAndKeepsTheSheetOpen) {
+    twoOutputs(store());
+    open(ScreensItem::ofOutput("main-wall"));
+    QApplication::setActiveWindow(sheet.get());
+    CommitField* id = outputDetail(*sheet)->idField();
+    id->setFocus();
+    id->selectAll();
+    QTest::keyClicks(id, "Stage Feed");
+    // The commit redraws the detail, so the field has gone by the time the key reaches the sheet.
+    QTest::keyClick(id, Qt::Key_Return);
+    EXPECT_NE(layout().output("stage-feed"), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->selection(), ScreensItem::ofOutput("stage-feed"));
+    QApplication::processEvents();
+    // Elsewhere, Return still presses Done.
+    sheet->setFocus();
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
 TEST_F(ScreensSheet, AnOutputsUnchangedIDStillSelectsIt) {
     twoOutputs(store());
     open();
@@ -766,6 +788,75 @@ TEST_F(ScreensSheet, AnAreaCardEditsItsAreaAndItsRemovalUndoes) {
     QApplication::processEvents();
     QTemporaryDir temp;
     canvasDetail(*sheet)->grab().save(uitest::keptPictures(temp) + "/screens-editor-areas.png");
+}
+
+TEST_F(ScreensSheet, AnAreaIsPlacedOnItsOwnWhereItStandsAndTakenBack) {
+    twoCanvases(store());
+    store().updateCanvas("wall", [](ScreenCanvas& c) {
+        c.placement = ScreenPlacement{{0, 2.625, -3.85}, 7.2, 15};
+        c.appendArea(ScreenArea{.id = "left", .name = "Left", .rect = {0, 0, 480, 1080}});
+    });
+    setLengthUnit(store().settings(), LengthUnit::metric);
+    open(ScreensItem::ofCanvas("wall"));
+    const auto row = [&] { return areaRow(*sheet, 0)->placementRow(); };
+    const auto placed = [&] { return layout().canvas("wall")->area("left")->placement; };
+    ASSERT_NE(row(), nullptr);
+    EXPECT_FALSE(row()->placedBox()->isChecked());
+    EXPECT_EQ(row()->centreField(0), nullptr);
+    EXPECT_FALSE(showsText(row(), AreaPlacementRules::kNotInRoom));  // the canvas is in the room
+
+    // It starts where it stands: the canvas's scale, the room point of its middle, the canvas's yaw.
+    row()->placedBox()->click();
+    ASSERT_TRUE(placed());
+    const ScreenCanvas& wall = *layout().canvas("wall");
+    EXPECT_NEAR(placed()->width, 1.8, 1e-9);
+    EXPECT_NEAR(placed()->height, 4.05, 1e-9);
+    EXPECT_EQ(placed()->yaw, 15);
+    EXPECT_EQ(placed()->pitch, 0);
+    EXPECT_EQ(placed()->roll, 0);
+    const Vec3 middle = wall.placement->point(240, 540, wall.size);
+    EXPECT_NEAR(placed()->center.x, middle.x, 1e-9);
+    EXPECT_NEAR(placed()->center.y, middle.y, 1e-9);
+    EXPECT_NEAR(placed()->center.z, middle.z, 1e-9);
+    const qint64 revision = layout().revision;
+    QApplication::processEvents();
+
+    LengthField* height = row()->sizeField(AreaPlacementRules::Size::height);
+    ASSERT_NE(height, nullptr);
+    height->setText("0.005");
+    height->commit();
+    EXPECT_NEAR(placed()->height, 4.05, 1e-9);
+    EXPECT_EQ(layout().revision, revision);
+    NumberField* yaw = row()->angleField(AreaPlacementRules::Angle::yaw);
+    yaw->setText("400");
+    yaw->commit();
+    EXPECT_EQ(placed()->yaw, 40);
+    QApplication::processEvents();
+    LengthField* x = row()->centreField(0);
+    x->setText("-2.5");
+    x->commit();
+    EXPECT_NEAR(placed()->center.x, -2.5, 1e-9);
+    EXPECT_EQ(layout().revision, revision + 2);
+    QApplication::processEvents();
+    QTemporaryDir temp;
+    areaRow(*sheet, 0)->grab().save(uitest::keptPictures(temp) + "/screens-editor-area-placed.png");
+
+    // Off again, it lies on the canvas; with the canvas out of the room, the row says so.
+    row()->placedBox()->click();
+    EXPECT_FALSE(placed());
+    store().updateCanvas("wall", [](ScreenCanvas& c) { c.setPlacement(std::nullopt, true); });
+    QApplication::processEvents();
+    EXPECT_EQ(row()->centreField(0), nullptr);
+    EXPECT_TRUE(showsText(row(), AreaPlacementRules::kNotInRoom));
+
+    // On a canvas not in the room, a 400 x 800 area stands 2 m wide at the back of the stage.
+    store().updateCanvas("wall", [](ScreenCanvas& c) { c.replaceArea(ScreenArea{.id = "left", .rect = {0, 0, 400, 800}}); });
+    QApplication::processEvents();
+    row()->placedBox()->click();
+    ASSERT_TRUE(placed());
+    EXPECT_EQ(placed()->width, 2);
+    EXPECT_EQ(placed()->height, 4);
+    EXPECT_EQ(placed()->center, (Vec3{0, 2.6, 0.15 - store().show().stage.depth / 2}));
 }
 
 TEST_F(ScreensSheet, MainWithEdgeColumnsThenTwoASide) {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
+#include "ui/screens/editor/AreaPlacementRow.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
@@ -174,6 +175,8 @@ AreaRow::AreaRow(ShowStore& store, const ScreenCanvas& canvas, const ScreenArea&
     }
     second->addStretch(1);
     column->addLayout(second);
+    placement_ = new AreaPlacementRow(store, canvas, area, this);
+    column->addWidget(placement_);
     for (const ScreenProblem& p : problems) column->addWidget(EditorParts::problemLine(p, 12.5, this));
 }
 

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace lumora {
 
+class AreaPlacementRow;
 class CommitField;
 class NumberField;
 class ShowStore;
@@ -63,6 +64,7 @@ public:
     QToolButton* usesButton() const { return uses_; }
     QLineEdit* ownUseField() const { return own_; }
     QAbstractButton* removeButton() const { return remove_; }
+    AreaPlacementRow* placementRow() const { return placement_; }
     bool isSelected() const { return selected_; }
 
 protected:
@@ -84,6 +86,7 @@ private:
     QToolButton* uses_ = nullptr;
     QLineEdit* own_ = nullptr;
     QAbstractButton* remove_;
+    AreaPlacementRow* placement_ = nullptr;
 };
 
 }  // namespace lumora

@@ -11,10 +11,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "screens/VistrelLink.h"
 #include "store/ShowStore.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/PlainText.h"
+#include "ui/kit/StatusPill.h"
+#include "ui/screens/LiveOutputPicture.h"
+#include "ui/screens/OutputStates.h"
 #include "ui/screens/editor/CanvasDetailRules.h"
 #include "ui/screens/editor/DeviceFields.h"
 #include "ui/screens/editor/EditorParts.h"
@@ -39,9 +44,9 @@ QVBoxLayout* outputCaptioned(const QString& caption, QWidget* control, QWidget* 
 
 }  // namespace
 
-OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::vector<ScreenProblem> problems,
-                           Select select, QWidget* parent)
-    : QWidget(parent), store(store), output(output), select(std::move(select)) {
+OutputDetail::OutputDetail(ShowStore& store, VistrelLink* link, const ScreenOutput& output,
+                           std::vector<ScreenProblem> problems, Select select, QWidget* parent)
+    : QWidget(parent), store(store), output(output), select(std::move(select)), link_(link) {
     const ScreenLayout& layout = store.show().screens;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +70,10 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     connect(on_, &QCheckBox::toggled, this, [this](bool on) { update([on](ScreenOutput& o) { o.enabled = on; }); });
     identity->addWidget(on_);
     identity->addStretch(1);
+    pill_ = new StatusPill(this);
+    identity->addWidget(pill_);
+    showState();
+    output_states::onLinkChange(link, pill_, [this] { showState(); });
     auto* trash = EditorParts::removeButton(QStringLiteral("Remove"), 16, this);
     connect(trash, &QToolButton::clicked, this, [this] { remove(); });
     remove_ = trash;
@@ -150,7 +159,10 @@ OutputDetail::OutputDetail(ShowStore& store, const ScreenOutput& output, std::ve
     slicesHeader->addWidget(addSlice_);
     column->addLayout(slicesHeader);
     preview_ = new OutputPreview(output, layout.canvases, this);
-    column->addWidget(preview_);
+    // The screens app's own picture over the drawn one, once it sends one.
+    live_ = new LiveOutputPicture(link, output, true, preview_, this);
+    live_->setFixedSize(preview_->size());
+    column->addWidget(live_);
     for (size_t i = 0; i < output.slices.size(); ++i) {
         std::vector<ScreenProblem> sliceProblems;
         for (const ScreenProblem& p : ofSlices)
@@ -166,6 +178,16 @@ void OutputDetail::update(const std::function<void(ScreenOutput&)>& change) {
     ScreenOutput changed = output;
     change(changed);
     store.updateOutput(std::nullopt, changed);
+}
+
+void OutputDetail::showState() {
+    const bool connected = link_ && link_->status().kind() == VistrelLink::Status::Kind::connected;
+    const auto shown = O::statePill(connected, link_ ? link_->health() : std::nullopt, output.id);
+    pill_->setVisible(shown.has_value());
+    if (!shown) return;
+    pill_->setFace(shown->face);
+    pill_->setToolTip(plainToolTip(shown->tip));
+    pill_->updateGeometry();
 }
 
 void OutputDetail::rename(const QString& name) {

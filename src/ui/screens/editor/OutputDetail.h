@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "model/screens/ScreenLayout.h"
@@ -18,6 +19,9 @@ class QToolButton;
 namespace lumora {
 
 class CommitField;
+class LiveOutputPicture;
+class StatusPill;
+class VistrelLink;
 class NumberField;
 class OutputFeedSection;
 class OutputPreview;
@@ -30,8 +34,9 @@ class OutputDetail : public QWidget {
     Q_OBJECT
 public:
     using Select = std::function<void(std::optional<ScreensItem>)>;
-    OutputDetail(ShowStore& store, const ScreenOutput& output, std::vector<ScreenProblem> problems, Select select,
-                 QWidget* parent = nullptr);
+    // `link`: the screens app's link for the state pill and the live picture; none: neither.
+    OutputDetail(ShowStore& store, VistrelLink* link, const ScreenOutput& output, std::vector<ScreenProblem> problems,
+                 Select select, QWidget* parent = nullptr);
 
     void rename(const QString& name);
     // The looks aiming at the old id follow before the layout changes, so nothing is sent with
@@ -58,10 +63,14 @@ public:
     QAbstractButton* removeButton() const { return remove_; }
     OutputFeedSection* feedSection() const { return feed_; }
     OutputPreview* preview() const { return preview_; }
+    LiveOutputPicture* livePicture() const { return live_; }
+    // Shown only while the screens app reports this output.
+    StatusPill* statePill() const { return pill_; }
     const std::vector<SliceRow*>& sliceRows() const { return slices_; }
 
 private:
     void update(const std::function<void(ScreenOutput&)>& change);
+    void showState();
 
     ShowStore& store;
     ScreenOutput output;
@@ -78,6 +87,9 @@ private:
     QAbstractButton* remove_;
     OutputFeedSection* feed_;
     OutputPreview* preview_;
+    LiveOutputPicture* live_;
+    QPointer<VistrelLink> link_;
+    StatusPill* pill_;
     std::vector<SliceRow*> slices_;
 };
 

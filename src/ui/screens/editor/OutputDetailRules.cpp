@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include "ui/kit/PlainText.h"
+#include "ui/screens/OutputStates.h"
+
 namespace lumora {
 
 QString OutputDetailRules::frameRateText(double rate) {
@@ -67,6 +70,22 @@ QString OutputDetailRules::newID(const QString& typed, const ScreenLayout& layou
     for (const ScreenOutput& o : layout.outputs)
         if (o.id != ownID) existing.insert(o.id);
     return ScreenLayout::uniqueID(typed, existing);
+}
+
+std::optional<OutputDetailRules::StatePill> OutputDetailRules::statePill(bool connected,
+                                                                        const std::optional<VistrelHealth>& health,
+                                                                        const QString& id) {
+    if (!connected) return std::nullopt;
+    const VistrelHealth::Output* reported = output_states::reported(health, id);
+    if (!reported) return std::nullopt;
+    using State = VistrelHealth::Output::State;
+    const StatusLevel level = reported->state == State::running   ? StatusLevel::ok
+                              : reported->state == State::missing ? StatusLevel::warning
+                              : reported->state == State::failed  ? StatusLevel::alert
+                                                                  : StatusLevel::idle;
+    // The detail comes from the network: no control characters, and short enough for a tooltip.
+    const QString detail = reported->detail ? outsideName(reported->detail->trimmed(), 240) : QString();
+    return StatePill{{level, output_states::stateText(*reported), std::nullopt}, detail.isEmpty() ? kStateTip : detail};
 }
 
 }  // namespace lumora

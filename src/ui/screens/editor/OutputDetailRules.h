@@ -6,6 +6,8 @@
 #include <QString>
 
 #include "model/screens/ScreenLayout.h"
+#include "model/screens/VistrelHealth.h"
+#include "ui/kit/StatusLevel.h"
 
 namespace lumora {
 
@@ -44,6 +46,16 @@ ScreenDevice withKind(ScreenDevice device, ScreenDevice::Kind kind);
 // The id a typed text becomes among the other outputs' ids.
 QString newID(const QString& typed, const ScreenLayout& layout, const QString& ownID);
 
+// The pill beside the output's name: what the screens app reports of it, while connected and
+// reporting it; none otherwise.
+struct StatePill {
+    StatusPillFace face;
+    QString tip;
+    bool operator==(const StatePill&) const = default;
+};
+std::optional<StatePill> statePill(bool connected, const std::optional<VistrelHealth>& health, const QString& id);
+
+inline const QString kStateTip = QStringLiteral("As Vistrel reports it");
 inline const QString kOnTip = QStringLiteral("Off: Vistrel leaves this output alone");
 inline const QString kSizesTip =
     QStringLiteral("Common sizes, or a canvas\u2019s own (the wall\u2019s 2304\u00D7768 isn\u2019t a broadcast size)");

@@ -1,6 +1,9 @@
 #include "ui/screens/editor/ScreensEditor.h"
 
+#include <utility>
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -83,10 +86,12 @@ struct RowFace {
 
 }  // namespace
 
-ScreensEditor::ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent)
-    : QDialog(parent), store(store), selection_(std::move(selection)) {
+ScreensEditor::ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent, VistrelLink* link)
+    : QDialog(parent), store(store), link_(link), selection_(std::move(selection)) {
     confirmReplacing = [this](ScreenTemplate which) { return askToReplace(this, which); };
     setWindowTitle(R::kTitle);
+    // Sees each key before its field does (see keyPressEvent); ends with the sheet.
+    qApp->installEventFilter(this);
     setFixedSize(1040, 720);
     fillWith(this, Color::appBackground());
 
@@ -153,11 +158,25 @@ ScreensEditor::ScreensEditor(ShowStore& store, std::optional<ScreensItem> select
 void ScreensEditor::keyPressEvent(QKeyEvent* event) {
     // Return in a typed field commits that field; only elsewhere does it press Done.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && qobject_cast<QLineEdit*>(focusWidget())) {
+    const bool fromField = std::exchange(returnFromField_, false);
+    if (isReturn && (fromField || qobject_cast<QLineEdit*>(focusWidget()))) {
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool ScreensEditor::eventFilter(QObject* watched, QEvent* event) {
+    // A key that a child leaves passes through here again for each parent on its way up, so only the
+    // field's own delivery sets the mark; the key's release ends it whoever took the key.
+    if (event->type() == QEvent::KeyRelease) {
+        returnFromField_ = false;
+    } else if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
+               isAncestorOf(static_cast<QWidget*>(watched))) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) returnFromField_ = true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ScreensEditor::setSelection(std::optional<ScreensItem> item) {
@@ -397,7 +416,7 @@ QWidget* ScreensEditor::buildDetail(const ScreenLayout& layout, const std::vecto
     if (shown && shown->kind == ScreensItem::Kind::output) {
         if (const ScreenOutput* o = layout.output(shown->id))
             return pane([&](QWidget* content) {
-                return new OutputDetail(store, *o, R::problemsFor(*shown, problems), select, content);
+                return new OutputDetail(store, link_, *o, R::problemsFor(*shown, problems), select, content);
             });
     }
 

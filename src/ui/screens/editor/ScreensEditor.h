@@ -17,13 +17,16 @@ class QVBoxLayout;
 namespace lumora {
 
 class ShowStore;
+class VistrelLink;
 
 // The sheet that edits the show's screens layout. It keeps no copy: each action calls the store at
 // once and the sheet redraws from the store's show, so there is nothing to cancel.
 class ScreensEditor : public QDialog {
     Q_OBJECT
 public:
-    ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent = nullptr);
+    // `link`: the screens app, for each output's state and live picture; none: the drawn ones only.
+    ScreensEditor(ShowStore& store, std::optional<ScreensItem> selection, QWidget* parent = nullptr,
+                  VistrelLink* link = nullptr);
 
     const std::optional<ScreensItem>& selection() const { return selection_; }
     void setSelection(std::optional<ScreensItem> item);
@@ -56,6 +59,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSidebar(QWidget* sidebar, const ScreenLayout& layout, const std::vector<ScreenProblem>& problems);
@@ -63,6 +67,7 @@ private:
     void buildFooter(QWidget* footer, const ScreenLayout& layout, const std::vector<ScreenProblem>& problems);
 
     ShowStore& store;
+    VistrelLink* link_;
     std::optional<ScreensItem> selection_;
     bool started_ = false;
     QToolButton* startOver_ = nullptr;
@@ -76,6 +81,9 @@ private:
     std::vector<std::pair<ScreensItem::Kind, QAbstractButton*>> addButtons_;
     std::vector<std::pair<ScreensItem, QAbstractButton*>> rows_;
     std::vector<QAbstractButton*> problemRows_;
+    // The key on its way up was a Return typed into one of the sheet's fields: the field's commit may
+    // have redrawn the detail and taken the field (and the focus) away before the key got here.
+    bool returnFromField_ = false;
     // The canvas detail's selected area, kept while its canvas stays shown.
     std::optional<QString> selectedArea_;
 };
