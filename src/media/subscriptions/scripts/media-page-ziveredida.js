@@ -36,7 +36,7 @@
           () => OV.post({ type: 'downloadMissing', asset: page.asset }),
           page.missing.label ? 'Each as ' + page.missing.label : 'Each in its suggested version'));
       } else if (page.missing.total > 0) {
-        OV.note(panel, 'Every item is held.');
+        OV.note(panel, 'Nothing left to download.');
       }
     }
     const use = OV.state.config && OV.state.config.use;
