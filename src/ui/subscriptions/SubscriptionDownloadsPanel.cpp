@@ -117,7 +117,6 @@ QWidget* SubscriptionDownloadsPanel::row(const SubscriptionDownload& download) c
 }
 
 void SubscriptionDownloadsPanel::refresh() {
-    using K = SubscriptionDownloadState::Kind;
     const auto& list = browser.downloads();
     clear->setVisible(std::any_of(list.begin(), list.end(), [](const auto& d) { return !d->state().isActive(); }));
     filing->setText(SubscriptionViewTexts::filingSentence(browser));
@@ -129,9 +128,13 @@ void SubscriptionDownloadsPanel::refresh() {
     scope->setText(scopeNote ? scopeNote->text : QString());
     narrow->setVisible(scopeNote && scopeNote->canNarrow);
     empty->setVisible(list.empty());
-    (void)K::finished;
 
-    for (auto& [d, w] : shown) w->deleteLater();
+    // Old rows leave the list at once; deleting them waits for the event loop.
+    for (auto& [d, w] : shown) {
+        w->hide();
+        rowsLayout->removeWidget(w);
+        w->deleteLater();
+    }
     shown.clear();
     for (const auto& d : list) {
         QWidget* w = makeRow(d);

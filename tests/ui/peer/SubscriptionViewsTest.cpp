@@ -319,4 +319,65 @@ TEST(SubscriptionViews, DownloadsPanelShowsNothingYetThenRows) {
     panel->hide();
 }
 
+// A download that the test moves through its states.
+struct HeldWebDownload : SubscriptionWebDownload {
+    std::optional<QUrl> originalURL() const override { return QUrl("https://127.0.0.1/files/x"); }
+    void cancelKeepingResumeData(std::function<void(QByteArray)> done) override { done("resume"); }
+    void cancel() override {}
+};
+
+QStringList buttonTexts(QWidget* row) {
+    QStringList out;
+    for (QAbstractButton* b : row->findChildren<QAbstractButton*>()) out.append(b->text().isEmpty() ? b->toolTip() : b->text());
+    return out;
+}
+
+TEST(SubscriptionViews, DownloadRowsFollowTheirState) {
+    ViewSite site;
+    ViewRig rig(site.site.url("/"));
+    SubscriptionWebTab& tab = rig.tab();
+    HeldWebDownload running, filing, finished, failed;
+    const auto make = [&](HeldWebDownload& web, const QString& name) {
+        auto d = rig.browser->registerDownload(&web, tab);
+        d->setName(name);
+        return d;
+    };
+    auto a = make(running, "Dawn.mov");
+    a->setState({SubscriptionDownloadState::Kind::downloading, std::nullopt});
+    a->setTotalBytes(1000000);
+    a->setReceivedBytes(400000);
+    a->setVariant(MediaVariant{"4K", QString("3840x2160"), QString("H.264"), {}, {}, false});
+    auto b = make(filing, "Easter pack.ZIP");
+    b->setState({SubscriptionDownloadState::Kind::filing, std::nullopt});
+    auto c = make(finished, "Sunrise.mp4");
+    c->setState(SubscriptionDownloadState::finished({rig.media + "/ZivEredida/Sunrise.mp4", std::nullopt, rig.media, {}, {}, std::nullopt}));
+    auto d = make(failed, "Cut <b>off</b>.mov");
+    d->setState({SubscriptionDownloadState::Kind::failed, std::nullopt});
+    d->setProblem(QString("The connection to the site was lost before the download finished."));
+
+    SubscriptionDownloadsPanel* panel = rig.view->downloadsPanel();
+    panel->refresh();
+    rig.view->openDownloads();
+    QApplication::processEvents();
+    EXPECT_EQ(buttonTexts(panel->row(*a)), QStringList{"Cancel"});
+    EXPECT_TRUE(buttonTexts(panel->row(*b)).isEmpty()) << "no Cancel and no remove while filing";
+    EXPECT_EQ(buttonTexts(panel->row(*c)), (QStringList{"Show in File Manager", "Take it out of the list (the file stays)"}));
+    EXPECT_EQ(buttonTexts(panel->row(*d)), QStringList{"Take it out of the list (and its partial file)"});
+    QStringList lines;
+    for (QLabel* l : panel->row(*b)->findChildren<QLabel*>()) lines.append(l->text());
+    EXPECT_TRUE(lines.contains("Unpacking it, each item with its description…"));
+    lines.clear();
+    for (QLabel* l : panel->row(*a)->findChildren<QLabel*>()) lines.append(l->text());
+    EXPECT_TRUE(lines.contains("Fills the Main Screen (16:9), scaled to fill")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains("400.0 kB of 1.0 MB")) << lines.join(" | ").toStdString();
+    snapshot(panel, "subscriptions-downloads");
+
+    // Cancel keeps what resuming needs: the row then offers Resume.
+    a->cancel();
+    QApplication::processEvents();
+    panel->refresh();
+    EXPECT_TRUE(buttonTexts(panel->row(*a)).contains("Resume"));
+    panel->hide();
+}
+
 }  // namespace lumora::subviews
