@@ -88,7 +88,8 @@ bool isHeld(const QString& key, const MediaLibraryHoldings& holdings) {
 
 std::optional<QString> normalizedKey(const QString& key) {
     const QString k = key.trimmed().toLower();
-    if (graphemeCount(k, maxKeyLength) > maxKeyLength) return std::nullopt;
+    // A character is at least one code unit: only a longer text needs counting.
+    if (k.size() > maxKeyLength && graphemeCount(k, maxKeyLength) > maxKeyLength) return std::nullopt;
     const qsizetype colon = k.indexOf(QLatin1Char(':'));
     if (colon < 0) return std::nullopt;
     const QString kind = k.left(colon);
