@@ -132,6 +132,7 @@ SubscriptionBrowserView::SubscriptionBrowserView(SubscriptionBrowser& model, std
     addMenu = symbolButton(QStringLiteral("plus"), QStringLiteral("Add another site (Sermon Spice, a church's own), with its own sign-in"), bar);
     addMenu->setPopupMode(QToolButton::InstantPopup);
     addMenu->setMenu(new QMenu(addMenu));
+    addMenu->menu()->setPalette(darkPalette());
     auto* rule = new QFrame(bar);
     rule->setFrameShape(QFrame::VLine);
     rule->setFixedHeight(18);
@@ -146,6 +147,8 @@ SubscriptionBrowserView::SubscriptionBrowserView(SubscriptionBrowser& model, std
     folderMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     folderMenu->setPopupMode(QToolButton::InstantPopup);
     folderMenu->setMenu(new QMenu(folderMenu));
+    // Menus are windows of their own: they take the dark palette here, not from their button.
+    folderMenu->menu()->setPalette(darkPalette());
     downloadsButton = symbolButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Downloads"), bar);
     downloadsButton->setAccessibleName(QStringLiteral("Downloads"));
     signOutButton = new QToolButton(bar);
@@ -394,6 +397,7 @@ void SubscriptionBrowserView::rebuildStrip() {
             all->setText(QStringLiteral("Download All As…"));
             all->setPopupMode(QToolButton::InstantPopup);
             auto* menu = new QMenu(all);
+            menu->setPalette(darkPalette());
             const auto preferred = MediaVariant::preferred(packVariants);
             for (const MediaVariant& v : packVariants) {
                 const QString text = v.detail();

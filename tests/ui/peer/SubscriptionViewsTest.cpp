@@ -380,4 +380,44 @@ TEST(SubscriptionViews, DownloadRowsFollowTheirState) {
     panel->hide();
 }
 
+TEST(SubscriptionViews, FolderMenuNamesTheAwayShareAndTheFoldersOffered) {
+    ViewSite site;
+    ViewRig rig(site.site.url("/"));
+    QToolButton* menuButton = nullptr;
+    for (QToolButton* b : rig.view->findChildren<QToolButton*>())
+        if (b->text() == "Into Media") menuButton = b;
+    ASSERT_TRUE(menuButton && menuButton->menu());
+    const QString share = QFileInfo(rig.dir.path()).canonicalFilePath() + "/Share";
+    QDir().mkpath(share);
+    rig.browser->setDestination(share);
+    QDir(share).removeRecursively();
+    rig.view->refresh();
+    EXPECT_EQ(menuButton->text(), "Into Media (“Share” is away)");
+    emit menuButton->menu()->aboutToShow();
+    QStringList items;
+    for (QAction* a : menuButton->menu()->actions()) items.append(a->text());
+    ASSERT_GE(items.size(), 6);
+    EXPECT_TRUE(items[0].startsWith("“Share” isn’t there now (a share that’s away?), so downloads go to “Media” ▸ ZivEredida."));
+    EXPECT_TRUE(items.contains("Media"));
+    EXPECT_TRUE(items.contains("Choose a Folder…"));
+    EXPECT_TRUE(items.contains("Use the First Media Folder"));
+    menuButton->menu()->popup(rig.view->mapToGlobal(QPoint(900, 40)));
+    QApplication::processEvents();
+    snapshot(menuButton->menu(), "subscriptions-folder-menu");
+    menuButton->menu()->hide();
+
+    // Choosing a folder in the panel makes it the download folder.
+    const QString other = QFileInfo(rig.dir.path()).canonicalFilePath() + "/Other";
+    QDir().mkpath(other);
+    rig.view->chooseFolder = [&](const QString& message, const std::optional<QString>&) -> std::optional<QString> {
+        EXPECT_TRUE(message.startsWith("Downloads go in this folder, by provider and pack."));
+        return other;
+    };
+    for (QAction* a : menuButton->menu()->actions())
+        if (a->text() == "Choose a Folder…") a->trigger();
+    EXPECT_EQ(rig.browser->settings().destinationPath, other);
+    rig.view->refresh();
+    EXPECT_EQ(menuButton->text(), "Into Other");
+}
+
 }  // namespace lumora::subviews
