@@ -8,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QTextBoundaryFinder>
 
 #include "dmx/Scheduler.h"
 #include "dmx/UptimeClock.h"
@@ -24,17 +23,6 @@ Q_LOGGING_CATEGORY(lcSubscriptionPageScript, "lumora.media-providers.page-script
 namespace lumora {
 
 namespace {
-
-QString firstCharacters(const QString& text, qsizetype count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) break;
-        end = next;
-    }
-    return text.left(end);
-}
 
 QString logText(const QString& text) { return wire::printable(text); }
 
@@ -126,13 +114,13 @@ void SubscriptionPageBridge::receive(const SubscriptionPageInbound& m) {
     } else if (m.type == QLatin1String("useAction")) {
         useAction(m.key, m.action);
     } else if (m.type == QLatin1String("error")) {
-        const QString text = firstCharacters(m.message.value_or(QStringLiteral("unknown")), 300);
+        const QString text = SubscriptionPageLogic::firstCharacters(m.message.value_or(QStringLiteral("unknown")), 300);
         if (scriptErrors.size() < maxScriptErrors) scriptErrors.append(text);
         qCInfo(lcSubscriptionPage, "page script on %s: %s", qUtf8Printable(site.id), qUtf8Printable(logText(text)));
     } else if (m.type == QLatin1String("debug")) {
         qCInfo(lcSubscriptionPageScript, "%s %s %s", qUtf8Printable(site.id),
                qUtf8Printable(loggableAddress(m.url.value_or(QString()))),
-               qUtf8Printable(logText(firstCharacters(m.message.value_or(QString()), 1500))));
+               qUtf8Printable(logText(SubscriptionPageLogic::firstCharacters(m.message.value_or(QString()), 1500))));
     }
 }
 

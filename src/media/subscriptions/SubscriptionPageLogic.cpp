@@ -28,17 +28,6 @@ qsizetype graphemeCount(const QString& text, qsizetype stopAfter) {
     return count;
 }
 
-QString graphemePrefix(const QString& text, qsizetype count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0) break;
-        end = next;
-    }
-    return text.left(end);
-}
-
 bool isPostID(const QString& id) {
     qsizetype i = 0;
     if (i < id.size() && (id[i] == u'+' || id[i] == u'-')) ++i;
@@ -340,13 +329,24 @@ SubscriptionPageOutbound::Progress progress(const SubscriptionDownload& d) {
     return p;
 }
 
+QString firstCharacters(const QString& text, qsizetype count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0) break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 std::optional<QString> noteForPageData(const std::optional<MediaPageInfo>& info,
                                        const std::optional<ZivEredidaPage>& page,
                                        const std::optional<QString>& assetID) {
     if (!info) return QStringLiteral("the page couldn't be read");
     if (!info->inertiaPage) return QStringLiteral("no Inertia data in the page (history.state.page, [data-page])");
     if (!page)
-        return QStringLiteral("its Inertia data didn't read (") + graphemePrefix(*info->inertiaPage, 80) +
+        return QStringLiteral("its Inertia data didn't read (") + firstCharacters(*info->inertiaPage, 80) +
                QStringLiteral("…)");
     if (!page->asset) return QStringLiteral("its Inertia data (") + page->component + QStringLiteral(") has no props.asset");
     if (assetID && page->asset->uuid.toLower() == *assetID) return std::nullopt;

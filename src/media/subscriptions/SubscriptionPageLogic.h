@@ -66,6 +66,9 @@ std::optional<MediaVariant> requestedVariant(const std::optional<QString>& asset
 SubscriptionPageOutbound::Progress progress(const SubscriptionDownload& download);
 QString stateName(int kind);
 
+// The first `count` characters as a reader counts them (a letter with its accents is one).
+QString firstCharacters(const QString& text, qsizetype count);
+
 // Why a read of a page object was not taken; none when it was.
 std::optional<QString> noteForPageData(const std::optional<MediaPageInfo>& info,
                                        const std::optional<ZivEredidaPage>& page,
