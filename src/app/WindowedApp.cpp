@@ -13,6 +13,8 @@
 #include "screens/VistrelLink.h"
 #include "store/ShowStore.h"
 #include "ui/main/AboutBox.h"
+#include "app/SubscriptionWindow.h"
+#include "media/subscriptions/SubscriptionBrowser.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
 #include "ui/patch/AddFixtureSheet.h"
@@ -43,6 +45,9 @@ std::shared_ptr<StagePreviewSource> stagePreviewsOf(VistrelLink& link) {
 }  // namespace
 
 int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(const WindowEnvironment&)>& shown) {
+    // The Subscriptions window's web views share the window's GL contexts; set before the
+    // application exists, it starts nothing.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // The add-fixture sheet reaches the online catalogues and the maker's site in the console itself.
     AddFixtureSheet::setOnlineSources(true);
@@ -59,12 +64,18 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     // The will-terminate moment: the loop is ending, every window still stands.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&controller] { controller.quit(); });
 
+    // Made when its window first opens: start-up never starts the web engine. It outlives the windows.
+    std::unique_ptr<SubscriptionApp> subscriptions;
     AppWindows windows(&controller.store());
     windows.setBuskingDevices(BuskingDevices{
         [&controller] { return controller.midi().sourceNames(); },
         [&controller] { return controller.midi().destinationName(); },
         [&controller] { return controller.midiFeedback().destinations(); },
         [&controller] { return controller.midi().isRunning(); },
+    });
+    windows.setContent(QStringLiteral("subscriptions"), [&](QWidget* parent) {
+        if (!subscriptions) subscriptions = std::make_unique<SubscriptionApp>(controller.store(), controller.mediaSearch(), demo);
+        return subscriptions->makeView(parent);
     });
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };

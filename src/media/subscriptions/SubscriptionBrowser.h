@@ -18,6 +18,7 @@
 #include "media/subscriptions/SubscriptionDownload.h"
 #include "media/subscriptions/SubscriptionSettings.h"
 #include "media/subscriptions/SubscriptionUse.h"
+#include "media/ziveredida/ZivEredidaPage.h"
 
 namespace lumora {
 
@@ -75,6 +76,14 @@ public:
     virtual void pageInfo(std::function<void(std::optional<MediaPageInfo>)> done) = 0;
     // Sends a site's requests from the page on show, with its sign-in.
     virtual MediaSiteFetching& fetcher() = 0;
+    // The page address: the last committed one, else the one on show.
+    virtual std::optional<QUrl> pageURL() const {
+        const auto committed = committedURL();
+        return committed ? committed : currentURL();
+    }
+    // The page object of the ZivEredida asset page on show, and why the last read took none.
+    virtual std::optional<ZivEredidaPage> zivEredidaPage() const { return std::nullopt; }
+    virtual std::optional<QString> pageDataNote() const { return std::nullopt; }
 };
 
 // What the browser's downloads run on: the clock of progress, timers, and the thread filing runs on.

@@ -1,20 +1,29 @@
 #include "media/web/SubscriptionWebTab.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QUuid>
+#include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+#include "dmx/Scheduler.h"
 #include "dmx/UptimeClock.h"
 #include "media/sites/MediaSiteFetching.h"
 #include "media/subscriptions/SubscriptionDownloadDelegate.h"
+#include "media/subscriptions/SubscriptionPageBridge.h"
+#include "media/subscriptions/SubscriptionPageLogic.h"
+#include "media/subscriptions/SubscriptionPageMessages.h"
 #include "media/subscriptions/SubscriptionWebRules.h"
+#include "media/web/SubscriptionPageEndpoint.h"
 #include "media/web/SubscriptionPageFetcher.h"
 #include "media/web/SubscriptionWebProfile.h"
 #include "media/ziveredida/ZivEredida.h"
@@ -121,17 +130,54 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
       profile(profile),
       browser(browser),
       clock(clock),
-      siteFetcher(std::make_unique<SubscriptionPageFetcher>(profile, this)) {
+      siteFetcher(std::make_unique<SubscriptionPageFetcher>(profile, this)),
+      pageBridge(std::make_unique<SubscriptionPageBridge>(tabSite)) {
     connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
         delete std::exchange(webPage, nullptr);
     });
     connect(&profile, &SubscriptionWebProfile::replaced, this, [this] { makePage(); });
     connect(&profile, &SubscriptionWebProfile::downloadRequested, this, &SubscriptionWebTab::downloadRequested);
+    pageBridge->confirm = [this](const QString& title, const QString& text) {
+        return dialogs && dialogs->confirmDownload(title, text);
+    };
+    pageBridge->deliver = [this](const QString& json) {
+        if (!webPage) return;
+        // The text goes in as a string literal: nothing in it can become script.
+        webPage->runJavaScript(QStringLiteral("(function (json) { const m = window.__orvaneMedia; "
+                                              "if (m) { m.receive(JSON.parse(json)); } return !!m; })(") +
+                                   SubscriptionPageText::scriptLiteral(json) + QStringLiteral(");"),
+                               QWebEngineScript::ApplicationWorld);
+    };
     makePage();
+    pageBridge->attach(this, browser);
+    connect(this, &SubscriptionWebTab::changed, pageBridge.get(), &SubscriptionPageBridge::tabChanged);
 }
 
 SubscriptionWebTab::~SubscriptionWebTab() {
+    pageBridge->detach();
     delete std::exchange(webPage, nullptr);
+}
+
+void SubscriptionWebTab::installBridge() {
+    const std::optional<QString> script = SubscriptionPageBridge::pageScript(tabSite);
+    const std::optional<QString> channel = SubscriptionPageBridge::scriptResource(QStringLiteral("media-page-channel"));
+    QFile channelLibrary(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!script || !channel || !channelLibrary.open(QIODevice::ReadOnly)) return;
+    // The scripts and the channel live in a world of their own, in the main frame only: the page's
+    // own scripts and its frames cannot reach either.
+    QWebEngineScript user;
+    user.setName(QStringLiteral("orvane-media"));
+    user.setInjectionPoint(QWebEngineScript::DocumentReady);
+    user.setWorldId(QWebEngineScript::ApplicationWorld);
+    user.setRunsOnSubFrames(false);
+    user.setSourceCode(QString::fromUtf8(channelLibrary.readAll()) + QLatin1Char('\n') + *channel + QLatin1Char('\n') + *script);
+    webPage->scripts().insert(user);
+    auto* webChannel = new QWebChannel(webPage);
+    webChannel->registerObject(QStringLiteral("orvaneMedia"), new SubscriptionPageEndpoint([this](const QVariant& body) {
+        pageBridge->didReceive(body, true, webPage ? std::optional(webPage->url()) : std::nullopt);
+    }, webChannel));
+    webPage->setWebChannel(webChannel, QWebEngineScript::ApplicationWorld);
+    pageBridge->isInstalled = true;
 }
 
 template <class T>
@@ -153,6 +199,7 @@ void SubscriptionWebTab::makePage() {
     connect(webPage, &QWebEnginePage::loadProgress, this, [this](int percent) { assign(loadProgress, percent / 100.0); });
     connect(webPage, &QWebEnginePage::loadStarted, this, [this] { readState(); });
     connect(webPage, &QWebEnginePage::loadFinished, this, [this] { readState(); });
+    installBridge();
 }
 
 MediaSiteFetching& SubscriptionWebTab::fetcher() { return *siteFetcher; }
@@ -245,6 +292,8 @@ void SubscriptionWebTab::stopOrReload() {
 
 void SubscriptionWebTab::close() {
     cancelSignInChecks();
+    ++pageDataGeneration;
+    pageBridge->detach();
     if (webPage) webPage->triggerAction(QWebEnginePage::Stop);
 }
 
@@ -278,6 +327,7 @@ void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
             signInCheck.reset();
             checkStartPage();
         }
+        readPageData(0);
         downloadShownMedia();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -307,6 +357,38 @@ void SubscriptionWebTab::urlDidChange() {
     const std::optional<QUrl> now = currentURL();
     if (now == committed) return;
     committed = now;
+    // A single-page site moved on without a navigation: read once the address settles.
+    readPageData(0.35);
+}
+
+void SubscriptionWebTab::readPageData(double delay) {
+    const quint64 generation = ++pageDataGeneration;
+    if (tabSite.kind != MediaSite::Kind::zivEredida || !ZivEredida::assetID(pageURL())) {
+        assign(shownPage, std::optional<ZivEredidaPage>());
+        return;
+    }
+    if (delay <= 0) return takePageData(generation);
+    const auto later = [self = QPointer<SubscriptionWebTab>(this), generation] {
+        if (self) self->takePageData(generation);
+    };
+    if (browser && browser->runtime.scheduler)
+        browser->runtime.scheduler->after(delay, later);
+    else
+        QTimer::singleShot(int(delay * 1000), this, later);
+}
+
+void SubscriptionWebTab::takePageData(quint64 generation) {
+    if (generation != pageDataGeneration) return;
+    pageInfo([this, self = QPointer<SubscriptionWebTab>(this), generation](std::optional<MediaPageInfo> info) {
+        if (!self || generation != pageDataGeneration) return;
+        std::optional<ZivEredidaPage> page;
+        if (info && info->inertiaPage) page = ZivEredida::pageFromJsonText(*info->inertiaPage);
+        const std::optional<QString> assetID = ZivEredida::assetID(pageURL());
+        pageNote = SubscriptionPageLogic::noteForPageData(info, page, assetID);
+        // A page object of another asset (a stale history state) never stands for this one.
+        if (!SubscriptionPageLogic::mayPublish(page, assetID)) page.reset();
+        assign(shownPage, std::move(page));
+    });
 }
 
 bool SubscriptionWebTab::navigationRequested(const QUrl& url, int type, bool mainFrame) {

@@ -21,6 +21,7 @@ class QWebEnginePage;
 
 namespace lumora {
 
+class SubscriptionPageBridge;
 class SubscriptionPageFetcher;
 class SubscriptionWebProfile;
 class UptimeClock;
@@ -33,6 +34,12 @@ public:
     virtual bool confirm(const QString& message) = 0;
     // The chosen files, none when the operator cancels.
     virtual QStringList chooseFiles(bool multiple, bool folders) = 0;
+    // Asks before a page's pack download; page text shows as plain text.
+    virtual bool confirmDownload(const QString& title, const QString& text) {
+        (void)title;
+        (void)text;
+        return false;
+    }
 };
 
 // A download of the web engine as the browser drives it. The operator's cancel pauses it: the
@@ -86,7 +93,10 @@ public:
     double progress() const { return loadProgress; }
     const std::optional<QString>& problem() const { return problemText; }
     MediaSignInState signInState() const { return signIn; }
-    std::optional<QUrl> pageURL() const { return committed ? committed : currentURL(); }
+    std::optional<QUrl> pageURL() const override { return committed ? committed : currentURL(); }
+    std::optional<ZivEredidaPage> zivEredidaPage() const override { return shownPage; }
+    std::optional<QString> pageDataNote() const override { return pageNote; }
+    SubscriptionPageBridge* bridge() const { return pageBridge.get(); }
 
     void goHome();
     void open(const QString& typed);
@@ -114,6 +124,9 @@ private:
     void downloadRequested(QWebEngineDownloadRequest* request);
     void watch(SubscriptionEngineDownload* download);
     void downloadShownMedia();
+    void installBridge();
+    void readPageData(double delay);
+    void takePageData(quint64 generation);
     template <class T>
     void assign(T& field, T value);
     void setProblem(std::optional<QString> text) { assign(problemText, std::move(text)); }
@@ -125,6 +138,7 @@ private:
     const UptimeClock& clock;
     QWebEnginePage* webPage = nullptr;
     std::unique_ptr<SubscriptionPageFetcher> siteFetcher;
+    std::unique_ptr<SubscriptionPageBridge> pageBridge;
 
     std::optional<QUrl> shownURL;
     QString shownTitle;
@@ -136,6 +150,10 @@ private:
     MediaSignInState signIn = MediaSignInState::unknown;
 
     std::optional<QUrl> committed;
+    // The ZivEredida page object of the asset page on show; a newer reading cancels an older one.
+    std::optional<ZivEredidaPage> shownPage;
+    std::optional<QString> pageNote;
+    quint64 pageDataGeneration = 0;
     bool provisional = false;
     qint64 navigationCount = 0;
     // Sign-in checks: a generation cancels stale ones; the watched start-page load by its number.

@@ -154,6 +154,12 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("film"), QStringLiteral("film")},
         {QStringLiteral("photo"), QStringLiteral("photo")},
         {QStringLiteral("video.fill"), QStringLiteral("video-fill")},
+        {QStringLiteral("globe"), QStringLiteral("globe")},
+        {QStringLiteral("house"), QStringLiteral("house")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("xmark-circle-fill")},
+        {QStringLiteral("arrow.down"), QStringLiteral("arrow-down")},
+        {QStringLiteral("star.fill"), QStringLiteral("star-fill")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

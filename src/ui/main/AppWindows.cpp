@@ -69,6 +69,11 @@ QWidget* AppWindows::open(const QString& id) {
             fill->setContentsMargins(0, 0, 0, 0);
             fill->addWidget(new BuskingView(store, buskingDevices, [] { return Date::now(); }, w));
         }
+        if (const auto made = contents.find(id); made != contents.end() && made->second) {
+            auto* fill = new QVBoxLayout(w);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(made->second(w));
+        }
         if (id == QLatin1String("draw-room")) {
             auto* fill = new QVBoxLayout(w);
             fill->setContentsMargins(0, 0, 0, 0);

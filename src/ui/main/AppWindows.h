@@ -41,6 +41,8 @@ public:
     // A window of `size` centred on `over`, moved inside `screen` where it would stick out.
     static QRect centredPlace(const QRect& over, QSize size, const QRect& screen);
     QWidget* open(const QString& id);
+    // What a window shows, made when it opens; the Subscriptions window's comes from the application.
+    void setContent(const QString& id, std::function<QWidget*(QWidget* parent)> make) { contents[id] = std::move(make); }
     // The settings window, fixed at its size, disabled under the lock; at the tab of that title
     // ("Keyboard") when one is given.
     QWidget* openSettings(const QString& tab = {});
@@ -54,6 +56,7 @@ private:
     QPointer<QWidget> mainWindow;
     std::map<QString, QPointer<QWidget>> windows;
     std::optional<BuskingDevices> buskingDevices;
+    std::map<QString, std::function<QWidget*(QWidget*)>> contents;
 };
 
 }  // namespace lumora

@@ -91,6 +91,12 @@ void MainWindow::buildMenus() {
     drawer_ = add(view, QStringLiteral("Library Drawer"), QStringLiteral("view.libraryDrawer"),
                   perform(QStringLiteral("view.libraryDrawer")), true);
     drawer_->setCheckable(true);
+    // The media sites, signed in on their own pages; what is downloaded lands in the media folders.
+    add(view, QStringLiteral("Subscriptions…"), {},
+        [this] {
+            if (env.openWindow) env.openWindow(QStringLiteral("subscriptions"));
+        },
+        true);
 
     lights_ = bar->addMenu(QStringLiteral("&Lights"));
     add(lights_, QStringLiteral("Tap Tempo"), QStringLiteral("vazari.tapTempo"), perform(QStringLiteral("vazari.tapTempo")),
