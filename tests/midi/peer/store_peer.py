@@ -51,7 +51,9 @@ for _ in range(count):
     sent.append(('off', time.monotonic_ns()))
     out.send(mido.Message('note_off', channel=0, note=60, velocity=0))
     time.sleep(random.uniform(0.06, 0.11))
-# A scene trigger: the console recalls "Half".
+# A scene trigger: the console recalls "Half". It waits a while after the last release, so that even
+# a loaded machine sends a frame with the dimmer dark before the scene lights it again.
+time.sleep(0.5)
 out.send(mido.Message('note_on', channel=0, note=62, velocity=100))
 out.send(mido.Message('note_off', channel=0, note=62, velocity=0))
 time.sleep(0.2)
