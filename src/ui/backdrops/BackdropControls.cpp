@@ -1,5 +1,7 @@
 #include "ui/backdrops/BackdropControls.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -125,7 +127,7 @@ QWidget* choiceRow(const QString& name, const std::vector<QString>& labels, int 
     row->setObjectName(QStringLiteral("choice:") + name);
     row->setAccessibleName(name);
     const QColor a = Color::accent();
-    row->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; }"
+    row->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 6px; }"
                                       "QPushButton:checked { background: rgba(%1, %2, %3, 70); color: %4; }")
                            .arg(a.red()).arg(a.green()).arg(a.blue()).arg(Color::textPrimary().name()));
     auto* flow = new FlowLayout(4, row);
@@ -269,9 +271,12 @@ QWidget* effectsControls(InspectorContext& context, const BackdropTarget& target
         const EffectRow& kind = effectRow(effect.kind);
         auto* line = new QWidget(box);
         line->setObjectName(QStringLiteral("effect:%1").arg(i));
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
+        auto* lines = new QVBoxLayout(line);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        auto* row = new QHBoxLayout;
         row->setSpacing(4);
+        lines->addLayout(row);
         const ScreenEffect::Kind k = effect.kind;
         auto* slider = new LevelSlider(context, kind.label, effect.amount, kind.lo, kind.hi,
                                        [k](double v) { return effectValueText(k, v); },
@@ -280,8 +285,18 @@ QWidget* effectsControls(InspectorContext& context, const BackdropTarget& target
                                                if (i < b.effects.size()) b.effects[i].amount = v;
                                            });
                                        }, line);
+        // "Pulse on the beat" is wider than the sliders' usual title column.
+        int titleWidth = 0;
+        if (auto* title = slider->findChild<QLabel*>(); title && title->text() == kind.label) {
+            titleWidth = std::max(title->width(), title->fontMetrics().horizontalAdvance(kind.label) + 2);
+            title->setFixedWidth(titleWidth);
+        }
         row->addWidget(slider, 1);
         if (ScreenEffect::isBeat(effect.kind)) {
+            // Under the slider, below its title: the row has no room left beside a long title.
+            auto* under = new QHBoxLayout;
+            under->setContentsMargins(0, 0, 0, 0);
+            under->addSpacing(titleWidth + 4);
             auto* beats = menuButton(beatsLabel(effect.beats), QStringLiteral("beats"), line);
             beats->setFont(Fonts::system(11.25));
             beats->setPopupMode(QToolButton::InstantPopup);
@@ -293,7 +308,9 @@ QWidget* effectsControls(InspectorContext& context, const BackdropTarget& target
                 });
             }
             beats->setMenu(menu);
-            row->addWidget(beats);
+            under->addWidget(beats);
+            under->addStretch(1);
+            lines->addLayout(under);
         }
         if (effect.kind == ScreenEffect::Kind::tint) {
             auto* colour = new QToolButton(line);

@@ -19,6 +19,7 @@ class ShowStore;
 // opacity, effects, colouring the lights from it and handing it back to the preset. It keeps
 // no copy of the backdrop: it reads the look each time it draws and writes every change at once.
 class BackdropEditor : public QWidget {
+    Q_OBJECT
 public:
     // `state` outlives a rebuild of the column around the editor; a new target starts a new one.
     BackdropEditor(InspectorContext& context, BackdropTarget target,
