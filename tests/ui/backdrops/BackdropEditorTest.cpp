@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include "ui/backdrops/BackdropEditor.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/LevelSlider.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Snapshot.h"
 
 namespace lumora::backdrops {
 namespace {
@@ -379,6 +383,46 @@ TEST(BackdropEditor, BackToThePresetForAPartialSceneThatOwnsTheTarget) {
         rig.store().setShow(s);
         auto again = rig.open();
         EXPECT_FALSE(again->findChild<QPushButton*>("backToPreset"));
+    }
+}
+
+}  // namespace
+}  // namespace lumora::backdrops
+
+namespace lumora::backdrops {
+namespace {
+
+// The editor of each kind drawn as the inspector draws it; the picked stop wears the accent ring.
+TEST(BackdropEditorPicture, EachKindDrawn) {
+    EditorRig rig;
+    QTemporaryDir folder;
+    const QString out = qEnvironmentVariableIsSet("LUMORA_SHOT_DIR") ? qEnvironmentVariable("LUMORA_SHOT_DIR") : folder.path();
+    ScreenMedia video;
+    video.kind = ScreenMedia::Kind::video;
+    video.asset = QString(64, 'a');
+    Backdrop tinted = editorBackdrop(video);
+    tinted.follow = BackdropFollow{BackdropFollow::Mode::tint, std::nullopt, 0.4};
+    tinted.effects = {ScreenEffect::defaults(ScreenEffect::Kind::tint), ScreenEffect::defaults(ScreenEffect::Kind::saturation)};
+    const std::vector<std::pair<Backdrop, QString>> shots{
+        {editorBackdrop(ScreenMedia::gradientMedia({{1, 0, 0.5, 1}, {0, 0.6, 1, 1}, {1, 0.8, 0, 1}}, 45)), "backdrop-gradient.png"},
+        {tinted, "backdrop-video.png"},
+        {editorBackdrop(ScreenMedia::inputMedia(QStringLiteral("cam2"))), "backdrop-camera.png"},
+    };
+    for (const auto& [backdrop, name] : shots) {
+        SCOPED_TRACE(name.toStdString());
+        rig.put(backdrop);
+        auto view = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(view.get());
+        column->setContentsMargins(12, 12, 12, 12);
+        auto* editor = new BackdropEditor(rig.context, wallTarget, nullptr, view.get());
+        column->addWidget(editor);
+        column->addStretch(1);
+        if (auto* stop = editor->findChild<QAbstractButton*>("stop:0")) {
+            EXPECT_EQ(stop->grab().toImage().pixelColor(10, 1), Color::accent()) << "the picked stop's ring";
+            EXPECT_NE(editor->findChild<QAbstractButton*>("stop:1")->grab().toImage().pixelColor(10, 1), Color::accent());
+        }
+        writeSnapshot(std::move(view), name, out, 340, 620, std::chrono::milliseconds(0));
+        EXPECT_FALSE(QImage(out + "/" + name).isNull());
     }
 }
 
