@@ -7,6 +7,7 @@
 #include "ui/inspector/controls/ColorControls.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
+#include "ui/backdrops/ScreenColorRow.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/inspector/rules/CardPlan.h"
@@ -146,6 +147,7 @@ QWidget* InspectorCards::color(InspectorContext& context, const CardPlan& plan, 
                 body->addLayout(row);
             }
         }
+        if (QWidget* fromScreen = screenColorRow(context, nullptr)) body->addWidget(fromScreen);
     }, parent);
 }
 

@@ -13,6 +13,10 @@ namespace lumora {
 
 class KeyShortcutStore;
 class UndoRegistrar;
+class VistrelLink;
+namespace backdrops {
+struct EditorState;
+}
 
 // What every card of the inspector works through: the store, the keys, the undo of its gestures
 // and the fold keys in the user defaults.
@@ -35,6 +39,11 @@ public:
     // Opens the line-up sheet for one fixture; the main window gives it. Without it the Position
     // card's "Line Up with the Room…" stays disabled.
     std::function<void(const QUuid& fixture)> lineUp;
+    // The screens app's link for the Screens card's live pictures; none: they stay hidden.
+    VistrelLink* screensLink = nullptr;
+    // The backdrop editor's choices for the screen it edits, kept while that screen stays picked.
+    std::optional<BackdropTarget> backdropTarget;
+    std::shared_ptr<backdrops::EditorState> backdropState;
 
     // One gesture on the look being edited: one undo step, whatever the edit wrote.
     void gesture(const QString& name, const std::function<void()>& edit);

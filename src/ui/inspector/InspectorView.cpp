@@ -8,6 +8,7 @@
 
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/backdrops/ScreensSection.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/rules/CardPlan.h"
@@ -41,7 +42,7 @@ InspectorView::InspectorView(ShowStore& store, KeyShortcutStore* keys, std::shar
         }
         switch (f) {
         case F::show: case F::selection: case F::cellSelection: case F::pickedTruss: case F::pickedScreen:
-        case F::screenSelected: case F::blind: case F::forcedLive: case F::gradient: case F::locked:
+        case F::screenSelected: case F::blind: case F::forcedLive: case F::gradient: case F::locked: case F::mediaSearch:
             scheduleRebuild();
             break;
         default: break;
@@ -65,6 +66,11 @@ void InspectorView::setCameraMode(CameraMode mode) {
     if (context_->cameraMode == mode) return;
     context_->cameraMode = mode;
     if (context_->editingLayout) scheduleRebuild();
+}
+
+void InspectorView::setScreensLink(VistrelLink* link) {
+    context_->screensLink = link;
+    scheduleRebuild();
 }
 
 void InspectorView::setLineUp(std::function<void(const QUuid& fixture)> open) {
@@ -135,6 +141,7 @@ void InspectorView::rebuild() {
         for (QWidget* w : InspectorCards::picks(*context_, plan.lights, next)) add(w);
         add(InspectorCards::effects(*context_, next));
     }
+    if (!context_->editingLayout) add(screensSection(*context_, context_->screensLink, next));
     cards->addStretch(1);
     delete takeWidget();
     setWidget(next);

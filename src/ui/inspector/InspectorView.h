@@ -11,6 +11,8 @@
 
 namespace lumora {
 
+class VistrelLink;
+
 class InspectorContext;
 class KeyShortcutStore;
 class ShowStore;
@@ -27,6 +29,8 @@ public:
     void setCameraMode(CameraMode mode);
     // What "Line Up with the Room…" opens for the one selected mover (the stage's line-up sheet).
     void setLineUp(std::function<void(const QUuid& fixture)> open);
+    // The screens app's link, for the live pictures of the Screens card.
+    void setScreensLink(VistrelLink* link);
     InspectorContext& context() { return *context_; }
     // Builds the column now, as the next turn of the event loop would.
     void rebuild();

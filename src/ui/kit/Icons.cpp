@@ -89,6 +89,9 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("minus.circle"), QStringLiteral("minus-circle")},
         {QStringLiteral("plus"), QStringLiteral("plus")},
         {QStringLiteral("xmark"), QStringLiteral("xmark")},
+        {QStringLiteral("minus"), QStringLiteral("minus")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("xmark-circle-fill")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("magnifier")},
         {QStringLiteral("info.circle"), QStringLiteral("info-circle")},
         {QStringLiteral("questionmark.circle"), QStringLiteral("question-circle")},
         {QStringLiteral("person.wave.2.fill"), QStringLiteral("person-wave")},
@@ -157,7 +160,6 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("globe"), QStringLiteral("globe")},
         {QStringLiteral("house"), QStringLiteral("house")},
         {QStringLiteral("folder"), QStringLiteral("folder")},
-        {QStringLiteral("xmark.circle.fill"), QStringLiteral("xmark-circle-fill")},
         {QStringLiteral("arrow.down"), QStringLiteral("arrow-down")},
         {QStringLiteral("star.fill"), QStringLiteral("star-fill")},
     };

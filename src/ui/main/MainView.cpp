@@ -115,6 +115,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         inspector->setCameraMode(state_->cameraMode());
         connect(state_, &MainViewState::changed, inspector, [this, inspector] { inspector->setCameraMode(state_->cameraMode()); });
         inspector->setLineUp([this](const QUuid& id) { openLineUpSheet(this, *env.store, id); });
+        inspector->setScreensLink(env.screens);
         inspector_ = inspector;
     } else {
         inspector_ = emptyArea(this, kInspectorWidth, Color::panel());

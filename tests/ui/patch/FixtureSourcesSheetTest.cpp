@@ -1,3 +1,5 @@
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
