@@ -46,8 +46,9 @@ QFrame* roomViewLine(QWidget* parent) {
 }  // namespace
 
 RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar> undo, LengthUnit unit,
-                                 RoomDrawing::Step firstStep, QWidget* parent)
-    : QWidget(parent), store(store), undo(undo ? std::move(undo) : store->history()), unit(unit), drawing_(firstStep) {
+                                 RoomDrawing::Step firstStep, std::optional<PlanShape> startingDeck, QWidget* parent)
+    : QWidget(parent), store(store), undo(undo ? std::move(undo) : store->history()), unit(unit),
+      drawing_(firstStep, std::move(startingDeck)) {
     setObjectName(QStringLiteral("roomDrawingView"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -87,7 +88,8 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     aids_ = new DrawingAidsControls(store->settings(), true, false, this);
     aids_->setObjectName(QStringLiteral("roomAids"));
     header->addWidget(aids_);
-    auto* divider = new QFrame(this);
+    aidsDivider = new QFrame(this);
+    auto* divider = aidsDivider;
     divider->setFixedSize(1, 16);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(roomViewDivider.name()));
     header->addWidget(divider);
@@ -243,6 +245,7 @@ void RoomDrawingView::refresh() {
     const bool drawingStep = step != RoomDrawing::Step::size;
     undoButton->setVisible(drawingStep);
     aids_->setVisible(drawingStep);
+    aidsDivider->setVisible(drawingStep);
     undoButton->setEnabled(drawing_.canUndo());
     clearButton->setVisible(drawingStep);
     clearButton->setText(step == RoomDrawing::Step::stage ? QStringLiteral("Clear the stage") : QStringLiteral("Clear the room"));

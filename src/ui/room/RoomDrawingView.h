@@ -29,7 +29,8 @@ class UndoRegistrar;
 class RoomDrawingView : public QWidget {
 public:
     RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar> undo, LengthUnit unit,
-                    RoomDrawing::Step firstStep = RoomDrawing::Step::room, QWidget* parent = nullptr);
+                    RoomDrawing::Step firstStep = RoomDrawing::Step::room, std::optional<PlanShape> startingDeck = std::nullopt,
+                    QWidget* parent = nullptr);
 
     const RoomDrawing& drawing() const { return drawing_; }
     PlanCanvas* canvas() const { return canvas_; }
@@ -56,6 +57,7 @@ private:
     QStackedWidget* area = nullptr;
     PlanCanvas* canvas_ = nullptr;
     DrawingAidsControls* aids_ = nullptr;
+    QWidget* aidsDivider = nullptr;
     PlanPreview* preview_ = nullptr;
     QWidget* sizeStep = nullptr;
     QList<LengthField*> sizeFields;
