@@ -135,8 +135,16 @@ QWidget* TrussEditor::makeRow(const Truss& truss) {
         s->storeTruss(edited);
     });
     top->addWidget(kind);
-    top->addLayout(trussLengthRow(s, truss, units));
-    top->addLayout(trussSectionRow(s, truss, units));
+    top->setSpacing(6);
+    // The card's rows lead with a caption and end in room to spare; across a row of 760 points the
+    // units say what the fields are, and the row's own spacer takes the room.
+    const auto tight = [](QHBoxLayout* fields) {
+        if (fields->count() > 0 && fields->itemAt(fields->count() - 1)->spacerItem()) delete fields->takeAt(fields->count() - 1);
+        if (fields->count() > 0 && qobject_cast<QLabel*>(fields->itemAt(0)->widget())) fields->itemAt(0)->widget()->hide();
+        return fields;
+    };
+    top->addLayout(tight(trussLengthRow(s, truss, units)));
+    top->addLayout(tight(trussSectionRow(s, truss, units)));
     auto* riders = trussCaption(ridersCount(store.fixturesOn(id).size()));
     riders->setObjectName(QStringLiteral("trussRiders"));
     counts.emplace_back(id, riders);
