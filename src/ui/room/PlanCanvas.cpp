@@ -170,9 +170,12 @@ void PlanCanvas::paintTrace(QPainter& p, const PlanMap& m, const TracingImage& t
     p.translate(frame.centre);
     p.rotate(90.0 * t.quarterTurns);
     p.setOpacity(std::clamp(t.opacity, 0.0, 1.0));
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target(-frame.picture.width() / 2, -frame.picture.height() / 2, frame.picture.width(), frame.picture.height());
-    p.drawImage(target, picture);
+    // A plan picture is up to 3200 pixels across: scaled once per size, not on every repaint.
+    const QSize size(std::max(1, qRound(frame.picture.width())), std::max(1, qRound(frame.picture.height())));
+    if (traceCache.key != picture.cacheKey() || traceCache.size != size) {
+        traceCache = {picture.cacheKey(), size, picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+    }
+    p.drawImage(QPointF(-size.width() / 2.0, -size.height() / 2.0), traceCache.scaled);
     p.restore();
     if (!drawing->movingTrace()) return;
     planDashed(p, planAccent, 1.5, 6, 4);

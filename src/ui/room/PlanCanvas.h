@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QImage>
 #include <QWidget>
 
 #include "model/geometry/LengthUnit.h"
@@ -70,6 +71,12 @@ private:
     QPointF pressedAt;
     bool recorded = false;  // the gesture under way has recorded its one undo step
     bool shift = false;     // as last seen, for the marks drawn while hovering
+    struct TraceCache {
+        qint64 key = 0;
+        QSize size;
+        QImage scaled;
+    };
+    mutable TraceCache traceCache;
 };
 
 }  // namespace lumora
