@@ -77,6 +77,8 @@ TrussEditor::TrussEditor(ShowStore& store, std::shared_ptr<UndoRegistrar> undo, 
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget(scroll);
+    // One sheet for all the rows: a style sheet of each row's own costs a style pass per row.
+    holder->setStyleSheet(QStringLiteral("#trussRow { background: rgba(31, 43, 54, 128); border-radius: 8px; }"));
     list = new QVBoxLayout(holder);
     list->setContentsMargins(0, 0, 6, 0);
     list->setSpacing(10);
@@ -104,7 +106,6 @@ QWidget* TrussEditor::makeRow(const Truss& truss) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("trussRow"));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#trussRow { background: rgba(31, 43, 54, 128); border-radius: 8px; }"));
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
