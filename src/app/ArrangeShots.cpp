@@ -1,10 +1,14 @@
 #include "app/ArrangeShots.h"
 #include "app/SnapshotStore.h"
+#include "app/DemoFloorPlan.h"
+#include "app/DemoShow.h"
 
 #include <algorithm>
 #include <memory>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QUuid>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
@@ -17,14 +21,18 @@
 #include "keys/LumoraShortcut.h"
 #include "model/geometry/AimGeometry.h"
 #include "model/geometry/StageGeometry.h"
+#include "model/geometry/TracingImage.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/kit/WindowEnvironment.h"
 #include "ui/main/MainView.h"
+#include "ui/room/RoomDrawingView.h"
 #include "ui/stage/StageInteraction.h"
 #include "ui/stage/StageMenus.h"
+#include "ui/stage/TrussEditor.h"
+#include "ui/stage/view/DrawingAids.h"
 #include "ui/stage/view/MemberPass.h"
 #include "ui/stage/view/StageView.h"
 
@@ -237,7 +245,7 @@ void shootArrange(const QString& folder, const std::function<void(const QString&
     shoot.window("arrange-unistrut-picked.png");
     store.setPickedTruss(std::nullopt);
     shoot.stageModes("arrange-mounts-");
-    print(QStringLiteral("skipped arrange-mounts-editor.png: the trusses editor is not built yet"));
+    writeSnapshot(std::make_unique<TrussEditor>(store, nullptr), QStringLiteral("arrange-mounts-editor.png"), folder, 760, 460);
     if (bars.size() >= 2) {
         store.setSelection({bars[1]});
         shoot.stageModes("arrange-yoked-", false);
@@ -247,6 +255,71 @@ void shootArrange(const QString& folder, const std::function<void(const QString&
         shoot.window("arrange-yoked-inspector.png");
     }
     shootMountCloseUps(folder);
+}
+
+void shootDrawingAids(const QString& folder, const std::function<void(const QString&)>&) {
+    // The group's store keeps its defaults in memory: they are the group's own, and go with it.
+    SnapshotStore run;
+    ShowStore& store = *run.store;
+    makeDemoShow(store);
+    run.startFrames();
+    run.settings.setValue(QStringLiteral("lengthUnit"), rawValue(currentLengthUnit(run.settings)));
+    DrawingAidsSettings aids(run.settings);
+    aids.setSnapsGrid(true);
+    aids.setSnapsAngle(true);
+    aids.setAngleStep(15);
+    aids.setMirrors(true);
+    const LengthUnit units = currentLengthUnit(run.settings);
+    const auto wizard = [&](const QString& name, RoomDrawing::Step first, std::optional<PlanShape> deck) {
+        writeSnapshot(std::make_unique<RoomDrawingView>(&store, nullptr, units, first, std::move(deck)), name, folder, 980, 720);
+    };
+    wizard(QStringLiteral("draw-room-aids.png"), RoomDrawing::Step::room, std::nullopt);
+    wizard(QStringLiteral("draw-room-aids-half.png"), RoomDrawing::Step::stage,
+           PlanShape{{{0, -4}, {5, -4}, {5, 2.5}, {2.5, 4.5}}, false});
+    aids.setMirrorAxis(MirrorLine::Axis::acrossStage);
+    wizard(QStringLiteral("draw-room-aids-across.png"), RoomDrawing::Step::stage,
+           PlanShape{{{-5, 0}, {-5, -4}, {5, -4}, {5, 0}}, false});
+    aids.setMirrorAxis(MirrorLine::Axis::centerLine);
+    store.setSelection({});
+    const ArrangeShooter shoot{folder, store};
+    shoot.window(QStringLiteral("edit-layout-aids.png"));
+    shoot.stageModes(QStringLiteral("edit-layout-aids-"));
+
+    aids.setMirrors(false);
+    const QString traceFolder = QDir(QDir::tempPath()).filePath(QStringLiteral("lumora-trace-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QDir().mkpath(traceFolder);
+    if (const std::optional<QString> pdf = makeDemoFloorPlan(traceFolder)) {
+        try {
+            // Our own plan, written a moment ago: read here rather than through the reader process.
+            const TracingImage::Loaded page = TracingImage::load(*pdf, 1);
+            const Stage& stage = store.show().stage;
+            std::vector<PlanPoint> points = PlanShape::fromOutline(roomCorners(stage)).points;
+            const std::vector<PlanPoint> deck = PlanShape::fromOutline(deckOutline(stage)).points;
+            points.insert(points.end(), deck.begin(), deck.end());
+            if (const std::optional<PlanBounds> box = PlanBounds::of(points)) {
+                TracingImage trace;
+                trace.image = page.image;
+                trace.negative = TracingImage::negativeOf(page.image);
+                trace.name = QFileInfo(*pdf).fileName();
+                trace.pdf = *pdf;
+                trace.page = 1;
+                trace.pageCount = page.pageCount;
+                trace.center = {(box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2};
+                trace.width = 1;
+                trace.fit(box->minX, box->maxX, box->minY, box->maxY);
+                trace.opacity = 0.45;
+                trace.inverted = true;
+                store.setDrawingTrace(trace);
+                wizard(QStringLiteral("draw-room-trace.png"), RoomDrawing::Step::room, std::nullopt);
+                wizard(QStringLiteral("draw-room-trace-stage.png"), RoomDrawing::Step::stage,
+                       PlanShape{{{-5, -4}, {5, -4}, {5, 1}}, false});
+                store.setDrawingTrace(std::nullopt);
+            }
+        } catch (const TracingImage::LoadError&) {
+            // No plan to trace: the two traced pictures are left out, as when the PDF cannot be made.
+        }
+    }
+    removeSnapshotFolder(traceFolder);
 }
 
 void shootBeams(const QString& folder, const std::function<void(const QString&)>& print) {
@@ -288,8 +361,8 @@ void shootBeams(const QString& folder, const std::function<void(const QString&)>
         store.setSelection({bars[0]});
         shoot.window("beams-mount-ground.png");
     }
-    print(QStringLiteral("skipped beams-editor.png, beams-patch.png and beams-add.png: the trusses editor and the placing "
-                         "sheet's shots are not built yet"));
+    writeSnapshot(std::make_unique<TrussEditor>(store, nullptr), QStringLiteral("beams-editor.png"), folder, 760, 460);
+    print(QStringLiteral("skipped beams-patch.png and beams-add.png: the placing sheet's shots are not built yet"));
 }
 
 }  // namespace lumora

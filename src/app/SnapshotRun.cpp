@@ -772,6 +772,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "inspector") shootInspector(shoot);
         else if (*only == "arrange") shootArrange(path, print);
         else if (*only == "beams") shootBeams(path, print);
+        else if (*only == "drawing-aids") shootDrawingAids(path, print);
         else if (*only == "screens") {
             SnapshotStore own;
             makeDemoShow(*own.store);
@@ -795,7 +796,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootBusking(*run.store, shoot, print);
     shootInspector(shoot);
     shootBeams(path, print);
-    print(QStringLiteral("skipped the drawn room and drawing-aid pictures: their views are not built yet"));
+    shootDrawingAids(path, print);
+    print(QStringLiteral("skipped the drawn room pictures: their views are not built yet"));
     shootScreens(*run.store, path, print);
     // The last group of the run.
     shootKeyboardSettings(path);

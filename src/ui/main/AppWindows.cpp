@@ -79,7 +79,7 @@ QWidget* AppWindows::open(const QString& id) {
             fill->setContentsMargins(0, 0, 0, 0);
             // Done registers its undo step where the stage form registers its own.
             fill->addWidget(new RoomDrawingView(store, settingsEnv ? settingsEnv->undo : nullptr,
-                                                currentLengthUnit(store->settings()), RoomDrawing::Step::room, w));
+                                                currentLengthUnit(store->settings()), RoomDrawing::Step::room, std::nullopt, w));
         }
         return w;
     });

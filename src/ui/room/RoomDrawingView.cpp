@@ -20,7 +20,10 @@
 #include "store/ShowStore.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Fonts.h"
+#include "model/show/SettingsStore.h"
+#include "ui/room/PlanPreview.h"
 #include "ui/room/RoomDrawingFinish.h"
+#include "ui/stage/DrawingAidsControls.h"
 #include "ui/stage/view/DrawingAids.h"
 
 namespace lumora {
@@ -42,132 +45,10 @@ QFrame* roomViewLine(QWidget* parent) {
 
 }  // namespace
 
-PlanCanvas::PlanCanvas(RoomDrawing* drawing, const KeyShortcutStore* keys, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), drawing(drawing), keys(keys), changed(std::move(changed)) {
-    setObjectName(QStringLiteral("planCanvas"));
-    setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(520, 360);
-    setMouseTracking(false);
-}
-
-PlanMap PlanCanvas::map() const {
-    return PlanMap{drawing->extent(), QSizeF(size())};
-}
-
-void PlanCanvas::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), roomViewBackground);
-    const PlanMap m = map();
-    const PlanGridLines grid = planGridLines(m, planGridStep(m.scale(), false, 0, false));
-    p.setPen(QPen(QColor(255, 255, 255, 18), 1));
-    for (double x : grid.xs) p.drawLine(QPointF(x, 0), QPointF(x, height()));
-    for (double y : grid.ys) p.drawLine(QPointF(0, y), QPointF(width(), y));
-
-    const auto outline = [&](const PlanShape& shape, const QColor& stroke, const QColor& fill, bool handles) {
-        const std::vector<QPointF> pts = m.points(shape.points);
-        if (pts.empty()) return;
-        QPainterPath path(pts.front());
-        for (size_t i = 1; i < pts.size(); ++i) path.lineTo(pts[i]);
-        if (shape.closed) {
-            path.closeSubpath();
-            p.fillPath(path, fill);
-        }
-        p.setPen(QPen(stroke, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-        if (!handles) return;
-        p.setBrush(roomViewBackground);
-        for (size_t i = 0; i < pts.size(); ++i) {
-            // The first corner of an open outline is where a click closes it.
-            p.setPen(QPen(!shape.closed && i == 0 ? roomViewBright : stroke, 2));
-            p.drawEllipse(pts[i], 5, 5);
-        }
-    };
-    const bool onStage = drawing->step() == RoomDrawing::Step::stage;
-    if (onStage) outline(drawing->room(), roomViewDim, QColor(255, 255, 255, 10), false);
-    outline(drawing->current(), roomViewAccent, QColor(0x22, 0xD3, 0xEE, onStage ? 50 : 24), true);
-}
-
-// Shift keeps walls straight: the corner goes to the nearest 45° step along its neighbouring walls.
-PlanPoint PlanCanvas::snapped(const PlanPoint& p, const std::optional<PlanPoint>& before,
-                              const std::optional<PlanPoint>& after, Qt::KeyboardModifiers modifiers) const {
-    if (!(modifiers & Qt::ShiftModifier)) return p;
-    return snapCorner(p, before, after, DrawingSettings{}, map().metres(grabPoints), true);
-}
-
-void PlanCanvas::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    setFocus(Qt::MouseFocusReason);
-    const PlanMap m = map();
-    const PlanPoint at = m.plan(e->position());
-    pressedAt = e->position();
-    PlanShape& shape = drawing->current();
-    const PlanShape::Press press = shape.press(at, m.metres(grabPoints), e->modifiers() & Qt::AltModifier);
-    if (const auto* move = std::get_if<PlanShape::Move>(&press)) {
-        dragging = move->corner;
-        return;  // a corner only pressed, not moved, changes nothing
-    }
-    if (std::holds_alternative<PlanShape::Nothing>(press)) return;
-    drawing->record();
-    PlanShape& s = drawing->current();
-    if (std::holds_alternative<PlanShape::Add>(press)) {
-        s.points.push_back(snapped(at, s.points.empty() ? std::nullopt : std::optional(s.points.back()), std::nullopt,
-                                   e->modifiers()));
-    } else if (std::holds_alternative<PlanShape::Close>(press)) {
-        s.closed = true;
-    } else if (const auto* insert = std::get_if<PlanShape::Insert>(&press)) {
-        dragging = s.insertCorner(insert->after, insert->at);
-        recorded = true;
-    } else if (const auto* remove = std::get_if<PlanShape::Remove>(&press)) {
-        s.points.erase(s.points.begin() + remove->corner);
-        if (s.points.size() < 3) s.closed = false;
-    }
-    if (dragging) recorded = true;
-    update();
-    changed();
-}
-
-void PlanCanvas::mouseMoveEvent(QMouseEvent* e) {
-    if (!dragging) return;
-    PlanShape& s = drawing->current();
-    if (*dragging >= int(s.points.size())) return;
-    // A pointer still where it pressed changes nothing and records nothing.
-    if (!recorded && e->position() == pressedAt) return;
-    const int n = int(s.points.size());
-    const int i = *dragging;
-    std::optional<PlanPoint> before, after;
-    if (i > 0 || s.closed) before = s.points[size_t((i + n - 1) % n)];
-    if (i < n - 1 || s.closed) after = s.points[size_t((i + 1) % n)];
-    if (n < 2) before = after = std::nullopt;
-    const PlanPoint to = snapped(map().plan(e->position()), before, after, e->modifiers());
-    if (!recorded) {
-        drawing->record();
-        recorded = true;
-    }
-    drawing->current().points[size_t(*dragging)] = to;
-    update();
-    changed();
-}
-
-void PlanCanvas::mouseReleaseEvent(QMouseEvent*) {
-    dragging.reset();
-    recorded = false;
-}
-
-void PlanCanvas::keyPressEvent(QKeyEvent* e) {
-    const std::optional<KeyCombo> combo = KeyCombo::fromEvent(e);
-    if (!keys || !combo || !store_shortcuts::roomDrawingShortcut(*combo, *keys, std::nullopt, [this] { drawing->record(); }, drawing->current())) {
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    update();
-    changed();
-}
-
 RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar> undo, LengthUnit unit,
-                                 RoomDrawing::Step firstStep, QWidget* parent)
-    : QWidget(parent), store(store), undo(undo ? std::move(undo) : store->history()), unit(unit), drawing_(firstStep) {
+                                 RoomDrawing::Step firstStep, std::optional<PlanShape> startingDeck, QWidget* parent)
+    : QWidget(parent), store(store), undo(undo ? std::move(undo) : store->history()), unit(unit),
+      drawing_(firstStep, std::move(startingDeck)) {
     setObjectName(QStringLiteral("roomDrawingView"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -204,6 +85,14 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
         header->addLayout(item);
     }
     header->addStretch(1);
+    aids_ = new DrawingAidsControls(store->settings(), true, false, this);
+    aids_->setObjectName(QStringLiteral("roomAids"));
+    header->addWidget(aids_);
+    aidsDivider = new QFrame(this);
+    auto* divider = aidsDivider;
+    divider->setFixedSize(1, 16);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(roomViewDivider.name()));
+    header->addWidget(divider);
     undoButton = new QPushButton(QStringLiteral("Undo"), this);
     undoButton->setObjectName(QStringLiteral("roomUndo"));
     undoButton->setShortcut(QKeySequence::Undo);
@@ -223,7 +112,7 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     column->addWidget(roomViewLine(this));
 
     area = new QStackedWidget(this);
-    canvas_ = new PlanCanvas(&drawing_, keys.get(), [this] { refresh(); }, area);
+    canvas_ = new PlanCanvas(&drawing_, store, keys.get(), unit, [this] { refresh(); }, area);
     area->addWidget(canvas_);
     sizeStep = makeSizeStep();
     area->addWidget(sizeStep);
@@ -262,12 +151,15 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
         }
         if (!drawing_.canGoNext()) return;
         drawing_.next();
+        if (drawing_.step() == RoomDrawing::Step::size) drawing_.setMovingTrace(false);
         refresh();
     });
     footer->addWidget(cancel);
     footer->addWidget(backButton);
     footer->addWidget(nextButton);
     column->addLayout(footer);
+    // The aids live in the settings: a toggle here or on the stage changes the help and the canvas.
+    connect(&store->settings(), &SettingsStore::changed, this, [this](const QString&) { refresh(); });
     refresh();
 }
 
@@ -336,7 +228,8 @@ QWidget* RoomDrawingView::makeSizeStep() {
     formColumn->addWidget(note);
     formColumn->addStretch(1);
     row->addWidget(form, 0, Qt::AlignTop);
-    row->addStretch(1);
+    preview_ = new PlanPreview(page);
+    row->addWidget(preview_, 1);
     return page;
 }
 
@@ -351,6 +244,8 @@ void RoomDrawingView::refresh() {
     }
     const bool drawingStep = step != RoomDrawing::Step::size;
     undoButton->setVisible(drawingStep);
+    aids_->setVisible(drawingStep);
+    aidsDivider->setVisible(drawingStep);
     undoButton->setEnabled(drawing_.canUndo());
     clearButton->setVisible(drawingStep);
     clearButton->setText(step == RoomDrawing::Step::stage ? QStringLiteral("Clear the stage") : QStringLiteral("Clear the room"));
@@ -360,8 +255,12 @@ void RoomDrawingView::refresh() {
         const PlanSizes::Resolved r = drawing_.sizes().resolved(drawing_.room(), drawing_.deck());
         const double values[] = {r.roomWidth, r.roomLength, drawing_.height(), r.stageWidth, r.stageDepth};
         for (int i = 0; i < sizeFields.size(); ++i) sizeFields[i]->setMeters(values[i]);
+        preview_->setStage(drawing_.previewStage(store->show().stage), unit);
     }
     RoomDrawing::HelpContext context;
+    const DrawingSettings aidsNow = canvas_->aids();
+    context.mirrors = aidsNow.mirrors;
+    context.axis = aidsNow.line.axis;
     context.closeKey = keys->keyLabel(QStringLiteral("roomDrawing.close"));
     context.removeLastKey = keys->keyLabel(QStringLiteral("roomDrawing.removeLast"));
     help->setText(drawing_.helpText(context));
@@ -369,6 +268,11 @@ void RoomDrawingView::refresh() {
     nextButton->setText(drawingStep ? QStringLiteral("Next") : QStringLiteral("Done"));
     nextButton->setEnabled(drawingStep ? drawing_.canGoNext() : drawing_.canFinish());
     canvas_->update();
+}
+
+void RoomDrawingView::setMovingTrace(bool on) {
+    drawing_.setMovingTrace(on && drawing_.step() != RoomDrawing::Step::size);
+    refresh();
 }
 
 void RoomDrawingView::done() {

@@ -1,6 +1,11 @@
 #include "ui/stage/StageToolbar.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
+#include <QFrame>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +22,9 @@
 #include "ui/kit/PlainText.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/screens/editor/ScreensEditor.h"
+#include "ui/settings/StageShapeEditor.h"
+#include "ui/stage/TrussEditor.h"
+#include "ui/stage/TrussMenu.h"
 
 namespace lumora {
 
@@ -130,7 +138,7 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
     }
     room_ = new CompactLabel({QStringLiteral("Room & Stage"), QStringLiteral("Room")}, "square.dashed", editing);
     room_->setToolTip(plainToolTip(StageModes::roomHelp()));
-    connect(room_, &QAbstractButton::clicked, this, [this] { editingRoom_ = !editingRoom_; });
+    connect(room_, &QAbstractButton::clicked, this, &StageToolbar::openRoomPopover);
     screens_ = new CompactLabel({QStringLiteral("Screens")}, "rectangle.on.rectangle", editing);
     screens_->setToolTip(plainToolTip(StageModes::screensHelp()));
     connect(screens_, &QAbstractButton::clicked, this, [this] {
@@ -144,6 +152,17 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
         sheet->open();
         sheet->move(window()->geometry().center() - sheet->rect().center());
     });
+    if (env.store) {
+        trusses_ = new CompactLabel({QStringLiteral("Trusses & Beams"), QStringLiteral("Trusses")}, "square.split.diagonal.2x2", editing);
+        trusses_->setObjectName(QStringLiteral("trussesButton"));
+        trusses_->setToolTip(plainToolTip(QStringLiteral(
+            "Trusses, wooden beams, pipes and unistrut: fixtures mount on their bottom, sides or top, and move with them")));
+        trussMenu_ = new TrussMenu(*env.store, env.store->history(), [this] { openTrussEditor(); }, trusses_);
+        connect(trusses_, &QAbstractButton::clicked, this, [this] {
+            trussMenu_->popup(trusses_->mapToGlobal(QPoint(0, trusses_->height())));
+        });
+        e->addWidget(trusses_);
+    }
     e->addWidget(room_);
     e->addWidget(screens_);
 
@@ -190,6 +209,50 @@ StageToolbar::StageToolbar(const WindowEnvironment& environment, MainViewState* 
 }
 
 QAbstractButton* StageToolbar::axisToggle(StageAxis axis) const { return axes_[size_t(axis)]; }
+
+void StageToolbar::openTrussEditor() {
+    if (!env.store || editingTrusses_) return;
+    editingTrusses_ = true;
+    // A sheet over the whole window; each field saves as it goes, so closing just ends it.
+    auto* sheet = new TrussEditor(*env.store, env.store->history(), window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this] { editingTrusses_ = false; });
+    sheet->open();
+    sheet->move(window()->geometry().center() - sheet->rect().center());
+}
+
+void StageToolbar::openRoomPopover() {
+    if (!env.store) return;
+    if (roomPopover_) {
+        roomPopover_->close();
+        return;
+    }
+    editingRoom_ = true;
+    auto* pop = new QFrame(this, Qt::Popup);
+    pop->setObjectName(QStringLiteral("roomPopover"));
+    pop->setAttribute(Qt::WA_DeleteOnClose);
+    pop->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(pop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(pop);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new StageShapeEditor(env.store, env.openWindow, env.store->history(), scroll);
+    form->setContentsMargins(14, 14, 14, 14);
+    scroll->setWidget(form);
+    layout->addWidget(scroll);
+    pop->resize(400, std::min(620, std::max(320, window()->height() - 80)));
+    connect(pop, &QObject::destroyed, this, [this] {
+        roomPopover_ = nullptr;
+        editingRoom_ = false;
+    });
+    roomPopover_ = pop;
+    const QPoint below = room_->mapToGlobal(QPoint(room_->width() / 2 - pop->width() / 2, room_->height() + 4));
+    pop->move(below);
+    pop->show();
+}
 
 void StageToolbar::rebuildSpread() {
     if (!env.store) return;

@@ -17,6 +17,7 @@ namespace lumora {
 
 class CompactLabel;
 class DrawingAidsControls;
+class TrussMenu;
 
 // A row of checkable segments, one checked at a time.
 class SegmentedPicker : public QWidget {
@@ -55,6 +56,14 @@ public:
     DrawingAidsControls* drawingAids() const { return aids_; }
     CompactLabel* roomButton() const { return room_; }
     CompactLabel* screensButton() const { return screens_; }
+    // "Trusses & Beams": its menu adds, picks and opens the sheet; none without a store.
+    CompactLabel* trussesButton() const { return trusses_; }
+    TrussMenu* trussMenu() const { return trussMenu_; }
+    bool editingTrusses() const { return editingTrusses_; }
+    // The stage form shown under "Room & Stage" while it is open; none otherwise.
+    QWidget* roomPopover() const { return roomPopover_; }
+    void openTrussEditor();
+    void openRoomPopover();
     bool editingRoom() const { return editingRoom_; }
     bool editingScreens() const { return editingScreens_; }
 
@@ -69,6 +78,7 @@ private:
     bool updating = false;
     bool editingRoom_ = false;
     bool editingScreens_ = false;
+    bool editingTrusses_ = false;
     QWidget* working;
     QWidget* editing;
     SegmentedPicker* toolPicker_;
@@ -80,6 +90,9 @@ private:
     DrawingAidsControls* aids_ = nullptr;
     CompactLabel* room_;
     CompactLabel* screens_;
+    CompactLabel* trusses_ = nullptr;
+    TrussMenu* trussMenu_ = nullptr;
+    QWidget* roomPopover_ = nullptr;
     CompactLabel* library_;
     SegmentedPicker* viewPicker_;
     CompactLabel* layout_;
