@@ -1,5 +1,7 @@
 // The page scripts in real Chromium on a ZivEredida-like site of the test's own on loopback: what
 // they are told, what they may ask for, and what the page's own scripts cannot reach.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -95,11 +97,9 @@ struct PageRig {
     QString media;
     SystemUptimeClock clock;
     MemorySubscriptionSettings settings;
-    std::unique_ptr<SubscriptionBrowser> browser;
-    SubscriptionWebTab* tab = nullptr;
     std::vector<QString> used;
-
-    // The views' dialogs: the pack alert is answered yes, and counted.
+    // The views' dialogs: the pack alert is answered yes, and counted. They and `used` outlive the
+    // browser, whose downloads may still be ending as it goes.
     struct Dialogs : SubscriptionPageDialogs {
         std::vector<QString> asked;
         void alert(const QString&) override {}
@@ -110,6 +110,8 @@ struct PageRig {
             return true;
         }
     } dialogs;
+    std::unique_ptr<SubscriptionBrowser> browser;
+    SubscriptionWebTab* tab = nullptr;
 
     explicit PageRig(const QUrl& base) {
         media = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/Media");
@@ -205,7 +207,12 @@ TEST(SubscriptionPagePeer, ThePageScriptTalksWithTheConsoleAndNothingElseDoes) {
 
     // The pack's missing item is asked about once and downloaded.
     rig.post({{"type", "downloadMissing"}, {"asset", packID.toUpper()}});
-    ASSERT_TRUE(spinUntil([&] { return rig.browser->downloads().size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto& d = rig.browser->downloads();
+        return d.size() == 2 && std::all_of(d.begin(), d.end(), [](const auto& x) {
+                   return x->state().kind == SubscriptionDownloadState::Kind::finished;
+               });
+    }));
     ASSERT_EQ(rig.dialogs.asked.size(), 1u);
     EXPECT_EQ(rig.dialogs.asked[0], QStringLiteral("Download 1 item of “Easter <i>Loops</i>”?"));
 
