@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QThreadPool>
+#include <QPointer>
 
 #include "ControlStoreRig.h"
 #include "control/ControlPairing.h"
@@ -400,6 +402,26 @@ TEST(StoreServer, MediaClipsAndMediaPicksOverLoopback) {
     const QJsonArray media = reply(r[8]).value("media").toArray();
     ASSERT_EQ(media.size(), 1);
     EXPECT_DOUBLE_EQ(media[0].toObject().value("plays_seconds").toDouble(), 2);
+}
+
+// A look waiting on its media step holds a thread; the step's own file work runs in the shared
+// pool, which such looks must never fill, even on a machine of one core.
+TEST(StoreServer, ALookWaitingOnItsMediaStepLeavesTheSharedPoolFree) {
+    StoreServer s(true);
+    ASSERT_NE(s.port, 0);
+    QThreadPool* shared = QThreadPool::globalInstance();
+    const int threads = shared->maxThreadCount();
+    shared->setMaxThreadCount(1);
+    s.target->setMediaResolver([](const QJsonObject&, ShowStore& store, std::function<void(ScreensMediaStep)> done) {
+        QThreadPool::globalInstance()->start([done, context = QPointer<ShowStore>(&store)] {
+            QMetaObject::invokeMethod(context, [done] {
+                done({QJsonObject{{"all", true}, {"intensity", 1}}, {QJsonObject{{"asked", "sea"}}}, std::nullopt});
+            }, Qt::QueuedConnection);
+        });
+    });
+    const auto r = runScenesClient(s.port, {R"(["POST", "/look", {"screens": {"media_search": "sea"}}])"});
+    shared->setMaxThreadCount(threads);
+    EXPECT_EQ(reply(r[0]).value("media_search").toArray(), (QJsonArray{QJsonObject{{"asked", "sea"}}}));
 }
 
 }  // namespace
