@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include "control/ApiStore.h"
 #include "control/LumoraAPI.h"
@@ -24,9 +25,13 @@ double searchRounded(double value, int decimals) {
 int searchLimit(const std::map<QString, QString>& query) {
     const auto given = query.find(QStringLiteral("limit"));
     if (given == query.end()) return 10;
+    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = given->second.trimmed();
+    if (!integer.match(text).hasMatch()) return 10;
     bool ok = false;
-    const qlonglong n = given->second.toLongLong(&ok, 10);
-    if (!ok) return 10;
+    const qlonglong n = text.toLongLong(&ok, 10);
+    // Digits past what a number holds still say which end they lie beyond.
+    if (!ok) return text.startsWith(u'-') ? 1 : 50;
     return int(std::clamp<qlonglong>(n, 1, 50));
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include "app/ApiMediaPicks.h"
 #include "app/ApiMediaSearch.h"
 #include "app/AppLog.h"
 #include "app/DemoShow.h"
@@ -166,6 +167,10 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     target_->setMediaFoldersSection([search = std::weak_ptr<LumoraMediaSearch>(mediaSearch_)] {
         const std::shared_ptr<LumoraMediaSearch> service = search.lock();
         return LumoraAPI::mediaFoldersSection(service.get());
+    });
+    target_->setMediaResolver([search = std::weak_ptr<LumoraMediaSearch>(mediaSearch_)](
+                                  const QJsonObject& body, ShowStore& store, std::function<void(ScreensMediaStep)> done) {
+        LumoraAPI::resolveScreensMedia(body, store, search, std::move(done));
     });
 
     // Start: DMX first, so the rig is on the wire before anyone can ask for a change.

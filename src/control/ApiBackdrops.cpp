@@ -102,6 +102,9 @@ QJsonObject mediaItemReport(const MediaItem& item, const ShowStore& store, const
     if (item.origin) o.insert("stored", store.hotState(item).label());
     if (const std::optional<QString> updated = item.updatedText(Date::now())) o.insert("updated", *updated);
     if (const std::optional<QString> waiting = store.heldNotice(item)) o.insert("waiting", *waiting);
+    const QJsonObject clip = clipReport(item);
+    for (auto it = clip.begin(); it != clip.end(); ++it)
+        if (it.key() != QLatin1String("name") && it.key() != QLatin1String("id")) o.insert(it.key(), it.value());
     return o;
 }
 

@@ -31,6 +31,10 @@ QJsonObject applyLook(ShowStore& store, const QJsonObject& body);
 QJsonObject saveScene(ShowStore& store, ControlScenes& scenes, const QJsonObject& body);
 QJsonObject recallScene(ShowStore& store, ControlScenes& scenes, const QJsonObject& body);
 QJsonObject restoreSnapshot(ShowStore& store, const QJsonObject& body);
+// POST /media: a library item's trim and crop, read whole before anything is stored.
+QJsonObject editClip(ShowStore& store, const QJsonObject& body);
+// The item's trim, playing length, crop and black bars worth offering.
+QJsonObject clipReport(const MediaItem& item);
 
 // To `places` decimals, halves away from zero.
 double rounded(double value, int places);

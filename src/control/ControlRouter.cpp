@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "control/ControlPairing.h"
@@ -129,15 +128,7 @@ std::map<QString, QString> ControlRouter::queryItems(const QString& path) {
 bool ControlRouter::asksForMediaWork(const HTTPRequest& request) {
     if (request.method != QLatin1String("POST") || request.path != QLatin1String("/look")) return false;
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
-    if (!document.isObject()) return false;
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-fA-F]{64}$"));
-    for (const QJsonValue& entry : document.object().value(QStringLiteral("screens")).toArray()) {
-        const QJsonObject o = entry.toObject();
-        if (o.contains(QStringLiteral("media_search"))) return true;
-        const QJsonValue media = o.value(QStringLiteral("media"));
-        if (media.isString() && hash.match(media.toString()).hasMatch()) return true;
-    }
-    return false;
+    return document.isObject() && LumoraAPI::needsMediaStep(document.object());
 }
 
 ControlResponse ControlRouter::route(const HTTPRequest& request, bool isLocal, const QString& peerAddress,

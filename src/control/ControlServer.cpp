@@ -190,7 +190,7 @@ private:
         // A look that waits on a media search must not hold up the other connections.
         std::shared_ptr<Mailbox> mailbox = owner_.mailbox_;
         QPointer<QTcpSocket> target(socket);
-        QThreadPool::globalInstance()->start([router, mailbox, target, request, isLocal = c.isLocal, peer = c.peer, local = c.local, this] {
+        owner_.deferred_->start([router, mailbox, target, request, isLocal = c.isLocal, peer = c.peer, local = c.local, this] {
             ControlRouter::Routed routed = router->answer(request, isLocal, peer, local);
             mailbox->post([this, target, routed] {
                 if (target) send(target, routed);
@@ -224,8 +224,10 @@ private:
 };
 
 ControlServer::ControlServer(std::shared_ptr<ControlRouter> router, Options options)
-    : router_(std::move(router)), options_(options), mailbox_(std::make_shared<Mailbox>()) {
+    : router_(std::move(router)), options_(options), mailbox_(std::make_shared<Mailbox>()),
+      deferred_(std::make_unique<QThreadPool>()) {
     thread_.setObjectName(QStringLiteral("com.orvane.lumora.control"));
+    deferred_->setMaxThreadCount(deferredThreads);
 }
 
 ControlServer::~ControlServer() {

@@ -12,6 +12,8 @@
 
 #include "control/ListenAddress.h"
 
+class QThreadPool;
+
 namespace lumora {
 
 class BonjourAdvertiser;
@@ -43,6 +45,8 @@ public:
 
     static constexpr qint64 readChunk = 65536;
     static constexpr qint64 requestCap = 262144;
+    // Looks waiting on a media step at once; more wait their turn.
+    static constexpr int deferredThreads = 4;
 
     ControlServer(std::shared_ptr<ControlRouter> router, Options options);
     ~ControlServer();
@@ -78,6 +82,9 @@ private:
     Options options_;
     QThread thread_;
     std::shared_ptr<Mailbox> mailbox_;
+    // Looks that wait on a media step wait here, never in the application's shared pool, whose
+    // threads that step's own file work needs.
+    std::unique_ptr<QThreadPool> deferred_;
     Worker* worker_ = nullptr;
     std::atomic<int> open_{0};
     std::atomic<int> pastHead_{0};

@@ -4,7 +4,9 @@
 #include <mutex>
 #include <thread>
 
+#include <QJsonArray>
 #include <QMetaObject>
+#include <QSemaphore>
 #include <QThread>
 
 #include "control/ApiStore.h"
@@ -16,6 +18,9 @@
 #include "store/ShowStore.h"
 
 namespace lumora {
+
+const QString StoreControlTarget::mainThreadMediaSentence =
+    QStringLiteral("media_search runs from the control server, not the main thread.");
 
 const QString StoreControlTarget::lockedSentence = QStringLiteral(
     "Lumora is locked, so its looks and scenes can't be changed until someone unlocks it there. Recalling scenes still works.");
@@ -30,6 +35,7 @@ StoreControlTarget::StoreControlTarget(ShowStore& store, std::shared_ptr<Control
     : anchor_(std::make_unique<QObject>()),
       store_(&store),
       scenes_(scenes ? std::move(scenes) : std::make_shared<StoreControlScenes>()),
+      hopLimit_(hopLimit),
       hop_(anchor_.get(), hopLimit) {}
 
 StoreControlTarget::~StoreControlTarget() {
@@ -109,9 +115,74 @@ std::optional<ActionOutcome> StoreControlTarget::searchMedia(const std::map<QStr
     });
 }
 
+void StoreControlTarget::setMediaResolver(ScreensMediaResolver resolver) { mediaResolver_ = std::move(resolver); }
+
 ActionOutcome StoreControlTarget::runLookAction(LookAction action, const QJsonObject& body) {
-    const auto outcome = onMain([&](ShowStore& store) { return perform(store, *scenes_, action, body); });
-    return outcome.value_or(ActionOutcome{{}, QStringLiteral("not ready")});
+    const ActionOutcome notReady{{}, QStringLiteral("not ready")};
+    QJsonObject asked = body;
+    std::vector<QJsonObject> notes;
+    if (action == LookAction::look && LumoraAPI::needsMediaStep(body)) {
+        // A locked console takes nothing into its library either.
+        const auto locked = onMain([](ShowStore& store) { return store.locked(); });
+        if (!locked) return notReady;
+        if (*locked) return {{}, lockedSentence};
+        std::optional<ScreensMediaStep> step = resolveOnMain(body);
+        if (!step) return QThread::currentThread() == anchor_->thread() ? ActionOutcome{{}, mainThreadMediaSentence} : notReady;
+        if (step->failure) return {{}, *step->failure};
+        asked = std::move(step->body);
+        notes = std::move(step->notes);
+    }
+    ActionOutcome outcome = onMain([&](ShowStore& store) { return perform(store, *scenes_, action, asked); }).value_or(notReady);
+    if (outcome.failure || notes.empty()) return outcome;
+    QJsonArray searched, copiedIn;
+    for (const QJsonObject& note : notes) (note.contains(QLatin1String("asked")) ? searched : copiedIn).append(note);
+    if (!searched.isEmpty()) outcome.object.insert(QStringLiteral("media_search"), searched);
+    if (!copiedIn.isEmpty()) outcome.object.insert(QStringLiteral("media_copied_in"), copiedIn);
+    return outcome;
+}
+
+namespace {
+
+// Without a media search an entry naming a hash goes on to be read as it is; a search cannot run.
+void withoutMediaSearch(const QJsonObject& body, ShowStore&, const std::function<void(ScreensMediaStep)>& done) {
+    for (const QJsonObject& entry : LumoraAPI::screensEntries(body).value_or(std::vector<QJsonObject>{}))
+        if (entry.contains(QLatin1String("media_search")))
+            return done({{}, {}, QStringLiteral("Media search isn't set up in this Lumora.")});
+    done({body, {}, std::nullopt});
+}
+
+// Carries the step's result from the main thread to the waiting thread; either may leave first.
+struct MediaStepBox {
+    std::mutex mutex;
+    std::optional<ScreensMediaStep> value;
+    QSemaphore done;
+};
+
+}  // namespace
+
+std::optional<ScreensMediaStep> StoreControlTarget::resolveOnMain(const QJsonObject& body) {
+    // A wait here would hold up the very thread that has to run the step.
+    if (QThread::currentThread() == anchor_->thread()) return std::nullopt;
+    auto box = std::make_shared<MediaStepBox>();
+    ScreensMediaResolver resolver = mediaResolver_ ? mediaResolver_ : ScreensMediaResolver(withoutMediaSearch);
+    QMetaObject::invokeMethod(
+        anchor_.get(),
+        [box, resolver, body, store = store_] {
+            if (!store) {
+                box->done.release();
+                return;
+            }
+            resolver(body, *store, [box](ScreensMediaStep step) {
+                std::lock_guard hold(box->mutex);
+                if (box->value) return;
+                box->value = std::move(step);
+                box->done.release();
+            });
+        },
+        Qt::QueuedConnection);
+    if (!box->done.tryAcquire(1, int(hopLimit_.count()))) return std::nullopt;
+    std::lock_guard hold(box->mutex);
+    return box->value;
 }
 
 ActionOutcome StoreControlTarget::perform(ShowStore& store, ControlScenes& scenes, LookAction action, const QJsonObject& body) {
@@ -134,8 +205,7 @@ ActionOutcome StoreControlTarget::perform(ShowStore& store, ControlScenes& scene
         case LookAction::restore:
             return {LumoraAPI::restoreSnapshot(store, body), std::nullopt};
         case LookAction::media:
-            // Clip trimming comes with the media library.
-            return {{}, QStringLiteral("not ready")};
+            return {LumoraAPI::editClip(store, body), std::nullopt};
         }
     } catch (const LumoraAPI::Failure& refusal) {
         return {{}, refusal.message};

@@ -11,6 +11,7 @@
 
 #include "control/LumoraControlTarget.h"
 #include "control/MainThreadHop.h"
+#include "control/ScreensMediaStep.h"
 
 namespace lumora {
 
@@ -39,6 +40,10 @@ public:
     void setMediaSearcher(MediaSearcher searcher);
     // The state report's "media_folders", run on the main thread; none: the report's own.
     void setMediaFoldersSection(std::function<QJsonObject()> section);
+    // A POST /look's screens entries that search for media or name it by hash, resolved before
+    // the look is applied. None: no media search, so such entries pass as they are, and a search
+    // is refused.
+    void setMediaResolver(ScreensMediaResolver resolver);
 
     void noteHeard() override;
     std::optional<QJsonObject> statusSnapshot() override;
@@ -58,11 +63,17 @@ public:
     // to the live look for its length.
     static ActionOutcome perform(ShowStore& store, ControlScenes& scenes, LookAction action, const QJsonObject& body);
 
+    static const QString mainThreadMediaSentence;
+
     // How long a preview is asked for off the main thread, and how often.
     static constexpr std::chrono::milliseconds previewWait{1500};
     static constexpr std::chrono::milliseconds previewRetry{100};
 
 private:
+    // The look's media step, waited for off the main thread for at most the hop limit; none on the
+    // main thread, when the store has gone or when the limit passed.
+    std::optional<ScreensMediaStep> resolveOnMain(const QJsonObject& body);
+
     // Runs the work with the store on the main thread; none when the store has gone.
     template <class Work>
     auto onMain(Work&& work) -> std::optional<std::invoke_result_t<Work&, ShowStore&>> {
@@ -79,6 +90,8 @@ private:
     std::function<QJsonObject()> shortcutList_;
     MediaSearcher mediaSearcher_;
     std::function<QJsonObject()> mediaFolders_;
+    ScreensMediaResolver mediaResolver_;
+    std::chrono::milliseconds hopLimit_;
     MainThreadHop hop_;
 };
 

@@ -115,6 +115,11 @@ TEST(ApiMediaSearch, LimitsAndSentencesAsTheRequestGivesThem) {
         {{{"q", "sea"}, {"limit", "2"}}, "sea", 2},
         {{{"q", "sea"}, {"limit", "1000"}}, "sea", 3},
         {{{"q", "sea"}, {"limit", "ten"}}, "sea", 3},
+        {{{"q", "sea"}, {"limit", "2.5"}}, "sea", 3},
+        // Too many digits to hold still say which end they lie beyond.
+        {{{"q", "sea"}, {"limit", "99999999999999999999999"}}, "sea", 3},
+        {{{"q", "sea"}, {"limit", "-99999999999999999999999"}}, "sea", 1},
+        {{{"q", "sea"}, {"limit", " 2 "}}, "sea", 2},
         {{{"q", "  sea\n"}}, "sea", 3},
         {{}, "", 0},
     };

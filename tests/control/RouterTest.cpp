@@ -320,6 +320,9 @@ TEST(MediaHandOff, OnlyExactLookPathsWithMediaWork) {
         {"query string", "POST", "/look?x=1", R"({"screens":[{"media_search":"sunrise"}]})", false},
         {"not a look", "POST", "/save", R"({"screens":[{"media_search":"sunrise"}]})", false},
         {"no screens", "POST", "/look", R"({"intensity":1})", false},
+        {"one entry, not a list", "POST", "/look", R"({"screens":{"media_search":"sunrise"}})", true},
+        {"a list with a stray element", "POST", "/look", R"({"screens":[{"media_search":"sunrise"},1]})", false},
+        {"not JSON", "POST", "/look", R"({"screens":[{"media_search")", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

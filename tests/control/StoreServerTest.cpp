@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QThreadPool>
+#include <QPointer>
 
 #include "ControlStoreRig.h"
 #include "control/ControlPairing.h"
@@ -351,6 +353,75 @@ TEST(StoreServer, LooksSetWhatVideoFilledOutputsShowBetweenVideos) {
               (QJsonArray{QJsonObject{{"id", "clean-feed"}, {"name", "Clean feed"}, {"between_videos", "black"}},
                           QJsonObject{{"id", "stream"}, {"name", "Stream"}, {"between_videos", "backdrop"}}}));
     EXPECT_EQ(screens.value("black_unused").toArray(), QJsonArray{});
+}
+
+// POST /media and a POST /look that asks for media, through the server on 127.0.0.1: the clip's
+// readings, broken bodies, and the look's media step on the server's deferred road.
+TEST(StoreServer, MediaClipsAndMediaPicksOverLoopback) {
+    StoreServer s(true);
+    ASSERT_NE(s.port, 0);
+    MediaItem video;
+    video.sha256 = QString(64, u'a');
+    video.name = "Waves";
+    video.kind = MediaItem::Kind::video;
+    video.fileName = video.sha256 + ".mp4";
+    video.duration = 10;
+    s.rig.store().addMediaIfNew(video);
+    s.target->setMediaResolver([](const QJsonObject& body, ShowStore&, std::function<void(ScreensMediaStep)> done) {
+        if (body.value("screens").toObject().value("media_search") == QJsonValue("nothing"))
+            return done({{}, {}, QString("No backdrop for Wall: try other words.")});
+        done({QJsonObject{{"all", true}, {"intensity", 1}}, {QJsonObject{{"asked", "sea"}}}, std::nullopt});
+    });
+    const auto r = runScenesClient(
+        s.port, {R"(["POST", "/media", {"media": " waves ", "start": 1, "end": 3, "fade_out": 0.5}])",
+                 R"(["POST", "/media", "not an object"])",
+                 R"(["POST", "/media", [{"media": "Waves"}]])",
+                 R"(["POST", "/media", {"media": {"$ne": 1}}])",
+                 R"(["POST", "/media", {"media": "Waves", "crop": {"left": true, "top": 0.1}}])",
+                 R"(["POST", "/media", {"media": "Waves", "end": "3; rm -rf /"}])",
+                 R"(["POST", "/look", {"screens": {"media_search": "sea"}}])",
+                 R"(["POST", "/look", {"screens": {"media_search": "nothing"}, "all": true, "intensity": 0.5}])",
+                 R"(["GET", "/rig", null])"});
+    EXPECT_EQ(reply(r[0]).value("media").toObject(),
+              (QJsonObject{{"name", "Waves"},
+                           {"id", "aaaaaaaaaaaa"},
+                           {"trim", QJsonObject{{"start", 1}, {"end", 3}, {"fade_in", 0}, {"fade_out", 0.5}}},
+                           {"plays_seconds", 2}}));
+    EXPECT_EQ(reply(r[1], 400).value("error").toString(), "expected a JSON object");
+    EXPECT_EQ(reply(r[2], 400).value("error").toString(), "expected a JSON object");
+    EXPECT_TRUE(reply(r[3], 422).value("error").toString().startsWith("expected {\"media\": a library name or id"));
+    EXPECT_EQ(reply(r[4]).value("media").toObject().value("crop").toObject(),
+              (QJsonObject{{"left", 0}, {"top", 0.1}, {"right", 0}, {"bottom", 0}}));
+    EXPECT_EQ(reply(r[5], 422).value("error").toString(), "end is seconds: a number");
+    EXPECT_EQ(reply(r[6]).value("media_search").toArray(), (QJsonArray{QJsonObject{{"asked", "sea"}}}));
+    EXPECT_EQ(reply(r[7], 422).value("error").toString(), "No backdrop for Wall: try other words.");
+    EXPECT_DOUBLE_EQ(s.rig.intensity(1), 1) << "the refused look changed nothing";
+    const MediaItem stored = *s.rig.store().mediaItem(video.sha256);
+    EXPECT_EQ(stored.trim, (ScreenVideoTrim{1, 3, 0, 0.5}));
+    EXPECT_EQ(stored.crop, (CropEdges{0, 0.1, 0, 0}));
+    const QJsonArray media = reply(r[8]).value("media").toArray();
+    ASSERT_EQ(media.size(), 1);
+    EXPECT_DOUBLE_EQ(media[0].toObject().value("plays_seconds").toDouble(), 2);
+}
+
+// A look waiting on its media step holds a thread; the step's own file work runs in the shared
+// pool, which such looks must never fill, even on a machine of one core.
+TEST(StoreServer, ALookWaitingOnItsMediaStepLeavesTheSharedPoolFree) {
+    StoreServer s(true);
+    ASSERT_NE(s.port, 0);
+    QThreadPool* shared = QThreadPool::globalInstance();
+    const int threads = shared->maxThreadCount();
+    shared->setMaxThreadCount(1);
+    s.target->setMediaResolver([](const QJsonObject&, ShowStore& store, std::function<void(ScreensMediaStep)> done) {
+        QThreadPool::globalInstance()->start([done, context = QPointer<ShowStore>(&store)] {
+            QMetaObject::invokeMethod(context, [done] {
+                done({QJsonObject{{"all", true}, {"intensity", 1}}, {QJsonObject{{"asked", "sea"}}}, std::nullopt});
+            }, Qt::QueuedConnection);
+        });
+    });
+    const auto r = runScenesClient(s.port, {R"(["POST", "/look", {"screens": {"media_search": "sea"}}])"});
+    shared->setMaxThreadCount(threads);
+    EXPECT_EQ(reply(r[0]).value("media_search").toArray(), (QJsonArray{QJsonObject{{"asked", "sea"}}}));
 }
 
 }  // namespace
