@@ -23,7 +23,7 @@ namespace lumora {
 
 namespace {
 
-QLabel* editorNote(const QString& text, QWidget* parent) {
+QLabel* backdropNote(const QString& text, QWidget* parent) {
     auto* label = Kit::text(text, Fonts::system(12.5), Color::textSecondary(), parent);
     label->setObjectName(QStringLiteral("note"));
     label->setWordWrap(true);
@@ -94,14 +94,14 @@ void BackdropEditor::refresh() {
 
     switch (backdrops::editorBody(backdrop, shown)) {
     case backdrops::EditorBody::controls: stack->addWidget(controls(*backdrop, next)); break;
-    case backdrops::EditorBody::noInputs: stack->addWidget(editorNote(backdrops::noInputsText(), next)); break;
+    case backdrops::EditorBody::noInputs: stack->addWidget(backdropNote(backdrops::noInputsText(), next)); break;
     case backdrops::EditorBody::emptyLibrary: {
         const bool canSearch = store.mediaSearch() != nullptr;
-        stack->addWidget(editorNote(backdrops::emptyLibraryText(canSearch), next));
+        stack->addWidget(backdropNote(backdrops::emptyLibraryText(canSearch), next));
         if (QWidget* search = backdrops::searchButton(context, target_, state_, next)) stack->addWidget(search, 0, Qt::AlignLeft);
         break;
     }
-    case backdrops::EditorBody::nothing: stack->addWidget(editorNote(backdrops::nothingText(target_), next)); break;
+    case backdrops::EditorBody::nothing: stack->addWidget(backdropNote(backdrops::nothingText(target_), next)); break;
     }
 
     // Every road here runs from a timer or the constructor, never from a control of the body.
