@@ -1,6 +1,7 @@
 #include "ui/stage/view/StageScene.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -203,15 +204,22 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             painter.drawText(at, p.text);
             break;
         }
-        case StagePrimitive::Kind::cells:
+        case StagePrimitive::Kind::cells: {
+            // Neighbouring cells often share a colour (a pulsed colour, a gradient's column); the
+            // raster engine sets up its pen and brush again on every change, so only changes are made.
+            std::optional<QColor> set;
             for (const auto& [corners, color] : p.cells) {
-                QPen pen(color, p.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-                pen.setMiterLimit(10);
-                painter.setPen(pen);
-                painter.setBrush(color);
+                if (color != set) {
+                    QPen pen(color, p.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+                    pen.setMiterLimit(10);
+                    painter.setPen(pen);
+                    painter.setBrush(color);
+                    set = color;
+                }
                 painter.drawPolygon(corners);
             }
             break;
+        }
         case StagePrimitive::Kind::image:
             painter.setOpacity(std::clamp(p.opacity, 0.0, 1.0));
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
