@@ -154,6 +154,10 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("film"), QStringLiteral("film")},
         {QStringLiteral("photo"), QStringLiteral("photo")},
         {QStringLiteral("video.fill"), QStringLiteral("video-fill")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("magnifier")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("xmark-circle-fill")},
+        {QStringLiteral("repeat"), QStringLiteral("repeat")},
+        {QStringLiteral("folder"), QStringLiteral("folder")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);
