@@ -43,6 +43,8 @@
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/stage/view/StageView.h"
 #include "app/ArrangeShots.h"
+#include "app/DrawerShots.h"
+#include "media/show/MediaImportService.h"
 #include "app/ScreensShots.h"
 
 namespace lumora {
@@ -773,6 +775,14 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else if (*only == "arrange") shootArrange(path, print);
         else if (*only == "beams") shootBeams(path, print);
         else if (*only == "drawing-aids") shootDrawingAids(path, print);
+        else if (*only == "drawer") {
+            StoreServices services;
+            services.media = std::make_shared<MediaImportService>();
+            SnapshotStore own(std::move(services));
+            makeDemoShow(*own.store);
+            own.startFrames();
+            shootMediaDrawer(*own.store, [&](const QString& name) { shoot.window(*own.store, name); });
+        }
         else if (*only == "screens") {
             SnapshotStore own;
             makeDemoShow(*own.store);

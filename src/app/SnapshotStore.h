@@ -17,12 +17,14 @@ namespace lumora {
 // A store of a snapshot group's own: no show file, no library folder, defaults in memory, and an
 // engine whose output never reaches the wire.
 struct SnapshotStore {
-    SnapshotStore() {
+    // `services`: the later parts a group needs (the drawer's group imports media).
+    explicit SnapshotStore(StoreServices services = {}) {
         ShowStore::Options options;
         options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
         ShowStore::Environment env;
         env.settings = &settings;
         env.network = &network;
+        env.services = std::move(services);
         store = std::make_unique<ShowStore>(std::move(options), std::move(env));
     }
     ~SnapshotStore() { store->engine().stop(); }

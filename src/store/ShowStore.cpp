@@ -73,7 +73,7 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
 
     // 2. to 5.
     fileURL_ = std::move(options.fileURL);
-    drawer_ = MediaDrawer::loadState(fileURL_ ? settings_ : nullptr);
+    drawer_.load(fileURL_ ? settings_ : nullptr);
     if (options.mediaFolder)
         mediaFolder_ = *options.mediaFolder;
     else if (fileURL_)

@@ -178,6 +178,7 @@ public:
     const std::optional<QString>& fileURL() const { return fileURL_; }
     const QString& mediaFolder() const { return mediaFolder_; }
     MediaDrawer& drawer() { return drawer_; }
+    const MediaDrawer& drawer() const { return drawer_; }
     ScreenSender& screenSender() { return *screenSender_; }
     // The screens link, held weakly: the control API's summary and output pictures.
     void setScreensReporter(std::weak_ptr<ScreensVistrelReporting> reporter) { vistrelReporter = std::move(reporter); }

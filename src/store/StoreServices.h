@@ -24,6 +24,7 @@
 #include "model/screens/ScreenLayout.h"
 #include "model/screens/ScreenSample.h"
 #include "store/BuskingSession.h"
+#include "store/MediaDrawer.h"
 #include "store/StoreRecords.h"
 
 // The services of later parts of the console that the store calls. Each is a small interface
@@ -221,35 +222,6 @@ public:
     };
     virtual Restored restoreOrvaneList(const SettingsStore& defaults) const;
     virtual void firstMirror(ShowStore& store, const SharedSceneList& list, Date at);
-};
-
-// The media drawer's shown state and height, kept in the user defaults when it is given some.
-class MediaDrawer {
-public:
-    static MediaDrawer loadState(SettingsStore* defaults);
-
-    bool shown() const { return shown_; }
-    double height() const { return height_; }
-    bool keepsDefaults() const { return defaults != nullptr; }
-    // The search field takes the keyboard when `focus` grows while this is set.
-    bool wantsKeyboard() const { return wantsKeyboard_; }
-    int focus() const { return focus_; }
-    const QString& searchText() const { return searchText_; }
-    void setShown(bool shown);
-    void setHeight(double height);
-    void setSearchText(QString text) { searchText_ = std::move(text); }
-    // Closes an open drawer (its search emptied) or opens a closed one without taking the keyboard.
-    void toggle();
-    // Opens the drawer with its search field taking the keyboard.
-    void openForSearch();
-
-private:
-    SettingsStore* defaults = nullptr;
-    bool shown_ = false;
-    double height_ = 260;
-    bool wantsKeyboard_ = false;
-    int focus_ = 0;
-    QString searchText_;
 };
 
 // Everything above in one bundle; an empty slot gets the base class.

@@ -89,6 +89,8 @@ public:
     const QString& indexFolder() const { return folder; }
     const std::optional<QString>& desktop() const { return desktopFolder; }
     MediaIndexer* indexer() const { return index.get(); }
+    // For searches off the main thread: the index stays open while they read it.
+    std::shared_ptr<const MediaIndexer> sharedIndexer() const { return index; }
     bool watches() const { return watching; }
     bool running() const { return isRunning; }
     const std::optional<Queued>& queued() const { return waiting; }

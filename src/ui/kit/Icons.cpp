@@ -162,6 +162,7 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("folder"), QStringLiteral("folder")},
         {QStringLiteral("arrow.down"), QStringLiteral("arrow-down")},
         {QStringLiteral("star.fill"), QStringLiteral("star-fill")},
+        {QStringLiteral("repeat"), QStringLiteral("repeat")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

@@ -4,6 +4,9 @@
 #include <memory>
 
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 #include "control/ListenAddress.h"
 #include "model/core/Date.h"
@@ -34,6 +37,8 @@ struct SettingsEnvironment {
     std::function<Date()> now = [] { return Date::now(); };
     // Where the control API listens, for the Orvane tab; none: on every address, port 51770.
     std::function<ListenAddress()> listening;
+    // Asks for media folders to add; none: the standard folder chooser.
+    std::function<QStringList(QWidget* parent)> chooseFolders;
 };
 
 }  // namespace lumora

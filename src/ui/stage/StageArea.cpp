@@ -1,5 +1,8 @@
 #include "ui/stage/StageArea.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <mutex>
 
 #include <QPainter>
@@ -11,6 +14,7 @@
 #include "ui/stage/DMXMonitorView.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Palette.h"
+#include "ui/media/MediaDrawerView.h"
 #include "ui/stage/StageToolbar.h"
 #include "ui/stage/view/StageView.h"
 #include "ui/stage/StageInteraction.h"
@@ -183,6 +187,9 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
     monitor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     strip->addWidget(monitor_);
     drawer_ = new QWidget(this);
+    auto* drawerColumn = new QVBoxLayout(drawer_);
+    drawerColumn->setContentsMargins(0, 0, 0, 0);
+    drawerColumn->setSpacing(0);
     column->addWidget(toolbar_);
     column->addWidget(stack_, 1);
     column->addWidget(monitorStrip_);
@@ -195,6 +202,9 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
             const auto& all = engine.latest().universes;
             const auto it = all.find(universe);
             return it == all.end() ? Bytes(512, 0) : it->second;
+        });
+        connect(&store->drawer(), &MediaDrawer::changed, this, [this](MediaDrawer::Field f) {
+            if (f == MediaDrawer::Field::shown || f == MediaDrawer::Field::height) refresh();
         });
         connect(store, &ShowStore::fieldChanged, this, [this, store](ShowStore::Field f) {
             if (f == ShowStore::Field::show) monitor_->setShow(store->show());
@@ -221,8 +231,21 @@ void StageArea::refresh() {
     toolbar_->setVisible(!locked);
     monitorStrip_->setVisible(state->showMonitor() && !locked);
     const bool drawerShown = env.store && env.store->drawer().shown() && !locked;
+    // The drawer's view starts afresh each time it opens.
+    if (drawerShown && !drawerView_) {
+        drawerView_ = new MediaDrawerView(*env.store, drawer_);
+        drawer_->layout()->addWidget(drawerView_);
+    } else if (!drawerShown && drawerView_) {
+        // Later: the drawer may be closing from one of its own keys or buttons.
+        drawerView_->hide();
+        drawerView_->deleteLater();
+        drawerView_ = nullptr;
+    }
     drawer_->setVisible(drawerShown);
-    if (drawerShown) drawer_->setFixedHeight(int(env.store->drawer().height()));
+    if (drawerShown) {
+        const double h = env.store->drawer().height();
+        drawer_->setFixedHeight(std::isfinite(h) ? int(std::clamp(h, 0.0, 4000.0)) : 250);
+    }
 }
 
 }  // namespace lumora

@@ -2,12 +2,16 @@
 
 #include <memory>
 
+#include <QPointer>
 #include <QWidget>
 
+#include "ui/media/MediaDrawerView.h"
 #include "ui/stage/MainViewState.h"
 #include "ui/kit/WindowEnvironment.h"
 
 namespace lumora {
+
+class MediaDrawerView;
 
 class BlindBanner;
 class DMXMonitorView;
@@ -63,9 +67,10 @@ public:
     void setUndo(std::shared_ptr<UndoRegistrar> undo);
     QWidget* monitorStrip() const { return monitorStrip_; }
     DMXMonitorView* monitor() const { return monitor_; }
-    // The media drawer's place, empty until the drawer's own part is given.
+    // The media drawer's place, and its view while the drawer is open.
     QWidget* drawer() const { return drawer_; }
-    // Reads the store again; the media drawer's state is not observed, so whoever toggles it calls this.
+    MediaDrawerView* drawerView() const { return drawerView_; }
+    // Reads the store again.
     void refresh();
 
 signals:
@@ -80,6 +85,7 @@ private:
     QWidget* monitorStrip_;
     DMXMonitorView* monitor_;
     QWidget* drawer_;
+    QPointer<MediaDrawerView> drawerView_;
     bool drawerWasShown = false;
 };
 

@@ -28,7 +28,7 @@ TEST(SettingsView, OpensOnOutputWithItsTabsAndIsDisabledUnderTheLock) {
     ASSERT_NE(view, nullptr);
     QStringList titles;
     for (int i = 0; i < view->tabs()->count(); ++i) titles << view->tabs()->tabText(i);
-    EXPECT_EQ(titles, (QStringList{"Output", "Tempo && MIDI", "Stage", "Screens", "Orvane", "Keyboard"}));
+    EXPECT_EQ(titles, (QStringList{"Output", "Tempo && MIDI", "Stage", "Screens", "Media", "Orvane", "Keyboard"}));
     EXPECT_EQ(view->tabs()->currentIndex(), 0);
     EXPECT_NE(view->tab("Tempo & MIDI"), nullptr);
     EXPECT_EQ(overlay->size(), AppWindows::kSettingsSize);

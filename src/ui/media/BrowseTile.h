@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+namespace lumora {
+
+// What one result tile shows; the owner fills it.
+struct BrowseTile {
+    QString title;
+    QString detail;
+    std::optional<QString> line;
+    QString symbol;
+    QColor color;
+    std::optional<QImage> thumbnail;
+    std::optional<QString> badge;
+    std::optional<QString> problem;
+    bool isUp = false;
+    bool picked = false;
+    std::optional<double> width;
+    bool fitsPicture = false;
+    int detailLines = 1;
+
+    // Over the picture: the length, the loop mark, the copy veil.
+    std::optional<QString> durationBadge;
+    bool loops = false;
+    bool veiled = false;
+
+    bool operator==(const BrowseTile&) const = default;
+};
+
+// A result tile of the library drawer and the search panel: a picture 72 high, its title and one
+// line below; clicks, double-clicks, drags and menus go to the owner's callbacks.
+class BrowseTileView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int tileWidth = 176;
+
+    explicit BrowseTileView(QString id, QWidget* parent = nullptr);
+    const QString& id() const { return id_; }
+    const BrowseTile& tile() const { return tile_; }
+    void setTile(BrowseTile tile);
+    // The text a drag carries; none: the tile is not dragged.
+    void setDragText(std::optional<QString> text) { dragText = std::move(text); }
+
+    QSize sizeHint() const override;
+
+signals:
+    void clicked(const QString& id);
+    void doubleClicked(const QString& id);
+    void menuAsked(const QString& id, const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    QString id_;
+    BrowseTile tile_;
+    std::optional<QString> dragText;
+    QPoint pressAt;
+};
+
+}  // namespace lumora

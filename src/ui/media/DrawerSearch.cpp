@@ -1,0 +1,221 @@
+#include "ui/media/DrawerSearch.h"
+
+#include <algorithm>
+#include <set>
+
+#include <QRegularExpression>
+#include <QThreadPool>
+
+#include "media/index/MediaIndexer.h"
+#include "media/search/NaturalMediaQuery.h"
+
+namespace lumora {
+
+namespace DrawerSearch {
+
+namespace {
+
+std::set<IndexedMedia::Kind> drawerPictureKinds() { return {IndexedMedia::Kind::video, IndexedMedia::Kind::still}; }
+
+int wordCount(const QString& text) {
+    static const QRegularExpression runs(QStringLiteral("\\S+"));
+    int n = 0;
+    for (auto it = runs.globalMatch(text); it.hasNext(); it.next()) ++n;
+    return n;
+}
+
+// The kind chip over what a sentence asked for: a chip other than All wins; All keeps the
+// sentence's picture kinds, and never sound.
+MediaSearchFilters mergedWithKind(MediaSearchFilters sentence, const MediaSearchFilters& base, MediaDrawerKind kind) {
+    MediaSearchFilters out = std::move(sentence);
+    if (kind != MediaDrawerKind::all) {
+        out.kinds = base.kinds;
+    } else if (out.kinds) {
+        std::set<IndexedMedia::Kind> kept;
+        for (IndexedMedia::Kind k : *out.kinds)
+            if (k != IndexedMedia::Kind::audio) kept.insert(k);
+        out.kinds = kept.empty() ? drawerPictureKinds() : kept;
+    } else {
+        out.kinds = drawerPictureKinds();
+    }
+    if (base.aspect) {
+        out.aspect = base.aspect;
+        out.orientation.reset();
+    }
+    if (base.duration) out.duration = base.duration;
+    if (base.color) out.color = base.color;
+    if (base.sources) out.sources = base.sources;
+    out.loopsOnly = base.loopsOnly || out.loopsOnly;
+    return out;
+}
+
+}  // namespace
+
+BackdropSearch::Filters kindFilters(MediaDrawerKind kind) {
+    BackdropSearch::Filters f;
+    f.suitsScreen = false;
+    switch (kind) {
+    case MediaDrawerKind::all: f.kind = BackdropSearch::Filters::Kind::any; break;
+    case MediaDrawerKind::pictures: f.kind = BackdropSearch::Filters::Kind::still; break;
+    case MediaDrawerKind::videos: f.kind = BackdropSearch::Filters::Kind::video; break;
+    case MediaDrawerKind::loops:
+        f.kind = BackdropSearch::Filters::Kind::video;
+        f.loopsOnly = true;
+        break;
+    }
+    return f;
+}
+
+MediaSearchFilters searchFilters(MediaDrawerKind kind) { return BackdropSearch::mediaFilters(kindFilters(kind), std::nullopt, {}); }
+
+DrawerSearchAnswer searchWords(const QString& text, MediaDrawerKind kind, const MediaIndexer* indexer,
+                               const std::map<QString, QString>& sourceNames) {
+    DrawerSearchAnswer answer;
+    if (!indexer) return answer;
+    const MediaSearchFilters base = searchFilters(kind);
+    const QString trimmed = text.trimmed();
+    MediaSearchQuery query;
+    if (wordCount(trimmed) >= sentenceWords) {
+        const NaturalMediaQuery sentence = NaturalMediaQuery::parse(trimmed, sourceNames);
+        query.filters = mergedWithKind(sentence.query.filters, base, kind);
+        answer.understood = sentence.understood;
+    } else {
+        query.filters = base;
+    }
+    query.text = trimmed;
+    query.limit = resultLimit;
+    query.typeAhead = !trimmed.isEmpty();
+    answer.found = indexer->search(query);
+    answer.used = query.filters;
+    return answer;
+}
+
+std::vector<MediaSearchResult> newestInFolders(MediaDrawerKind kind, int count, const MediaIndexer* indexer,
+                                               const QStringList& showHashes) {
+    if (!indexer) return {};
+    MediaSearchQuery query;
+    query.filters = searchFilters(kind);
+    query.limit = int(showHashes.size()) + count;
+    const std::set<QString> held(showHashes.begin(), showHashes.end());
+    std::vector<MediaSearchResult> out;
+    for (MediaSearchResult& r : indexer->search(query)) {
+        if (held.contains(r.item.sha256)) continue;
+        out.push_back(std::move(r));
+        if (int(out.size()) == count) break;
+    }
+    return out;
+}
+
+DrawerSearchAnswer run(const DrawerSearchInput& input) {
+    const DrawerSearchKey& key = input.key;
+    const MediaIndexer* indexer = input.indexer.get();
+    DrawerSearchAnswer answer;
+    bool done = false;
+    if (key.like && indexer) {
+        answer.used = searchFilters(key.kind);
+        try {
+            answer.found = indexer->similar(*key.like, answer.used, resultLimit);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // The item left the index since it was chosen: nothing is like it any more.
+            answer.found.clear();
+        }
+        done = true;
+    }
+    if (!done && key.hasQuery()) {
+        answer = searchWords(key.text, key.kind, indexer, input.sourceNames);
+    } else if (!done) {
+        answer.found = newestInFolders(key.kind, resultLimit, indexer, input.showHashes);
+    }
+    if (indexer && !input.showHashes.isEmpty()) answer.showIndexed = indexer->store().items(input.showHashes);
+    return answer;
+}
+
+std::vector<MediaItem> showMedia(const std::vector<MediaItem>& media, MediaDrawerKind kind,
+                                 const std::map<QString, IndexedMedia>& showIndexed) {
+    std::vector<MediaItem> out;
+    for (const MediaItem& item : media) {
+        bool keep = false;
+        switch (kind) {
+        case MediaDrawerKind::all: keep = true; break;
+        case MediaDrawerKind::pictures: keep = item.kind == MediaItem::Kind::image; break;
+        case MediaDrawerKind::videos: keep = item.kind == MediaItem::Kind::video; break;
+        case MediaDrawerKind::loops: {
+            const auto it = showIndexed.find(item.sha256);
+            keep = item.kind == MediaItem::Kind::video && it != showIndexed.end() && it->second.loops;
+            break;
+        }
+        }
+        if (keep) out.push_back(item);
+    }
+    return out;
+}
+
+QStringList tileIDs(bool searching, const std::vector<MediaItem>& shown, const std::vector<MediaSearchResult>& found) {
+    QStringList ids;
+    if (!searching)
+        for (const MediaItem& item : shown) ids << item.sha256;
+    for (const MediaSearchResult& r : found) ids << r.item.sha256;
+    return ids;
+}
+
+}  // namespace DrawerSearch
+
+struct DrawerSearcher::Pool {
+    QThreadPool threads;
+};
+
+DrawerSearcher::DrawerSearcher(TaskScheduler& tasks, Worker worker, QObject* parent)
+    : QObject(parent), tasks(tasks), worker(std::move(worker)) {
+    qRegisterMetaType<DrawerSearchKey>();
+    qRegisterMetaType<DrawerSearchAnswer>();
+    if (!this->worker) {
+        pool = std::make_unique<Pool>();
+        pool->threads.setMaxThreadCount(1);
+        this->worker = [threads = &pool->threads](std::function<void()> job) { threads->start(std::move(job)); };
+    }
+}
+
+DrawerSearcher::~DrawerSearcher() {
+    if (wait) wait->cancel();
+    generation->fetch_add(1);
+    if (pool) pool->threads.waitForDone();
+}
+
+void DrawerSearcher::request(DrawerSearchInput input) {
+    if (current == input.key) return;
+    current = input.key;
+    if (wait) wait->cancel();
+    wait.reset();
+    const quint64 mine = generation->fetch_add(1) + 1;
+    pending = true;
+    if (input.key.hasQuery()) {
+        wait = tasks.after(DrawerSearch::typingWait, [this, input = std::move(input), mine]() mutable {
+            wait.reset();
+            start(std::move(input), mine);
+        });
+    } else {
+        start(std::move(input), mine);
+    }
+}
+
+void DrawerSearcher::start(DrawerSearchInput input, quint64 mine) {
+    // The searcher outlives its jobs (its destructor waits for its worker), so the answer can be
+    // posted to it from the worker.
+    worker([this, input = std::move(input), mine, generation = generation]() {
+        // A newer key came while this one queued: its answer would be dropped anyway.
+        if (generation->load() != mine) return;
+        DrawerSearchAnswer answer = DrawerSearch::run(input);
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = input.key, answer = std::move(answer), mine, generation]() {
+                if (generation->load() != mine) return;
+                pending = false;
+                emit answered(key, answer);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace lumora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace lumora {
+
+class LumoraHotMedia;
+class LumoraMediaSearch;
+class ShowStore;
+
+// Settings ▸ Media: the folders the media index searches (add, remove, index now), the copies of
+// share media kept on this computer, and where the index lives and how far indexing has got.
+class MediaSettingsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Asks for folders to add; empty when the operator cancelled.
+    using FolderChooser = std::function<QStringList(QWidget* parent)>;
+
+    explicit MediaSettingsView(ShowStore* store, FolderChooser chooseFolders = {}, QWidget* parent = nullptr);
+
+    // The standard folder chooser: several folders, no files.
+    static QStringList chooseFoldersWithDialog(QWidget* parent);
+
+    QPushButton* addButton() const { return add; }
+    QPushButton* indexNowButton() const { return indexNow; }
+    // The trash button of each folder row, in the folders' order.
+    QList<QPushButton*> removeButtons() const;
+    QStringList texts() const;
+
+private:
+    void rebuild();
+
+    ShowStore* store;
+    LumoraMediaSearch* search = nullptr;
+    LumoraHotMedia* hot = nullptr;
+    FolderChooser chooseFolders;
+    QVBoxLayout* body = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* indexNow = nullptr;
+    QList<QPointer<QPushButton>> removes;
+};
+
+}  // namespace lumora

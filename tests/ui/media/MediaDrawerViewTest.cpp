@@ -1,0 +1,422 @@
+#include <limits>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "media/index/MediaIndexer.h"
+#include "media/search/LumoraMediaSearch.h"
+#include "media/search/MediaFolders.h"
+#include "media/show/MediaImportService.h"
+#include "store/ShowStore.h"
+#include "support/QuietStore.h"
+#include "ui/media/BrowseTile.h"
+#include "ui/media/DrawerTexts.h"
+#include "ui/media/MediaDrawerView.h"
+
+namespace lumora::drawerview {
+
+// The typing wait's clock, moved by hand.
+class HandClock final : public TaskScheduler {
+public:
+    StoreTaskHandle after(double seconds, std::function<void()> body) override {
+        auto t = std::make_shared<Task>();
+        t->due = now + seconds;
+        t->body = std::move(body);
+        tasks.push_back(t);
+        return t;
+    }
+    StoreTaskHandle every(double, std::function<void()>) override { return nullptr; }
+    void advance(double seconds) {
+        now += seconds;
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            auto t = tasks[i];
+            if (!t->cancelled && t->due <= now + 1e-9) {
+                t->cancelled = true;
+                t->body();
+            }
+        }
+        std::erase_if(tasks, [](const auto& t) { return t->cancelled; });
+    }
+
+private:
+    struct Task final : StoreTask {
+        void cancel() override { cancelled = true; }
+        bool isCancelled() const override { return cancelled; }
+        double due = 0;
+        std::function<void()> body;
+        bool cancelled = false;
+    };
+    double now = 0;
+    std::vector<std::shared_ptr<Task>> tasks;
+};
+
+QString hashOf(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()); }
+
+StoreServices importingServices() {
+    StoreServices services;
+    services.media = std::make_shared<MediaImportService>();
+    return services;
+}
+
+// A show with one screen and two pictures, a media index with folder items, and the drawer over it.
+struct DrawerRig {
+    DrawerRig() {
+        folder = temp.path() + "/Folder";
+        QDir().mkpath(folder);
+        search = std::make_shared<LumoraMediaSearch>(temp.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(),
+                                                     nullptr, nullptr, false, std::nullopt);
+        ShowFile show = q.store->show();
+        ScreenCanvas canvas;
+        canvas.id = "main";
+        canvas.name = "Main Screen";
+        show.screens.canvases.push_back(canvas);
+        for (const auto& [digit, name] : {std::pair{'a', "Cross"}, std::pair{'b', "Waves"}}) {
+            MediaItem item;
+            item.sha256 = QString(64, QLatin1Char(digit));
+            item.name = name;
+            item.fileName = item.sha256 + ".png";
+            show.media.push_back(item);
+        }
+        q.store->setShow(std::move(show));
+        q.store->setMediaSearch(search);
+        for (int i = 0; i < 600 && search->running(); ++i) QTest::qWait(20);
+    }
+    ~DrawerRig() {
+        view.reset();
+        QDir(q.store->mediaFolder()).removeRecursively();
+        search->stop();
+        search->closeIndex();
+    }
+
+    // A real picture in the media folder; index() has the index read it.
+    QString addFolderPicture(const QString& name, QColor colour) {
+        QImage image(64, 36, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = folder + "/" + name + ".png";
+        image.save(path);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        ++pictures;
+        return hashOf(f.readAll());
+    }
+    // Adds the media folder and waits (bounded) for the index run to take every picture.
+    void index() {
+        search->addFolders({folder});
+        for (int i = 0; i < 600 && (search->running() || search->itemCount() < pictures); ++i) QTest::qWait(20);
+        ASSERT_GE(search->itemCount(), pictures);
+    }
+
+    MediaDrawerView& open() {
+        if (pictures > 0) index();
+        q.store->drawer().toggle();
+        view = std::make_unique<MediaDrawerView>(*q.store, nullptr, &clock, [](std::function<void()> job) { job(); });
+        view->resize(900, 300);
+        settle();
+        return *view;
+    }
+    // Lets the worker's answers land.
+    void settle() { QCoreApplication::sendPostedEvents(); }
+    void type(const QString& text) {
+        view->searchField()->setText(text);
+        emit view->searchField()->textEdited(text);
+    }
+    ShowStore& store() { return *q.store; }
+
+    QTemporaryDir temp;
+    QString folder;
+    test::QuietStore q{std::nullopt, importingServices()};
+    HandClock clock;
+    std::shared_ptr<LumoraMediaSearch> search;
+    std::unique_ptr<MediaDrawerView> view;
+    int pictures = 0;
+};
+
+bool sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+    return press.isAccepted();
+}
+
+TEST(MediaDrawerView, TypingWaitsAndAStaleKeyIsDropped) {
+    DrawerRig rig;
+    rig.addFolderPicture("blue sky", Qt::blue);
+    rig.addFolderPicture("red fire", Qt::red);
+    MediaDrawerView& view = rig.open();
+    int searches = 0;
+    QObject::connect(&view, &MediaDrawerView::searched, [&] { ++searches; });
+    EXPECT_EQ(view.found().size(), 2u);  // browsing: no wait
+    EXPECT_EQ(view.tileIDs().size(), 4u);
+
+    rig.type("blu");
+    rig.clock.advance(0.1);
+    rig.settle();
+    EXPECT_EQ(searches, 0);
+    rig.type("blue");  // a new key: the first wait is dropped
+    rig.clock.advance(0.1);
+    rig.settle();
+    EXPECT_EQ(searches, 0);
+    rig.clock.advance(0.02);
+    rig.settle();
+    EXPECT_EQ(searches, 1);
+    ASSERT_EQ(view.found().size(), 1u);
+    EXPECT_EQ(view.found().front().item.name, "blue sky");
+    EXPECT_TRUE(view.isSearching());
+
+    rig.type("");  // back to browsing, at once
+    rig.settle();
+    EXPECT_EQ(searches, 2);
+    EXPECT_EQ(view.found().size(), 2u);
+}
+
+TEST(MediaDrawerView, TheWorkerDropsAnswersOfAnOlderKey) {
+    DrawerRig rig;
+    rig.addFolderPicture("blue sky", Qt::blue);
+    rig.index();
+    std::vector<std::function<void()>> held;
+    rig.store().drawer().toggle();
+    MediaDrawerView view(rig.store(), nullptr, &rig.clock, [&](std::function<void()> job) { held.push_back(std::move(job)); });
+    rig.view.reset();
+    ASSERT_EQ(held.size(), 1u);  // browsing, queued
+    rig.store().drawer().setKind(MediaDrawerKind::videos);
+    ASSERT_EQ(held.size(), 2u);
+    for (auto& job : held) job();  // the first is stale by now
+    int searches = 0;
+    QObject::connect(&view, &MediaDrawerView::searched, [&] { ++searches; });
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(searches, 1);
+    EXPECT_TRUE(view.found().empty());  // no videos in the folder
+}
+
+TEST(MediaDrawerView, ArrowsLightAndReturnPutsUp) {
+    DrawerRig rig;
+    MediaDrawerView& view = rig.open();
+    QWidget* field = view.searchField();
+    EXPECT_TRUE(sendKey(field, Qt::Key_Down));
+    EXPECT_EQ(rig.store().drawer().lit(), QString(64, 'a'));
+    sendKey(field, Qt::Key_Down);
+    sendKey(field, Qt::Key_Down);
+    EXPECT_EQ(rig.store().drawer().lit(), QString(64, 'b'));
+    ASSERT_NE(view.tile(QString(64, 'b')), nullptr);
+    EXPECT_TRUE(view.tile(QString(64, 'b'))->tile().picked);
+    EXPECT_FALSE(view.tile(QString(64, 'a'))->tile().picked);
+
+    sendKey(field, Qt::Key_Return);
+    ASSERT_EQ(rig.store().show().live.backdrops.size(), 1u);
+    EXPECT_TRUE(Backdrop::usesAsset(rig.store().show().live.backdrops, QString(64, 'b')));
+    EXPECT_FALSE(rig.store().blind().has_value());
+
+    sendKey(field, Qt::Key_Up);
+    sendKey(field, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(rig.store().blind().has_value());
+    EXPECT_TRUE(Backdrop::usesAsset(rig.store().show().live.backdrops, QString(64, 'b')));  // live untouched
+}
+
+TEST(MediaDrawerView, ReturnWithNothingLitTakesTheFirstTileAndNoTilesIsNotHandled) {
+    DrawerRig rig;
+    MediaDrawerView& view = rig.open();
+    EXPECT_TRUE(view.handleKey({BrowseKey::Kind::enter}));
+    EXPECT_EQ(rig.store().drawer().lit(), QString(64, 'a'));
+
+    rig.store().drawer().setKind(MediaDrawerKind::loops);
+    rig.settle();
+    EXPECT_TRUE(view.tileIDs().isEmpty());
+    EXPECT_FALSE(view.handleKey({BrowseKey::Kind::enter}));
+}
+
+TEST(MediaDrawerView, AltReturnCopiesAFolderItemIntoTheShowOnly) {
+    DrawerRig rig;
+    const QString sha = rig.addFolderPicture("blue sky", Qt::blue);
+    MediaDrawerView& view = rig.open();
+    rig.store().drawer().setLit(sha);
+    view.handleKey({BrowseKey::Kind::enter, true, true});  // Alt wins over Ctrl
+    for (int i = 0; i < 200 && view.picking(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(view.picking());
+    EXPECT_FALSE(view.problem()) << view.problem().value_or("").toStdString();
+    EXPECT_TRUE(rig.store().mediaItem(sha).has_value());
+    EXPECT_TRUE(rig.store().show().live.backdrops.empty());
+}
+
+TEST(MediaDrawerView, OneCopyAtATime) {
+    DrawerRig rig;
+    const QString first = rig.addFolderPicture("blue sky", Qt::blue);
+    const QString second = rig.addFolderPicture("red fire", Qt::red);
+    MediaDrawerView& view = rig.open();
+    view.copyIntoShow(first);
+    if (view.picking()) {
+        view.putUp(second);  // lights it, copies nothing
+        EXPECT_EQ(rig.store().drawer().lit(), second);
+        EXPECT_EQ(view.picking(), first);
+        for (int i = 0; i < 200 && view.picking(); ++i) QTest::qWait(10);
+    }
+    EXPECT_TRUE(rig.store().mediaItem(first).has_value());
+    EXPECT_FALSE(rig.store().mediaItem(second).has_value());
+}
+
+TEST(MediaDrawerView, MoreLikeThisAndBack) {
+    DrawerRig rig;
+    const QString blue = rig.addFolderPicture("blue sky", Qt::blue);
+    rig.addFolderPicture("red fire", Qt::red);
+    MediaDrawerView& view = rig.open();
+    std::unique_ptr<QMenu> menu(view.tileMenu(blue));
+    QStringList titles;
+    for (QAction* a : menu->actions()) titles << (a->isSeparator() ? QString("—") : a->text());
+    EXPECT_EQ(titles, (QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind", "Colour the Lights from This…",
+                                   "Copy into the Show Only", "More Like This", "—"}));
+    for (QAction* a : menu->actions())
+        if (a->text() == "More Like This") a->trigger();
+    rig.settle();
+    ASSERT_TRUE(view.like());
+    EXPECT_EQ(view.like()->sha256, blue);
+    EXPECT_TRUE(view.isSearching());
+    for (const MediaSearchResult& r : view.found()) EXPECT_NE(r.item.sha256, blue);
+
+    rig.type("sky");
+    EXPECT_TRUE(view.handleKey({BrowseKey::Kind::escape}));
+    EXPECT_FALSE(view.like());
+    EXPECT_EQ(rig.store().drawer().text(), "sky");
+    view.handleKey({BrowseKey::Kind::escape});
+    EXPECT_TRUE(rig.store().drawer().text().isEmpty());
+    EXPECT_TRUE(rig.store().drawer().shown());
+    view.handleKey({BrowseKey::Kind::escape});
+    EXPECT_FALSE(rig.store().drawer().shown());
+}
+
+TEST(MediaDrawerView, ShowTileMenuOffersMoreLikeThisOnlyForIndexedItems) {
+    DrawerRig rig;
+    MediaDrawerView& view = rig.open();
+    std::unique_ptr<QMenu> menu(view.tileMenu(QString(64, 'a')));
+    EXPECT_TRUE(menu->actions().isEmpty());
+}
+
+TEST(MediaDrawerView, MessagesAndFooter) {
+    DrawerRig rig;
+    MediaDrawerView& view = rig.open();
+    EXPECT_EQ(view.messages(), QStringList{"Nothing indexed yet. Add media folders in Settings ▸ Media."});
+    EXPECT_EQ(view.footerTexts(), (QStringList{"Return Put It Up", "Alt+Return Copy Into the Show", "Ctrl+Return Blind", "Esc Clear"}));
+    rig.store().drawer().setKind(MediaDrawerKind::loops);
+    rig.settle();
+    EXPECT_EQ(view.messages(), (QStringList{"No loops in the show.", "Nothing indexed yet. Add media folders in Settings ▸ Media."}));
+    rig.store().drawer().setKind(MediaDrawerKind::videos);
+    rig.type("blue");
+    rig.clock.advance(0.12);
+    rig.settle();
+    EXPECT_EQ(view.messages(), QStringList{"Nothing found for “blue” in Videos. Try other words."});
+}
+
+TEST(DrawerTexts, TilesHelpsAndSentences) {
+    IndexedMedia video;
+    video.name = "Sunrise";
+    video.kind = IndexedMedia::Kind::video;
+    video.width = 1920;
+    video.height = 1080;
+    EXPECT_EQ(DrawerTexts::folderDetail(video, "A, B"), "Video · 16:9 · A, B");
+    video.width.reset();
+    EXPECT_EQ(DrawerTexts::folderDetail(video, ""), "Video");
+
+    MediaItem clip;
+    clip.kind = MediaItem::Kind::video;
+    clip.duration = 20;
+    clip.trim = ScreenVideoTrim{2.0, 12.6, 0, 0};
+    EXPECT_EQ(mediaDurationText(*DrawerTexts::playedLength(clip)), "0:11");
+    clip.trim = ScreenVideoTrim{15, 12, 0, 0};
+    EXPECT_EQ(mediaDurationText(*DrawerTexts::playedLength(clip)), "0:00");
+    clip.duration.reset();
+    EXPECT_FALSE(DrawerTexts::playedLength(clip));
+
+    EXPECT_EQ(DrawerTexts::putUpHelp(QString("Main Screen · Left")), "Double-click to put it on Main Screen · Left.");
+    EXPECT_EQ(DrawerTexts::putUpHelp(std::nullopt), "Double-click to copy it into the show.");
+    EXPECT_EQ(DrawerTexts::keyHints(false, false), QStringList{"Esc Clear"});
+    EXPECT_EQ(DrawerTexts::keyHints(false, true), (QStringList{"Return Copy Into the Show", "Esc Clear"}));
+    EXPECT_EQ(DrawerTexts::keyHints(true, false), (QStringList{"Return Put It Up", "Ctrl+Return Blind", "Esc Clear"}));
+    EXPECT_EQ(DrawerTexts::nothingFound("", MediaDrawerKind::all), "Nothing found for “”. Try other words.");
+    EXPECT_EQ(DrawerTexts::nothingElse(MediaDrawerKind::pictures), "Nothing else in the media folders is pictures.");
+    EXPECT_EQ(DrawerTexts::noShowMedia(MediaDrawerKind::all), "No pictures or videos in the show yet. Drop them on the window, or Import…");
+    EXPECT_EQ(DrawerTexts::inUseMessage({"Main Screen", "Blind"}), "It's on Main Screen, Blind. Take it off there first, then delete it.");
+}
+
+TEST(DrawerSearch, KindsAndSentences) {
+    struct Case {
+        MediaDrawerKind kind;
+        std::set<IndexedMedia::Kind> kinds;
+        bool loops;
+    };
+    const Case cases[] = {
+        {MediaDrawerKind::all, {IndexedMedia::Kind::video, IndexedMedia::Kind::still}, false},
+        {MediaDrawerKind::pictures, {IndexedMedia::Kind::still}, false},
+        {MediaDrawerKind::videos, {IndexedMedia::Kind::video}, false},
+        {MediaDrawerKind::loops, {IndexedMedia::Kind::video}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawText(c.kind).toStdString());
+        const MediaSearchFilters f = DrawerSearch::searchFilters(c.kind);
+        EXPECT_EQ(f.kinds, c.kinds);
+        EXPECT_EQ(f.loopsOnly, c.loops);
+        EXPECT_FALSE(f.aspect);
+        EXPECT_FALSE(f.color);
+    }
+    DrawerRig rig;
+    rig.addFolderPicture("blue sky", Qt::blue);
+    rig.index();
+    const MediaIndexer* indexer = rig.search->indexer();
+    // Two words are words; three are a sentence, whose kinds the chip overrides.
+    EXPECT_TRUE(DrawerSearch::searchWords("blue videos", MediaDrawerKind::all, indexer, {}).understood.isEmpty());
+    const DrawerSearchAnswer sentence = DrawerSearch::searchWords("slow blue videos", MediaDrawerKind::all, indexer, {});
+    EXPECT_FALSE(sentence.understood.isEmpty());
+    EXPECT_EQ(sentence.used.kinds, (std::set{IndexedMedia::Kind::video}));
+    const DrawerSearchAnswer pictures = DrawerSearch::searchWords("slow blue videos", MediaDrawerKind::pictures, indexer, {});
+    EXPECT_EQ(pictures.used.kinds, (std::set{IndexedMedia::Kind::still}));
+    const DrawerSearchAnswer loops = DrawerSearch::searchWords("slow blue videos", MediaDrawerKind::loops, indexer, {});
+    EXPECT_TRUE(loops.used.loopsOnly);
+    EXPECT_TRUE(DrawerSearch::searchWords("blue", MediaDrawerKind::all, nullptr, {}).found.empty());
+}
+
+TEST(DrawerResizeBar, DraggedHeightsStayWithinTheLimits) {
+    struct Case {
+        double start, dy, height;
+    };
+    const Case cases[] = {{250, -40, 290}, {250, 200, 160}, {700, -10, 560}, {250, -1000, 560},
+                          {std::numeric_limits<double>::quiet_NaN(), -40, 290}};
+    for (const Case& c : cases) EXPECT_EQ(DrawerResizeBar::draggedHeight(c.start, c.dy, 160, 560), c.height);
+}
+
+}  // namespace lumora::drawerview
+
+namespace lumora::drawerview {
+
+TEST(MediaDrawerView, ImportKeepsTheGoodFilesAndShowsTheFirstProblem) {
+    DrawerRig rig;
+    MediaDrawerView& view = rig.open();
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString good = rig.temp.path() + "/green.png";
+    image.save(good);
+    const QString bad = rig.temp.path() + "/broken.png";
+    QFile f(bad);
+    f.open(QIODevice::WriteOnly);
+    f.write("not a picture");
+    f.close();
+    view.importFiles({good, bad});
+    EXPECT_TRUE(view.importing());
+    for (int i = 0; i < 300 && view.importing(); ++i) QTest::qWait(10);
+    EXPECT_FALSE(view.importing());
+    EXPECT_EQ(rig.store().show().media.size(), 3u);
+    ASSERT_TRUE(view.problem());
+    EXPECT_TRUE(view.problem()->contains("broken.png")) << view.problem()->toStdString();
+    EXPECT_TRUE(view.footerTexts().contains(*view.problem()));
+    view.dismissProblem();
+    EXPECT_TRUE(view.footerTexts().contains("Esc Clear"));
+}
+
+}  // namespace lumora::drawerview

@@ -1,0 +1,78 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "media/search/LumoraMediaSearch.h"
+#include "media/search/MediaFolders.h"
+#include "store/ShowStore.h"
+#include "support/QuietStore.h"
+#include "ui/settings/MediaSettingsView.h"
+
+namespace lumora::mediasettings {
+
+struct MediaTabRig {
+    MediaTabRig() {
+        search = std::make_shared<LumoraMediaSearch>(temp.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(), nullptr,
+                                                     nullptr, false, std::nullopt);
+        q.store->setMediaSearch(search);
+        QDir().mkpath(temp.path() + "/Loops");
+        QDir().mkpath(temp.path() + "/Stills");
+    }
+    ~MediaTabRig() {
+        search->stop();
+        search->closeIndex();
+    }
+    QTemporaryDir temp;
+    test::QuietStore q;
+    std::shared_ptr<LumoraMediaSearch> search;
+};
+
+TEST(MediaSettingsView, WithoutMediaSearchItSaysSo) {
+    test::QuietStore q;
+    MediaSettingsView view(q.store.get(), [](QWidget*) { return QStringList(); });
+    EXPECT_EQ(view.texts(), QStringList{"Media search isn't set up in this Lumora."});
+    EXPECT_EQ(view.addButton(), nullptr);
+}
+
+TEST(MediaSettingsView, AddsAndRemovesFoldersAndIndexesNow) {
+    MediaTabRig rig;
+    QStringList answer;
+    int asked = 0;
+    MediaSettingsView view(rig.q.store.get(), [&](QWidget*) {
+        ++asked;
+        return answer;
+    });
+    EXPECT_TRUE(view.texts().contains("No folders yet."));
+
+    view.addButton()->click();  // cancelled: nothing changes
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(rig.search->folders().empty());
+
+    answer = {rig.temp.path() + "/Loops", rig.temp.path() + "/Stills"};
+    view.addButton()->click();
+    ASSERT_EQ(rig.search->folders().size(), 2u);
+    EXPECT_FALSE(view.texts().contains("No folders yet."));
+    EXPECT_TRUE(view.texts().contains("Loops"));
+    ASSERT_EQ(view.removeButtons().size(), 2);
+
+    answer = {rig.temp.path() + "/Loops"};  // already listed
+    view.addButton()->click();
+    EXPECT_EQ(rig.search->folders().size(), 2u);
+
+    view.removeButtons().front()->click();
+    ASSERT_EQ(rig.search->folders().size(), 1u);
+    EXPECT_EQ(rig.search->folders().front().name, "Stills");
+    view.removeButtons().front()->click();
+    EXPECT_TRUE(rig.search->folders().empty());
+    EXPECT_TRUE(view.texts().contains("No folders yet."));
+
+    EXPECT_EQ(view.indexNowButton()->isEnabled(), !rig.search->status().indexing);
+    view.indexNowButton()->click();
+    EXPECT_TRUE(view.texts().contains("Kept on this computer in " + rig.search->indexFolder()));
+}
+
+}  // namespace lumora::mediasettings
