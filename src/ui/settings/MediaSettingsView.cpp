@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,7 +19,6 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
-#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
@@ -27,8 +27,12 @@ namespace {
 QColor mediaAmber() { return Color::fromHex(0xFBBF24); }
 
 QLabel* mediaText(const QString& text, double size, QColor colour, QWidget* parent, bool wraps = true, QFont::Weight weight = QFont::Normal) {
-    QLabel* l = Kit::text(text, Fonts::system(size, weight), colour, parent);
+    auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
+    l->setFont(Fonts::system(size, weight));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
     l->setWordWrap(wraps);
     return l;
 }
@@ -110,8 +114,11 @@ void MediaSettingsView::rebuild() {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         const bool network = search->onNetwork().contains(folder.id);
-        line->addWidget(Kit::symbol(network ? QStringLiteral("externaldrive.connected.to.line.below") : QStringLiteral("folder"),
-                                    Color::accent(), 18, row));
+        auto* symbol = new QLabel(row);
+        symbol->setPixmap(Icons::pixmap(network ? QStringLiteral("externaldrive.connected.to.line.below") : QStringLiteral("folder"),
+                                        Color::accent(), 18));
+        symbol->setFixedSize(18, 18);
+        line->addWidget(symbol);
         auto* words = new QVBoxLayout;
         words->setSpacing(1);
         words->addWidget(mediaText(folder.name, 13.75, Color::textPrimary(), row, false, QFont::DemiBold));
