@@ -236,7 +236,10 @@ TEST(SubscriptionHost, WaitsForTheIndexRunBeforeLookingTheFileUp) {
     useAsBackdrop(*rig.store, rig.search, rig.picture("late.png"), std::nullopt, [&](SubscriptionUseOutcome o) { out = o; });
     EXPECT_FALSE(out);
     ASSERT_EQ(rig.search->waiting.size(), 1u);
-    rig.search->waiting[0]();
+    // The run ends: the waiting work is handed over, as the search lets go of it once it has run.
+    const auto waiting = std::move(rig.search->waiting[0]);
+    rig.search->waiting.clear();
+    waiting();
     rig.settle([&] { return out.has_value(); });
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->ok) << out->message.toStdString();
