@@ -26,6 +26,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/PlainText.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/media/BackdropEdits.h"
 #include "ui/media/BackdropSwatch.h"
@@ -435,8 +436,13 @@ QWidget* mediaControls(InspectorContext& context, const BackdropTarget& target, 
     top->addWidget(swatch);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    auto* pick = menuButton(item ? item->name : QStringLiteral("Missing media"), QStringLiteral("mediaItem"), box);
+    const QString itemName = item ? item->name : QStringLiteral("Missing media");
+    auto* pick = menuButton(itemName, QStringLiteral("mediaItem"), box);
     pick->setFont(Fonts::system(13.75));
+    // A long name is cut, whole in its tooltip: the row has to fit the inspector's column beside the
+    // swatch and Search…, or the whole card is laid out wider than it is and its rows overlap.
+    pick->setText(pick->fontMetrics().elidedText(itemName, Qt::ElideRight, 96));
+    if (pick->text() != itemName) pick->setToolTip(plainToolTip(itemName));
     auto* itemMenu = new QMenu(pick);
     for (const MediaItem& m : store.show().media) {
         // The menu shows names as typed: "&" is no mnemonic here.

@@ -95,11 +95,14 @@ QWidget* OutputIdleRows::filledRow(const ScreenOutput& output, bool black, Row& 
     widget->setToolTip(rowTip(output.name));
     QHBoxLayout* line = idleRowFrame(widget);
     line->addWidget(idleRowsText(output.name, Color::textPrimary(), widget));
-    line->addStretch(1);
     line->addSpacing(4);
     auto* menu = new QComboBox(widget);
     menu->setAccessibleName(output.name);
-    menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The menu takes the room the row has and cuts its text there: grown to its words, it made the
+    // inspector's card wider than its column.
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    menu->setMinimumContentsLength(12);
+    menu->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     menu->addItem(idleTitle(ScreenIdle::backdrop));
     menu->addItem(idleTitle(ScreenIdle::black));
     menu->setCurrentIndex(black ? 1 : 0);
