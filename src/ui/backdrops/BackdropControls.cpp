@@ -441,7 +441,7 @@ QWidget* mediaControls(InspectorContext& context, const BackdropTarget& target, 
     pick->setFont(Fonts::system(13.75));
     // A long name is cut, whole in its tooltip: the row has to fit the inspector's column beside the
     // swatch and Search…, or the whole card is laid out wider than it is and its rows overlap.
-    pick->setText(pick->fontMetrics().elidedText(itemName, Qt::ElideRight, 96));
+    if (item) pick->setText(pick->fontMetrics().elidedText(itemName, Qt::ElideRight, 96));
     if (pick->text() != itemName) pick->setToolTip(plainToolTip(itemName));
     auto* itemMenu = new QMenu(pick);
     for (const MediaItem& m : store.show().media) {

@@ -285,6 +285,23 @@ TEST(BackdropEditor, GradientStopsAndDirection) {
     EXPECT_FALSE(editorFind<QToolButton>(editor.get(), "removeStop")->isEnabled());
 }
 
+// Laid out wider than the inspector's column, the editor's media rows were drawn over each other.
+TEST(BackdropEditor, ALongMediaNameStillFitsTheInspectorsColumn) {
+    EditorRig rig(false);
+    ShowFile show = rig.store().show();
+    show.media = {editorItem("Blue Waves Over The Sea At Dawn <b>Loop</b>", MediaItem::Kind::video, 'a')};
+    rig.store().setShow(std::move(show));
+    ScreenMedia video;
+    video.kind = ScreenMedia::Kind::video;
+    video.asset = QString(64, 'a');
+    rig.put(editorBackdrop(video));
+    auto editor = rig.open();
+    auto* pick = editorFind<QToolButton>(editor.get(), "mediaItem");
+    EXPECT_TRUE(pick->text().endsWith(QChar(0x2026))) << pick->text().toStdString();
+    EXPECT_TRUE(pick->toolTip().contains(QStringLiteral("&lt;b&gt;Loop&lt;/b&gt;"))) << "the whole name, as plain text";
+    EXPECT_LE(editor->minimumSizeHint().width(), 290);
+}
+
 TEST(BackdropEditor, MediaItemPlaybackFitAndCamera) {
     EditorRig rig;
     ScreenMedia video;
