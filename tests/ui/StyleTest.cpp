@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "ui/kit/ElidedComboBox.h"
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
@@ -156,4 +157,26 @@ TEST(ElidedLabel, EndsInAnEllipsisWhereTheRoomRunsOutAndTellsTheWholeInItsTip) {
     label->setFullText("Spot");
     EXPECT_EQ(label->text(), "Spot");
     EXPECT_EQ(label->fullText(), "Spot");
+}
+
+// A menu button in a narrow column cut its text through a letter; it ends in "…" instead and draws
+// what it says it shows.
+TEST(ElidedComboBox, ShortensItsTextToTheFieldAndKeepsItWholeWhenThereIsRoom) {
+    QWidget host;
+    auto* row = new QVBoxLayout(&host);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* menu = new ElidedComboBox;
+    menu->addItem("Black between videos on the balcony screen");
+    row->addWidget(menu);
+    host.resize(110, 30);
+    host.show();
+    QApplication::processEvents();
+    const QString shown = menu->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(menu->currentText().startsWith(shown.chopped(1)));
+    EXPECT_EQ(menu->currentText(), "Black between videos on the balcony screen") << "the item itself is kept";
+
+    host.resize(700, 30);
+    QApplication::processEvents();
+    EXPECT_EQ(menu->shownText(), menu->currentText());
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "store/ShowStore.h"
+#include "ui/kit/ElidedComboBox.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
@@ -96,9 +97,9 @@ QWidget* OutputIdleRows::filledRow(const ScreenOutput& output, bool black, Row& 
     QHBoxLayout* line = idleRowFrame(widget);
     line->addWidget(idleRowsText(output.name, Color::textPrimary(), widget));
     line->addSpacing(4);
-    auto* menu = new QComboBox(widget);
+    auto* menu = new ElidedComboBox(widget);
     menu->setAccessibleName(output.name);
-    // The menu takes the room the row has and cuts its text there: grown to its words, it made the
+    // The menu takes the room the row has and ends its text in "…" there: grown to its words, it made the
     // inspector's card wider than its column.
     menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     menu->setMinimumContentsLength(12);
