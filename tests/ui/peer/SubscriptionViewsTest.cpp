@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -27,6 +25,7 @@
 #include "media/web/SubscriptionWebTab.h"
 #include "sites/LoopbackSite.h"
 #include "support/TestMain.h"
+#include "support/WebPeer.h"
 #include "ui/subscriptions/SubscriptionAddSiteSheet.h"
 #include "ui/subscriptions/SubscriptionBrowserView.h"
 #include "ui/subscriptions/SubscriptionDownloadsPanel.h"
@@ -35,19 +34,6 @@
 #include "ui/kit/Palette.h"
 
 namespace lumora::subviews {
-
-bool spin(const std::function<bool()>& done, int guardMs = 20000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 QString pictures() {
     const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
@@ -239,9 +225,9 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     ViewSite site;
     ViewRig rig(site.site.url("/"));
     SubscriptionWebTab& zive = rig.tab();
-    ASSERT_TRUE(spin([&] { return zive.url() && !zive.isLoading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.url() && !zive.isLoading(); }));
     zive.open(site.site.url("/assets/" + assetID).toString());
-    ASSERT_TRUE(spin([&] { return zive.zivEredidaPage().has_value() && rig.find<QPushButton>("3840x2160, H.264"); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.zivEredidaPage().has_value() && rig.find<QPushButton>("3840x2160, H.264"); }));
     // Best fit for the screen first: the 4K H.264 before HD; the H.265 last.
     QStringList order;
     for (QPushButton* b : rig.view->findChildren<QPushButton*>())
@@ -250,7 +236,7 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     EXPECT_TRUE(rig.find<QLabel>("Download “Dawn <b>Light</b>”:")) << "the asset's name shows as written";
     for (QLabel* l : rig.view->findChildren<QLabel*>())
         if (!l->text().isEmpty()) EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
-    ASSERT_TRUE(spin([&] { return rig.view->shownView()->title() == "Dawn <b>Light</b>"; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.view->shownView()->title() == "Dawn <b>Light</b>"; }));
     QTest::qWait(300);
     snapshot(rig.view.get(), "subscriptions-asset");
 
@@ -259,10 +245,10 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     rig.view->addressField()->setFocus();
     rig.view->addressField()->setText("typed");
     zive.open(site.site.url("/").toString());
-    ASSERT_TRUE(spin([&] { return zive.url() == site.site.url("/") && !zive.isLoading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.url() == site.site.url("/") && !zive.isLoading(); }));
     if (rig.view->addressField()->hasFocus()) EXPECT_EQ(rig.view->addressField()->text(), "typed");
     rig.view->addressField()->clearFocus();
-    ASSERT_TRUE(spin([&] { return rig.view->addressField()->text() == site.site.url("/").toString(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.view->addressField()->text() == site.site.url("/").toString(); }));
 
     // Another site and back: the first site's page view and its history are as they were.
     QWebEngineView* first = rig.view->shownView();
@@ -275,7 +261,7 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
 
     // A pack page: the pack row and its menu; choosing a version asks first.
     zive.open(site.site.url("/assets/" + packID).toString());
-    ASSERT_TRUE(spin([&] { return rig.find<QLabel>("Pack “Easter Loops”: 3 items"); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.find<QLabel>("Pack “Easter Loops”: 3 items"); }));
     const auto summary = SubscriptionPageLogic::pageSummary(zive.zivEredidaPage(), zive.pageURL(), {});
     ASSERT_TRUE(summary && summary->missing);
     EXPECT_EQ(summary->missing->count, 3) << "nothing of the pack is held";
