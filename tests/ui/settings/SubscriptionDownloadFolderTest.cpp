@@ -92,6 +92,8 @@ TEST(SubscriptionFolderPanel, ConfirmingTheFolderAboveANewOneGivesTheNewOne) {
     bool messageShown = false;
     whenPanelShows([&](QFileDialog& panel) {
         accept = panel.labelText(QFileDialog::Accept);
+        panel.resize(760, 480);
+        panel.grab().save(QDir(uitest::keptPictures(temp)).filePath("subscription-folder-panel.png"));
         for (QLabel* l : panel.findChildren<QLabel*>()) messageShown |= l->text() == "Where downloads go";
         // The operator's "New Folder": made and selected, not entered.
         QDir(root).mkdir("Easter 2027");
