@@ -73,10 +73,11 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
         [&controller] { return controller.midiFeedback().destinations(); },
         [&controller] { return controller.midi().isRunning(); },
     });
-    windows.setContent(QStringLiteral("subscriptions"), [&](QWidget* parent) {
+    const auto subscriptionApp = [&]() -> SubscriptionApp& {
         if (!subscriptions) subscriptions = std::make_unique<SubscriptionApp>(controller.store(), controller.mediaSearch(), demo);
-        return subscriptions->makeView(parent);
-    });
+        return *subscriptions;
+    };
+    windows.setContent(QStringLiteral("subscriptions"), [&](QWidget* parent) { return subscriptionApp().makeView(parent); });
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
     env.openSettings = [&windows] { windows.openSettings(); };
@@ -97,6 +98,8 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     settings.openWindow = env.openWindow;
     settings.announced = [&controller] { return controller.server().isAnnounced(); };
     settings.listening = [&controller] { return controller.server().listenAddress(); };
+    // The Media tab's download-folder block reads the browser's settings; no site is opened for it.
+    settings.subscriptions = [&] { return subscriptionApp().browser.get(); };
     windows.setSettingsEnvironment(std::move(settings));
     env.showAbout = [] { showAboutBox(appVersion(), QApplication::activeWindow()); };
     MainWindow window(env);

@@ -28,8 +28,6 @@
 #include "media/web/SubscriptionWebProfile.h"
 #include "media/ziveredida/ZivEredida.h"
 
-Q_LOGGING_CATEGORY(lcSubscriptionSignIn, "lumora.media-providers.sign-in")
-
 namespace lumora {
 
 // The engine's page with the tab's decisions: which addresses it follows, new windows, dialogs.
@@ -123,6 +121,25 @@ QString interruptSentence(int reason, const QString& engineText) {
 
 }  // namespace
 
+// The tab's page as the sign-in checks see it; the store's cookies answer on the next turn, as
+// the engine's own store would.
+class SubscriptionWebTab::SignInPage : public SubscriptionSignInPage {
+public:
+    explicit SignInPage(SubscriptionWebTab& tab) : tab(tab) {}
+    void readCookies(std::function<void(std::vector<MediaSiteCookie>)> done) override {
+        QTimer::singleShot(0, &tab, [this, done = std::move(done)] { done(tab.profile.signInCookies()); });
+    }
+    void readPage(std::function<void(std::optional<MediaPageInfo>)> done) override {
+        if (!tab.webPage) return;  // no page: nothing to judge
+        tab.pageInfo(std::move(done));
+    }
+    void load(const QUrl& url) override { tab.load(url); }
+    std::optional<QUrl> currentURL() const override { return tab.currentURL(); }
+
+private:
+    SubscriptionWebTab& tab;
+};
+
 SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& profile, SubscriptionBrowser* browser,
                                        const UptimeClock& clock, QObject* parent)
     : QObject(parent),
@@ -131,7 +148,10 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
       browser(browser),
       clock(clock),
       siteFetcher(std::make_unique<SubscriptionPageFetcher>(profile, this)),
-      pageBridge(std::make_unique<SubscriptionPageBridge>(tabSite)) {
+      pageBridge(std::make_unique<SubscriptionPageBridge>(tabSite)),
+      signInPage(std::make_unique<SignInPage>(*this)),
+      signIn(tabSite, *signInPage) {
+    signIn.changed = [this] { emit changed(); };
     connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
         delete std::exchange(webPage, nullptr);
     });
@@ -223,117 +243,66 @@ void SubscriptionWebTab::load(const QUrl& url) {
     webPage->load(url);
 }
 
-void SubscriptionWebTab::cancelSignInChecks() {
-    ++checkGeneration;
-    armCheck = false;
-    signInCheck.reset();
-}
-
 void SubscriptionWebTab::goHome() {
-    cancelSignInChecks();
     setProblem(std::nullopt);
-    if (!tabSite.signIn) return load(tabSite.startURL);
-    // Read on the next turn, as the engine's store answers: a command given meanwhile cancels it.
-    const quint64 generation = checkGeneration;
-    QTimer::singleShot(0, this, [this, self = QPointer<SubscriptionWebTab>(this), generation] {
-        if (!self || generation != checkGeneration) return;
-        const MediaSignIn mark = *tabSite.signIn;
-        const MediaSignInState state = mark.state(profile.signInCookies(), tabSite, Date::now());
-        setSignIn(state);
-        if (state == MediaSignInState::signedOut) {
-            qCInfo(lcSubscriptionSignIn, "%s: signed out by its cookies, opening its sign-in page", qUtf8Printable(tabSite.name));
-            return load(mark.url);
-        }
-        if (state == MediaSignInState::unknown) armCheck = true;
-        load(tabSite.startURL);
-    });
-}
-
-void SubscriptionWebTab::checkStartPage() {
-    if (!tabSite.signIn || !webPage) return;
-    const std::optional<QUrl> at = currentURL();
-    const qint64 count = navigationCount;
-    const quint64 generation = checkGeneration;
-    pageInfo([this, self = QPointer<SubscriptionWebTab>(this), at, count, generation](std::optional<MediaPageInfo> info) {
-        if (!self || generation != checkGeneration || count != navigationCount || provisional || currentURL() != at) return;
-        const MediaSignIn mark = *tabSite.signIn;
-        const MediaSignInState state = mark.state(info ? info->inertiaPage : std::nullopt);
-        setSignIn(state);
-        if (state == MediaSignInState::signedOut && !mark.isSignInPage(at)) {
-            qCInfo(lcSubscriptionSignIn, "%s: its start page says nobody's signed in, opening its sign-in page",
-                   qUtf8Printable(tabSite.name));
-            load(mark.url);
-        }
-    });
+    signIn.goHome();
 }
 
 void SubscriptionWebTab::open(const QString& typed) {
     const auto url = SubscriptionWebRules::typedAddress(typed, tabSite.startURL);
     if (!url) return;
-    cancelSignInChecks();
+    signIn.cancel();
     setProblem(std::nullopt);
     load(*url);
 }
 
 void SubscriptionWebTab::goBack() {
-    cancelSignInChecks();
+    signIn.cancel();
     if (webPage) webPage->triggerAction(QWebEnginePage::Back);
 }
 
 void SubscriptionWebTab::goForward() {
-    cancelSignInChecks();
+    signIn.cancel();
     if (webPage) webPage->triggerAction(QWebEnginePage::Forward);
 }
 
 void SubscriptionWebTab::stopOrReload() {
-    cancelSignInChecks();
+    signIn.cancel();
     if (webPage) webPage->triggerAction(loading ? QWebEnginePage::Stop : QWebEnginePage::Reload);
 }
 
 void SubscriptionWebTab::close() {
-    cancelSignInChecks();
+    signIn.cancel();
     ++pageDataGeneration;
     pageBridge->detach();
     if (webPage) webPage->triggerAction(QWebEnginePage::Stop);
 }
 
 void SubscriptionWebTab::reloadSignedOut() {
-    cancelSignInChecks();
     setProblem(std::nullopt);
-    setSignIn(tabSite.signIn ? MediaSignInState::signedOut : MediaSignInState::unknown);
-    load(tabSite.signIn ? tabSite.signIn->url : tabSite.startURL);
+    signIn.reloadSignedOut();
 }
 
 void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        provisional = true;
-        ++navigationCount;
-        if (std::exchange(armCheck, false))
-            signInCheck = navigationCount;
-        else if (signInCheck && *signInCheck != navigationCount)
-            cancelSignInChecks();
+        signIn.navigationStarted();
         assign(loading, true);
         assign(loadProgress, 0.0);
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        provisional = false;
         if (!committed || *committed != info.url()) committed = info.url();
         setProblem(std::nullopt);
         assign(loading, false);
         assign(loadProgress, 1.0);
         readState();
-        if (signInCheck && *signInCheck == navigationCount) {
-            signInCheck.reset();
-            checkStartPage();
-        }
+        signIn.navigationSucceeded();
         readPageData(0);
         downloadShownMedia();
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        provisional = false;
-        if (signInCheck && *signInCheck == navigationCount) signInCheck.reset();
+        signIn.navigationFailed();
         assign(loading, false);
         readState();
         // The site's own error pages show themselves; only failures to reach it need a line.
@@ -347,9 +316,9 @@ void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
 void SubscriptionWebTab::urlDidChange() {
     assign(shownURL, currentURL());
     readState();
-    if (provisional) {
+    if (signIn.isProvisional()) {
         // The address of a navigation under way shows when it commits.
-        provisional = false;
+        signIn.navigationCommitted();
         committed = currentURL();
         lastDownloadLink.reset();
         return;
@@ -456,7 +425,7 @@ void SubscriptionWebTab::downloadRequested(QWebEngineDownloadRequest* request) {
             request->accept();
             return;
         }
-    provisional = false;
+    signIn.navigationCommitted();
     std::function<void(SubscriptionWebDownload*)> made;
     std::optional<QUrl> first;
     if (!asked.empty()) {

@@ -14,6 +14,7 @@
 
 #include "media/sites/MediaSignIn.h"
 #include "media/subscriptions/SubscriptionBrowser.h"
+#include "media/subscriptions/SubscriptionSignInChecks.h"
 
 class QWebEngineDownloadRequest;
 class QWebEngineLoadingInfo;
@@ -92,7 +93,7 @@ public:
     bool isLoading() const { return loading; }
     double progress() const { return loadProgress; }
     const std::optional<QString>& problem() const { return problemText; }
-    MediaSignInState signInState() const { return signIn; }
+    MediaSignInState signInState() const { return signIn.state(); }
     std::optional<QUrl> pageURL() const override { return committed ? committed : currentURL(); }
     std::optional<ZivEredidaPage> zivEredidaPage() const override { return shownPage; }
     std::optional<QString> pageDataNote() const override { return pageNote; }
@@ -112,11 +113,10 @@ signals:
 private:
     friend class SubscriptionWebPage;
     friend class SubscriptionWindowCatcher;
+    class SignInPage;
 
     void makePage();
     void load(const QUrl& url);
-    void cancelSignInChecks();
-    void checkStartPage();
     void loadingChanged(const QWebEngineLoadingInfo& info);
     void urlDidChange();
     void readState();
@@ -130,7 +130,6 @@ private:
     template <class T>
     void assign(T& field, T value);
     void setProblem(std::optional<QString> text) { assign(problemText, std::move(text)); }
-    void setSignIn(MediaSignInState state) { assign(signIn, state); }
 
     const MediaSite tabSite;
     SubscriptionWebProfile& profile;
@@ -147,19 +146,14 @@ private:
     bool loading = false;
     double loadProgress = 0;
     std::optional<QString> problemText;
-    MediaSignInState signIn = MediaSignInState::unknown;
 
     std::optional<QUrl> committed;
     // The ZivEredida page object of the asset page on show; a newer reading cancels an older one.
     std::optional<ZivEredidaPage> shownPage;
     std::optional<QString> pageNote;
     quint64 pageDataGeneration = 0;
-    bool provisional = false;
-    qint64 navigationCount = 0;
-    // Sign-in checks: a generation cancels stale ones; the watched start-page load by its number.
-    quint64 checkGeneration = 0;
-    bool armCheck = false;
-    std::optional<qint64> signInCheck;
+    std::unique_ptr<SubscriptionSignInPage> signInPage;
+    SubscriptionSignInChecks signIn;
     struct FollowedLink {
         QUrl url;
         double at = 0;

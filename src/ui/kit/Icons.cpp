@@ -151,6 +151,7 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("forward.end.fill"), QStringLiteral("forward-end-fill")},
         {QStringLiteral("chevron.left"), QStringLiteral("chevron-left")},
         {QStringLiteral("stop.fill"), QStringLiteral("stop-fill")},
+        {QStringLiteral("stop.circle"), QStringLiteral("stop-circle")},
         {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("speaker-wave-fill")},
         {QStringLiteral("speaker.slash.fill"), QStringLiteral("speaker-slash-fill")},
         {QStringLiteral("rectangle.dashed"), QStringLiteral("rectangle-dashed")},

@@ -19,6 +19,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
+#include "ui/subscriptions/folders/SubscriptionDownloadFolderSetting.h"
 
 namespace lumora {
 
@@ -48,8 +49,13 @@ QWidget* mediaSection(const QString& header, QWidget* parent, QVBoxLayout*& inne
 
 }  // namespace
 
-MediaSettingsView::MediaSettingsView(ShowStore* store, FolderChooser chooser, QWidget* parent)
-    : QWidget(parent), store(store), chooseFolders(chooser ? std::move(chooser) : &MediaSettingsView::chooseFoldersWithDialog) {
+MediaSettingsView::MediaSettingsView(ShowStore* store, FolderChooser chooser, QWidget* parent,
+                                     SubscriptionBrowser* subscriptions, DownloadFolderChooser chooseDownloadFolder)
+    : QWidget(parent),
+      store(store),
+      chooseFolders(chooser ? std::move(chooser) : &MediaSettingsView::chooseFoldersWithDialog),
+      subscriptions(subscriptions),
+      chooseDownloadFolder(std::move(chooseDownloadFolder)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -91,6 +97,7 @@ void MediaSettingsView::rebuild() {
     QWidget* content = body->parentWidget();
     add = nullptr;
     indexNow = nullptr;
+    downloadFolder = nullptr;
     removes.clear();
     if (!search) {
         body->addWidget(mediaText(QStringLiteral("Media search isn't set up in this Lumora."), 13.75, Color::textSecondary(), content));
@@ -153,6 +160,11 @@ void MediaSettingsView::rebuild() {
     connect(indexNow, &QPushButton::clicked, this, [this] { search->reindex(); });
     buttons->addWidget(indexNow);
     folders->addLayout(buttons);
+
+    if (subscriptions) {
+        downloadFolder = new SubscriptionDownloadFolderSetting(*subscriptions, chooseDownloadFolder, content);
+        body->addWidget(downloadFolder);
+    }
 
     if (hot) {
         QVBoxLayout* copies = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QList>
 #include <QPointer>
@@ -17,9 +18,12 @@ namespace lumora {
 class LumoraHotMedia;
 class LumoraMediaSearch;
 class ShowStore;
+class SubscriptionBrowser;
+class SubscriptionDownloadFolderSetting;
 
 // Settings ▸ Media: the folders the media index searches (add, remove, index now), the copies of
-// share media kept on this computer, and where the index lives and how far indexing has got.
+// share media kept on this computer, where subscription downloads go, and where the index lives and
+// how far indexing has got.
 class MediaSettingsView : public QWidget {
     Q_OBJECT
 
@@ -27,7 +31,13 @@ public:
     // Asks for folders to add; empty when the operator cancelled.
     using FolderChooser = std::function<QStringList(QWidget* parent)>;
 
-    explicit MediaSettingsView(ShowStore* store, FolderChooser chooseFolders = {}, QWidget* parent = nullptr);
+    // Picks the subscriptions' download folder; none: the folder panel.
+    using DownloadFolderChooser = std::function<std::optional<QString>(QWidget* parent, const QString& message,
+                                                                       const std::optional<QString>& start)>;
+
+    // With a subscription browser, the tab shows where its downloads go.
+    explicit MediaSettingsView(ShowStore* store, FolderChooser chooseFolders = {}, QWidget* parent = nullptr,
+                               SubscriptionBrowser* subscriptions = nullptr, DownloadFolderChooser chooseDownloadFolder = {});
 
     // The standard folder chooser: several folders, no files.
     static QStringList chooseFoldersWithDialog(QWidget* parent);
@@ -37,6 +47,7 @@ public:
     // The trash button of each folder row, in the folders' order.
     QList<QPushButton*> removeButtons() const;
     QStringList texts() const;
+    SubscriptionDownloadFolderSetting* downloadFolderSetting() const { return downloadFolder; }
 
 private:
     void rebuild();
@@ -49,6 +60,9 @@ private:
     QPushButton* add = nullptr;
     QPushButton* indexNow = nullptr;
     QList<QPointer<QPushButton>> removes;
+    SubscriptionBrowser* subscriptions = nullptr;
+    DownloadFolderChooser chooseDownloadFolder;
+    SubscriptionDownloadFolderSetting* downloadFolder = nullptr;
 };
 
 }  // namespace lumora

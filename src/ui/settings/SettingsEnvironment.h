@@ -18,6 +18,7 @@ class KeyShortcutStore;
 class MidiBeatInput;
 class MidiFeedbackPort;
 class ShowStore;
+class SubscriptionBrowser;
 class UndoRegistrar;
 class VistrelLink;
 
@@ -39,6 +40,8 @@ struct SettingsEnvironment {
     std::function<ListenAddress()> listening;
     // Asks for media folders to add; none: the standard folder chooser.
     std::function<QStringList(QWidget* parent)> chooseFolders;
+    // The subscription browser, made when first asked for; none: the Media tab leaves its block out.
+    std::function<SubscriptionBrowser*()> subscriptions;
 };
 
 }  // namespace lumora

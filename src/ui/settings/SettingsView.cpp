@@ -34,7 +34,9 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
         addTab(new StageSettingsView(&env.store->settings(), env.store, env.openWindow, env.undo), QStringLiteral("Stage"), QStringLiteral("square.3.layers.3d"));
     }
     addTab(new VistrelSettingsView(env.screens), QStringLiteral("Screens"), QStringLiteral("rectangle.on.rectangle"));
-    if (env.store) addTab(new MediaSettingsView(env.store, env.chooseFolders), QStringLiteral("Media"), QStringLiteral("photo"));
+    if (env.store)
+        addTab(new MediaSettingsView(env.store, env.chooseFolders, nullptr, env.subscriptions ? env.subscriptions() : nullptr),
+               QStringLiteral("Media"), QStringLiteral("photo"));
     if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now, &NetworkInterface::all, env.announced, env.listening), QStringLiteral("Orvane"), QStringLiteral("link"));
     if (env.keys) addTab(new KeyboardSettingsView(env.keys), QStringLiteral("Keyboard"), QStringLiteral("keyboard"));
     tabs_->setCurrentIndex(0);

@@ -23,8 +23,10 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
 #include "ui/subscriptions/SubscriptionAddSiteSheet.h"
+#include "ui/subscriptions/SubscriptionDownloadsButton.h"
 #include "ui/subscriptions/SubscriptionDownloadsPanel.h"
 #include "ui/subscriptions/SubscriptionViewTexts.h"
+#include "ui/subscriptions/folders/SubscriptionFolderPanel.h"
 
 namespace lumora {
 
@@ -97,14 +99,8 @@ SubscriptionBrowserView::SubscriptionBrowserView(SubscriptionBrowser& model, std
     : QWidget(parent), browser(model), tabOf(std::move(tabOf)), dialogs(std::make_unique<ViewPageDialogs>(*this)) {
     setPalette(darkPalette());
     setAutoFillBackground(true);
-    chooseFolder = [this](const QString& message, const std::optional<QString>& start) -> std::optional<QString> {
-        QFileDialog dialog(this, message, start.value_or(QString()));
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-        return dialog.selectedFiles().first();
+    chooseFolder = [this](const QString& message, const std::optional<QString>& start) {
+        return SubscriptionFolderPanel::choose(this, message, start);
     };
     confirm = [this](const QString& title, const QString& text, const QString& action) {
         QMessageBox box(this);
@@ -149,8 +145,7 @@ SubscriptionBrowserView::SubscriptionBrowserView(SubscriptionBrowser& model, std
     folderMenu->setMenu(new QMenu(folderMenu));
     // Menus are windows of their own: they take the dark palette here, not from their button.
     folderMenu->menu()->setPalette(darkPalette());
-    downloadsButton = symbolButton(QStringLiteral("arrow.down.circle"), QStringLiteral("Downloads"), bar);
-    downloadsButton->setAccessibleName(QStringLiteral("Downloads"));
+    downloadsButton = new SubscriptionDownloadsButton(bar);
     signOutButton = new QToolButton(bar);
     signOutButton->setText(QStringLiteral("Sign Out"));
     for (QWidget* w : std::initializer_list<QWidget*>{sites, addMenu, rule, back, forward, reload, home})
@@ -311,9 +306,7 @@ void SubscriptionBrowserView::refresh() {
     std::vector<const SubscriptionDownload*> list;
     for (const auto& d : browser.downloads()) list.push_back(d.get());
     const auto status = SubscriptionViewTexts::downloads(list);
-    downloadsButton->setToolTip(SubscriptionViewTexts::statusText(status));
-    downloadsButton->setIcon(QIcon(Icons::pixmap(status.running ? QStringLiteral("arrow.down") : QStringLiteral("arrow.down.circle"),
-                                                 status.running ? Color::accent() : Color::textPrimary(), 32)));
+    downloadsButton->setStatus(status);
 
     loading->setVisible(isLoading);
     loading->setValue(tab ? int(tab->progress() * 1000) : 0);

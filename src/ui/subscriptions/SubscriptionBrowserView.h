@@ -23,6 +23,7 @@ namespace lumora {
 class SubscriptionBrowser;
 class SubscriptionPageDialogs;
 class SubscriptionWebTab;
+class SubscriptionDownloadsButton;
 class SubscriptionDownloadsPanel;
 
 // The Subscriptions window: the toolbar of the site on show, its loading line, the browser's
@@ -46,6 +47,7 @@ public:
     void openAddSite();
     void openDownloads();
     SubscriptionDownloadsPanel* downloadsPanel() const { return panel; }
+    SubscriptionDownloadsButton* downloadsStatusButton() const { return downloadsButton; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,7 +72,7 @@ private:
     QToolButton* home = nullptr;
     QLineEdit* address = nullptr;
     QToolButton* folderMenu = nullptr;
-    QToolButton* downloadsButton = nullptr;
+    SubscriptionDownloadsButton* downloadsButton = nullptr;
     QToolButton* signOutButton = nullptr;
     QProgressBar* loading = nullptr;
     QFrame* divider = nullptr;

@@ -1,5 +1,8 @@
 #include "ui/subscriptions/SubscriptionDownloadsPanel.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,7 +20,9 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
+#include "ui/subscriptions/SubscriptionDownloadsButton.h"
 #include "ui/subscriptions/SubscriptionViewTexts.h"
+#include "ui/subscriptions/folders/SubscriptionDownloadFolderSetting.h"
 
 namespace lumora {
 
@@ -47,7 +53,7 @@ QString stateSymbol(SubscriptionDownloadState::Kind k) {
     case K::filing: return QStringLiteral("hourglass");
     case K::finished: return QStringLiteral("checkmark.circle.fill");
     case K::failed: return QStringLiteral("exclamationmark.triangle.fill");
-    case K::cancelled: return QStringLiteral("stop.fill");
+    case K::cancelled: return QStringLiteral("stop.circle");
     }
     return {};
 }
@@ -85,14 +91,12 @@ SubscriptionDownloadsPanel::SubscriptionDownloadsPanel(SubscriptionBrowser& mode
     column->addLayout(header);
     filing = line(QString(), this);
     away = line(QString(), this, Color::warning());
-    scope = line(QString(), this);
-    narrow = new QPushButton(QStringLiteral("Search Only the Download Folders"), this);
-    narrow->setToolTip(QStringLiteral("Take this folder out of the media folders and search only the provider folders "
-                                      "downloads made in it. Nothing is deleted."));
+    notes = new SubscriptionDestinationNoteView(browser, this);
     empty = line(QStringLiteral("Nothing yet."), this, std::nullopt, false);
-    for (QWidget* w : std::initializer_list<QWidget*>{filing, away, scope, narrow, empty}) column->addWidget(w);
-    auto* scroll = new QScrollArea(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{filing, away, notes, empty}) column->addWidget(w);
+    scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setMinimumHeight(60);
     scroll->setMaximumHeight(420);
@@ -104,11 +108,19 @@ SubscriptionDownloadsPanel::SubscriptionDownloadsPanel(SubscriptionBrowser& mode
     column->addWidget(scroll);
 
     connect(clear, &QPushButton::clicked, this, [this] { this->browser.clearFinished(); });
-    connect(narrow, &QPushButton::clicked, this, [this] { this->browser.narrowSearch(); });
     for (auto signal : {&SubscriptionBrowser::downloadsChanged, &SubscriptionBrowser::foldersRevisionChanged,
                         &SubscriptionBrowser::useOutcomesChanged, &SubscriptionBrowser::usingFilesChanged})
         connect(&browser, signal, this, &SubscriptionDownloadsPanel::refresh);
     refresh();
+}
+
+void SubscriptionDownloadsPanel::refreshSoon() {
+    // A burst of byte counts redraws once.
+    if (std::exchange(refreshQueued, true)) return;
+    QMetaObject::invokeMethod(this, [this] {
+        refreshQueued = false;
+        refresh();
+    }, Qt::QueuedConnection);
 }
 
 QWidget* SubscriptionDownloadsPanel::row(const SubscriptionDownload& download) const {
@@ -123,10 +135,7 @@ void SubscriptionDownloadsPanel::refresh() {
     const auto awayNote = browser.destinationNote();
     away->setVisible(awayNote.has_value());
     away->setText(awayNote.value_or(QString()));
-    const auto scopeNote = browser.searchScopeNote();
-    scope->setVisible(scopeNote.has_value());
-    scope->setText(scopeNote ? scopeNote->text : QString());
-    narrow->setVisible(scopeNote && scopeNote->canNarrow);
+    notes->refresh();
     empty->setVisible(list.empty());
 
     // Old rows leave the list at once; deleting them waits for the event loop.
@@ -139,12 +148,21 @@ void SubscriptionDownloadsPanel::refresh() {
     for (const auto& d : list) {
         QWidget* w = makeRow(d);
         rowsLayout->addWidget(w);
+        // Shown now, not on the next turn, so the list measures it at once.
+        w->show();
+        // A row never squeezes below what its wrapped lines need at the list's width: the list
+        // scrolls instead.
+        const int across = width() - 24 - scroll->verticalScrollBar()->sizeHint().width();
+        w->setMinimumHeight(std::max(w->minimumSizeHint().height(), w->heightForWidth(across)));
         shown[d.get()] = w;
-        connect(d.get(), &SubscriptionDownload::changed, w, [this] {
-            // A burst of byte counts redraws once.
-            QMetaObject::invokeMethod(this, &SubscriptionDownloadsPanel::refresh, Qt::QueuedConnection);
-        }, Qt::UniqueConnection);
+        // The row is the connection's context: it ends with the row.
+        connect(d.get(), &SubscriptionDownload::changed, w, [this] { refreshSoon(); });
     }
+    // As tall as the rows, between 60 and 420 points; the open popover grows with them.
+    scroll->setVisible(!list.empty());
+    rowsLayout->activate();
+    scroll->setMinimumHeight(std::clamp(rows->sizeHint().height(), 60, 420));
+    if (isVisible()) adjustSize();
 }
 
 QWidget* SubscriptionDownloadsPanel::makeRow(const std::shared_ptr<SubscriptionDownload>& d) {
@@ -158,11 +176,18 @@ QWidget* SubscriptionDownloadsPanel::makeRow(const std::shared_ptr<SubscriptionD
     auto* rowLayout = new QHBoxLayout(w);
     rowLayout->setContentsMargins(8, 8, 8, 8);
     rowLayout->setSpacing(8);
-    auto* icon = new QLabel(w);
-    icon->setPixmap(Icons::pixmap(stateSymbol(d->state().kind), stateColor(d->state().kind), 18));
-    icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    icon->setFixedWidth(18);
-    rowLayout->addWidget(icon, 0, Qt::AlignTop);
+    if (d->state().kind == K::filing) {
+        // How long filing takes is not known: it turns until it is done.
+        auto* spinner = new SubscriptionSpinner(w);
+        spinner->setObjectName(QStringLiteral("filingSpinner"));
+        rowLayout->addWidget(spinner, 0, Qt::AlignTop | Qt::AlignHCenter);
+    } else {
+        auto* icon = new QLabel(w);
+        icon->setPixmap(Icons::pixmap(stateSymbol(d->state().kind), stateColor(d->state().kind), 18));
+        icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+        icon->setFixedWidth(18);
+        rowLayout->addWidget(icon, 0, Qt::AlignTop);
+    }
 
     auto* text = new QVBoxLayout;
     text->setSpacing(3);
@@ -216,7 +241,16 @@ QWidget* SubscriptionDownloadsPanel::makeRow(const std::shared_ptr<SubscriptionD
         use->setToolTip(plainToolTip(help));
         use->setEnabled(!busy);
         connect(use, &QToolButton::clicked, this, [this, first = usable.first(), title] { browser.use(first, title, [](auto) {}); });
-        text->addWidget(use, 0, Qt::AlignLeft);
+        auto* useLine = new QHBoxLayout;
+        useLine->setSpacing(6);
+        useLine->addWidget(use);
+        if (busy) {
+            auto* spinner = new SubscriptionSpinner(w);
+            spinner->setObjectName(QStringLiteral("useSpinner"));
+            useLine->addWidget(spinner);
+        }
+        useLine->addStretch(1);
+        text->addLayout(useLine);
         for (const QString& f : usable) {
             const auto outcome = browser.useOutcome(f);
             if (!outcome) continue;
@@ -225,21 +259,30 @@ QWidget* SubscriptionDownloadsPanel::makeRow(const std::shared_ptr<SubscriptionD
             auto* mark = new QLabel(w);
             mark->setPixmap(Icons::pixmap(outcome->ok ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle.fill"),
                                           outcome->ok ? Color::ok() : Color::warning(), 14));
-            result->addWidget(mark);
-            result->addWidget(line(outcome->message, w, Color::textPrimary()), 1);
-            const bool settled = outcome->isSettled(QDateTime::currentDateTimeUtc());
+            result->addWidget(mark, 0, Qt::AlignTop);
+            QLabel* message = line(outsideName(outcome->message, 600), w, Color::textPrimary());
+            message->setEnabled(!busy);
+            result->addWidget(message, 1);
+            // The follow-ups go on a line of their own, so the sentence keeps the row's width.
+            auto* followUps = new QHBoxLayout;
+            followUps->setSpacing(6);
+            followUps->setContentsMargins(20, 0, 0, 0);
+            const QDateTime moment = now();
+            const bool settled = outcome->isSettled(moment);
             for (const auto& a : outcome->actions) {
                 auto* b = new QPushButton(a.title, w);
                 b->setToolTip(plainToolTip(a.help.value_or(a.title)));
                 b->setEnabled(settled && !busy);
                 connect(b, &QPushButton::clicked, this, [this, id = a.id, f] { browser.runAction(id, f, [](auto) {}); });
-                result->addWidget(b);
+                followUps->addWidget(b);
             }
+            followUps->addStretch(1);
             // The follow-ups turn on once the use has settled.
             if (!settled)
-                QTimer::singleShot(int(SubscriptionUseOutcome::settleDelayMs - outcome->at.msecsTo(QDateTime::currentDateTimeUtc())) + 10,
-                                   this, &SubscriptionDownloadsPanel::refresh);
+                QTimer::singleShot(int(SubscriptionUseOutcome::settleDelayMs - outcome->at.msecsTo(moment)) + 10, this,
+                                   &SubscriptionDownloadsPanel::refresh);
             text->addLayout(result);
+            text->addLayout(followUps);
             break;
         }
     }

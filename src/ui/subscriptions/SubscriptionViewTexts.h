@@ -9,6 +9,7 @@
 #include "media/sites/MediaVariant.h"
 #include "media/subscriptions/SubscriptionDownload.h"
 #include "media/ziveredida/ZivEredidaPage.h"
+#include "ui/subscriptions/folders/SubscriptionFolderTexts.h"
 
 namespace lumora {
 
@@ -18,11 +19,6 @@ class SubscriptionBrowser;
 namespace SubscriptionViewTexts {
 
 QString buttonHelp();
-QString folderMenuTitle(const SubscriptionBrowser& browser);
-QString folderMenuHelp(const SubscriptionBrowser& browser);
-QString filingSentence(const SubscriptionBrowser& browser);
-QString placeText(const SubscriptionBrowser& browser);
-bool folderMenuWarns(const SubscriptionBrowser& browser);
 
 struct Downloads {
     int running = 0;

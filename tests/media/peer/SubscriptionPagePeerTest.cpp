@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -23,26 +21,14 @@
 #include "media/web/SubscriptionWebTab.h"
 #include "sites/LoopbackSite.h"
 #include "support/TestMain.h"
+#include "support/WebPeer.h"
 
 namespace lumora::pagepeer {
-
-bool spinUntil(const std::function<bool()>& done, int guardMs = 30000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 QVariant run(QWebEnginePage* page, const QString& script, quint32 world) {
     std::optional<QVariant> result;
     page->runJavaScript(script, world, [&](const QVariant& v) { result = v; });
-    spinUntil([&] { return result.has_value(); });
+    test::runEventsUntil([&] { return result.has_value(); });
     return result.value_or(QVariant());
 }
 
@@ -172,9 +158,9 @@ TEST(SubscriptionPagePeer, ThePageScriptTalksWithTheConsoleAndNothingElseDoes) {
     tab.open(site.site.url("/assets/" + packID).toString());
 
     // "ready" is answered with config, page and progress: the panel names the app and the pack.
-    ASSERT_TRUE(spinUntil([&] { return tab.bridge()->isReady() && tab.zivEredidaPage().has_value(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return tab.bridge()->isReady() && tab.zivEredidaPage().has_value(); }));
     EXPECT_TRUE(tab.bridge()->isInstalled);
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(test::runEventsUntil([&] {
         return rig.main(QStringLiteral("(document.getElementById('ov-media-panel') || {}).textContent || ''"))
             .toString()
             .contains(QStringLiteral("Easter <i>Loops</i>"));
@@ -191,23 +177,23 @@ TEST(SubscriptionPagePeer, ThePageScriptTalksWithTheConsoleAndNothingElseDoes) {
     // A click that the page's own script makes on our button starts nothing.
     const size_t before = rig.browser->downloads().size();
     rig.main(QStringLiteral("for (const b of document.querySelectorAll('.ov-media-button')) b.click(); 1"));
-    spinUntil([] { return false; }, 300);
+    test::runEventsUntil([] { return false; }, 300);
     EXPECT_EQ(rig.browser->downloads().size(), before);
     EXPECT_EQ(rig.received("downloadMissing"), 0u);
 
     // A download asked for by our script is filed, and the page hears it is held.
     rig.post({{"type", "download"}, {"asset", itemA}, {"file", fileA}});
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(test::runEventsUntil([&] {
         return !rig.browser->downloads().empty() &&
                rig.browser->downloads().front()->state().kind == SubscriptionDownloadState::Kind::finished;
     }));
     rig.post({{"type", "query"}, {"keys", QJsonArray{"asset:" + itemA}}});
-    ASSERT_TRUE(spinUntil([&] { return rig.browser->holdings().current.summary("asset:" + itemA).has_value(); }));
-    EXPECT_TRUE(spinUntil([&] { return rig.main(QStringLiteral("document.querySelectorAll('#a .ov-media-held').length")).toInt() == 1; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.browser->holdings().current.summary("asset:" + itemA).has_value(); }));
+    EXPECT_TRUE(test::runEventsUntil([&] { return rig.main(QStringLiteral("document.querySelectorAll('#a .ov-media-held').length")).toInt() == 1; }));
 
     // The pack's missing item is asked about once and downloaded.
     rig.post({{"type", "downloadMissing"}, {"asset", packID.toUpper()}});
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(test::runEventsUntil([&] {
         const auto& d = rig.browser->downloads();
         return d.size() == 2 && std::all_of(d.begin(), d.end(), [](const auto& x) {
                    return x->state().kind == SubscriptionDownloadState::Kind::finished;
@@ -218,7 +204,7 @@ TEST(SubscriptionPagePeer, ThePageScriptTalksWithTheConsoleAndNothingElseDoes) {
 
     // "use" hands the held file to the application's use.
     rig.post({{"type", "use"}, {"key", "asset:" + itemA}});
-    ASSERT_TRUE(spinUntil([&] { return !rig.used.empty(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !rig.used.empty(); }));
     EXPECT_TRUE(rig.used[0].endsWith(".mp4"));
 }
 

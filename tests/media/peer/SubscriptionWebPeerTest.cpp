@@ -13,7 +13,6 @@
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QDirIterator>
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -31,28 +30,15 @@
 #include "media/web/SubscriptionWebTab.h"
 #include "sites/LoopbackSite.h"
 #include "support/TestMain.h"
+#include "support/WebPeer.h"
 
 namespace lumora {
 namespace {
 
-// Runs the event loop until `done` holds, polling a few times a frame; gives up after the guard.
-bool webSpinUntil(const std::function<bool()>& done, int guardMs = 30000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
 QVariant webRun(QWebEnginePage* page, const QString& script, quint32 world = QWebEngineScript::MainWorld) {
     std::optional<QVariant> result;
     page->runJavaScript(script, world, [&](const QVariant& v) { result = v; });
-    webSpinUntil([&] { return result.has_value(); });
+    test::runEventsUntil([&] { return result.has_value(); });
     return result.value_or(QVariant());
 }
 
@@ -299,7 +285,7 @@ int webPhase(const QString& phase, const QUrl& base, const QString& root, const 
         return ok;
     };
     const auto shows = [&](const char* path) {
-        return webSpinUntil([&] { return tab->url() == at(path) && !tab->isLoading(); });
+        return test::runEventsUntil([&] { return tab->url() == at(path) && !tab->isLoading(); });
     };
     const auto token = [&] { return webRun(tab->page(), QStringLiteral("localStorage.getItem('token')")); };
     if (phase == "signin") {
@@ -307,31 +293,31 @@ int webPhase(const QString& phase, const QUrl& base, const QString& root, const 
         check(shows("/signin"), "the sign-in page opens");
         check(tab->signInState() == MediaSignInState::signedOut, "signed out");
         webRun(tab->page(), QStringLiteral("document.forms[0].submit()"));
-        check(webSpinUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
+        check(test::runEventsUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
               "the form signs in");
-        check(webSpinUntil([&] { return !profile->cookies().empty(); }), "the profile holds the cookie");
+        check(test::runEventsUntil([&] { return !profile->cookies().empty(); }), "the profile holds the cookie");
         webRun(tab->page(), QStringLiteral("localStorage.setItem('token', 'kept'); 1"));
     } else if (phase == "restart") {
-        check(webSpinUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
+        check(test::runEventsUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
               "opens the start page signed in");
         check(tab->signInState() == MediaSignInState::signedIn && tab->url() == at("/"), "signed in by its cookie");
         check(tab->progress() == 1.0 && !tab->problem() && !tab->canGoForward(), "the page state of a loaded page");
         check(token().toString() == QStringLiteral("kept"), "local storage kept");
         bool out = false;
         browser->signOut(loop, true, [&] { out = true; });
-        check(webSpinUntil([&] { return out; }) && shows("/signin"), "signing out opens the sign-in page");
+        check(test::runEventsUntil([&] { return out; }) && shows("/signin"), "signing out opens the sign-in page");
         check(tab->signInState() == MediaSignInState::signedOut, "signed out");
         check(profile->cookies().empty(), "no cookie left");
         check(token().isNull(), "no local storage left");
         tab->open(at("/").toString());
-        check(webSpinUntil([&] { return tab->title() == QStringLiteral("Start") && !tab->isLoading(); }),
+        check(test::runEventsUntil([&] { return tab->title() == QStringLiteral("Start") && !tab->isLoading(); }),
               "the site sees nobody signed in");
     } else if (phase == "after") {
         check(shows("/signin"), "still signed out after a restart");
         check(token().isNull(), "no local storage came back");
         // A place that cannot be reached says so, until the next page loads.
         tab->open(QStringLiteral("http://127.0.0.1:1/"));
-        check(webSpinUntil([&] { return tab->problem().has_value() && !tab->isLoading(); }), "an unreachable page shows a problem");
+        check(test::runEventsUntil([&] { return tab->problem().has_value() && !tab->isLoading(); }), "an unreachable page shows a problem");
         tab->goHome();
         check(!tab->problem() && shows("/signin"), "going home clears the problem");
     } else {
@@ -346,7 +332,7 @@ TEST_F(SubscriptionWebPeer, SignInLastsAcrossRestartsKeptPrivateAndSignOutClears
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         run.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--web-phase"), QString::fromUtf8(phase), site.url("/").toString(), root, media});
-        ASSERT_TRUE(webSpinUntil([&] { return run.state() == QProcess::NotRunning; }, 90000)) << phase;
+        ASSERT_TRUE(test::runEventsUntil([&] { return run.state() == QProcess::NotRunning; }, 90000)) << phase;
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << phase;
         EXPECT_EQ(run.exitCode(), 0) << phase;
         expectPrivate();
@@ -357,9 +343,9 @@ TEST_F(SubscriptionWebPeer, SignInLastsAcrossRestartsKeptPrivateAndSignOutClears
 TEST_F(SubscriptionWebPeer, SiteRequestsCarryTheSignInInThePageAndOnlyMatchingCookiesElsewhere) {
     WebBrowserRig rig(site, root, media);
     SubscriptionWebTab& tab = rig.open();
-    ASSERT_TRUE(webSpinUntil([&] { return tab.url() == site.url("/signin") && !tab.isLoading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return tab.url() == site.url("/signin") && !tab.isLoading(); }));
     webRun(tab.page(), QStringLiteral("document.forms[0].submit()"));
-    ASSERT_TRUE(webSpinUntil([&] { return tab.title() == QStringLiteral("Welcome back") && !tab.isLoading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return tab.title() == QStringLiteral("Welcome back") && !tab.isLoading(); }));
     const auto fetch = [&](const MediaSiteRequest& request) {
         return awaitAnswer<MediaSiteFetched>([&](std::function<void(MediaSiteFetched)> done) { tab.fetcher().fetch(request, done); });
     };
@@ -396,7 +382,7 @@ TEST_F(SubscriptionWebPeer, SiteRequestsCarryTheSignInInThePageAndOnlyMatchingCo
 TEST_F(SubscriptionWebPeer, EveryKindOfDownloadEndsFiledWithItsBytes) {
     WebBrowserRig rig(site, root, media);
     SubscriptionWebTab& tab = rig.open();
-    ASSERT_TRUE(webSpinUntil([&] { return rig.settled(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.settled(); }));
     const QString siteFolder = QDir(media).filePath(QStringLiteral("Loop Site"));
     struct Case {
         const char* what;
@@ -414,9 +400,9 @@ TEST_F(SubscriptionWebPeer, EveryKindOfDownloadEndsFiledWithItsBytes) {
     for (const Case& c : cases) {
         const size_t before = rig.browser->downloads().size();
         tab.open(site.url(QString::fromUtf8(c.open)).toString());
-        ASSERT_TRUE(webSpinUntil([&] { return rig.browser->downloads().size() > before; })) << c.what;
+        ASSERT_TRUE(test::runEventsUntil([&] { return rig.browser->downloads().size() > before; })) << c.what;
         const auto record = rig.browser->downloads().front();
-        ASSERT_TRUE(webSpinUntil([&] { return !record->state().isActive(); })) << c.what;
+        ASSERT_TRUE(test::runEventsUntil([&] { return !record->state().isActive(); })) << c.what;
         ASSERT_EQ(record->state().kind, SubscriptionDownload::State::Kind::finished)
             << c.what << ": " << record->problem().value_or(QString()).toStdString();
         const auto& filed = *record->state().filed;
@@ -455,15 +441,15 @@ TEST_F(SubscriptionWebPeer, AFiledDownloadIsShownInTheFileManager) {
 
     WebBrowserRig rig(site, root, media);
     SubscriptionWebTab& tab = rig.open();
-    ASSERT_TRUE(webSpinUntil([&] { return rig.settled(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.settled(); }));
     tab.open(site.url("/files/hostile").toString());
-    ASSERT_TRUE(webSpinUntil([&] { return !rig.browser->downloads().empty() && !rig.browser->downloads().front()->state().isActive(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !rig.browser->downloads().empty() && !rig.browser->downloads().front()->state().isActive(); }));
     const auto record = rig.browser->downloads().front();
     ASSERT_EQ(record->state().kind, SubscriptionDownload::State::Kind::finished);
     const QStringList files = subscriptionRevealFiles(*record);
     ASSERT_EQ(files, QStringList{record->state().filed->media});
     ASSERT_TRUE(revealInFileManager(files));
-    ASSERT_TRUE(webSpinUntil([&] { return !manager.shown.empty(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !manager.shown.empty(); }));
     EXPECT_EQ(manager.shown.front(), QStringList{QUrl::fromLocalFile(record->state().filed->media).toString(QUrl::FullyEncoded)});
     desktop.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     QDBusConnection::disconnectFromBus(QStringLiteral("file-manager"));
@@ -472,17 +458,17 @@ TEST_F(SubscriptionWebPeer, AFiledDownloadIsShownInTheFileManager) {
 TEST_F(SubscriptionWebPeer, CutPausedAndEndlessDownloads) {
     WebBrowserRig rig(site, root, media);
     SubscriptionWebTab& tab = rig.open();
-    ASSERT_TRUE(webSpinUntil([&] { return rig.settled(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.settled(); }));
     const auto next = [&](const char* path) -> std::shared_ptr<SubscriptionDownload> {
         const size_t before = rig.browser->downloads().size();
         rig.browser->startDownload(site.url(QString::fromUtf8(path)), tab);
-        if (!webSpinUntil([&] { return rig.browser->downloads().size() > before; })) return nullptr;
+        if (!test::runEventsUntil([&] { return rig.browser->downloads().size() > before; })) return nullptr;
         return rig.browser->downloads().front();
     };
 
     const auto cut = next("/files/cut");
     ASSERT_TRUE(cut);
-    ASSERT_TRUE(webSpinUntil([&] { return !cut->state().isActive(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !cut->state().isActive(); }));
     EXPECT_EQ(cut->state().kind, SubscriptionDownload::State::Kind::failed);
     EXPECT_EQ(cut->problem(), QStringLiteral("The connection to the site was lost before the download finished."));
     EXPECT_FALSE(cut->resumeData);
@@ -490,13 +476,13 @@ TEST_F(SubscriptionWebPeer, CutPausedAndEndlessDownloads) {
     // Cancelled part-way, then resumed: it goes on and ends filed whole.
     const auto held = next("/files/held");
     ASSERT_TRUE(held);
-    ASSERT_TRUE(webSpinUntil([&] { return held->receivedBytes() > 0; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return held->receivedBytes() > 0; }));
     held->cancel();
     EXPECT_EQ(held->state().kind, SubscriptionDownload::State::Kind::cancelled);
     ASSERT_TRUE(held->resumeData);
     site.release();
     rig.browser->resume(held);
-    ASSERT_TRUE(webSpinUntil([&] { return !held->state().isActive(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !held->state().isActive(); }));
     ASSERT_EQ(held->state().kind, SubscriptionDownload::State::Kind::finished) << held->problem().value_or("").toStdString();
     EXPECT_EQ(webSha(held->state().filed->media),
               QCryptographicHash::hash(site.files["/files/held"], QCryptographicHash::Sha256).toHex());
@@ -512,7 +498,7 @@ TEST_F(SubscriptionWebPeer, CutPausedAndEndlessDownloads) {
     };
     const auto endless = next("/files/endless");
     ASSERT_TRUE(endless);
-    ASSERT_TRUE(webSpinUntil([&] { return !endless->state().isActive(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return !endless->state().isActive(); }));
     EXPECT_EQ(endless->state().kind, SubscriptionDownload::State::Kind::failed);
     EXPECT_TRUE(endless->problem().value_or("").contains(QStringLiteral("nearly full"))) << endless->problem().value_or("").toStdString();
     EXPECT_LT(endless->receivedBytes(), endlessBound);

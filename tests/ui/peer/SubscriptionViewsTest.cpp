@@ -1,11 +1,13 @@
 // The Subscriptions window's views: their texts as tables, and the window itself offscreen on the
 // real web engine against a site of the test's own on loopback (its own network namespace).
+#include <functional>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +18,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 
@@ -27,27 +28,17 @@
 #include "media/web/SubscriptionWebTab.h"
 #include "sites/LoopbackSite.h"
 #include "support/TestMain.h"
+#include "support/WebPeer.h"
 #include "ui/subscriptions/SubscriptionAddSiteSheet.h"
 #include "ui/subscriptions/SubscriptionBrowserView.h"
+#include "ui/subscriptions/SubscriptionDownloadsButton.h"
 #include "ui/subscriptions/SubscriptionDownloadsPanel.h"
 #include "ui/subscriptions/SubscriptionViewTexts.h"
 #include "ui/subscriptions/SubscriptionsButton.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/PlainText.h"
 
 namespace lumora::subviews {
-
-bool spin(const std::function<bool()>& done, int guardMs = 20000) {
-    if (done()) return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(guardMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 QString pictures() {
     const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
@@ -111,7 +102,7 @@ struct ViewRig {
     std::unique_ptr<SubscriptionBrowserView> view;
     std::vector<std::pair<QString, QString>> confirmed;
 
-    explicit ViewRig(const QUrl& base) {
+    explicit ViewRig(const QUrl& base, std::optional<SubscriptionUse> use = std::nullopt) {
         media = QFileInfo(dir.path()).canonicalFilePath() + "/Media";
         QDir().mkpath(media);
         SubscriptionLibrary lib;
@@ -121,6 +112,7 @@ struct ViewRig {
         lib.ensureIndexed = [](const QString&) {};
         lib.filed = [](const MediaDownloadFiling::Filed&) {};
         lib.screens = [] { return std::vector<MediaScreenTarget>{{"main", "Main Screen", {1920, 1080}}}; };
+        lib.use = std::move(use);
         const MediaSite zive = MediaSite::make("ziveredida", "ZivEredida", MediaSite::Kind::zivEredida, base, QStringList{"127.0.0.1"});
         QUrl other = base;
         other.setPath("/other");
@@ -239,9 +231,9 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     ViewSite site;
     ViewRig rig(site.site.url("/"));
     SubscriptionWebTab& zive = rig.tab();
-    ASSERT_TRUE(spin([&] { return zive.url() && !zive.isLoading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.url() && !zive.isLoading(); }));
     zive.open(site.site.url("/assets/" + assetID).toString());
-    ASSERT_TRUE(spin([&] { return zive.zivEredidaPage().has_value() && rig.find<QPushButton>("3840x2160, H.264"); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.zivEredidaPage().has_value() && rig.find<QPushButton>("3840x2160, H.264"); }));
     // Best fit for the screen first: the 4K H.264 before HD; the H.265 last.
     QStringList order;
     for (QPushButton* b : rig.view->findChildren<QPushButton*>())
@@ -250,7 +242,7 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     EXPECT_TRUE(rig.find<QLabel>("Download “Dawn <b>Light</b>”:")) << "the asset's name shows as written";
     for (QLabel* l : rig.view->findChildren<QLabel*>())
         if (!l->text().isEmpty()) EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
-    ASSERT_TRUE(spin([&] { return rig.view->shownView()->title() == "Dawn <b>Light</b>"; }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.view->shownView()->title() == "Dawn <b>Light</b>"; }));
     QTest::qWait(300);
     snapshot(rig.view.get(), "subscriptions-asset");
 
@@ -259,10 +251,10 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     rig.view->addressField()->setFocus();
     rig.view->addressField()->setText("typed");
     zive.open(site.site.url("/").toString());
-    ASSERT_TRUE(spin([&] { return zive.url() == site.site.url("/") && !zive.isLoading(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.url() == site.site.url("/") && !zive.isLoading(); }));
     if (rig.view->addressField()->hasFocus()) EXPECT_EQ(rig.view->addressField()->text(), "typed");
     rig.view->addressField()->clearFocus();
-    ASSERT_TRUE(spin([&] { return rig.view->addressField()->text() == site.site.url("/").toString(); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.view->addressField()->text() == site.site.url("/").toString(); }));
 
     // Another site and back: the first site's page view and its history are as they were.
     QWebEngineView* first = rig.view->shownView();
@@ -275,7 +267,7 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
 
     // A pack page: the pack row and its menu; choosing a version asks first.
     zive.open(site.site.url("/assets/" + packID).toString());
-    ASSERT_TRUE(spin([&] { return rig.find<QLabel>("Pack “Easter Loops”: 3 items"); }));
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.find<QLabel>("Pack “Easter Loops”: 3 items"); }));
     const auto summary = SubscriptionPageLogic::pageSummary(zive.zivEredidaPage(), zive.pageURL(), {});
     ASSERT_TRUE(summary && summary->missing);
     EXPECT_EQ(summary->missing->count, 3) << "nothing of the pack is held";
@@ -389,11 +381,138 @@ TEST(SubscriptionViews, DownloadRowsFollowTheirState) {
     EXPECT_TRUE(lines.contains("400.0 kB of 1.0 MB")) << lines.join(" | ").toStdString();
     snapshot(panel, "subscriptions-downloads");
 
+    // More bytes arrive: the row says so without being asked.
+    a->setReceivedBytes(600000);
+    ASSERT_TRUE(test::runEventsUntil([&] {
+        if (!panel->row(*a)) return false;
+        for (QLabel* l : panel->row(*a)->findChildren<QLabel*>())
+            if (l->text() == "600.0 kB of 1.0 MB") return true;
+        return false;
+    }, 2000));
+
     // Cancel keeps what resuming needs: the row then offers Resume.
     a->cancel();
     QApplication::processEvents();
     panel->refresh();
     EXPECT_TRUE(buttonTexts(panel->row(*a)).contains("Resume"));
+    panel->hide();
+}
+
+TEST(SubscriptionViews, TheRingAndBadgeFollowTheRunningDownloads) {
+    using T = SubscriptionViewTexts::Downloads;
+    struct Case {
+        const char* what;
+        T status;
+        std::optional<double> arc;
+        const char* badge;
+    };
+    for (const Case& c : {Case{"nothing running", {0, 3, 0.5}, std::nullopt, ""},
+                          Case{"a sliver at the start", {1, 1, 0.004}, 0.02, ""},
+                          Case{"two under way", {2, 2, 0.875}, 0.875, "2"},
+                          Case{"sizes unknown", {2, 2, {}}, std::nullopt, "2"}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SubscriptionDownloadsButton::ringArc(c.status), c.arc);
+        EXPECT_EQ(SubscriptionDownloadsButton::badgeText(c.status), c.badge);
+    }
+}
+
+TEST(SubscriptionViews, AUseTurnsWhileItRunsAndItsFollowUpsSettle) {
+    ViewSite site;
+    std::function<void(SubscriptionUseOutcome)> finishUse;
+    std::vector<std::pair<QString, std::optional<QString>>> used;
+    SubscriptionUse use;
+    use.title = [] { return QStringLiteral("Use as Backdrop"); };
+    use.help = [] { return QStringLiteral("Put it on the first backdrop screen, in Blind"); };
+    use.accepts = [](const QString& f) { return f.endsWith(".mp4"); };
+    use.use = [&](const QString& file, const std::optional<QString>& title, std::function<void(SubscriptionUseOutcome)> done) {
+        used.emplace_back(file, title);
+        finishUse = std::move(done);
+    };
+    ViewRig rig(site.site.url("/"), use);
+    SubscriptionWebTab& tab = rig.tab();
+    HeldWebDownload first, second, filing, finished, failed;
+    const auto make = [&](HeldWebDownload& web, const QString& name) {
+        auto d = rig.browser->registerDownload(&web, tab);
+        d->setName(name);
+        return d;
+    };
+    auto a = make(first, "Dawn.mov");
+    a->setState({SubscriptionDownloadState::Kind::downloading, std::nullopt});
+    a->setTotalBytes(100);
+    a->setReceivedBytes(50);
+    auto b = make(second, "Morning.mov");
+    b->setState({SubscriptionDownloadState::Kind::downloading, std::nullopt});
+    b->setTotalBytes(300);
+    b->setReceivedBytes(300);
+    auto f = make(filing, "Sunrise loops.zip");
+    f->setState({SubscriptionDownloadState::Kind::filing, std::nullopt});
+    const QString sunrise = rig.media + "/ZivEredida/Sunrise.mp4";
+    auto c = make(finished, "Sunrise.mp4");
+    c->setState(SubscriptionDownloadState::finished({sunrise, std::nullopt, rig.media, {}, {}, std::nullopt}));
+    auto d = make(failed, "Cut off.mov");
+    d->setState({SubscriptionDownloadState::Kind::failed, std::nullopt});
+    d->setProblem(QString("The connection to the site was lost before the download finished."));
+    rig.view->refresh();
+
+    SubscriptionDownloadsButton* ring = rig.view->downloadsStatusButton();
+    EXPECT_EQ(ring->status().running, 3);
+    EXPECT_EQ(SubscriptionDownloadsButton::badgeText(ring->status()), "3");
+    EXPECT_EQ(ring->toolTip(), plainToolTip("Downloading 3 files (87%)"));
+    snapshot(ring, "subscriptions-downloads-ring");
+
+    SubscriptionDownloadsPanel* panel = rig.view->downloadsPanel();
+    QDateTime clock = QDateTime::currentDateTimeUtc();
+    panel->now = [&] { return clock; };
+    panel->refresh();
+    rig.view->openDownloads();
+    QApplication::processEvents();
+    EXPECT_NE(panel->row(*f)->findChild<QWidget*>("filingSpinner"), nullptr);
+
+    const auto useButton = [&] {
+        for (QToolButton* t : panel->row(*c)->findChildren<QToolButton*>())
+            if (t->text() == "Use as Backdrop") return t;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    ASSERT_TRUE(useButton());
+    EXPECT_EQ(panel->row(*c)->findChild<QWidget*>("useSpinner"), nullptr);
+    QTest::mouseClick(useButton(), Qt::LeftButton);
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0].first, sunrise);
+    QApplication::processEvents();
+    ASSERT_TRUE(useButton());
+    EXPECT_FALSE(useButton()->isEnabled()) << "a second click waits for the first use";
+    EXPECT_NE(panel->row(*c)->findChild<QWidget*>("useSpinner"), nullptr);
+    snapshot(panel, "subscriptions-downloads-using");
+
+    const QDateTime at = clock;
+    SubscriptionUseOutcome outcome{true, "On the first backdrop screen, in Blind: “Sunrise”", {}, at};
+    outcome.actions.push_back({"live", "Set Live Now", QString("Show it on the screen now"), [](auto done) { done(std::nullopt); }});
+    outcome.actions.push_back({"undo", "Undo", std::nullopt, [](auto done) { done(std::nullopt); }});
+    const auto followUps = [&] {
+        std::map<QString, QPushButton*> out;
+        for (QPushButton* p : panel->row(*c)->findChildren<QPushButton*>()) out[p->text()] = p;
+        return out;
+    };
+    struct Moment {
+        qint64 after;
+        bool enabled;
+    };
+    clock = at.addMSecs(300);
+    finishUse(outcome);
+    for (const Moment m : {Moment{300, false}, Moment{799, false}, Moment{800, true}}) {
+        SCOPED_TRACE(m.after);
+        clock = at.addMSecs(m.after);
+        panel->refresh();
+        auto buttons = followUps();
+        ASSERT_TRUE(buttons.count("Set Live Now") && buttons.count("Undo"));
+        EXPECT_EQ(buttons["Set Live Now"]->isEnabled(), m.enabled);
+        EXPECT_EQ(buttons["Undo"]->isEnabled(), m.enabled);
+        EXPECT_EQ(buttons["Undo"]->toolTip(), plainToolTip("Undo")) << "an action without help shows its title";
+    }
+    EXPECT_EQ(panel->row(*c)->findChild<QWidget*>("useSpinner"), nullptr);
+    EXPECT_TRUE(useButton()->isEnabled());
+    QApplication::processEvents();
+    snapshot(panel, "subscriptions-downloads-outcome");
     panel->hide();
 }
 
