@@ -486,3 +486,83 @@ TEST(MediaSection, TheInspectorShowsTheCardWithScreensOrMedia) {
 }
 
 }  // namespace lumora::mediapanel
+
+namespace lumora::mediapanel {
+
+TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
+    PanelRig rig;
+    IndexedMedia found;
+    found.sha256 = panelHash('f');
+    found.name = "Sky";
+    MediaPath path;
+    path.path = "/media/Songs/sky.png";
+    struct Case {
+        const char* what;
+        std::optional<QString> target;
+        bool hasPath;
+        bool canReveal;
+        QStringList entries;
+    };
+    const QStringList middle{"Colour the Lights from This…", "Copy into the Show Only", "More Like This", "—"};
+    const Case cases[] = {
+        {"a target and a file", QString("Main Screen"), true, true,
+         QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind"} + middle + QStringList{"Show in File Manager"}},
+        {"no screen takes a backdrop", std::nullopt, true, true, middle + QStringList{"Show in File Manager"}},
+        {"no paths: the divider stays", std::nullopt, false, true, middle},
+        {"no file manager to ask", QString("Main Screen"), true, false,
+         QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind"} + middle},
+        {"an ampersand in a name is not a mnemonic", QString("Bread & Wine"), false, true,
+         QStringList{"Put on Bread && Wine", "Set as the Bread && Wine’s Backdrop in Blind"} + middle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IndexedMedia item = found;
+        if (c.hasPath) item.paths = {path};
+        QStringList calls;
+        FolderTileActions actions;
+        actions.targetTitle = c.target;
+        actions.putUp = [&] { calls << "put up"; };
+        actions.putUpInBlind = [&] { calls << "blind"; };
+        actions.copyIntoShow = [&] { calls << "copy"; };
+        actions.moreLike = [&] { calls << "more"; };
+        if (c.canReveal) actions.reveal = [&](const QString& p) { calls << "reveal " + p; };
+        QMenu menu;
+        addFolderTileMenu(menu, rig.store(), item, actions);
+        EXPECT_EQ(actionTexts(menu), c.entries);
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator() && !a->text().startsWith("Colour")) a->trigger();
+        QStringList expected;
+        if (c.target) expected << "put up" << "blind";
+        expected << "copy" << "more";
+        if (c.hasPath && c.canReveal) expected << "reveal /media/Songs/sky.png";
+        EXPECT_EQ(calls, expected);
+    }
+    QMenu menu;
+    addFolderTileMenu(menu, rig.store(), found, {});
+    actionNamed(menu, "Colour the Lights from This…")->trigger();
+    ASSERT_TRUE(rig.store().paletteRequest());
+    EXPECT_EQ(rig.store().paletteRequest()->name, "Sky");
+    EXPECT_EQ(rig.store().paletteRequest()->source, (std::variant<QString, Backdrop>(found.sha256)));
+}
+
+TEST(TileMenus, ShowTileAddsMoreLikeThisOnlyWhenTheIndexKnowsIt) {
+    PanelRig rig;
+    const MediaItem picture = panelItem('a', "Cross", MediaItem::Kind::image);
+    IndexedMedia indexed;
+    indexed.sha256 = picture.sha256;
+    indexed.name = "Cross";
+    std::optional<IndexedMedia> asked;
+    const auto moreLike = [&](const IndexedMedia& r) { asked = r; };
+    QMenu known;
+    addShowTileMenu(known, rig.store(), picture, rig.hooks, indexed, moreLike);
+    const QStringList texts = actionTexts(known);
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.mid(texts.size() - 3), QStringList({"Delete", "—", "More Like This"}));
+    known.actions().back()->trigger();
+    EXPECT_EQ(asked, indexed);
+    QMenu unknown;
+    addShowTileMenu(unknown, rig.store(), picture, rig.hooks, std::nullopt, moreLike);
+    EXPECT_EQ(actionTexts(unknown).back(), "Delete");
+}
+
+}  // namespace lumora::mediapanel
