@@ -566,3 +566,49 @@ TEST(TileMenus, ShowTileAddsMoreLikeThisOnlyWhenTheIndexKnowsIt) {
 }
 
 }  // namespace lumora::mediapanel
+
+#include "media/search/LumoraMediaSearch.h"
+#include "media/search/MediaFolders.h"
+
+namespace lumora::mediapanel {
+
+TEST(MediaPanel, TheSearchToggleNeedsMediaSearchAndAPanelAndOutlivesARebuild) {
+    PanelRig rig;
+    auto search = std::make_shared<LumoraMediaSearch>(rig.temp.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(),
+                                                      nullptr, nullptr, false, std::nullopt);
+    rig.store().setMediaSearch(search);
+    for (int i = 0; i < 600 && search->running(); ++i) QTest::qWait(20);
+    MediaPanel& panel = rig.open();
+    EXPECT_TRUE(panel.searchToggle()->isHidden()) << "no search panel to show";
+    int made = 0;
+    const auto factory = [&made](QWidget* parent) {
+        ++made;
+        return new QLabel(QStringLiteral("search"), parent);
+    };
+    panel.setSearchPanelFactory(factory);
+    EXPECT_FALSE(panel.searchToggle()->isHidden());
+    EXPECT_EQ(panel.searchToggle()->toolTip(), "Search the media folders for a backdrop");
+    EXPECT_FALSE(panel.searchPanel());
+    panel.searchToggle()->click();
+    ASSERT_TRUE(panel.searchPanel());
+    EXPECT_TRUE(rig.state->searching);
+    EXPECT_EQ(made, 1);
+
+    // The inspector's next column: the toggle is still on and the panel is there again.
+    MediaPanel again(rig.store(), rig.state);
+    again.setSearchPanelFactory(factory);
+    EXPECT_TRUE(again.searchToggle()->isChecked());
+    EXPECT_TRUE(again.searchPanel());
+    again.searchToggle()->click();
+    EXPECT_FALSE(rig.state->searching);
+    EXPECT_FALSE(again.searchPanel());
+    EXPECT_FALSE(panel.searchPanel()) << "every panel of the state follows it";
+    EXPECT_EQ(MediaPanelTexts::searchTarget(rig.store(), std::nullopt), (std::optional<BackdropTarget>(BackdropTarget{"main", std::nullopt})));
+
+    rig.store().setMediaSearch(nullptr);
+    EXPECT_TRUE(again.searchToggle()->isHidden());
+    search->stop();
+    search->closeIndex();
+}
+
+}  // namespace lumora::mediapanel
