@@ -171,18 +171,28 @@ int MediaTileGrid::heightForWidth(int width) const {
 QSize MediaTileGrid::sizeHint() const { return {240, heightForWidth(240)}; }
 QSize MediaTileGrid::minimumSizeHint() const { return {3 * 10 + 2 * spacing, heightForWidth(240)}; }
 
-QRect MediaTileGrid::tileRect(size_t index) const {
-    if (index >= items_.size()) return {};
+std::vector<QRect> MediaTileGrid::tileRects() const {
     const std::vector<Row> rows = rowsFor(width());
     const int columnWidth = std::max(10, (width() - (columns - 1) * spacing) / columns);
-    const int column = int(index % columns);
-    const Row& row = rows[index / columns];
-    return {column * (columnWidth + spacing), row.top, columnWidth, row.height};
+    std::vector<QRect> rects;
+    rects.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const int column = int(i % columns);
+        const Row& row = rows[i / columns];
+        rects.emplace_back(column * (columnWidth + spacing), row.top, columnWidth, row.height);
+    }
+    return rects;
+}
+
+QRect MediaTileGrid::tileRect(size_t index) const {
+    if (index >= items_.size()) return {};
+    return tileRects()[index];
 }
 
 std::optional<size_t> MediaTileGrid::tileAt(QPoint at) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-        if (tileRect(i).contains(at)) return i;
+    const std::vector<QRect> rects = tileRects();
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].contains(at)) return i;
     return std::nullopt;
 }
 
@@ -200,8 +210,9 @@ void MediaTileGrid::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Date now = clock();
+    const std::vector<QRect> rects = tileRects();
     for (size_t i = 0; i < items_.size(); ++i) {
-        const QRect r = tileRect(i);
+        const QRect& r = rects[i];
         // Only the tiles in view are drawn, and only they read their thumbnails.
         if (!r.intersects(e->rect())) continue;
         paintTile(p, r, MediaPanelTexts::tileLook(store, items_[i], now));

@@ -110,6 +110,7 @@ private:
         int height = 0;
     };
     std::vector<Row> rowsFor(int width) const;
+    std::vector<QRect> tileRects() const;
     int tileHeight(const MediaItem& item) const;
     void paintTile(QPainter& p, const QRect& r, const MediaTileLook& look) const;
 
