@@ -55,3 +55,22 @@ TEST(PictureCache, AFailureIsRememberedUntilForgotten) {
     cache.forgetFailures();
     EXPECT_TRUE(cache.picture(late));
 }
+
+TEST(PictureCache, KeepsPicturesInTheFormThePainterDraws) {
+    QTemporaryDir dir;
+    QImage opaque(16, 9, QImage::Format_RGB32);
+    opaque.fill(QColor(40, 120, 200));
+    const QString jpeg = dir.filePath("thumb.jpg");
+    ASSERT_TRUE(opaque.save(jpeg, "JPG", 80));
+    QImage clear(16, 9, QImage::Format_ARGB32);
+    clear.fill(QColor(255, 0, 0, 128));
+    const QString png = dir.filePath("clear.png");
+    ASSERT_TRUE(clear.save(png, "PNG"));
+    PictureCache cache(1 << 20);
+    const auto thumb = cache.picture(jpeg);
+    const auto glass = cache.picture(png);
+    ASSERT_TRUE(thumb && glass);
+    EXPECT_EQ(thumb->format(), QImage::Format_RGB32);
+    EXPECT_EQ(glass->format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_NEAR(glass->pixelColor(3, 3).alpha(), 128, 1);
+}

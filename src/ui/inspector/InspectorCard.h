@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include "model/rig/FixtureAttribute.h"
+#include "model/rig/PatchedFixture.h"
 
 class QVBoxLayout;
 class QMenu;

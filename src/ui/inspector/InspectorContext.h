@@ -6,12 +6,15 @@
 
 #include <QString>
 
+class QWidget;
+
 #include "store/ShowStore.h"
 #include "ui/stage/StageModes.h"
 
 namespace lumora {
 
 class KeyShortcutStore;
+class MediaPanelState;
 class UndoRegistrar;
 class VistrelLink;
 namespace backdrops {
@@ -44,6 +47,10 @@ public:
     // The backdrop editor's choices for the screen it edits, kept while that screen stays picked.
     std::optional<BackdropTarget> backdropTarget;
     std::shared_ptr<backdrops::EditorState> backdropState;
+    // The Media card's problems, imports and search toggle, kept while the column is built afresh.
+    std::shared_ptr<MediaPanelState> mediaPanel;
+    // Makes the media search panel inside the Media card; none: the card offers no search.
+    std::function<QWidget*(QWidget* parent)> mediaSearchPanel;
 
     // One gesture on the look being edited: one undo step, whatever the edit wrote.
     void gesture(const QString& name, const std::function<void()>& edit);

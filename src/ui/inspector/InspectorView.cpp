@@ -8,6 +8,7 @@
 
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/backdrops/MediaSection.h"
 #include "ui/backdrops/ScreensSection.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
@@ -141,7 +142,10 @@ void InspectorView::rebuild() {
         for (QWidget* w : InspectorCards::picks(*context_, plan.lights, next)) add(w);
         add(InspectorCards::effects(*context_, next));
     }
-    if (!context_->editingLayout) add(screensSection(*context_, context_->screensLink, next));
+    if (!context_->editingLayout) {
+        add(screensSection(*context_, context_->screensLink, next));
+        add(mediaSection(*context_, next));
+    }
     cards->addStretch(1);
     delete takeWidget();
     setWidget(next);

@@ -164,6 +164,8 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("arrow.down"), QStringLiteral("arrow-down")},
         {QStringLiteral("star.fill"), QStringLiteral("star-fill")},
         {QStringLiteral("repeat"), QStringLiteral("repeat")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("photo-on-rectangle")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("clock-arrow")},
     };
     const auto it = files.find(symbol);
     return it == files.end() ? QString() : QStringLiteral(":/icons/%1.svg").arg(*it);

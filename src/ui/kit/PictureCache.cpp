@@ -16,6 +16,9 @@ std::optional<QImage> PictureCache::picture(const QString& path) {
         failed_.insert(path);
         return std::nullopt;
     }
+    // Kept in the form the painter draws without converting: a JPEG thumbnail decodes as 24-bit
+    // colour, which every draw would otherwise convert afresh.
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const size_t bytes = size_t(image.sizeInBytes());
     // One picture larger than the whole cache is shown but not kept.
     if (bytes > mostBytes_) return image;

@@ -98,6 +98,11 @@ void BrowseTileView::paintEvent(QPaintEvent*) {
         drawBadge(p, *tile_.durationBadge, picture.bottomRight(), true, true, QColor(0, 0, 0, int(0.6 * 255)), Color::textPrimary());
     if (tile_.loops) drawBadge(p, QStringLiteral("↻ loop"), picture.topLeft(), false, false, QColor(0, 0, 0, int(0.6 * 255)), Color::textPrimary());
     if (tile_.badge) drawBadge(p, *tile_.badge, picture.bottomLeft(), false, true, Color::accent(), Color::appBackground());
+    if (tile_.hotBadge) {
+        const QSize size = hotStateBadgeSize(*tile_.hotBadge);
+        paintHotStateBadge(p, QRectF(QPointF(picture.left(), picture.bottom() + 1 - size.height()), QSizeF(size)), *tile_.hotBadge,
+                           devicePixelRatioF());
+    }
     if (tile_.isUp) {
         p.setPen(Qt::NoPen);
         p.setBrush(Color::fromHex(0xDC2626));

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "ui/media/HotStateBadge.h"
+
 namespace lumora {
 
 // What one result tile shows; the owner fills it.
@@ -30,6 +32,8 @@ struct BrowseTile {
     std::optional<QString> durationBadge;
     bool loops = false;
     bool veiled = false;
+    // At the bottom leading corner: whether a share's file has its copy on this computer.
+    std::optional<HotStateBadgeLook> hotBadge;
 
     bool operator==(const BrowseTile&) const = default;
 };

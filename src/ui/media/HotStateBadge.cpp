@@ -63,40 +63,46 @@ void HotStateBadge::setState(const MediaHotState& state, bool showsHere) {
     update();
 }
 
-QSize HotStateBadge::sizeHint() const {
-    if (!look_) return {0, 0};
+QSize hotStateBadgeSize(const HotStateBadgeLook& look) {
     const double side = symbolSide();
     double width = side, height = side;
-    if (look_->text) {
+    if (look.text) {
         const QFontMetricsF metrics(badgeText());
-        width += spacing + metrics.horizontalAdvance(*look_->text);
+        width += spacing + metrics.horizontalAdvance(*look.text);
         height = std::max(height, metrics.height());
     }
     return {int(std::ceil(width + 2 * (padX + outer))), int(std::ceil(height + 2 * (padY + outer)))};
 }
 
-void HotStateBadge::paintEvent(QPaintEvent*) {
-    if (!look_) return;
-    QPainter p(this);
+void paintHotStateBadge(QPainter& p, const QRectF& box, const HotStateBadgeLook& look, qreal ratio) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF pill = QRectF(rect()).adjusted(outer, outer, -outer, -outer);
+    const QRectF pill = box.adjusted(outer, outer, -outer, -outer);
     QPainterPath back;
     back.addRoundedRect(pill, 2, 2);
     p.fillPath(back, QColor(0, 0, 0, 153));
     const double side = symbolSide();
     const QRectF inner = pill.adjusted(padX, padY, -padX, -padY);
     const QRectF symbolBox(inner.left(), inner.center().y() - side / 2, side, side);
-    const qreal ratio = devicePixelRatioF();
-    QPixmap icon = Icons::pixmap(look_->symbol, look_->color, int(std::round(side * ratio)));
+    QPixmap icon = Icons::pixmap(look.symbol, look.color, int(std::round(side * ratio)));
     icon.setDevicePixelRatio(ratio);
     p.drawPixmap(symbolBox.topLeft(), icon);
-    if (look_->text) {
+    if (look.text) {
         p.setFont(badgeText());
-        p.setPen(look_->color);
+        p.setPen(look.color);
         const QRectF textBox(symbolBox.right() + spacing, inner.top(), inner.right() - symbolBox.right() - spacing,
                              inner.height());
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, *look_->text);
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, *look.text);
     }
+    p.restore();
+}
+
+QSize HotStateBadge::sizeHint() const { return look_ ? hotStateBadgeSize(*look_) : QSize(0, 0); }
+
+void HotStateBadge::paintEvent(QPaintEvent*) {
+    if (!look_) return;
+    QPainter p(this);
+    paintHotStateBadge(p, QRectF(rect()), *look_, devicePixelRatioF());
 }
 
 }  // namespace lumora

@@ -3,10 +3,14 @@
 #include <optional>
 
 #include <QColor>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include "model/media/MediaHotState.h"
+
+class QPainter;
 
 namespace lumora {
 
@@ -22,6 +26,10 @@ struct HotStateBadgeLook {
 
 // `showsHere` off: a file whose copy is on this computer gets no badge at all.
 std::optional<HotStateBadgeLook> hotStateBadgeLook(const MediaHotState& state, bool showsHere);
+
+// The badge's size and its drawing into `box`, for views that paint their tiles themselves.
+QSize hotStateBadgeSize(const HotStateBadgeLook& look);
+void paintHotStateBadge(QPainter& painter, const QRectF& box, const HotStateBadgeLook& look, qreal pixelRatio);
 
 // A small badge for one media file on a share: whether its copy is on this computer, is being
 // copied, waits, is only on the share, or cannot be reached. Takes no room when it shows nothing.

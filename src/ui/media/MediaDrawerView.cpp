@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,9 +13,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <QUuid>
 #include <QVBoxLayout>
 
+#include "media/FileManagerReveal.h"
 #include "media/index/MediaIndexer.h"
 #include "media/search/LumoraMediaSearch.h"
 #include "store/ShowStore.h"
@@ -28,6 +27,8 @@
 #include "ui/kit/WidgetKit.h"
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DrawerTexts.h"
+#include "ui/media/MediaClipSheet.h"
+#include "ui/media/MediaImportChooser.h"
 
 namespace lumora {
 
@@ -53,7 +54,12 @@ QString chipStyle() {
 
 MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskScheduler* tasks, DrawerSearcher::Worker worker)
     : QWidget(parent), store(showStore),
-      searcher(std::make_unique<DrawerSearcher>(tasks ? *tasks : showStore.tasks(), std::move(worker))) {
+      searcher(std::make_unique<DrawerSearcher>(tasks ? *tasks : showStore.tasks(), std::move(worker))),
+      reveal([](const QString& path) { revealInFileManager({path}); }) {
+    ShowStore* s = &store;
+    itemHooks = mediaItemSheets(this, [s](const QString& sha256, QWidget* parent) -> QDialog* {
+        return new MediaClipSheet(*s, nullptr, sha256, ClipEditor::systemServices(), MediaClipSheet::systemFrames(), parent);
+    });
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Color::panel());
@@ -156,10 +162,7 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
     import->setIcon(Icons::pixmap(QStringLiteral("square.and.arrow.down"), Color::textSecondary(), 16));
     import->setToolTip(QStringLiteral("Import…: copy pictures and videos into the show"));
     connect(import, &QToolButton::clicked, this, [this] {
-        const QStringList files = chooseFiles ? chooseFiles(this)
-                                              : QFileDialog::getOpenFileNames(this, QStringLiteral("Import Pictures and Videos"), QString(),
-                                                                              QStringLiteral("Pictures and videos (*.png *.jpg *.jpeg *.heic *.heif *.tif *.tiff "
-                                                                                             "*.gif *.bmp *.webp *.mp4 *.mov *.m4v)"));
+        const QStringList files = chooseFiles ? chooseFiles(this) : MediaImport::choosePictures(this);
         if (!files.isEmpty()) importFiles(files);
     });
     row->addWidget(import);
@@ -356,6 +359,7 @@ BrowseTileView* MediaDrawerView::showTileView(const MediaItem& item, const QStri
     if (item.kind == MediaItem::Kind::video)
         if (const auto length = DrawerTexts::playedLength(item)) t.durationBadge = mediaDurationText(*length);
     if (const auto it = answer.showIndexed.find(item.sha256); it != answer.showIndexed.end()) t.loops = it->second.loops;
+    if (item.origin) t.hotBadge = hotStateBadgeLook(store.hotState(item), true);
     auto* view = new BrowseTileView(item.sha256, column);
     view->setTile(t);
     view->setToolTip(plainToolTip(DrawerTexts::showHelp(item, DrawerTexts::putUpHelp(targetTitle(putUpTarget())))));
@@ -381,6 +385,7 @@ BrowseTileView* MediaDrawerView::folderTileView(const MediaSearchResult& result,
     t.veiled = picking_ == item.sha256;
     if (item.kind == IndexedMedia::Kind::video && item.duration) t.durationBadge = mediaDurationText(*item.duration);
     t.loops = item.loops;
+    t.hotBadge = hotStateBadgeLook(store.hotState(item), true);
     auto* view = new BrowseTileView(item.sha256, column);
     view->setTile(t);
     view->setToolTip(plainToolTip(DrawerTexts::folderHelp(item, detail, reasons, DrawerTexts::putUpHelp(targetTitle(putUpTarget())))));
@@ -675,11 +680,8 @@ QMenu* MediaDrawerView::tileMenu(const QString& sha256) {
     LumoraMediaSearch* search = mediaSearch();
     std::optional<IndexedMedia> record;
     if (search && search->indexer()) record = search->indexer()->store().item(sha256);
-    if (store.mediaItem(sha256)) {
-        if (record) {
-            menu->addSeparator();
-            menu->addAction(QStringLiteral("More Like This"), this, [this, r = *record] { moreLike(r); });
-        }
+    if (const auto item = store.mediaItem(sha256)) {
+        addShowTileMenu(*menu, store, *item, itemHooks, record, [this](const IndexedMedia& r) { moreLike(r); });
         return menu;
     }
     if (!record) {
@@ -687,20 +689,14 @@ QMenu* MediaDrawerView::tileMenu(const QString& sha256) {
         if (it == answer.found.end()) return menu;
         record = it->item;
     }
-    if (const auto target = putUpTarget()) {
-        const QString title = *targetTitle(target);
-        menu->addAction(menuText(QStringLiteral("Put on ") + title), this, [this, sha256] { putUp(sha256); });
-        menu->addAction(menuText(QStringLiteral("Set as the ") + title + QStringLiteral("’s Backdrop in Blind")), this,
-                        [this, sha256] { putUpInBlind(sha256); });
-    }
-    menu->addAction(QStringLiteral("Colour the Lights from This…"), this, [this, r = *record] {
-        store.setPaletteRequest(PaletteRequest{QUuid::createUuid(), r.name, r.sha256, PaletteTarget{}});
-    });
-    menu->addAction(QStringLiteral("Copy into the Show Only"), this, [this, sha256] { copyIntoShow(sha256); });
-    menu->addAction(QStringLiteral("More Like This"), this, [this, r = *record] { moreLike(r); });
-    menu->addSeparator();
-    if (const auto file = record->filePath(); file && reveal)
-        menu->addAction(QStringLiteral("Show in File Manager"), this, [this, file = *file] { reveal(file); });
+    FolderTileActions actions;
+    actions.targetTitle = targetTitle(putUpTarget());
+    actions.putUp = [this, sha256] { putUp(sha256); };
+    actions.putUpInBlind = [this, sha256] { putUpInBlind(sha256); };
+    actions.copyIntoShow = [this, sha256] { copyIntoShow(sha256); };
+    actions.moreLike = [this, r = *record] { moreLike(r); };
+    actions.reveal = reveal;
+    addFolderTileMenu(*menu, store, *record, actions);
     return menu;
 }
 

@@ -15,6 +15,7 @@
 #include "model/screens/Backdrop.h"
 #include "ui/media/BrowseWidgets.h"
 #include "ui/media/DrawerSearch.h"
+#include "ui/media/MediaTileMenus.h"
 
 class QLabel;
 class QMenu;
@@ -70,8 +71,11 @@ public:
     void importFiles(const QStringList& files);
     bool importing() const { return importing_; }
 
-    // Shows a file in the desktop's file manager; none: the menus offer no such entry.
+    // Shows a file in the desktop's file manager (the desktop's own by default); none: the menus
+    // offer no such entry.
     void setReveal(std::function<void(const QString& path)> show) { reveal = std::move(show); }
+    // What a show item's menu opens: the trim-and-crop sheet, the rename sheet, the in-use alert.
+    void setItemHooks(MediaItemMenuHooks hooks) { itemHooks = std::move(hooks); }
 
     BrowseSearchField* searchField() const { return field; }
     // The tile menu as it would open; the caller owns it.
@@ -124,6 +128,7 @@ private:
     std::map<QString, QPointer<BrowseTileView>> tiles;
     QStringList shownMessages;
     std::function<void(const QString&)> reveal;
+    MediaItemMenuHooks itemHooks;
     double answerSeconds = 0;
     std::function<QStringList(QWidget*)> chooseFiles;
     bool importing_ = false;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -269,11 +270,16 @@ TEST(MediaDrawerView, MoreLikeThisAndBack) {
     const QString blue = rig.addFolderPicture("blue sky", Qt::blue);
     rig.addFolderPicture("red fire", Qt::red);
     MediaDrawerView& view = rig.open();
+    QStringList revealed;
+    view.setReveal([&](const QString& path) { revealed << path; });
     std::unique_ptr<QMenu> menu(view.tileMenu(blue));
     QStringList titles;
     for (QAction* a : menu->actions()) titles << (a->isSeparator() ? QString("—") : a->text());
     EXPECT_EQ(titles, (QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind", "Colour the Lights from This…",
-                                   "Copy into the Show Only", "More Like This", "—"}));
+                                   "Copy into the Show Only", "More Like This", "—", "Show in File Manager"}));
+    menu->actions().back()->trigger();
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_EQ(QFileInfo(revealed.front()).canonicalFilePath(), QFileInfo(rig.folder + "/blue sky.png").canonicalFilePath());
     for (QAction* a : menu->actions())
         if (a->text() == "More Like This") a->trigger();
     rig.settle();
@@ -297,7 +303,10 @@ TEST(MediaDrawerView, ShowTileMenuOffersMoreLikeThisOnlyForIndexedItems) {
     DrawerRig rig;
     MediaDrawerView& view = rig.open();
     std::unique_ptr<QMenu> menu(view.tileMenu(QString(64, 'a')));
-    EXPECT_TRUE(menu->actions().isEmpty());
+    // The show item's own menu, with nothing after Delete: the index doesn't know the item.
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().front()->text(), "Put On");
+    EXPECT_EQ(menu->actions().back()->text(), "Delete");
 }
 
 TEST(MediaDrawerView, MessagesAndFooter) {
@@ -417,6 +426,29 @@ TEST(MediaDrawerView, ImportKeepsTheGoodFilesAndShowsTheFirstProblem) {
     EXPECT_TRUE(view.footerTexts().contains(*view.problem()));
     view.dismissProblem();
     EXPECT_TRUE(view.footerTexts().contains("Esc Clear"));
+}
+
+}  // namespace lumora::drawerview
+
+namespace lumora::drawerview {
+
+TEST(MediaDrawerView, LocalCopyBadgesOnFolderTilesAndSharedShowTiles) {
+    DrawerRig rig;
+    const QString blue = rig.addFolderPicture("blue sky", Qt::blue);
+    MediaDrawerView& view = rig.open();
+    const QString own(64, QLatin1Char('a'));
+    ASSERT_TRUE(view.tile(blue) && view.tile(own));
+    ASSERT_TRUE(view.tile(blue)->tile().hotBadge);
+    EXPECT_EQ(view.tile(blue)->tile().hotBadge, hotStateBadgeLook(rig.store().hotState(*rig.search->indexer()->store().item(blue)), true));
+    EXPECT_FALSE(view.tile(own)->tile().hotBadge) << "a file copied into the show has no share to tell of";
+
+    ShowFile show = rig.store().show();
+    show.media.front().origin = QStringList{"/mnt/share/Cross.png"};
+    rig.store().setShow(std::move(show));
+    rig.settle();
+    ASSERT_TRUE(view.tile(own));
+    ASSERT_TRUE(view.tile(own)->tile().hotBadge);
+    EXPECT_EQ(*view.tile(own)->tile().hotBadge, *hotStateBadgeLook(rig.store().hotState(*rig.store().mediaItem(own)), true));
 }
 
 }  // namespace lumora::drawerview
