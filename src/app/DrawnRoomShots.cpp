@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QSizePolicy>
+
 #include "model/geometry/LengthUnit.h"
 #include "model/geometry/RoomDrawing.h"
 #include "store/ShowStore.h"
@@ -42,7 +44,10 @@ Stage shootDrawnRoom(ShowStore& store, const QString& folder, const std::functio
         writeSnapshot(std::make_unique<RoomDrawingView>(&store, nullptr, units, step, std::nullopt),
                       QStringLiteral("draw-room-%1.png").arg(QLatin1String(word)), folder, 980, 720);
     }
-    writeSnapshot(onPanelBackground(new StageShapeEditor(&store, {}, nullptr), true, 16), QStringLiteral("room-and-stage.png"), folder, 380, 640);
+    // Across the frame as in its popover, at its own height.
+    auto* form = new StageShapeEditor(&store, {}, nullptr);
+    form->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    writeSnapshot(onPanelBackground(form, true, 16), QStringLiteral("room-and-stage.png"), folder, 380, 640);
 
     if (!store.show().trusses.empty()) store.setTrussSection(store.show().trusses.front().id, std::nullopt, kDrawnTrussSection);
     writeSnapshot(std::make_unique<TrussEditor>(store, nullptr), QStringLiteral("trusses.png"), folder, 760, 460);
