@@ -82,6 +82,20 @@ void BM_PlanCanvasPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanCanvasPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same paint with everything under the drawing painted again, as after the view changes size.
+void BM_PlanCanvasPaintResized(benchmark::State& state) {
+    PlanBench b;
+    PlanCanvas* c = b.view->canvas();
+    QImage target(c->size(), QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        c->setFixedSize(940 - (++step % 2), 580);
+        c->render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PlanCanvasPaintResized)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PlanCornerDragStep(benchmark::State& state) {
     PlanBench b;
     PlanCanvas* c = b.view->canvas();

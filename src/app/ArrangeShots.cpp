@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,8 @@
 #include "ui/kit/Snapshot.h"
 #include "ui/kit/WindowEnvironment.h"
 #include "ui/main/MainView.h"
+#include "ui/patch/AddFixtureSheet.h"
+#include "ui/patch/PatchWindow.h"
 #include "ui/room/RoomDrawingView.h"
 #include "ui/stage/StageInteraction.h"
 #include "ui/stage/StageMenus.h"
@@ -322,7 +325,7 @@ void shootDrawingAids(const QString& folder, const std::function<void(const QStr
     removeSnapshotFolder(traceFolder);
 }
 
-void shootBeams(const QString& folder, const std::function<void(const QString&)>& print) {
+void shootBeams(const QString& folder, const std::function<void(const QString&)>&) {
     SnapshotStore run;
     run.startFrames();
     ShowStore& store = *run.store;
@@ -362,7 +365,12 @@ void shootBeams(const QString& folder, const std::function<void(const QString&)>
         shoot.window("beams-mount-ground.png");
     }
     writeSnapshot(std::make_unique<TrussEditor>(store, nullptr), QStringLiteral("beams-editor.png"), folder, 760, 460);
-    print(QStringLiteral("skipped beams-patch.png and beams-add.png: the placing sheet's shots are not built yet"));
+    writeSnapshot(std::make_unique<PatchWindow>(store, nullptr, std::set<QUuid>{}), QStringLiteral("beams-patch.png"), folder,
+                  PatchWindow::kSize.width(), PatchWindow::kSize.height());
+    auto* place = new PlacingPane(store, builtInMovingWash(), std::nullopt, std::nullopt, GenericFixtures::Layout::single());
+    place->done = [] {};
+    place->setFixedWidth(480);
+    writeSnapshot(onPanelBackground(place, true), QStringLiteral("beams-add.png"), folder, 480, 720);
 }
 
 }  // namespace lumora

@@ -83,9 +83,14 @@ std::map<QUuid, Vec3> wallLightSpots(const ScreenCanvas& wall, const std::vector
 
 }  // namespace
 
-void shootScreens(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print) {
+void shootScreens(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print,
+                  const std::optional<Stage>& saved) {
     const ScreensShooter shoot{store, folder};
     shoot.editor(QStringLiteral("screens-start.png"), std::nullopt);
+    if (saved) {
+        store.updateStage(*saved);
+        store.scheduleSave();
+    }
 
     const ScreenLayout wallLayout = screenTemplateLayout(ScreenTemplate::videoWall, store.show().stage);
     store.setScreens(wallLayout.canvases, wallLayout.outputs, wallLayout.inputs);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
+
+#include "model/geometry/Stage.h"
 
 namespace lumora {
 
@@ -10,7 +13,9 @@ class ShowStore;
 
 // The screens pictures: the editor on an empty layout and on the video wall, the wall's room
 // placement, the wall on the stage with lights set into its columns, and the columns angled in.
-// Leaves the video wall and its lights in the show.
-void shootScreens(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print);
+// Leaves the video wall and its lights in the show. A `saved` stage is put back after the first
+// picture, so the wall stands in the room it was made for.
+void shootScreens(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print,
+                  const std::optional<Stage>& saved);
 
 }  // namespace lumora

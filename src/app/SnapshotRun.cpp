@@ -44,6 +44,7 @@
 #include "ui/stage/view/StageView.h"
 #include "app/ArrangeShots.h"
 #include "app/DrawerShots.h"
+#include "app/DrawnRoomShots.h"
 #include "media/show/MediaImportService.h"
 #include "app/ScreensShots.h"
 
@@ -331,21 +332,6 @@ void shootPracticals(const Shooter& shoot) {
         inspector->rebuild();
         writeSnapshot(std::move(inspector), QStringLiteral("practicals-sized-inspector.png"), shoot.folder, 340, 900);
     }
-}
-
-// A view on the panel colour, at the size given, for sheets and popovers shot on their own.
-std::unique_ptr<QWidget> onPanelBackground(QWidget* view, bool fill = false) {
-    auto back = std::make_unique<QWidget>();
-    back->setAutoFillBackground(true);
-    QPalette pal = back->palette();
-    pal.setColor(QPalette::Window, Color::panel());
-    back->setPalette(pal);
-    auto* layout = new QVBoxLayout(back.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    view->setParent(back.get());
-    if (fill) layout->addWidget(view);
-    else layout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
-    return back;
 }
 
 // The haze panel and the top bar while a haze schedule runs, and the house panel beside them.
@@ -787,7 +773,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             SnapshotStore own;
             makeDemoShow(*own.store);
             own.startFrames();
-            shootScreens(*own.store, path, print);
+            shootScreens(*own.store, path, print, std::nullopt);
         }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
@@ -807,8 +793,8 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootInspector(shoot);
     shootBeams(path, print);
     shootDrawingAids(path, print);
-    print(QStringLiteral("skipped the drawn room pictures: their views are not built yet"));
-    shootScreens(*run.store, path, print);
+    const Stage kept = shootDrawnRoom(*run.store, path, [&](const QString& prefix) { shoot.stageModes(*run.store, prefix); });
+    shootScreens(*run.store, path, print, kept);
     // The last group of the run.
     shootKeyboardSettings(path);
 }

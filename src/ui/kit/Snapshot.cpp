@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLayout>
+#include <QPalette>
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -47,6 +48,20 @@ void writeSnapshot(std::unique_ptr<QWidget> view, const QString& name, const QSt
         std::fflush(stdout);
     }
     window.hide();
+}
+
+std::unique_ptr<QWidget> onPanelBackground(QWidget* view, bool fill, int padding) {
+    auto back = std::make_unique<QWidget>();
+    back->setAutoFillBackground(true);
+    QPalette pal = back->palette();
+    pal.setColor(QPalette::Window, Color::panel());
+    back->setPalette(pal);
+    auto* layout = new QVBoxLayout(back.get());
+    layout->setContentsMargins(padding, padding, padding, padding);
+    view->setParent(back.get());
+    if (fill) layout->addWidget(view);
+    else layout->addWidget(view, 0, Qt::AlignHCenter | Qt::AlignTop);
+    return back;
 }
 
 void removeSnapshotFolder(const QString& folder) {

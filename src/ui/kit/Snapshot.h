@@ -20,6 +20,10 @@ inline constexpr std::chrono::milliseconds kSnapshotSettle{800};
 void writeSnapshot(std::unique_ptr<QWidget> view, const QString& name, const QString& folder, double width,
                    double height, std::chrono::milliseconds settle = kSnapshotSettle);
 
+// A view on the panel colour, for sheets and popovers shot on their own: filling the frame, or at its
+// own width centred at the top; `padding` points on every edge.
+std::unique_ptr<QWidget> onPanelBackground(QWidget* view, bool fill = false, int padding = 0);
+
 // Deletes a temporary folder with everything in it; any error is ignored.
 void removeSnapshotFolder(const QString& folder);
 

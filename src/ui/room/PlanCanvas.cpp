@@ -1,6 +1,9 @@
 #include "ui/room/PlanCanvas.h"
 
+#include <algorithm>
 #include <variant>
+
+#include <QtMath>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +17,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Fonts.h"
 #include "ui/room/PlanCanvasMarks.h"
+#include "ui/room/PlanGridBlend.h"
 
 namespace lumora {
 
@@ -184,10 +188,29 @@ void PlanCanvas::paintTrace(QPainter& p, const PlanMap& m, const TracingImage& t
                       f.height() - 1.5));
 }
 
+void PlanCanvas::paintBackdrop(QImage& picture, const PlanMap& m, const BackdropKey& key,
+                               const std::optional<TracingImage>& t) const {
+    picture.fill(planBackground);
+    blendPlanGrid(picture, key.grid, 0.5, QColor(255, 255, 255, key.snapsGrid ? 22 : 10));
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = key.size.width(), h = key.size.height();
+    if (key.gridText) {
+        p.setFont(Fonts::monospacedDigits(12.5));
+        p.setPen(planMuted);
+        planText(p, *key.gridText, QPointF(w - 12, h - 14), PlanTextAnchor::trailing);
+    }
+    p.setFont(Fonts::system(12.5, QFont::DemiBold));
+    p.setPen(planFaded(planMuted, 0.7));
+    planText(p, QStringLiteral("STAGE END"), QPointF(w / 2.0, 14), PlanTextAnchor::centre);
+    planText(p, QStringLiteral("BACK OF THE HOUSE"), QPointF(w / 2.0, h - 14), PlanTextAnchor::centre);
+    if (!key.reference.empty()) p.fillPath(planPath(key.reference, true), planReferenceFill);
+    if (t) paintTrace(p, m, *t);
+}
+
 void PlanCanvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), planBackground);
     const PlanMap m = map();
     const DrawingSettings a = aids();
     const bool imperial = units == LengthUnit::imperial;
@@ -195,31 +218,32 @@ void PlanCanvas::paintEvent(QPaintEvent*) {
     const bool onStage = drawing->step() == RoomDrawing::Step::stage;
     const PlanShape* reference = onStage && drawing->room().points.size() >= 3 ? &drawing->room() : nullptr;
 
-    // Background: grid, the ends of the room, the reference's fill.
-    const double step = planGridStep(m.scale(), a.snapsGrid, a.gridStep, imperial);
-    const PlanGridLines grid = planGridLines(m, step);
-    QPainterPath gridPath;
-    for (double x : grid.xs) {
-        gridPath.moveTo(x, 0);
-        gridPath.lineTo(x, height());
+    // Background: grid, the ends of the room, the reference's fill and the trace, kept as a picture.
+    const std::optional<TracingImage> t = trace();
+    BackdropKey key;
+    key.size = size();
+    key.ratio = p.device()->devicePixelRatioF();
+    key.grid = planGridLines(m, planGridStep(m.scale(), a.snapsGrid, a.gridStep, imperial));
+    key.snapsGrid = a.snapsGrid;
+    key.gridText = planGridText(a, units);
+    if (reference) key.reference = m.points(reference->points);
+    if (t) {
+        const QImage& picture = t->inverted && t->negative ? *t->negative : t->image;
+        key.trace = picture.isNull() ? 0 : picture.cacheKey();
+        key.traceFrame = planTraceFrame(m, t->center, t->width, picture.size(), t->quarterTurns);
+        key.traceOpacity = t->opacity;
+        key.traceTurns = t->quarterTurns;
+        key.movingTrace = drawing->movingTrace();
     }
-    for (double y : grid.ys) {
-        gridPath.moveTo(0, y);
-        gridPath.lineTo(width(), y);
+    if (backdrop.key != key) {
+        const QSize pixels(std::max(1, qCeil(key.size.width() * key.ratio)), std::max(1, qCeil(key.size.height() * key.ratio)));
+        // Opaque, so it is copied onto the view rather than blended.
+        backdrop.picture = QImage(pixels, QImage::Format_RGB32);
+        backdrop.picture.setDevicePixelRatio(key.ratio);
+        paintBackdrop(backdrop.picture, m, key, t);
+        backdrop.key = key;
     }
-    p.strokePath(gridPath, QPen(QColor(255, 255, 255, a.snapsGrid ? 22 : 10), 0.5));
-    if (const auto gridText = planGridText(a, units)) {
-        p.setFont(Fonts::monospacedDigits(12.5));
-        p.setPen(planMuted);
-        planText(p, *gridText, QPointF(width() - 12, height() - 14), PlanTextAnchor::trailing);
-    }
-    p.setFont(Fonts::system(12.5, QFont::DemiBold));
-    p.setPen(planFaded(planMuted, 0.7));
-    planText(p, QStringLiteral("STAGE END"), QPointF(width() / 2.0, 14), PlanTextAnchor::centre);
-    planText(p, QStringLiteral("BACK OF THE HOUSE"), QPointF(width() / 2.0, height() - 14), PlanTextAnchor::centre);
-    if (reference) p.fillPath(planPath(m.points(reference->points), true), planReferenceFill);
-
-    if (const std::optional<TracingImage> t = trace()) paintTrace(p, m, *t);
+    p.drawImage(QPointF(0, 0), backdrop.picture);
 
     // The drawing, front to back.
     if (reference) {

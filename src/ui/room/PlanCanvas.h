@@ -11,6 +11,7 @@
 #include "model/geometry/PlanMap.h"
 #include "model/geometry/RoomDrawing.h"
 #include "model/geometry/TracingImage.h"
+#include "ui/room/PlanCanvasMarks.h"
 #include "ui/stage/view/DrawingAids.h"
 
 class QNativeGestureEvent;
@@ -77,6 +78,28 @@ private:
         QImage scaled;
     };
     mutable TraceCache traceCache;
+    // Everything under the drawing: the grid, the ends, the reference's fill and the trace. Painted
+    // again only when one of them or the view changes, so a drag repaints the drawing alone.
+    struct BackdropKey {
+        QSize size;
+        qreal ratio = 0;
+        PlanGridLines grid;
+        bool snapsGrid = false;
+        std::optional<QString> gridText;
+        std::vector<QPointF> reference;
+        qint64 trace = 0;
+        PlanTraceFrame traceFrame;
+        double traceOpacity = 0;
+        int traceTurns = 0;
+        bool movingTrace = false;
+        bool operator==(const BackdropKey&) const = default;
+    };
+    struct Backdrop {
+        std::optional<BackdropKey> key;
+        QImage picture;
+    };
+    mutable Backdrop backdrop;
+    void paintBackdrop(QImage& picture, const PlanMap& m, const BackdropKey& key, const std::optional<TracingImage>& t) const;
 };
 
 }  // namespace lumora

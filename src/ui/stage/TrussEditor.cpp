@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -71,7 +72,7 @@ TrussEditor::TrussEditor(ShowStore& store, std::shared_ptr<UndoRegistrar> undo, 
     note->setStyleSheet(QStringLiteral("color: #98A6B3;"));
     column->addWidget(note);
 
-    auto* scroll = new QScrollArea(this);
+    scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -95,6 +96,7 @@ TrussEditor::TrussEditor(ShowStore& store, std::shared_ptr<UndoRegistrar> undo, 
     footer->addWidget(done_);
     column->addLayout(footer);
 
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &TrussEditor::fillNearView);
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
         // After the field that wrote has finished its own work, which may be this very signal.
         if (f == ShowStore::Field::show) QTimer::singleShot(0, this, &TrussEditor::rebuild);
@@ -102,10 +104,14 @@ TrussEditor::TrussEditor(ShowStore& store, std::shared_ptr<UndoRegistrar> undo, 
     rebuild();
 }
 
-QWidget* TrussEditor::makeRow(const Truss& truss) {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("trussRow"));
-    row->setAttribute(Qt::WA_StyledBackground);
+void TrussEditor::fillRow(size_t index) {
+    if (index >= rows_.size() || filled_[index]) return;
+    const Truss* member = store.truss(shown[index].first);
+    if (!member) return;
+    const Truss truss = *member;
+    filled_[index] = true;
+    // It keeps the height it stood at while empty: its fields show a moment after the sheet is.
+    QWidget* row = rows_[index];
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(6);
@@ -165,7 +171,55 @@ QWidget* TrussEditor::makeRow(const Truss& truss) {
     ends->addWidget(trussEndRow(s, truss, false, units));
     ends->addStretch(1);
     column->addLayout(ends);
-    return row;
+    if (rowHeight == 0) {
+        // Polished, as it will be shown: the fields' fonts and frames set its height.
+        row->ensurePolished();
+        rowHeight = row->sizeHint().height();
+    }
+}
+
+void TrussEditor::fillNearView() {
+    if (rows_.empty()) return;
+    if (!filled_[0]) fillRow(0);
+    // Before the sheet is laid out the view's height is unknown: the sheet's own stands in for it.
+    const int view = std::max(scroll->viewport()->height(), height());
+    const int from = scroll->verticalScrollBar()->value();
+    const int pitch = std::max(1, rowHeight + list->spacing());
+    const size_t first = size_t(std::max(0, from / pitch));
+    const size_t last = size_t(std::max(0, (from + 2 * view) / pitch));
+    for (size_t i = first; i <= last && i < rows_.size(); ++i) fillRow(i);
+}
+
+void TrussEditor::fillBatch() {
+    batchQueued = false;
+    int left = 8;  // about a frame's worth
+    for (size_t i = 0; i < rows_.size() && left > 0; ++i) {
+        if (filled_[i]) continue;
+        fillRow(i);
+        --left;
+    }
+    if (std::find(filled_.begin(), filled_.end(), false) != filled_.end() && isVisible()) {
+        batchQueued = true;
+        QTimer::singleShot(0, this, &TrussEditor::fillBatch);
+    }
+}
+
+void TrussEditor::fillAll() {
+    for (size_t i = 0; i < rows_.size(); ++i) fillRow(i);
+}
+
+void TrussEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fillNearView();
+    if (!batchQueued) {
+        batchQueued = true;
+        QTimer::singleShot(0, this, &TrussEditor::fillBatch);
+    }
+}
+
+void TrussEditor::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fillNearView();
 }
 
 void TrussEditor::refreshCounts() {
@@ -188,12 +242,23 @@ void TrussEditor::rebuild() {
     }
     rows_.clear();
     counts.clear();
-    for (const Truss& t : trusses) {
-        QWidget* r = makeRow(t);
+    shown = std::move(now);
+    for (size_t i = 0; i < trusses.size(); ++i) {
+        auto* r = new QWidget;
+        r->setObjectName(QStringLiteral("trussRow"));
+        r->setAttribute(Qt::WA_StyledBackground);
         list->insertWidget(list->count() - 1, r);
         rows_.push_back(r);
     }
-    shown = std::move(now);
+    filled_.assign(rows_.size(), false);
+    fillNearView();
+    // The first row filled has told how tall a row is; the empty ones below take its height.
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (!filled_[i]) rows_[i]->setMinimumHeight(rowHeight);
+    if (isVisible() && !batchQueued) {
+        batchQueued = true;
+        QTimer::singleShot(0, this, &TrussEditor::fillBatch);
+    }
 }
 
 }  // namespace lumora

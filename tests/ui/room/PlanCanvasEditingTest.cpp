@@ -1,7 +1,9 @@
 // The plan canvas's drawing aids, Move & Size and the size step's picture, driven offscreen.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -182,6 +184,58 @@ TEST(PlanCanvasEditing, TheSizeStepPreviewsTheStageDoneWouldMake) {
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->stage(), rig.view->drawing().previewStage(rig.h.store->show().stage));
+}
+
+QImage canvasPicture(PlanCanvas* canvas) {
+    QImage picture(canvas->size(), QImage::Format_RGB32);
+    canvas->render(&picture);
+    return picture;
+}
+
+// The canvas keeps what lies under the drawing as a picture between repaints: each change under
+// the drawing must show at once, as on a canvas that paints it for the first time.
+TEST(PlanCanvasEditing, WhatLiesUnderTheDrawingFollowsEveryChange) {
+    struct Step {
+        const char* name;
+        std::function<void(CanvasRig&)> apply;
+    };
+    const auto traced = [](CanvasRig& r, const std::function<void(TracingImage&)>& change) {
+        TracingImage t = *r.h.store->drawingTrace();
+        change(t);
+        r.h.store->setDrawingTrace(t);
+    };
+    const std::vector<Step> steps{
+        {"grid snap on", [](CanvasRig& r) { r.aids().setSnapsGrid(true); }},
+        {"a finer grid", [](CanvasRig& r) { r.aids().setGridStep(0.25); }},
+        {"a picture traced", [](CanvasRig& r) { r.trace({0, 5}, 10); }},
+        {"the picture fainter", [&](CanvasRig& r) { traced(r, [](TracingImage& t) { t.opacity = 0.3; }); }},
+        {"the picture moved", [&](CanvasRig& r) { traced(r, [](TracingImage& t) { t.center = {1.5, 6}; }); }},
+        {"the picture turned", [&](CanvasRig& r) { traced(r, [](TracingImage& t) { t.quarterTurns = 1; }); }},
+        {"Move & Size on", [](CanvasRig& r) { r.view->setMovingTrace(true); }},
+        {"Move & Size off", [](CanvasRig& r) { r.view->setMovingTrace(false); }},
+        {"the room redrawn smaller", [](CanvasRig& r) {
+             r.button("roomClear")->click();
+             for (const auto& [x, y] : {std::pair{-3.0, 0.0}, {3.0, 0.0}, {3.0, 8.0}, {-3.0, 8.0}, {-3.0, 0.0}}) r.click(x, y);
+         }},
+        {"on to the stage step", [](CanvasRig& r) { r.button("roomNext")->click(); }},
+        {"in feet", [](CanvasRig& r) { r.canvas()->setUnits(LengthUnit::imperial); }},
+        {"the picture taken away", [](CanvasRig& r) { r.h.store->setDrawingTrace(std::nullopt); }},
+        {"a smaller view", [](CanvasRig& r) { r.view->resize(900, 640); }},
+    };
+    CanvasRig kept;
+    QImage last = canvasPicture(kept.canvas());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        steps[i].apply(kept);
+        QApplication::processEvents();
+        const QImage now = canvasPicture(kept.canvas());
+        EXPECT_NE(now, last);
+        CanvasRig fresh;
+        for (size_t j = 0; j <= i; ++j) steps[j].apply(fresh);
+        QApplication::processEvents();
+        EXPECT_EQ(now, canvasPicture(fresh.canvas()));
+        last = now;
+    }
 }
 
 }  // namespace lumora::plancanvasediting

@@ -159,6 +159,56 @@ TEST(TrussEditor, RowsKindsRidersAndRemovingWithUndo) {
     EXPECT_TRUE(s.fixturesOn(first.id).empty());
 }
 
+TEST(TrussEditor, ALongListOpensWithTheRowsInSightAndFillsTheRestBetweenFrames) {
+    uitest::Window w;
+    ShowStore& s = w.store();
+    for (int i = 0; i < 40; ++i) s.addTruss(TrussPlace(i % 6), Truss::Kind(i % 4));
+    TrussEditor sheet(s, nullptr);
+    ASSERT_EQ(sheet.rows().size(), 40u);
+    EXPECT_TRUE(sheet.filled(0));
+    EXPECT_TRUE(sheet.filled(1));
+    EXPECT_FALSE(sheet.filled(39));
+    // An empty row stands as tall as a filled one, so the scroll bar is right from the start.
+    const int rowHeight = sheet.rows()[0]->sizeHint().height();
+    EXPECT_GT(rowHeight, 40);
+    EXPECT_EQ(sheet.rows()[39]->minimumHeight(), rowHeight);
+    EXPECT_EQ(sheet.rows()[39]->findChild<QLineEdit*>(QStringLiteral("trussName")), nullptr);
+
+    // A member renamed before its row is filled shows the name it has when the row comes.
+    const QUuid last = s.show().trusses.back().id;
+    s.renameTruss(last, QStringLiteral("Choir loft pipe"));
+    sheet.show();
+    for (int frame = 0; frame < 100 && !sheet.filled(39); ++frame) QApplication::processEvents();
+    for (size_t i = 0; i < sheet.rows().size(); ++i) EXPECT_TRUE(sheet.filled(i)) << i;
+    auto* name = sheet.rows()[39]->findChild<QLineEdit*>(QStringLiteral("trussName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Choir loft pipe"));
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.rows()[39]->sizeHint().height(), rowHeight);
+    EXPECT_EQ(sheet.rows()[39]->height(), sheet.rows()[0]->height());
+    name->setText(QStringLiteral("Loft pipe"));
+    name->textEdited(name->text());
+    EXPECT_EQ(s.truss(last)->name, QStringLiteral("Loft pipe"));
+}
+
+TEST(TrussEditor, RemovingAMemberFromALongListKeepsEveryRowWithItsMember) {
+    uitest::Window w;
+    ShowStore& s = w.store();
+    for (int i = 0; i < 30; ++i) s.renameTruss(s.addTruss(TrussPlace(i % 6), Truss::Kind::pipe).id, QStringLiteral("Pipe %1").arg(i));
+    TrussEditor sheet(s, std::make_shared<UndoRegistrar>());
+    sheet.fillAll();
+    sheet.rows()[0]->findChild<QToolButton*>(QStringLiteral("removeTruss"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(sheet.rows().size(), 29u);
+    sheet.fillAll();
+    for (size_t i = 0; i < sheet.rows().size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* name = sheet.rows()[i]->findChild<QLineEdit*>(QStringLiteral("trussName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("Pipe %1").arg(i + 1));
+    }
+}
+
 TEST(StageToolbarRoom, TheRoomAndStageButtonShowsTheStageForm) {
     uitest::Window w;
     MainViewState state;
