@@ -5,18 +5,12 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPalette>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
+#include "app/ScreensLookShots.h"
 #include "media/clips/ClipFrames.h"
 #include "store/ShowStore.h"
-#include "ui/backdrops/ScreensSection.h"
-#include "ui/inspector/InspectorContext.h"
-#include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/media/ClipEditor.h"
-#include "ui/stage/view/StageView.h"
 
 namespace lumora {
 
@@ -29,36 +23,13 @@ struct MediaShooter {
     ShowStore& store;
     QString folder;
 
-    void stageFront(const QString& name) const {
-        auto view = std::make_unique<StageView>(&store, true);
-        view->setMode(StageCamera::Mode::front);
-        view->setTool(StageDrawTool::select);
-        view->setInteractive(true);
-        writeSnapshot(std::move(view), name, folder, 1100, 650);
-    }
+    void stageFront(const QString& name) const { writeStageFront(store, folder, name); }
 
     void screens(const QString& name, const BackdropTarget& initial, double height) const {
-        store.setPickedScreen(initial);
-        InspectorContext context(store, nullptr, nullptr);
-        auto scroll = std::make_unique<QScrollArea>();
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* holder = new QWidget;
-        holder->setAutoFillBackground(true);
-        QPalette pal = holder->palette();
-        pal.setColor(QPalette::Window, Color::panel());
-        holder->setPalette(pal);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(12, 12, 12, 12);
-        if (QWidget* section = screensSection(context, nullptr, holder)) column->addWidget(section);
-        column->addStretch(1);
-        scroll->setWidget(holder);
-        writeSnapshot(std::move(scroll), name, folder, 340, height);
+        writeScreensCard(store, folder, name, initial, height);
     }
 
-    // The editor owns nothing of the frames: both go when the picture is taken.
+    // The frames go with the editor once the picture is taken.
     void editor(const QString& name, std::unique_ptr<ClipFrames> frames, const ClipEditState& state,
                 const std::optional<FoundBars>& found, const QStringList& notes, double height) const {
         auto view = std::make_unique<ClipEditor>(frames.get(), state, found, notes, ClipEditor::systemServices());

@@ -53,28 +53,8 @@ struct LookShooter {
         writeSnapshot(std::move(view), name, folder, 1100, 650);
     }
 
-    // The inspector's Screens card in a scroll view 340 wide on the panel colour.
     void screens(const QString& name, const BackdropTarget& initial, double height) const {
-        store.setPickedScreen(initial);
-        InspectorContext context(store, nullptr, nullptr);
-        auto scroll = std::make_unique<QScrollArea>();
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* holder = new QWidget;
-        holder->setAutoFillBackground(true);
-        QPalette pal = holder->palette();
-        pal.setColor(QPalette::Window, Color::panel());
-        holder->setPalette(pal);
-        scroll->setPalette(pal);
-        auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(12, 12, 12, 12);
-        if (QWidget* section = screensSection(context, nullptr, holder)) column->addWidget(section);
-        column->addStretch(1);
-        scroll->setWidget(holder);
-        // The card reads the context while it lives: the picture is taken and the view gone before it goes.
-        writeSnapshot(std::move(scroll), name, folder, 340, height);
+        writeScreensCard(store, folder, name, initial, height);
     }
 
     void inspector(const QString& name) const {
@@ -104,6 +84,38 @@ std::optional<FixtureGroup> washesGroup(const ShowStore& store) {
 }
 
 }  // namespace
+
+void writeScreensCard(ShowStore& store, const QString& folder, const QString& name, const BackdropTarget& initial,
+                      double height) {
+    store.setPickedScreen(initial);
+    // The card reads the context while it lives: the picture is taken and the view gone before it goes.
+    InspectorContext context(store, nullptr, nullptr);
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(true);
+    QPalette pal = holder->palette();
+    pal.setColor(QPalette::Window, Color::panel());
+    holder->setPalette(pal);
+    scroll->setPalette(pal);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(12, 12, 12, 12);
+    if (QWidget* section = screensSection(context, nullptr, holder)) column->addWidget(section);
+    column->addStretch(1);
+    scroll->setWidget(holder);
+    writeSnapshot(std::move(scroll), name, folder, 340, height);
+}
+
+void writeStageFront(ShowStore& store, const QString& folder, const QString& name) {
+    auto view = std::make_unique<StageView>(&store, true);
+    view->setMode(StageCamera::Mode::front);
+    view->setTool(StageDrawTool::select);
+    view->setInteractive(true);
+    writeSnapshot(std::move(view), name, folder, 1100, 650);
+}
 
 void setWallLookBackdrops(ShowStore& store, const BackdropTarget& target, const std::optional<FixtureGroup>& group) {
     Backdrop wall;

@@ -20,6 +20,12 @@ void shootScreensLook(ShowStore& store, const QString& folder, const std::functi
 // The wall's gradient on `target`, and a pulsing deep blue on every edge column of the canvas "wall".
 void setWallLookBackdrops(ShowStore& store, const BackdropTarget& target, const std::optional<FixtureGroup>& group);
 
+// The inspector's Screens card opened on `initial`, in a scroll view 340 wide on the panel colour.
+void writeScreensCard(ShowStore& store, const QString& folder, const QString& name, const BackdropTarget& initial,
+                      double height);
+// The stage from the front, as the stage pictures take it.
+void writeStageFront(ShowStore& store, const QString& folder, const QString& name);
+
 // A sunrise over dark hills as a PNG file; the path when it was written.
 std::optional<QString> writeSunrisePicture(const QString& path, int width, int height);
 
