@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "app/ScreensLookShots.h"
 #include "app/SettingsShots.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "model/screens/ScreenTemplate.h"
@@ -111,7 +112,7 @@ void shootScreens(ShowStore& store, const QString& folder, const std::function<v
     shoot.stage(QStringLiteral("screens-stage-front.png"), StageCamera::Mode::front);
     shoot.stage(QStringLiteral("screens-stage-perspective.png"), StageCamera::Mode::perspective);
     shoot.stage(QStringLiteral("screens-stage-top.png"), StageCamera::Mode::top);
-    print(QStringLiteral("skipped the screens look pictures: their views are not built yet"));
+    shootScreensLook(store, folder, print);
     print(QStringLiteral("skipped the media search pictures: their views are not built yet"));
     shootScreensSettings(store, folder);
 

@@ -770,7 +770,10 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             shootMediaDrawer(*own.store, [&](const QString& name) { shoot.window(*own.store, name); });
         }
         else if (*only == "screens") {
-            SnapshotStore own;
+            // The screens look imports a picture of its own.
+            StoreServices services;
+            services.media = std::make_shared<MediaImportService>();
+            SnapshotStore own(std::move(services));
             makeDemoShow(*own.store);
             own.startFrames();
             shootScreens(*own.store, path, print, std::nullopt);
@@ -778,7 +781,9 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
     }
-    SnapshotStore run;
+    StoreServices services;
+    services.media = std::make_shared<MediaImportService>();
+    SnapshotStore run(std::move(services));
     makeDemoShow(*run.store);
     run.startFrames();
     selectWashes(*run.store);

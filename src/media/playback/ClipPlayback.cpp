@@ -40,7 +40,13 @@ ClipPlayback::ClipPlayback(const QString& path, bool sound, double start, double
         }
     });
     mediaPlayer->setSource(QUrl::fromLocalFile(path));
-    mediaPlayer->play();
+    // Started from the event loop, once the owner has given the player its picture: the FFmpeg
+    // backend started without a video sink stays on its first frames for good.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (!stopped) mediaPlayer->play();
+        },
+        Qt::QueuedConnection);
 }
 
 ClipPlayback::~ClipPlayback() { stop(); }

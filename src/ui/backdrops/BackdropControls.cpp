@@ -188,6 +188,9 @@ QWidget* followControls(InspectorContext& context, const BackdropTarget& target,
     auto* mode = new QComboBox(box);
     mode->setObjectName(QStringLiteral("followMode"));
     mode->setFont(Fonts::system(12.5));
+    // Both menus share the column's width instead of pushing it wider.
+    mode->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    mode->setMinimumContentsLength(8);
     const std::vector<std::pair<BackdropFollow::Mode, QString>> modes{
         {BackdropFollow::Mode::color, QStringLiteral("Their colour")},
         {BackdropFollow::Mode::gradient, QStringLiteral("Gradient across them")},
@@ -203,11 +206,13 @@ QWidget* followControls(InspectorContext& context, const BackdropTarget& target,
             if (b.follow) b.follow->mode = chosen;
         });
     });
-    pickers->addWidget(mode);
+    pickers->addWidget(mode, 3);
 
     auto* whose = new QComboBox(box);
     whose->setObjectName(QStringLiteral("followGroup"));
     whose->setFont(Fonts::system(12.5));
+    whose->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    whose->setMinimumContentsLength(6);
     whose->setToolTip(QStringLiteral("Whose colours: a group (the main wash), or every stage light lit in the look"));
     whose->addItem(QStringLiteral("All lights"), QString());
     for (const FixtureGroup& g : context.store.show().groups) {
@@ -226,7 +231,7 @@ QWidget* followControls(InspectorContext& context, const BackdropTarget& target,
             if (b.follow) b.follow->group = group;
         });
     });
-    pickers->addWidget(whose, 1);
+    pickers->addWidget(whose, 2);
     column->addLayout(pickers);
 
     if (follow.mode == BackdropFollow::Mode::tint) {

@@ -155,15 +155,16 @@ QWidget* BackdropEditor::controls(const Backdrop& backdrop, QWidget* parent) {
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
-        row->addStretch(1);
         auto* swatch = new BackdropSwatch(BackdropSwatch::showThumbnails(store), line);
         swatch->setFixedSize(64, 22);
         const LookState resolved = store.resolveFollowingBackdrops(store.currentLook());
         if (const Backdrop* now = Backdrop::find(resolved.backdrops, target)) swatch->setBackdrop(*now);
         row->addWidget(swatch);
-        row->addWidget(Kit::text(QStringLiteral("Set by the lights' colours in the look."), Fonts::system(12.5),
-                                 Color::textSecondary(), line));
-        row->addStretch(1);
+        auto* note = Kit::text(QStringLiteral("Set by the lights' colours in the look."), Fonts::system(12.5),
+                               Color::textSecondary(), line);
+        // Wraps rather than widening the inspector's column.
+        note->setWordWrap(true);
+        row->addWidget(note, 1);
         stack->addWidget(line);
     }
 

@@ -18,6 +18,7 @@
 #include "ui/backdrops/BackdropEditor.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorContext.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
@@ -67,15 +68,17 @@ BackdropTargetRow::BackdropTargetRow(ShowStore& s, BackdropTarget target, const 
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(title);
     row->addSpacing(4);
-    row->addStretch(1);
-    summaryLabel = Kit::text(backdrops::backdropSummary(backdrop, store.show(), sameAsScreen), Fonts::system(12.5),
-                             Color::textSecondary(), this);
+    // A long media name gives way to the line's name: cut with "…", whole in the tooltip.
+    summaryLabel = new ElidedLabel(backdrops::backdropSummary(backdrop, store.show(), sameAsScreen), this);
+    summaryLabel->setFont(Fonts::system(12.5));
+    Kit::setTextColor(summaryLabel, Color::textSecondary());
     summaryLabel->setObjectName(QStringLiteral("summary"));
     summaryLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(summaryLabel);
+    summaryLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(summaryLabel, 1);
 }
 
-QString BackdropTargetRow::summary() const { return summaryLabel->text(); }
+QString BackdropTargetRow::summary() const { return summaryLabel->fullText(); }
 
 void BackdropTargetRow::dropText(const QString& text) {
     const std::optional<QString> hash = MediaDrop::hash(text);

@@ -12,6 +12,7 @@ class QLabel;
 namespace lumora {
 
 class BackdropSwatch;
+class ElidedLabel;
 class InspectorContext;
 class ShowStore;
 class VistrelLink;
@@ -44,7 +45,7 @@ private:
     BackdropTarget target_;
     bool picked;
     std::function<void(const BackdropTarget&)> pick;
-    QLabel* summaryLabel = nullptr;
+    ElidedLabel* summaryLabel = nullptr;
     bool targeted = false;
 };
 

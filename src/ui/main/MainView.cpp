@@ -30,6 +30,8 @@
 #include "ui/stage/AimKey.h"
 #include "ui/stage/Banners.h"
 #include "ui/kit/Palette.h"
+#include "ui/media/BackdropPaletteSheet.h"
+#include "ui/media/LookChangeBanner.h"
 #include "ui/stage/LineUpSheet.h"
 #include "ui/stage/StageArea.h"
 #include "ui/main/ScreensPill.h"
@@ -135,6 +137,9 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     learn_ = new MidiLearnBanner(env, banners_);
     stack->addWidget(pairing_, 0, Qt::AlignHCenter);
     stack->addWidget(learn_, 0, Qt::AlignHCenter);
+    changes_ = new LookChangeBanner(env.store, env.now, banners_);
+    stack->addWidget(changes_, 0, Qt::AlignHCenter);
+    connect(changes_, &LookChangeBanner::shownChanged, this, &MainView::placeBanners);
     // Over the stage under its toolbar, apart from the banners above it.
     notice_ = new LookNoticeBanner(env.store, env.now, this);
     connect(notice_, &LookNoticeBanner::shownChanged, this, &MainView::placeBanners);
@@ -168,6 +173,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
         connect(env.store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
             if (f == ShowStore::Field::locked) refresh();
             if (f == ShowStore::Field::pasteRequest) presentPasteSheet();
+            if (f == ShowStore::Field::paletteRequest) presentPaletteSheet();
         });
         connect(&env.store->settings(), &SettingsStore::changed, this, [this](const QString& key) {
             if (key == QLatin1String("aimKeyToggles"))
@@ -186,6 +192,7 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     };
     later = [this](int milliseconds, std::function<void()> task) { QTimer::singleShot(milliseconds, this, std::move(task)); };
     refresh();
+    presentPaletteSheet();
 }
 
 MainView::~MainView() = default;
@@ -216,6 +223,30 @@ void MainView::presentPasteSheet() {
     });
     pasteSheet_->open();
     pasteSheet_->setFocus();
+}
+
+BackdropPaletteSheet* MainView::paletteSheet() const { return paletteSheet_.data(); }
+
+void MainView::presentPaletteSheet() {
+    if (!env.store) return;
+    const std::optional<PaletteRequest>& request = env.store->paletteRequest();
+    if (!request) {
+        // The request was withdrawn: its sheet goes with it.
+        if (paletteSheet_) paletteSheet_->close();
+        return;
+    }
+    if (paletteSheet_ && paletteSheet_->request().id == request->id) return;
+    if (paletteSheet_) paletteSheet_->close();
+    paletteSheet_ = new BackdropPaletteSheet(*env.store, *request, this);
+    paletteSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    const QUuid id = request->id;
+    connect(paletteSheet_, &QDialog::finished, this, [this, id] {
+        paletteSheet_ = nullptr;
+        // The request ends when its sheet closes, coloured or not.
+        if (env.store && env.store->paletteRequest() && env.store->paletteRequest()->id == id)
+            env.store->setPaletteRequest(std::nullopt);
+    });
+    paletteSheet_->open();
 }
 
 void MainView::placeBanners() {

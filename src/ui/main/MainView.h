@@ -28,6 +28,8 @@ class StageArea;
 class TopBar;
 class LookNoticeBanner;
 class PasteLookSheet;
+class BackdropPaletteSheet;
+class LookChangeBanner;
 struct ChartSaveOutcome;
 
 // A chart read from a dropped PDF, waiting for the operator to check it.
@@ -66,6 +68,10 @@ public:
     DisabledPill* disabledPill() const { return disabledPill_; }
     // The paste sheet up for the store's request, if any.
     PasteLookSheet* pasteSheet() const;
+    // The colouring sheet up for the store's palette request, if any.
+    BackdropPaletteSheet* paletteSheet() const;
+    // The banners offering the last look change and paste back.
+    LookChangeBanner* lookChangeBanner() const { return changes_; }
     // A tap of the aim key in toggle mode: Select and Aim change places, unless editing or locked.
     void aimTap();
 
@@ -130,6 +136,9 @@ private:
     DisabledPill* disabledPill_ = nullptr;
     QPointer<PasteLookSheet> pasteSheet_;  // deletes itself when it closes
     void presentPasteSheet();
+    QPointer<BackdropPaletteSheet> paletteSheet_;  // deletes itself when it closes
+    void presentPaletteSheet();
+    LookChangeBanner* changes_ = nullptr;
     struct PendingDrop {
         QStringList paths;
         qsizetype next = 0;

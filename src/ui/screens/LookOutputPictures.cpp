@@ -169,6 +169,8 @@ LookOutputPictures::LookOutputPictures(ShowStore& store, QWidget* parent) : QWid
     column->setSpacing(4);
     auto* title = new QLabel(heading(), body_);
     title->setFont(Fonts::system(12.5, QFont::DemiBold));
+    // Wraps in the inspector's narrow column rather than widening it.
+    title->setWordWrap(true);
     QPalette dim = title->palette();
     dim.setColor(QPalette::WindowText, Color::textSecondary());
     title->setPalette(dim);
