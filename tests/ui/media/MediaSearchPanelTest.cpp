@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -375,6 +377,24 @@ TEST(MediaSearchPanel, KeysLightPickAndPutUp) {
     EXPECT_EQ(rig.picks, 2);
     (void)blue;
     (void)red;
+}
+
+TEST(MediaSearchPanel, TheLitTileIsScrolledIntoView) {
+    PanelRig rig;
+    for (int i = 0; i < 12; ++i) rig.addPicture(QString("picture %1").arg(i), QColor::fromHsv(i * 30, 200, 200));
+    MediaSearchPanel& panel = rig.open();
+    panel.resize(560, 360);
+    rig.settle();
+    QApplication::processEvents();
+    ASSERT_EQ(panel.results().size(), 12u);
+    QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    for (int i = 0; i < 12; ++i) panel.handleKey({BrowseKey::Kind::down});
+    EXPECT_EQ(panel.lit(), panel.results().back().item.sha256);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (int i = 0; i < 12; ++i) panel.handleKey({BrowseKey::Kind::up});
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST(MediaSearchPanel, AltReturnOnlyCopiesAndOneActionRunsAtATime) {
