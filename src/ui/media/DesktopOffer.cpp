@@ -16,7 +16,7 @@ DesktopOffer::DesktopOffer(LumoraMediaSearch* mediaSearch, bool compact, QWidget
     column->setSpacing(3);
     offer = new QPushButton(SearchPanelTexts::desktopButton(), this);
     offer->setObjectName(QStringLiteral("addDesktop"));
-    offer->setFont(Fonts::system(compact ? 11.25 : 13.75));
+    offer->setFont(Fonts::system(compact ? 11.25 : 12.5));
     offer->setToolTip(SearchPanelTexts::desktopHelp());
     column->addWidget(offer, 0, Qt::AlignLeft);
     if (search) {
