@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -14,6 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+#include <QMenu>
+#include <QAction>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -504,6 +508,48 @@ TEST(MediaSearchPanel, TheLooksColoursSearchAgainOnlyWhileMatched) {
     EXPECT_TRUE(panel.searchKey().look.isEmpty());
     EXPECT_FALSE(panel.used().color);  // nothing lit: no colour filter
     EXPECT_EQ(panel.results().size(), 1u);
+}
+
+QStringList menuTitles(QToolButton* button) {
+    emit button->menu()->aboutToShow();
+    QStringList out;
+    for (QAction* a : button->menu()->actions())
+        out << (a->isSeparator() ? QString("—") : a->text() + (a->isEnabled() ? "" : " (off)"));
+    return out;
+}
+
+TEST(MediaSearchPanel, TheScreenColourAndSourceMenus) {
+    PanelRig rig;
+    rig.addPicture("blue sky", Qt::blue);
+    MediaSearchPanelSetup setup;
+    setup.choosesTarget = true;
+    setup.target = std::nullopt;
+    MediaSearchPanel& panel = rig.open(setup);
+    panel.setTarget(std::nullopt);
+    auto* screen = panel.findChild<QToolButton*>("target");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->text(), "No screen");
+    // Names from the show are plain text: "&" is doubled so it is no shortcut.
+    EXPECT_EQ(menuTitles(screen), (QStringList{"Main Screen", "Main Screen · Left && Column"}));
+    screen->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(panel.target(), (BackdropTarget{"main", QString("left")}));
+    EXPECT_EQ(screen->text(), "Main Screen · Left && Column");
+
+    auto* colour = panel.findChild<QToolButton*>("colour");
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(menuTitles(colour), (QStringList{"Any colour", "The look's colours (off)", "—", "Red", "Orange", "Yellow", "Green",
+                                               "Teal", "Blue", "Purple", "Pink", "Brown", "Black", "White", "Gray"}));
+    colour->menu()->actions().at(8)->trigger();
+    EXPECT_EQ(panel.filters().colour, Filters::Colour::of(MediaColorName::blue));
+    EXPECT_EQ(colour->text(), "Blue");
+
+    auto* source = panel.findChild<QToolButton*>("source");
+    ASSERT_NE(source, nullptr);
+    QStringList sources;
+    for (const auto& [id, name] : rig.search->sourceNames()) sources << name;
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(menuTitles(source), (QStringList{"All sources", "—"} + sources));
+    EXPECT_EQ(source->text(), "All sources");
 }
 
 TEST(MediaSearchPanel, AFailedCopyShowsTheStoresSentence) {
