@@ -15,6 +15,7 @@
 #include "support/QuietStore.h"
 #include "ui/kit/Palette.h"
 #include "ui/media/MediaDrawerView.h"
+#include "ui/media/MediaSearchPanel.h"
 
 using namespace lumora;
 using namespace lumora::bench;
@@ -92,6 +93,54 @@ void BM_DrawerSearchToTiles(benchmark::State& state) {
     state.counters["tiles"] = double(bench.view->found().size());
 }
 BENCHMARK(BM_DrawerSearchToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+struct PanelBench {
+    std::shared_ptr<const MediaEmbedder> embedder = WordNetEmbedder::english();
+    std::shared_ptr<LumoraMediaSearch> search;
+    test::QuietStore q;
+    BenchClock clock;
+    std::unique_ptr<MediaSearchPanel> panel;
+    PanelBench() {
+        if (!embedder) embedder = std::make_shared<NoMediaEmbedder>();
+        search = std::make_shared<LumoraMediaSearch>(searchCorpus(*embedder), std::make_unique<MemoryMediaFolderSettings>(), embedder,
+                                                     nullptr, false, std::nullopt);
+        q.store->setMediaSearch(search);
+        while (search->running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        panel = std::make_unique<MediaSearchPanel>(*q.store, search, MediaSearchPanelSetup{}, nullptr, &clock);
+        panel->resize(560, 640);
+        panel->show();
+        bool first = false;
+        const auto connection = QObject::connect(panel.get(), &MediaSearchPanel::searched, [&] { first = true; });
+        while (!first) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QObject::disconnect(connection);
+    }
+};
+
+// The same for the search panel: from the box's new text (after the wait) to its tiles.
+void BM_PanelSearchToTiles(benchmark::State& state) {
+    PanelBench bench;
+    const QStringList texts{"blue ocean", "gold light", "slow blue loops", "calm forest at night"};
+    int round = 0;
+    double mainSeconds = 0;
+    for (auto _ : state) {
+        bool done = false;
+        const auto connection = QObject::connect(bench.panel.get(), &MediaSearchPanel::searched, [&] { done = true; });
+        bench.panel->setText(texts[round++ % texts.size()]);
+        QElapsedTimer timer;
+        timer.start();
+        bench.clock.fire();
+        while (!done) {
+            bench.clock.fire();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        mainSeconds += bench.panel->lastAnswerSeconds();
+        QObject::disconnect(connection);
+    }
+    state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["tiles"] = double(bench.panel->results().size());
+}
+BENCHMARK(BM_PanelSearchToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/ScreensLookShots.h"
+#include "app/SearchShots.h"
 #include "app/SettingsShots.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "model/screens/ScreenTemplate.h"
@@ -113,7 +114,7 @@ void shootScreens(ShowStore& store, const QString& folder, const std::function<v
     shoot.stage(QStringLiteral("screens-stage-perspective.png"), StageCamera::Mode::perspective);
     shoot.stage(QStringLiteral("screens-stage-top.png"), StageCamera::Mode::top);
     shootScreensLook(store, folder, print);
-    print(QStringLiteral("skipped the media search pictures: their views are not built yet"));
+    shootMediaSearch(store, folder, print);
     shootScreensSettings(store, folder);
 
     // The columns flattened and angled in again, with the template's own angling.

@@ -297,3 +297,42 @@ TEST(LumoraPalette, ResolveRewritesEachFollowingBackdrop) {
         EXPECT_EQ(got.states, look.states);
     }
 }
+
+TEST(LumoraPalette, MainColoursMergeNearOnesAndPutTheHeaviestFirst) {
+    std::vector<LP::Light> lights;
+    for (int n = 1; n <= 5; ++n) lights.push_back({lightID(n), {}});
+    struct Case {
+        const char* name;
+        std::map<QUuid, FixtureState> states;
+        int limit;
+        std::vector<RGB> want;
+    } cases[] = {
+        {"all dark", {{lightID(1), paletteLit(0, {1, 0, 0})}}, 3, {}},
+        // (0.9, 0.2, 0) is (1, 0.22, 0) at 0.9: 0.59·0.22² = 0.029, so one group, the mean by level.
+        {"near reds merge",
+         {{lightID(1), paletteLit(1, {1, 0, 0})}, {lightID(2), paletteLit(1, {0.9, 0.2, 0})}},
+         3,
+         {RGB{1, 0.2 / 1.9, 0}}},
+        {"heaviest first, equal weights keep their order",
+         {{lightID(1), paletteLit(0.3, {0, 0, 1})},
+          {lightID(2), paletteLit(0.5, {1, 0, 0})},
+          {lightID(3), paletteLit(0.5, {0, 1, 0})},
+          {lightID(4), paletteLit(0.3, {1, 0, 0})}},
+         3,
+         {RGB{1, 0, 0}, RGB{0, 1, 0}, RGB{0, 0, 1}}},
+        {"the limit cuts the lightest",
+         {{lightID(1), paletteLit(1, {1, 0, 0})},
+          {lightID(2), paletteLit(0.9, {0, 1, 0})},
+          {lightID(3), paletteLit(0.8, {0, 0, 1})},
+          {lightID(4), paletteLit(0.7, {1, 1, 1})}},
+         3,
+         {RGB{1, 0, 0}, RGB{0, 1, 0}, RGB{0, 0, 1}}},
+        {"a light without a state is skipped", {{lightID(9), paletteLit(1, {1, 0, 0})}}, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RGB> got = LP::mainColors(lights, c.states, c.limit);
+        ASSERT_EQ(got.size(), c.want.size());
+        for (size_t i = 0; i < got.size(); ++i) expectRGB(got[i], c.want[i]);
+    }
+}

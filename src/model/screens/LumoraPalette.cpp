@@ -100,6 +100,35 @@ std::optional<RGB> colorOf(const std::vector<LightColor>& found) {
     return scaledToPeak(mean);
 }
 
+std::vector<RGB> mainColors(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states, int limit) {
+    struct Group {
+        RGB color;
+        double weight = 0;
+    };
+    std::vector<Group> groups;
+    for (const LightColor& c : colors(lights, states)) {
+        auto near = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            const double dr = g.color.r - c.color.r, dg = g.color.g - c.color.g, db = g.color.b - c.color.b;
+            return 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db <= 0.04;
+        });
+        if (near == groups.end()) {
+            groups.push_back({c.color, c.level});
+            continue;
+        }
+        const double w = c.level / (near->weight + c.level);
+        near->color = {near->color.r * (1 - w) + c.color.r * w, near->color.g * (1 - w) + c.color.g * w,
+                       near->color.b * (1 - w) + c.color.b * w};
+        near->weight += c.level;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.weight > b.weight; });
+    std::vector<RGB> out;
+    for (const Group& g : groups) {
+        if (int(out.size()) >= limit) break;
+        out.push_back(scaledToPeak(g.color));
+    }
+    return out;
+}
+
 std::vector<RGB> gradient(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states, int stops,
                           const Vec3& axis) {
     return gradientOf(colors(lights, states), stops, axis);

@@ -47,6 +47,9 @@ std::vector<Light> vazari(const std::vector<PatchedFixture>& fixtures, const std
 std::vector<LightColor> colors(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states);
 std::optional<RGB> color(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states);
 std::optional<RGB> colorOf(const std::vector<LightColor>& lightColors);
+// The look's main colours, heaviest first, at most `limit`: near colours (within 0.04 by
+// weighted RGB distance) merge into one; each is scaled so its largest channel is 1.
+std::vector<RGB> mainColors(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states, int limit);
 // Empty, or 2 up to `stops` colours along the axis.
 std::vector<RGB> gradient(const std::vector<Light>& lights, const std::map<QUuid, FixtureState>& states, int stops,
                           const Vec3& axis);

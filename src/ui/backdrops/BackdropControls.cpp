@@ -6,17 +6,20 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "model/busking/BuskTexts.h"
 #include "model/core/Numbers.h"
 #include "model/show/ShowFile.h"
+#include "media/search/LumoraMediaSearch.h"
 #include "store/ShowStore.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorContext.h"
@@ -33,6 +36,7 @@
 #include "ui/media/ClipEditor.h"
 #include "ui/media/MediaClipRow.h"
 #include "ui/media/MediaClipSheet.h"
+#include "ui/media/MediaSearchPanel.h"
 
 namespace lumora::backdrops {
 
@@ -555,8 +559,55 @@ QWidget* searchButton(InspectorContext& context, const BackdropTarget& target, s
     b->setFont(Fonts::system(12.5));
     b->setToolTip(QStringLiteral("Find a picture or video for ") + context.store.targetTitle(target) +
                   QStringLiteral(" in the media folders"));
-    QObject::connect(b, &QPushButton::clicked, b, [state] { state->searchOpen = true; });
+    QObject::connect(b, &QPushButton::clicked, b, [&context, target, state, b] { openSearchPopover(context, target, state, b); });
     return b;
+}
+
+QWidget* openSearchPopover(InspectorContext& context, const BackdropTarget& target, std::shared_ptr<EditorState> state,
+                           QWidget* anchor) {
+    auto search = std::dynamic_pointer_cast<LumoraMediaSearch>(context.store.mediaSearch());
+    if (!search) return nullptr;
+    if (state->searchPopover) state->searchPopover->close();
+    // Owned by the window, not the button: the editor redraws while it is open.
+    auto* popover = new QFrame(anchor->window(), Qt::Popup);
+    popover->setObjectName(QStringLiteral("mediaSearchPopover"));
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setAutoFillBackground(true);
+    QPalette pal = popover->palette();
+    pal.setColor(QPalette::Window, Color::panel());
+    popover->setPalette(pal);
+    auto* pad = new QVBoxLayout(popover);
+    pad->setContentsMargins(12, 12, 12, 12);
+    MediaSearchPanelSetup setup;
+    setup.target = target;
+    setup.columns = 3;
+    setup.scrolls = true;
+    setup.takesKeyboard = true;
+    setup.picked = [popover = QPointer<QFrame>(popover)] {
+        if (popover) popover->close();
+    };
+    auto* panel = new MediaSearchPanel(context.store, search, std::move(setup), popover);
+    panel->setFixedSize(560, 640);
+    pad->addWidget(panel);
+    state->searchOpen = true;
+    state->searchPopover = popover;
+    QObject::connect(popover, &QObject::destroyed, [weak = std::weak_ptr<EditorState>(state)] {
+        if (const auto s = weak.lock()) s->searchOpen = false;
+    });
+    // Beside the button, towards its leading edge, kept on the screen.
+    popover->adjustSize();
+    const QSize size = popover->sizeHint();
+    const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
+    QPoint at(corner.x() - size.width() - 4, corner.y() - 40);
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (at.x() < room.left()) at.setX(std::min(room.right() - size.width(), corner.x() + anchor->width() + 4));
+        at.setX(std::max(room.left(), at.x()));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    }
+    popover->move(at);
+    popover->show();
+    return popover;
 }
 
 }  // namespace lumora::backdrops

@@ -5,12 +5,13 @@
 #include <optional>
 #include <vector>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "model/look/RGB.h"
 #include "model/screens/Backdrop.h"
 
-class QWidget;
 
 namespace lumora {
 
@@ -24,6 +25,8 @@ struct EditorState {
     std::optional<Backdrop::Kind> chosen;
     int activeStop = 0;
     bool searchOpen = false;
+    // The open search popover; it outlives the editor's redraws.
+    QPointer<QWidget> searchPopover;
 };
 
 // A row of chips, one chosen (or none with -1); a click on one calls `choose` with its position.
@@ -56,6 +59,10 @@ QWidget* cameraControls(InspectorContext& context, const BackdropTarget& target,
 // "Search…" for a picture or video of the media folders; null without a media search service.
 QWidget* searchButton(InspectorContext& context, const BackdropTarget& target, std::shared_ptr<EditorState> state,
                       QWidget* parent);
+// The media search for the target beside `anchor`; it closes once a result has been put up.
+// None without a media search service.
+QWidget* openSearchPopover(InspectorContext& context, const BackdropTarget& target, std::shared_ptr<EditorState> state,
+                           QWidget* anchor);
 
 }  // namespace backdrops
 }  // namespace lumora

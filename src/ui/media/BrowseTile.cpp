@@ -44,9 +44,37 @@ BrowseTileView::BrowseTileView(QString id, QWidget* parent) : QWidget(parent), i
 void BrowseTileView::setTile(BrowseTile tile) {
     if (tile == tile_) return;
     tile_ = std::move(tile);
-    if (tile_.width) setFixedWidth(int(*tile_.width));
+    if (tile_.width) {
+        setFixedWidth(int(*tile_.width));
+    } else {
+        // The grid sizes the tile.
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
     updateGeometry();
     update();
+}
+
+void BrowseTileView::addMark(QWidget* mark, Qt::Alignment corner) {
+    mark->setParent(this);
+    marks.emplace_back(mark, corner);
+    mark->show();
+    placeMarks();
+}
+
+void BrowseTileView::placeMarks() {
+    const QRect picture(pad, pad, width() - 2 * pad, pictureHeight);
+    for (auto& [mark, corner] : marks) {
+        const QSize size = mark->sizeHint();
+        const int x = corner & Qt::AlignRight ? picture.right() + 1 - 3 - size.width() : picture.left() + 3;
+        const int y = corner & Qt::AlignBottom ? picture.bottom() + 1 - 3 - size.height() : picture.top() + 3;
+        mark->setGeometry(x, y, size.width(), size.height());
+    }
+}
+
+void BrowseTileView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeMarks();
 }
 
 QSize BrowseTileView::sizeHint() const {

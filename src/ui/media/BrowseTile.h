@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
@@ -52,6 +54,9 @@ public:
     void setTile(BrowseTile tile);
     // The text a drag carries; none: the tile is not dragged.
     void setDragText(std::optional<QString> text) { dragText = std::move(text); }
+    // A small widget of the owner's in a corner of the picture, 3 in from its edges; the tile
+    // takes it as its child.
+    void addMark(QWidget* mark, Qt::Alignment corner);
 
     QSize sizeHint() const override;
 
@@ -66,12 +71,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void placeMarks();
+
     QString id_;
     BrowseTile tile_;
     std::optional<QString> dragText;
     QPoint pressAt;
+    std::vector<std::pair<QWidget*, Qt::Alignment>> marks;
 };
 
 }  // namespace lumora

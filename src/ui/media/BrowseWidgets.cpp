@@ -88,9 +88,16 @@ void BrowseGrid::setTiles(const std::vector<QWidget*>& tiles) {
     place(width(), true);
 }
 
+void BrowseGrid::setColumns(std::optional<int> columns) {
+    fixedColumns = columns ? std::optional<int>(std::max(1, *columns)) : std::nullopt;
+    updateGeometry();
+    place(width(), true);
+}
+
 int BrowseGrid::place(int w, bool move) const {
-    constexpr int columnWidth = 176, gap = 8;
-    const int columns = std::max(1, (w + gap) / (columnWidth + gap));
+    constexpr int gap = 8;
+    const int columns = fixedColumns ? *fixedColumns : std::max(1, (w + gap) / (176 + gap));
+    const int columnWidth = fixedColumns ? std::max(1, (w - gap * (columns - 1)) / columns) : 176;
     int y = 0;
     for (size_t row = 0; row * size_t(columns) < children_.size(); ++row) {
         int rowHeight = 0;
@@ -99,7 +106,7 @@ int BrowseGrid::place(int w, bool move) const {
             if (i >= children_.size()) break;
             QWidget* t = children_[i];
             const QSize hint = t->sizeHint();
-            if (move) t->setGeometry(c * (columnWidth + gap), y, hint.width(), hint.height());
+            if (move) t->setGeometry(c * (columnWidth + gap), y, fixedColumns ? columnWidth : hint.width(), hint.height());
             rowHeight = std::max(rowHeight, hint.height());
         }
         y += rowHeight + gap;
@@ -110,6 +117,7 @@ int BrowseGrid::place(int w, bool move) const {
 int BrowseGrid::heightForWidth(int w) const { return place(w, false); }
 
 QSize BrowseGrid::sizeHint() const { return {176, place(std::max(width(), 176), false)}; }
+
 
 void BrowseGrid::resizeEvent(QResizeEvent*) { place(width(), true); }
 

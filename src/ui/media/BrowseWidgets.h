@@ -47,11 +47,13 @@ private:
     int seenRequest = 0;
 };
 
-// Tiles in as many 176-wide columns as fit, 8 apart; its height follows its width.
+// Tiles in as many 176-wide columns as fit, 8 apart, or in a fixed number of columns sharing the
+// width; its height follows its width.
 class BrowseGrid : public QWidget {
 public:
     explicit BrowseGrid(QWidget* parent = nullptr);
     void setTiles(const std::vector<QWidget*>& tiles);
+    void setColumns(std::optional<int> columns);
     const std::vector<QWidget*>& tiles() const { return children_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -64,6 +66,7 @@ protected:
 private:
     int place(int width, bool move) const;
     std::vector<QWidget*> children_;
+    std::optional<int> fixedColumns;
 };
 
 // One line of plain text cut in its middle where the room runs out; it gives way first in a row.

@@ -24,11 +24,11 @@ int wordCount(const QString& text) {
     return n;
 }
 
-// The kind chip over what a sentence asked for: a chip other than All wins; All keeps the
-// sentence's picture kinds, and never sound.
-MediaSearchFilters mergedWithKind(MediaSearchFilters sentence, const MediaSearchFilters& base, MediaDrawerKind kind) {
+// The kind control over what a sentence asked for: a control other than Any wins; Any keeps the
+// sentence's picture kinds, and never sound. The base's shape, length, colour and sources win too.
+MediaSearchFilters mergedWithBase(MediaSearchFilters sentence, const MediaSearchFilters& base, bool anyKind) {
     MediaSearchFilters out = std::move(sentence);
-    if (kind != MediaDrawerKind::all) {
+    if (!anyKind) {
         out.kinds = base.kinds;
     } else if (out.kinds) {
         std::set<IndexedMedia::Kind> kept;
@@ -70,14 +70,18 @@ MediaSearchFilters searchFilters(MediaDrawerKind kind) { return BackdropSearch::
 
 DrawerSearchAnswer searchWords(const QString& text, MediaDrawerKind kind, const MediaIndexer* indexer,
                                const std::map<QString, QString>& sourceNames) {
+    return searchWords(text, searchFilters(kind), kind == MediaDrawerKind::all, indexer, sourceNames);
+}
+
+DrawerSearchAnswer searchWords(const QString& text, const MediaSearchFilters& base, bool anyKind,
+                               const MediaIndexer* indexer, const std::map<QString, QString>& sourceNames) {
     DrawerSearchAnswer answer;
     if (!indexer) return answer;
-    const MediaSearchFilters base = searchFilters(kind);
     const QString trimmed = text.trimmed();
     MediaSearchQuery query;
     if (wordCount(trimmed) >= sentenceWords) {
         const NaturalMediaQuery sentence = NaturalMediaQuery::parse(trimmed, sourceNames);
-        query.filters = mergedWithKind(sentence.query.filters, base, kind);
+        query.filters = mergedWithBase(sentence.query.filters, base, anyKind);
         answer.understood = sentence.understood;
     } else {
         query.filters = base;
@@ -88,6 +92,18 @@ DrawerSearchAnswer searchWords(const QString& text, MediaDrawerKind kind, const 
     answer.found = indexer->search(query);
     answer.used = query.filters;
     return answer;
+}
+
+std::vector<MediaSearchResult> similar(const QString& sha256, const MediaSearchFilters& filters, const MediaIndexer* indexer) {
+    if (!indexer) return {};
+    try {
+        return indexer->similar(sha256, filters, resultLimit);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // The item left the index since it was chosen: nothing is like it any more.
+        return {};
+    }
 }
 
 std::vector<MediaSearchResult> newestInFolders(MediaDrawerKind kind, int count, const MediaIndexer* indexer,
@@ -113,14 +129,7 @@ DrawerSearchAnswer run(const DrawerSearchInput& input) {
     bool done = false;
     if (key.like && indexer) {
         answer.used = searchFilters(key.kind);
-        try {
-            answer.found = indexer->similar(*key.like, answer.used, resultLimit);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception&) {
-            // The item left the index since it was chosen: nothing is like it any more.
-            answer.found.clear();
-        }
+        answer.found = similar(*key.like, answer.used, indexer);
         done = true;
     }
     if (!done && key.hasQuery()) {
@@ -162,14 +171,12 @@ QStringList tileIDs(bool searching, const std::vector<MediaItem>& shown, const s
 
 }  // namespace DrawerSearch
 
-struct DrawerSearcher::Pool {
+struct SearchRunner::Pool {
     QThreadPool threads;
 };
 
-DrawerSearcher::DrawerSearcher(TaskScheduler& tasks, Worker worker, QObject* parent)
+SearchRunner::SearchRunner(TaskScheduler& tasks, Worker worker, QObject* parent)
     : QObject(parent), tasks(tasks), worker(std::move(worker)) {
-    qRegisterMetaType<DrawerSearchKey>();
-    qRegisterMetaType<DrawerSearchAnswer>();
     if (!this->worker) {
         pool = std::make_unique<Pool>();
         pool->threads.setMaxThreadCount(1);
@@ -177,45 +184,58 @@ DrawerSearcher::DrawerSearcher(TaskScheduler& tasks, Worker worker, QObject* par
     }
 }
 
-DrawerSearcher::~DrawerSearcher() {
+SearchRunner::~SearchRunner() {
     if (wait) wait->cancel();
     generation->fetch_add(1);
     if (pool) pool->threads.waitForDone();
 }
 
-void DrawerSearcher::request(DrawerSearchInput input) {
-    if (current == input.key) return;
-    current = input.key;
+void SearchRunner::request(bool waits, Job job, Done done) {
     if (wait) wait->cancel();
     wait.reset();
     const quint64 mine = generation->fetch_add(1) + 1;
     pending = true;
-    if (input.key.hasQuery()) {
-        wait = tasks.after(DrawerSearch::typingWait, [this, input = std::move(input), mine]() mutable {
+    if (waits) {
+        wait = tasks.after(DrawerSearch::typingWait, [this, job = std::move(job), done = std::move(done), mine]() mutable {
             wait.reset();
-            start(std::move(input), mine);
+            start(std::move(job), std::move(done), mine);
         });
     } else {
-        start(std::move(input), mine);
+        start(std::move(job), std::move(done), mine);
     }
 }
 
-void DrawerSearcher::start(DrawerSearchInput input, quint64 mine) {
-    // The searcher outlives its jobs (its destructor waits for its worker), so the answer can be
+void SearchRunner::start(Job job, Done done, quint64 mine) {
+    // The runner outlives its jobs (its destructor waits for its worker), so the answer can be
     // posted to it from the worker.
-    worker([this, input = std::move(input), mine, generation = generation]() {
-        // A newer key came while this one queued: its answer would be dropped anyway.
+    worker([this, job = std::move(job), done = std::move(done), mine, generation = generation]() mutable {
+        // A newer request came while this one queued: its answer would be dropped anyway.
         if (generation->load() != mine) return;
-        DrawerSearchAnswer answer = DrawerSearch::run(input);
+        DrawerSearchAnswer answer = job();
         QMetaObject::invokeMethod(
             this,
-            [this, key = input.key, answer = std::move(answer), mine, generation]() {
+            [this, done = std::move(done), answer = std::move(answer), mine, generation]() mutable {
                 if (generation->load() != mine) return;
                 pending = false;
-                emit answered(key, answer);
+                done(std::move(answer));
             },
             Qt::QueuedConnection);
     });
+}
+
+DrawerSearcher::DrawerSearcher(TaskScheduler& tasks, Worker worker, QObject* parent)
+    : QObject(parent), runner(tasks, std::move(worker)) {
+    qRegisterMetaType<DrawerSearchKey>();
+    qRegisterMetaType<DrawerSearchAnswer>();
+}
+
+void DrawerSearcher::request(DrawerSearchInput input) {
+    if (current == input.key) return;
+    current = input.key;
+    const DrawerSearchKey key = input.key;
+    runner.request(
+        key.hasQuery(), [input = std::move(input)] { return DrawerSearch::run(input); },
+        [this, key](DrawerSearchAnswer answer) { emit answered(key, answer); });
 }
 
 }  // namespace lumora

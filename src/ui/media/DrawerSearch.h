@@ -64,6 +64,11 @@ MediaSearchFilters searchFilters(MediaDrawerKind kind);
 // The search of the field's words: a sentence from three words on, merged with the kind.
 DrawerSearchAnswer searchWords(const QString& text, MediaDrawerKind kind, const MediaIndexer* indexer,
                                const std::map<QString, QString>& sourceNames);
+// The same over any base filters; `anyKind`: the sentence may choose between videos and stills.
+DrawerSearchAnswer searchWords(const QString& text, const MediaSearchFilters& base, bool anyKind,
+                               const MediaIndexer* indexer, const std::map<QString, QString>& sourceNames);
+// The look-alikes of an item within the filters; nothing once the item has left the index.
+std::vector<MediaSearchResult> similar(const QString& sha256, const MediaSearchFilters& filters, const MediaIndexer* indexer);
 // The media folders' newest items that the show does not hold, at most `count`.
 std::vector<MediaSearchResult> newestInFolders(MediaDrawerKind kind, int count, const MediaIndexer* indexer,
                                                const QStringList& showHashes);
@@ -78,39 +83,57 @@ QStringList tileIDs(bool searching, const std::vector<MediaItem>& shown, const s
 
 }  // namespace DrawerSearch
 
-// Runs the drawer's searches on a worker: a key with words waits on the injected clock first,
-// a newer key cancels the wait and makes the older answer stale, and a stale answer is dropped.
+// Runs a view's searches on a worker, one request at a time: a request may first wait on the
+// injected clock, a newer request cancels the wait and makes the older answer stale, and a stale
+// answer is dropped. Answers land on the thread that owns the runner.
+class SearchRunner final : public QObject {
+public:
+    // Runs a job off the main thread; the default is a worker thread of the runner's own.
+    using Worker = std::function<void(std::function<void()> job)>;
+    using Job = std::function<DrawerSearchAnswer()>;
+    using Done = std::function<void(DrawerSearchAnswer)>;
+
+    explicit SearchRunner(TaskScheduler& tasks, Worker worker = {}, QObject* parent = nullptr);
+    ~SearchRunner() override;
+
+    // `job` runs on the worker, after the typing wait when `waits`; `done` gets its answer here.
+    void request(bool waits, Job job, Done done);
+    bool busy() const { return pending; }
+
+private:
+    void start(Job job, Done done, quint64 mine);
+
+    TaskScheduler& tasks;
+    Worker worker;
+    struct Pool;
+    std::unique_ptr<Pool> pool;
+    StoreTaskHandle wait;
+    bool pending = false;
+    std::shared_ptr<std::atomic<quint64>> generation = std::make_shared<std::atomic<quint64>>(0);
+};
+
+// The library drawer's searches, keyed: a key with words waits first.
 class DrawerSearcher final : public QObject {
     Q_OBJECT
 
 public:
-    // Runs a job off the main thread; the default is a worker thread of the searcher's own.
-    using Worker = std::function<void(std::function<void()> job)>;
+    using Worker = SearchRunner::Worker;
 
     explicit DrawerSearcher(TaskScheduler& tasks, Worker worker = {}, QObject* parent = nullptr);
-    ~DrawerSearcher() override;
 
     // A search for the input's key, unless that key is already searched for.
     void request(DrawerSearchInput input);
     // The next request searches even for the same key.
     void forget() { current.reset(); }
     const std::optional<DrawerSearchKey>& key() const { return current; }
-    bool busy() const { return pending; }
+    bool busy() const { return runner.busy(); }
 
 signals:
     void answered(const lumora::DrawerSearchKey& key, const lumora::DrawerSearchAnswer& answer);
 
 private:
-    void start(DrawerSearchInput input, quint64 generation);
-
-    TaskScheduler& tasks;
-    Worker worker;
-    struct Pool;
-    std::unique_ptr<Pool> pool;
+    SearchRunner runner;
     std::optional<DrawerSearchKey> current;
-    StoreTaskHandle wait;
-    bool pending = false;
-    std::shared_ptr<std::atomic<quint64>> generation = std::make_shared<std::atomic<quint64>>(0);
 };
 
 }  // namespace lumora

@@ -19,6 +19,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
+#include "ui/media/DesktopOffer.h"
 #include "ui/subscriptions/folders/SubscriptionDownloadFolderSetting.h"
 
 namespace lumora {
@@ -114,7 +115,10 @@ void MediaSettingsView::rebuild() {
                        "They're searched when you pick a backdrop. Nothing is copied until you pick one; then it comes into the show "
                        "(from a share, linked, with a copy on this computer while the show uses it)."),
         12.5, Color::textSecondary(), box));
-    if (search->folders().empty()) folders->addWidget(mediaText(QStringLiteral("No folders yet."), 13.75, Color::textSecondary(), box));
+    if (search->folders().empty()) {
+        folders->addWidget(mediaText(QStringLiteral("No folders yet."), 13.75, Color::textSecondary(), box));
+        folders->addWidget(new DesktopOffer(search, false, box));
+    }
     for (const MediaFolder& folder : search->folders()) {
         auto* row = new QWidget(box);
         auto* line = new QHBoxLayout(row);

@@ -23,6 +23,9 @@
 #include "ui/inspector/LevelSlider.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
+#include "ui/media/MediaSearchPanel.h"
+#include "media/search/LumoraMediaSearch.h"
+#include "media/search/MediaFolders.h"
 
 namespace lumora::backdrops {
 namespace {
@@ -441,6 +444,43 @@ TEST(BackdropEditorPicture, EachKindDrawn) {
         writeSnapshot(std::move(view), name, out, 340, 620, std::chrono::milliseconds(0));
         EXPECT_FALSE(QImage(out + "/" + name).isNull());
     }
+}
+
+TEST(BackdropEditor, SearchOpensThePanelForTheTargetAndClosingItIsRemembered) {
+    EditorRig rig;
+    QTemporaryDir index;
+    auto search = std::make_shared<LumoraMediaSearch>(index.path(), std::make_unique<MemoryMediaFolderSettings>(), nullptr,
+                                                      nullptr, false, std::nullopt);
+    rig.store().setMediaSearch(search);
+    ScreenMedia video;
+    video.kind = ScreenMedia::Kind::video;
+    video.asset = QString(64, 'a');
+    rig.put(editorBackdrop(video, leftTarget));
+    auto state = std::make_shared<EditorState>();
+    QWidget window;
+    auto* editor = new BackdropEditor(rig.context, leftTarget, state, &window);
+    auto* button = editorFind<QPushButton>(editor, "searchMedia");
+    EXPECT_EQ(button->toolTip(), "Find a picture or video for Wall · Left in the media folders");
+    button->click();
+    ASSERT_TRUE(state->searchOpen);
+    ASSERT_TRUE(state->searchPopover);
+    auto* panel = state->searchPopover->findChild<MediaSearchPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->target(), leftTarget);
+    EXPECT_TRUE(panel->filters().suitsScreen);
+    EXPECT_TRUE(panel->text().isEmpty());
+    EXPECT_EQ(panel->size(), QSize(560, 640));
+
+    EditorRig::settle();  // a redraw of the editor keeps the popover
+    video.playback = ScreenMedia::Playback::once;
+    rig.put(editorBackdrop(video, leftTarget));
+    EditorRig::settle();
+    EXPECT_TRUE(state->searchPopover);
+    state->searchPopover->close();
+    EditorRig::settle();
+    EXPECT_FALSE(state->searchOpen);
+    search->stop();
+    search->closeIndex();
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 namespace lumora::mediasettings {
 
 struct MediaTabRig {
-    MediaTabRig() {
+    explicit MediaTabRig(std::optional<QString> desktop = std::nullopt) {
         search = std::make_shared<LumoraMediaSearch>(temp.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(), nullptr,
-                                                     nullptr, false, std::nullopt);
+                                                     nullptr, false, desktop);
         q.store->setMediaSearch(search);
         QDir().mkpath(temp.path() + "/Loops");
         QDir().mkpath(temp.path() + "/Stills");
@@ -73,6 +73,26 @@ TEST(MediaSettingsView, AddsAndRemovesFoldersAndIndexesNow) {
     EXPECT_EQ(view.indexNowButton()->isEnabled(), !rig.search->status().indexing);
     view.indexNowButton()->click();
     EXPECT_TRUE(view.texts().contains("Kept on this computer in " + rig.search->indexFolder()));
+}
+
+TEST(MediaSettingsView, OffersTheDesktopOnlyWhileThereAreNoFolders) {
+    QTemporaryDir desktop;
+    MediaTabRig rig(desktop.path());
+    MediaSettingsView view(rig.q.store.get(), [](QWidget*) { return QStringList(); });
+    auto* offer = view.findChild<QPushButton*>("addDesktop");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->isHidden());
+    EXPECT_EQ(offer->toolTip(), "Search the Desktop for backdrops. ZivEredida and Sermon Spice downloads usually land there.");
+    offer->click();
+    ASSERT_EQ(rig.search->folders().size(), 1u);
+    EXPECT_EQ(rig.search->folders().front().path, QDir(desktop.path()).absolutePath());
+    auto* again = view.findChild<QPushButton*>("addDesktop");
+    EXPECT_TRUE(!again || !again->isVisibleTo(&view));
+
+    MediaTabRig without;
+    MediaSettingsView plain(without.q.store.get(), [](QWidget*) { return QStringList(); });
+    auto* none = plain.findChild<QPushButton*>("addDesktop");
+    EXPECT_TRUE(!none || !none->isVisibleTo(&plain));
 }
 
 }  // namespace lumora::mediasettings
