@@ -1,6 +1,8 @@
+#include <array>
 #include <cmath>
 
 #include <QImage>
+#include <QPolygonF>
 #include <gtest/gtest.h>
 
 #include "model/show/ShowFile.h"
@@ -394,6 +396,28 @@ TEST(ScreenScene, FadeOpacityBelowAHundredthDrawsNothing) {
     StageScene s;
     addScreenLayers(s, {&red}, layout, c, plane, camera, 0, 0.011, {});
     EXPECT_EQ(opacitiesOf(s, qRgb(255, 0, 0)).size(), 1u);
+}
+
+TEST(ScreenScene, PulsedColourFillsTheFaceAsOneCell) {
+    const ScreenCanvas c = wall();
+    ScreenLayer pulsed = layerOf(ScreenMedia::colorMedia({1, 0.5, 0, 1}));
+    ScreenEffect pulse = ScreenEffect::defaults(ScreenEffect::Kind::beatPulse);
+    pulse.amount = 1;
+    pulse.beats = 1;
+    pulsed.effects = {pulse};
+    const StageCamera camera = screenCamera(StageCamera::Mode::front);
+    const ScreenPlane plane = c.placement->plane(c.size);
+    StageScene s;
+    addScreenLayers(s, {&pulsed}, {}, c, plane, camera, 2.5, 1, {});
+    ASSERT_EQ(countKind(s, StagePrimitive::Kind::cells), 1u);
+    const auto& cells = s.items().front().cells;
+    ASSERT_EQ(cells.size(), 1u);
+    // Half a beat in, the colour three quarters kept, over the whole face.
+    EXPECT_EQ(cells.front().second, QColor::fromRgbF(0.75f, 0.375f, 0));
+    const std::array<Vec3, 4> corners = plane.corners(plane.rect);
+    const auto face = camera.projectPolygon({corners.begin(), corners.end()});
+    ASSERT_TRUE(face);
+    EXPECT_EQ(cells.front().first.boundingRect(), QPolygonF(QList<QPointF>(face->begin(), face->end())).boundingRect());
 }
 
 TEST(ScreenScene, WhatEachFrameShowsOnTheFace) {

@@ -97,6 +97,31 @@ void addPictureLayer(StageScene& scene, const ScreenLayer& layer, const ScreenRe
     }
 }
 
+void addCell(StageScene& scene, const ScreenRect& rect, const QColor& color, const ScreenPlane& plane,
+             const StageCamera& camera) {
+    const std::array<Vec3, 4> corners = plane.corners(rect);
+    const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+    if (!points) return;
+    const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
+    if (shown.size() < 3) return;
+    scene.cell(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), color, 0.6);
+}
+
+void addCellLayer(StageScene& scene, const std::vector<ScreenCell>& cells, const ScreenRect& visible,
+                  const ScreenPlane& plane, const StageCamera& camera, double a) {
+    if (cells.empty()) return;
+    // A pulsed colour's grid is one colour throughout: drawn as one cell, it looks the same and
+    // costs one fill instead of a grid's.
+    const QColor first = screenQColor(cells.front().color, a);
+    const bool plain = std::all_of(cells.begin(), cells.end(),
+                                   [&](const ScreenCell& c) { return screenQColor(c.color, a) == first; });
+    if (plain) {
+        addCell(scene, visible, first, plane, camera);
+        return;
+    }
+    for (const ScreenCell& cell : cells) addCell(scene, cell.rect, screenQColor(cell.color, a), plane, camera);
+}
+
 void addInputLayer(StageScene& scene, const ScreenLayer& layer, const ScreenLayout& layout, const ScreenRect& visible,
                    const QPainterPath& path, const ScreenPlane& plane, const StageCamera& camera, double a) {
     scene.fill(path, stageColor(20, 28, 36, a));
@@ -403,14 +428,7 @@ void addScreenLayers(StageScene& scene, const std::vector<const ScreenLayer*>& l
         switch (layer->media.kind) {
         case ScreenMedia::Kind::color:
         case ScreenMedia::Kind::gradient:
-            for (const ScreenCell& cell : screenLayerCells(*layer, layerRect, *visible, beats)) {
-                const std::array<Vec3, 4> corners = plane.corners(cell.rect);
-                const auto points = camera.projectPolygon({corners.begin(), corners.end()});
-                if (!points) continue;
-                const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
-                if (shown.size() < 3) continue;
-                scene.cell(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), screenQColor(cell.color, a), 0.6);
-            }
+            addCellLayer(scene, screenLayerCells(*layer, layerRect, *visible, beats), *visible, plane, camera, a);
             break;
         case ScreenMedia::Kind::image:
         case ScreenMedia::Kind::video:
