@@ -420,6 +420,49 @@ TEST(ScreenScene, PulsedColourFillsTheFaceAsOneCell) {
     EXPECT_EQ(cells.front().first.boundingRect(), QPolygonF(QList<QPointF>(face->begin(), face->end())).boundingRect());
 }
 
+TEST(ScreenScene, GradientIsOneSharpImageOfItsCellsUnlessTheViewCutsTheFace) {
+    const ScreenCanvas c = wall();
+    ScreenLayer gradient = layerOf(ScreenMedia::gradientMedia({{0, 0, 0, 1}, {1, 1, 1, 1}}, 0));
+    gradient.opacity = 0.5;
+    const ScreenPlane plane = c.placement->plane(c.size);
+    View3D close;
+    close.target = {0, 3, -4};
+    close.distance = 1.5;
+    close.zoom = 5;
+    struct Case {
+        const char* name;
+        StageCamera camera;
+        bool image;
+    } cases[] = {
+        {"whole face in view", screenCamera(StageCamera::Mode::front), true},
+        {"face past the view's edges", screenCamera(StageCamera::Mode::perspective, close), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StageScene s;
+        addScreenLayers(s, {&gradient}, {}, c, plane, k.camera, 0, 1, {});
+        EXPECT_EQ(countKind(s, StagePrimitive::Kind::image), k.image ? 1u : 0u);
+        EXPECT_EQ(countKind(s, StagePrimitive::Kind::cells), k.image ? 0u : 1u);
+        if (!k.image) continue;
+        const StagePrimitive& grid = s.items().front();
+        EXPECT_FALSE(grid.smooth);
+        ASSERT_EQ(grid.image.size(), QSize(24, 8));
+        // Cell centres at 1/48 and 47/48 of the way, at the layer's opacity.
+        const auto premultiplied = [](float v) { return qPremultiply(QColor::fromRgbF(v, v, v, 0.5f).rgba()); };
+        EXPECT_EQ(grid.image.pixel(0, 0), premultiplied(1.0f / 48));
+        EXPECT_EQ(grid.image.pixel(23, 7), premultiplied(47.0f / 48));
+        // The unit square lands on the face's corners.
+        const std::array<Vec3, 4> corners = plane.corners(plane.rect);
+        const QPointF squares[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (size_t i = 0; i < 4; ++i) {
+            const QPointF want = *k.camera.project(corners[i]);
+            const QPointF got = grid.transform.map(squares[i]);
+            EXPECT_NEAR(got.x(), want.x(), 1e-6);
+            EXPECT_NEAR(got.y(), want.y(), 1e-6);
+        }
+    }
+}
+
 TEST(ScreenScene, WhatEachFrameShowsOnTheFace) {
     ScreenSceneRig rig;
     const StageCamera front = screenCamera(StageCamera::Mode::front);

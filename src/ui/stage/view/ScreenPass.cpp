@@ -1,10 +1,13 @@
 #include "ui/stage/view/ScreenPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include <QCoreApplication>
+#include <QPolygonF>
+#include <QTransform>
 
 namespace lumora {
 
@@ -117,6 +120,22 @@ void addCellLayer(StageScene& scene, const std::vector<ScreenCell>& cells, const
                                    [&](const ScreenCell& c) { return screenQColor(c.color, a) == first; });
     if (plain) {
         addCell(scene, visible, first, plane, camera);
+        return;
+    }
+    // A gradient's grid: one image pixel a cell, mapped onto the face as the camera sees it. Cells
+    // come a column at a time. A face the view cuts (or the eye's plane does) is drawn cell by cell.
+    const std::array<Vec3, 4> corners = plane.corners(visible);
+    const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+    QTransform onto;
+    if (points && points->size() == 4 && viewPolygon(*points, camera.size()) == *points &&
+        QTransform::squareToQuad(QPolygonF(QList<QPointF>(points->begin(), points->end())), onto)) {
+        const double left = cells.front().rect.x;
+        const auto rows = std::count_if(cells.begin(), cells.end(), [&](const ScreenCell& c) { return c.rect.x == left; });
+        const auto columns = qsizetype(cells.size()) / rows;
+        QImage grid(int(columns), int(rows), QImage::Format_ARGB32_Premultiplied);
+        for (qsizetype i = 0; i < qsizetype(cells.size()); ++i)
+            grid.setPixel(int(i / rows), int(i % rows), qPremultiply(screenQColor(cells[size_t(i)].color, a).rgba()));
+        scene.grid(grid, onto);
         return;
     }
     for (const ScreenCell& cell : cells) addCell(scene, cell.rect, screenQColor(cell.color, a), plane, camera);

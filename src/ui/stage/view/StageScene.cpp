@@ -51,6 +51,15 @@ void StageScene::image(const QImage& image, const QTransform& unitSquare, const 
     items_.push_back(std::move(p));
 }
 
+void StageScene::grid(const QImage& cells, const QTransform& unitSquare) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::image;
+    p.image = cells;
+    p.transform = unitSquare;
+    p.smooth = false;
+    items_.push_back(std::move(p));
+}
+
 void StageScene::cell(const QPolygonF& corners, const QColor& color, double edge) {
     if (items_.empty() || items_.back().kind != StagePrimitive::Kind::cells || items_.back().width != edge) {
         StagePrimitive p;
@@ -222,7 +231,7 @@ void paintScene(QPainter& painter, const StageScene& scene) {
         }
         case StagePrimitive::Kind::image:
             painter.setOpacity(std::clamp(p.opacity, 0.0, 1.0));
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, p.smooth);
             painter.setTransform(p.transform, true);
             painter.drawImage(QRectF(0, 0, 1, 1), p.image);
             break;
