@@ -420,7 +420,7 @@ TEST(ScreenScene, PulsedColourFillsTheFaceAsOneCell) {
     EXPECT_EQ(cells.front().first.boundingRect(), QPolygonF(QList<QPointF>(face->begin(), face->end())).boundingRect());
 }
 
-TEST(ScreenScene, GradientIsOneSharpImageOfItsCellsUnlessTheViewCutsTheFace) {
+TEST(ScreenScene, GradientCellsAreFilledSharpWithinTheFace) {
     const ScreenCanvas c = wall();
     ScreenLayer gradient = layerOf(ScreenMedia::gradientMedia({{0, 0, 0, 1}, {1, 1, 1, 1}}, 0));
     gradient.opacity = 0.5;
@@ -432,35 +432,32 @@ TEST(ScreenScene, GradientIsOneSharpImageOfItsCellsUnlessTheViewCutsTheFace) {
     struct Case {
         const char* name;
         StageCamera camera;
-        bool image;
     } cases[] = {
-        {"whole face in view", screenCamera(StageCamera::Mode::front), true},
-        {"face past the view's edges", screenCamera(StageCamera::Mode::perspective, close), false},
+        {"whole face in view", screenCamera(StageCamera::Mode::front)},
+        {"face past the view's edges", screenCamera(StageCamera::Mode::perspective, close)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         StageScene s;
         addScreenLayers(s, {&gradient}, {}, c, plane, k.camera, 0, 1, {});
-        EXPECT_EQ(countKind(s, StagePrimitive::Kind::image), k.image ? 1u : 0u);
-        EXPECT_EQ(countKind(s, StagePrimitive::Kind::cells), k.image ? 0u : 1u);
-        if (!k.image) continue;
+        ASSERT_EQ(s.size(), 1u);
         const StagePrimitive& grid = s.items().front();
+        EXPECT_EQ(grid.kind, StagePrimitive::Kind::cells);
         EXPECT_FALSE(grid.smooth);
-        ASSERT_EQ(grid.image.size(), QSize(24, 8));
-        // Cell centres at 1/48 and 47/48 of the way, at the layer's opacity.
-        const auto premultiplied = [](float v) { return qPremultiply(QColor::fromRgbF(v, v, v, 0.5f).rgba()); };
-        EXPECT_EQ(grid.image.pixel(0, 0), premultiplied(1.0f / 48));
-        EXPECT_EQ(grid.image.pixel(23, 7), premultiplied(47.0f / 48));
-        // The unit square lands on the face's corners.
-        const std::array<Vec3, 4> corners = plane.corners(plane.rect);
-        const QPointF squares[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (size_t i = 0; i < 4; ++i) {
-            const QPointF want = *k.camera.project(corners[i]);
-            const QPointF got = grid.transform.map(squares[i]);
-            EXPECT_NEAR(got.x(), want.x(), 1e-6);
-            EXPECT_NEAR(got.y(), want.y(), 1e-6);
-        }
+        ASSERT_TRUE(grid.clip);
+        ASSERT_FALSE(grid.cells.empty());
+        // Every cell lies within the face's outline, which lies within the view's margin.
+        const QRectF face = grid.clip->boundingRect();
+        for (const auto& [corners, color] : grid.cells) EXPECT_TRUE(face.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(corners.boundingRect()));
+        EXPECT_TRUE(QRectF(-64, -64, 1100 + 128, 650 + 128).contains(face));
     }
+    // Seen whole: 24 × 8 cells, at 1/48 and 47/48 of the way and the layer's opacity.
+    StageScene s;
+    addScreenLayers(s, {&gradient}, {}, c, plane, screenCamera(StageCamera::Mode::front), 0, 1, {});
+    const auto& cells = s.items().front().cells;
+    ASSERT_EQ(cells.size(), 24u * 8u);
+    EXPECT_EQ(cells.front().second, QColor::fromRgbF(1.0f / 48, 1.0f / 48, 1.0f / 48, 0.5f));
+    EXPECT_EQ(cells.back().second, QColor::fromRgbF(47.0f / 48, 47.0f / 48, 47.0f / 48, 0.5f));
 }
 
 TEST(ScreenScene, WhatEachFrameShowsOnTheFace) {

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QPolygonF>
-#include <QTransform>
 
 namespace lumora {
 
@@ -122,23 +121,21 @@ void addCellLayer(StageScene& scene, const std::vector<ScreenCell>& cells, const
         addCell(scene, visible, first, plane, camera);
         return;
     }
-    // A gradient's grid: one image pixel a cell, mapped onto the face as the camera sees it. Cells
-    // come a column at a time. A face the view cuts (or the eye's plane does) is drawn cell by cell.
-    const std::array<Vec3, 4> corners = plane.corners(visible);
-    const auto points = camera.projectPolygon({corners.begin(), corners.end()});
-    QTransform onto;
-    if (points && points->size() == 4 && viewPolygon(*points, camera.size()) == *points &&
-        QTransform::squareToQuad(QPolygonF(QList<QPointF>(points->begin(), points->end())), onto)) {
-        const double left = cells.front().rect.x;
-        const auto rows = std::count_if(cells.begin(), cells.end(), [&](const ScreenCell& c) { return c.rect.x == left; });
-        const auto columns = qsizetype(cells.size()) / rows;
-        QImage grid(int(columns), int(rows), QImage::Format_ARGB32_Premultiplied);
-        for (qsizetype i = 0; i < qsizetype(cells.size()); ++i)
-            grid.setPixel(int(i / rows), int(i % rows), qPremultiply(screenQColor(cells[size_t(i)].color, a).rgba()));
-        scene.grid(grid, onto);
-        return;
+    // A gradient's grid: its cells filled sharp, within the face's soft outline, cost a fraction of
+    // as many antialiased and edged ones.
+    const auto face = rectPathOn(visible, plane, camera);
+    if (!face) return;
+    std::vector<std::pair<QPolygonF, QColor>> sharp;
+    sharp.reserve(cells.size());
+    for (const ScreenCell& cell : cells) {
+        const std::array<Vec3, 4> corners = plane.corners(cell.rect);
+        const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+        if (!points) continue;
+        const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
+        if (shown.size() < 3) continue;
+        sharp.emplace_back(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), screenQColor(cell.color, a));
     }
-    for (const ScreenCell& cell : cells) addCell(scene, cell.rect, screenQColor(cell.color, a), plane, camera);
+    scene.sharpCells(std::move(sharp), *face);
 }
 
 void addInputLayer(StageScene& scene, const ScreenLayer& layer, const ScreenLayout& layout, const ScreenRect& visible,

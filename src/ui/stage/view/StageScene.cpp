@@ -51,11 +51,11 @@ void StageScene::image(const QImage& image, const QTransform& unitSquare, const 
     items_.push_back(std::move(p));
 }
 
-void StageScene::grid(const QImage& cells, const QTransform& unitSquare) {
+void StageScene::sharpCells(std::vector<std::pair<QPolygonF, QColor>> cells, const QPainterPath& face) {
     StagePrimitive p;
-    p.kind = StagePrimitive::Kind::image;
-    p.image = cells;
-    p.transform = unitSquare;
+    p.kind = StagePrimitive::Kind::cells;
+    p.cells = std::move(cells);
+    p.clip = face;
     p.smooth = false;
     items_.push_back(std::move(p));
 }
@@ -217,6 +217,20 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             // Neighbouring cells often share a colour (a pulsed colour, a gradient's column); the
             // raster engine sets up its pen and brush again on every change, so only changes are made.
             std::optional<QColor> set;
+            if (!p.smooth) {
+                // Sharp cells that share edges cover each pixel once: no seams to hide, and no
+                // antialiased edges to work out; the clip gives the face its soft outline.
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setPen(Qt::NoPen);
+                for (const auto& [corners, color] : p.cells) {
+                    if (color != set) {
+                        painter.setBrush(color);
+                        set = color;
+                    }
+                    painter.drawPolygon(corners);
+                }
+                break;
+            }
             for (const auto& [corners, color] : p.cells) {
                 if (color != set) {
                     QPen pen(color, p.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -231,7 +245,7 @@ void paintScene(QPainter& painter, const StageScene& scene) {
         }
         case StagePrimitive::Kind::image:
             painter.setOpacity(std::clamp(p.opacity, 0.0, 1.0));
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, p.smooth);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.setTransform(p.transform, true);
             painter.drawImage(QRectF(0, 0, 1, 1), p.image);
             break;
