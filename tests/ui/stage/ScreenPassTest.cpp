@@ -1,6 +1,8 @@
+#include <array>
 #include <cmath>
 
 #include <QImage>
+#include <QPolygonF>
 #include <gtest/gtest.h>
 
 #include "model/show/ShowFile.h"
@@ -394,6 +396,68 @@ TEST(ScreenScene, FadeOpacityBelowAHundredthDrawsNothing) {
     StageScene s;
     addScreenLayers(s, {&red}, layout, c, plane, camera, 0, 0.011, {});
     EXPECT_EQ(opacitiesOf(s, qRgb(255, 0, 0)).size(), 1u);
+}
+
+TEST(ScreenScene, PulsedColourFillsTheFaceAsOneCell) {
+    const ScreenCanvas c = wall();
+    ScreenLayer pulsed = layerOf(ScreenMedia::colorMedia({1, 0.5, 0, 1}));
+    ScreenEffect pulse = ScreenEffect::defaults(ScreenEffect::Kind::beatPulse);
+    pulse.amount = 1;
+    pulse.beats = 1;
+    pulsed.effects = {pulse};
+    const StageCamera camera = screenCamera(StageCamera::Mode::front);
+    const ScreenPlane plane = c.placement->plane(c.size);
+    StageScene s;
+    addScreenLayers(s, {&pulsed}, {}, c, plane, camera, 2.5, 1, {});
+    ASSERT_EQ(countKind(s, StagePrimitive::Kind::cells), 1u);
+    const auto& cells = s.items().front().cells;
+    ASSERT_EQ(cells.size(), 1u);
+    // Half a beat in, the colour three quarters kept, over the whole face.
+    EXPECT_EQ(cells.front().second, QColor::fromRgbF(0.75f, 0.375f, 0));
+    const std::array<Vec3, 4> corners = plane.corners(plane.rect);
+    const auto face = camera.projectPolygon({corners.begin(), corners.end()});
+    ASSERT_TRUE(face);
+    EXPECT_EQ(cells.front().first.boundingRect(), QPolygonF(QList<QPointF>(face->begin(), face->end())).boundingRect());
+}
+
+TEST(ScreenScene, GradientCellsAreFilledSharpWithinTheFace) {
+    const ScreenCanvas c = wall();
+    ScreenLayer gradient = layerOf(ScreenMedia::gradientMedia({{0, 0, 0, 1}, {1, 1, 1, 1}}, 0));
+    gradient.opacity = 0.5;
+    const ScreenPlane plane = c.placement->plane(c.size);
+    View3D close;
+    close.target = {0, 3, -4};
+    close.distance = 1.5;
+    close.zoom = 5;
+    struct Case {
+        const char* name;
+        StageCamera camera;
+    } cases[] = {
+        {"whole face in view", screenCamera(StageCamera::Mode::front)},
+        {"face past the view's edges", screenCamera(StageCamera::Mode::perspective, close)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        StageScene s;
+        addScreenLayers(s, {&gradient}, {}, c, plane, k.camera, 0, 1, {});
+        ASSERT_EQ(s.size(), 1u);
+        const StagePrimitive& grid = s.items().front();
+        EXPECT_EQ(grid.kind, StagePrimitive::Kind::cells);
+        EXPECT_FALSE(grid.smooth);
+        ASSERT_TRUE(grid.clip);
+        ASSERT_FALSE(grid.cells.empty());
+        // Every cell lies within the face's outline, which lies within the view's margin.
+        const QRectF face = grid.clip->boundingRect();
+        for (const auto& [corners, color] : grid.cells) EXPECT_TRUE(face.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(corners.boundingRect()));
+        EXPECT_TRUE(QRectF(-64, -64, 1100 + 128, 650 + 128).contains(face));
+    }
+    // Seen whole: 24 × 8 cells, at 1/48 and 47/48 of the way and the layer's opacity.
+    StageScene s;
+    addScreenLayers(s, {&gradient}, {}, c, plane, screenCamera(StageCamera::Mode::front), 0, 1, {});
+    const auto& cells = s.items().front().cells;
+    ASSERT_EQ(cells.size(), 24u * 8u);
+    EXPECT_EQ(cells.front().second, QColor::fromRgbF(1.0f / 48, 1.0f / 48, 1.0f / 48, 0.5f));
+    EXPECT_EQ(cells.back().second, QColor::fromRgbF(47.0f / 48, 47.0f / 48, 47.0f / 48, 0.5f));
 }
 
 TEST(ScreenScene, WhatEachFrameShowsOnTheFace) {

@@ -1,10 +1,12 @@
 #include "ui/stage/view/ScreenPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
 #include <QCoreApplication>
+#include <QPolygonF>
 
 namespace lumora {
 
@@ -95,6 +97,45 @@ void addPictureLayer(StageScene& scene, const ScreenLayer& layer, const ScreenRe
         const ScreenColor c = e.color.value_or(ScreenColor{1, 1, 1, 1});
         scene.fill(path, screenQColor({c.r, c.g, c.b, 1}, screenTintOpacity(e) * a));
     }
+}
+
+void addCell(StageScene& scene, const ScreenRect& rect, const QColor& color, const ScreenPlane& plane,
+             const StageCamera& camera) {
+    const std::array<Vec3, 4> corners = plane.corners(rect);
+    const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+    if (!points) return;
+    const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
+    if (shown.size() < 3) return;
+    scene.cell(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), color, 0.6);
+}
+
+void addCellLayer(StageScene& scene, const std::vector<ScreenCell>& cells, const ScreenRect& visible,
+                  const ScreenPlane& plane, const StageCamera& camera, double a) {
+    if (cells.empty()) return;
+    // A pulsed colour's grid is one colour throughout: drawn as one cell, it looks the same and
+    // costs one fill instead of a grid's.
+    const QColor first = screenQColor(cells.front().color, a);
+    const bool plain = std::all_of(cells.begin(), cells.end(),
+                                   [&](const ScreenCell& c) { return screenQColor(c.color, a) == first; });
+    if (plain) {
+        addCell(scene, visible, first, plane, camera);
+        return;
+    }
+    // A gradient's grid: its cells filled sharp, within the face's soft outline, cost a fraction of
+    // as many antialiased and edged ones.
+    const auto face = rectPathOn(visible, plane, camera);
+    if (!face) return;
+    std::vector<std::pair<QPolygonF, QColor>> sharp;
+    sharp.reserve(cells.size());
+    for (const ScreenCell& cell : cells) {
+        const std::array<Vec3, 4> corners = plane.corners(cell.rect);
+        const auto points = camera.projectPolygon({corners.begin(), corners.end()});
+        if (!points) continue;
+        const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
+        if (shown.size() < 3) continue;
+        sharp.emplace_back(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), screenQColor(cell.color, a));
+    }
+    scene.sharpCells(std::move(sharp), *face);
 }
 
 void addInputLayer(StageScene& scene, const ScreenLayer& layer, const ScreenLayout& layout, const ScreenRect& visible,
@@ -403,14 +444,7 @@ void addScreenLayers(StageScene& scene, const std::vector<const ScreenLayer*>& l
         switch (layer->media.kind) {
         case ScreenMedia::Kind::color:
         case ScreenMedia::Kind::gradient:
-            for (const ScreenCell& cell : screenLayerCells(*layer, layerRect, *visible, beats)) {
-                const std::array<Vec3, 4> corners = plane.corners(cell.rect);
-                const auto points = camera.projectPolygon({corners.begin(), corners.end()});
-                if (!points) continue;
-                const std::vector<QPointF> shown = viewPolygon(*points, camera.size());
-                if (shown.size() < 3) continue;
-                scene.cell(QPolygonF(QList<QPointF>(shown.begin(), shown.end())), screenQColor(cell.color, a), 0.6);
-            }
+            addCellLayer(scene, screenLayerCells(*layer, layerRect, *visible, beats), *visible, plane, camera, a);
             break;
         case ScreenMedia::Kind::image:
         case ScreenMedia::Kind::video:

@@ -51,6 +51,15 @@ void StageScene::image(const QImage& image, const QTransform& unitSquare, const 
     items_.push_back(std::move(p));
 }
 
+void StageScene::sharpCells(std::vector<std::pair<QPolygonF, QColor>> cells, const QPainterPath& face) {
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::cells;
+    p.cells = std::move(cells);
+    p.clip = face;
+    p.smooth = false;
+    items_.push_back(std::move(p));
+}
+
 void StageScene::cell(const QPolygonF& corners, const QColor& color, double edge) {
     if (items_.empty() || items_.back().kind != StagePrimitive::Kind::cells || items_.back().width != edge) {
         StagePrimitive p;
@@ -208,6 +217,20 @@ void paintScene(QPainter& painter, const StageScene& scene) {
             // Neighbouring cells often share a colour (a pulsed colour, a gradient's column); the
             // raster engine sets up its pen and brush again on every change, so only changes are made.
             std::optional<QColor> set;
+            if (!p.smooth) {
+                // Sharp cells that share edges cover each pixel once: no seams to hide, and no
+                // antialiased edges to work out; the clip gives the face its soft outline.
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setPen(Qt::NoPen);
+                for (const auto& [corners, color] : p.cells) {
+                    if (color != set) {
+                        painter.setBrush(color);
+                        set = color;
+                    }
+                    painter.drawPolygon(corners);
+                }
+                break;
+            }
             for (const auto& [corners, color] : p.cells) {
                 if (color != set) {
                     QPen pen(color, p.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

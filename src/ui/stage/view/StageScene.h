@@ -42,8 +42,10 @@ struct StagePrimitive {
     QImage image;
     QTransform transform;
     double opacity = 1;
+    bool smooth = true;  // cells: false fills them without edges or antialiasing, within `clip`
     // Cells: quadrilaterals each filled and edged in its colour (`width` wide), so that neighbours
-    // meet without seams; painted as one primitive, a screen's picture being hundreds of them.
+    // meet without seams, or filled sharp (`smooth` false); painted as one primitive, a screen's
+    // picture being hundreds of them.
     std::vector<std::pair<QPolygonF, QColor>> cells;
 };
 
@@ -53,6 +55,8 @@ public:
     StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
     void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
     void image(const QImage& image, const QTransform& unitSquare, const QPainterPath& clip, double opacity);
+    // Cells that tile a face: filled sharp, each pixel once, within the face's antialiased outline.
+    void sharpCells(std::vector<std::pair<QPolygonF, QColor>> cells, const QPainterPath& face);
     // Adds a cell to the last primitive when it is a cells primitive of that edge, else starts one.
     void cell(const QPolygonF& corners, const QColor& color, double edge);
     void append(const StageScene& other);
