@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
 #include <QToolButton>
 
@@ -41,6 +42,39 @@ QFrame* traceBarDivider(QWidget* parent) {
     return d;
 }
 
+// The picture's name: as wide as it is up to 220, narrower when the window is, cut in the middle
+// (a plan's sheet number is at the end of its name), the whole name in the tooltip.
+class TraceTitle : public QWidget {
+public:
+    explicit TraceTitle(QWidget* parent) : QWidget(parent) {
+        setFont(Fonts::system(13.75));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    void setName(const QString& name) {
+        if (name == name_) return;
+        name_ = name;
+        setToolTip(name);
+        updateGeometry();
+        update();
+    }
+    const QString& name() const { return name_; }
+    QString shown() const { return fontMetrics().elidedText(name_, Qt::ElideMiddle, width()); }
+    QSize sizeHint() const override {
+        return {std::min(fontMetrics().horizontalAdvance(name_) + 2, 220), fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {std::min(sizeHint().width(), 60), fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(traceBarDim);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shown());
+    }
+
+private:
+    QString name_;
+};
+
 }  // namespace
 
 TraceBarState TraceBarState::of(const std::optional<TracingImage>& trace) {
@@ -69,10 +103,8 @@ TraceBar::TraceBar(RoomDrawingView* view_, QWidget* parent) : QWidget(parent), v
     auto* named = new QHBoxLayout;
     named->setSpacing(6);
     symbol = new QLabel(this);
-    title = new QLabel(this);
+    title = new TraceTitle(this);
     title->setObjectName(QStringLiteral("traceTitle"));
-    title->setFont(Fonts::system(13.75));
-    title->setStyleSheet(dimStyle);
     named->addWidget(symbol);
     named->addWidget(title);
     row->addLayout(named);
@@ -160,9 +192,7 @@ void TraceBar::refresh(const std::optional<TracingImage>& trace, bool moving) {
         const QPixmap icon = Icons::pixmap(s.symbol, traceBarDim, 32);
         symbol->setPixmap(icon.isNull() ? icon : icon.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    // One line of at most 220, cut in the middle: a plan's sheet number is at the end of its name.
-    title->setText(title->fontMetrics().elidedText(s.title, Qt::ElideMiddle, 220));
-    title->setToolTip(s.title);
+    static_cast<TraceTitle*>(title)->setName(s.title);
     pages->setVisible(s.showsPages);
     pageText->setText(s.pageText);
     pageBack->setEnabled(s.canPageBack);

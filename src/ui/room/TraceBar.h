@@ -43,7 +43,7 @@ public:
 private:
     RoomDrawingView* view;
     QLabel* symbol = nullptr;
-    QLabel* title = nullptr;
+    QWidget* title = nullptr;
     QWidget* pages = nullptr;
     QToolButton* pageBack = nullptr;
     QLabel* pageText = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <variant>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QLabel>
@@ -373,13 +374,36 @@ TEST(TraceImportSnapshot, TheTraceBarOverAPlan) {
     QString folder = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS");
     if (folder.isEmpty()) folder = temp.path();
     QDir().mkpath(folder);
-    TraceRig rig;
-    rig.load(rig.file("Permit set - A101.pdf", pagesPdf(2)));
-    ASSERT_TRUE(rig.trace());
-    rig.view->turnPage(1);
-    rig.settle();
-    writeSnapshot(std::move(rig.view), QStringLiteral("draw-room-trace-bar.png"), folder, 980, 720);
-    EXPECT_FALSE(QImage(QDir(folder).filePath("draw-room-trace-bar.png")).isNull());
+    struct Shot {
+        const char* name;
+        QSize size;
+        std::function<void(TraceRig&)> prepare;
+    };
+    const std::vector<Shot> shots{
+        {"draw-room-trace-bar.png", {980, 720}, [](TraceRig&) {}},
+        // The window's smallest: the header and the bar still fit across.
+        {"draw-room-trace-narrow.png", {760, 560}, [](TraceRig&) {}},
+        {"draw-room-trace-drop.png", {980, 720},
+         [](TraceRig& rig) {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(rig.dir.filePath("another.png"))});
+             QDragEnterEvent enter(rig.view->canvas()->geometry().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(rig.view.get(), &enter);
+             EXPECT_TRUE(rig.view->isTraceTargeted());
+         }},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        TraceRig rig;
+        rig.view->resize(shot.size);
+        rig.load(rig.file("Permit set - A101.pdf", pagesPdf(2)));
+        ASSERT_TRUE(rig.trace());
+        rig.view->turnPage(1);
+        rig.settle();
+        shot.prepare(rig);
+        writeSnapshot(std::move(rig.view), QString::fromLatin1(shot.name), folder, shot.size.width(), shot.size.height());
+        EXPECT_FALSE(QImage(QDir(folder).filePath(QString::fromLatin1(shot.name))).isNull());
+    }
 }
 
 }  // namespace lumora::traceimporttest
