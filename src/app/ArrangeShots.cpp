@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <variant>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <QEventLoop>
@@ -18,6 +20,7 @@
 #include "engine/LightingEngine.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "fixtures/FixtureLibrary.h"
+#include "fixtures/chart/PdfPageDrawing.h"
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
 #include "model/geometry/AimGeometry.h"
@@ -292,34 +295,26 @@ void shootDrawingAids(const QString& folder, const std::function<void(const QStr
     const QString traceFolder = QDir(QDir::tempPath()).filePath(QStringLiteral("lumora-trace-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     QDir().mkpath(traceFolder);
     if (const std::optional<QString> pdf = makeDemoFloorPlan(traceFolder)) {
-        try {
-            // Our own plan, written a moment ago: read here rather than through the reader process.
-            const TracingImage::Loaded page = TracingImage::load(*pdf, 1);
-            const Stage& stage = store.show().stage;
-            std::vector<PlanPoint> points = PlanShape::fromOutline(roomCorners(stage)).points;
-            const std::vector<PlanPoint> deck = PlanShape::fromOutline(deckOutline(stage)).points;
-            points.insert(points.end(), deck.begin(), deck.end());
-            if (const std::optional<PlanBounds> box = PlanBounds::of(points)) {
-                TracingImage trace;
-                trace.image = page.image;
-                trace.negative = TracingImage::negativeOf(page.image);
-                trace.name = QFileInfo(*pdf).fileName();
-                trace.pdf = *pdf;
-                trace.page = 1;
-                trace.pageCount = page.pageCount;
-                trace.center = {(box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2};
-                trace.width = 1;
-                trace.fit(box->minX, box->maxX, box->minY, box->maxY);
-                trace.opacity = 0.45;
-                trace.inverted = true;
-                store.setDrawingTrace(trace);
-                wizard(QStringLiteral("draw-room-trace.png"), RoomDrawing::Step::room, std::nullopt);
-                wizard(QStringLiteral("draw-room-trace-stage.png"), RoomDrawing::Step::stage,
-                       PlanShape{{{-5, -4}, {5, -4}, {5, 1}}, false});
-                store.setDrawingTrace(std::nullopt);
-            }
-        } catch (const TracingImage::LoadError&) {
-            // No plan to trace: the two traced pictures are left out, as when the PDF cannot be made.
+        // Drawn by the reader process, as every PDF page traced over is.
+        QFile file(*pdf);
+        ChartImporter::PdfPageDrawing drawing(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), 1);
+        drawing.waitForDone();
+        const Stage& stage = store.show().stage;
+        std::vector<PlanPoint> points = PlanShape::fromOutline(roomCorners(stage)).points;
+        const std::vector<PlanPoint> deck = PlanShape::fromOutline(deckOutline(stage)).points;
+        points.insert(points.end(), deck.begin(), deck.end());
+        const auto* page = std::get_if<ChartImporter::DrawnPdfPage>(&drawing.result());
+        // No plan to trace: the two traced pictures are left out, as when the PDF cannot be made.
+        if (const std::optional<PlanBounds> box = PlanBounds::of(points); page && box) {
+            TracingImage trace = TracingImage::made(page->image, QFileInfo(*pdf).fileName(), *pdf, page->pageCount);
+            trace.page = 1;
+            trace.center = {(box->minX + box->maxX) / 2, (box->minY + box->maxY) / 2};
+            trace.fit(box->minX, box->maxX, box->minY, box->maxY);
+            store.setDrawingTrace(trace);
+            wizard(QStringLiteral("draw-room-trace.png"), RoomDrawing::Step::room, std::nullopt);
+            wizard(QStringLiteral("draw-room-trace-stage.png"), RoomDrawing::Step::stage,
+                   PlanShape{{{-5, -4}, {5, -4}, {5, 1}}, false});
+            store.setDrawingTrace(std::nullopt);
         }
     }
     removeSnapshotFolder(traceFolder);

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -18,42 +18,6 @@ protected:
     QTemporaryDir dir;
 
     QString path(const QString& name) const { return dir.filePath(name); }
-
-    // Letter-size pages (612 by 792 points) with a black square on each.
-    QString writePdf(const QString& name, int pages) const {
-        QPdfWriter writer(path(name));
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(72);  // paint in points
-        QPainter painter(&writer);
-        for (int i = 0; i < pages; ++i) {
-            if (i > 0) writer.newPage();
-            painter.fillRect(QRect(100, 100, 500, 500), Qt::black);
-        }
-        painter.end();
-        return path(name);
-    }
-
-    // A PDF written by hand, for what the writer does not offer: one page with these attributes, or none.
-    QString writeRawPdf(const QString& name, const std::optional<QByteArray>& pageAttributes) const {
-        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"};
-        if (pageAttributes) {
-            objects[1] = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
-            objects.append("<< /Type /Page /Parent 2 0 R " + *pageAttributes + " >>");
-        }
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        for (qsizetype i = 0; i < objects.size(); ++i) {
-            offsets.append(pdf.size());
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets) pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-               QByteArray::number(xref) + "\n%%EOF\n";
-        return writeFile(name, pdf);
-    }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const {
         QFile file(path(name));
@@ -78,60 +42,39 @@ TracingImage withSize(int w, int h) {
 
 }  // namespace
 
-TEST_F(TracingImageTest, RendersAPdfPageWithItsLongSideAt3200Pixels) {
-    const auto loaded = TracingImage::load(writePdf("plan.pdf", 2), 1);
-    EXPECT_TRUE(loaded.isPDF);
-    EXPECT_EQ(loaded.pageCount, 2);
-    EXPECT_EQ(loaded.image.size(), QSize(2473, 3200));
-    EXPECT_EQ(loaded.image.pixelColor(5, 5), QColor(Qt::white));  // painted on opaque white paper
-    const QPoint inSquare(300 * 3200 / 792, 300 * 3200 / 792);
-    EXPECT_LT(loaded.image.pixelColor(inSquare).lightness(), 20);
-
-    const auto turned = TracingImage::load(writeRawPdf("turned.pdf", "/MediaBox [0 0 612 792] /Rotate 90"), 0);
-    EXPECT_EQ(turned.image.size(), QSize(3200, 2473));
-}
-
-TEST_F(TracingImageTest, LoadErrorsSayWhatWentWrong) {
-    const QString twoPages = writePdf("plan.pdf", 2);
+TEST_F(TracingImageTest, UnreadablePicturesSayWhichFile) {
     struct Case {
         const char* what;
         QString file;
-        int page;
-        TracingImage::LoadError::Kind kind;
-        QString message;
     } cases[] = {
-        {"page past the end", twoPages, 2, TracingImage::LoadError::Kind::noPage, "“plan.pdf” has no page 3."},
-        {"negative page", twoPages, -1, TracingImage::LoadError::Kind::noPage, "“plan.pdf” has no page 0."},
-        {"plain text", writeFile("notes.txt", "walls here"), 0, TracingImage::LoadError::Kind::unreadable,
-         "“notes.txt” isn’t a picture or a PDF that can be read."},
-        {"broken PDF", writeFile("broken.pdf", "%PDF-1.4 nothing else"), 0, TracingImage::LoadError::Kind::unreadable,
-         "“broken.pdf” isn’t a picture or a PDF that can be read."},
-        {"no pages", writeRawPdf("empty.pdf", std::nullopt), 0,
-         TracingImage::LoadError::Kind::unreadable, "“empty.pdf” isn’t a picture or a PDF that can be read."},
-        {"missing file", path("gone.png"), 0, TracingImage::LoadError::Kind::unreadable,
-         "“gone.png” isn’t a picture or a PDF that can be read."},
+        {"plain text", writeFile("notes.txt", "walls here")},
+        {"a cut-off picture", writeFile("cut.png", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16))},
+        {"missing file", path("gone.png")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            TracingImage::load(c.file, c.page);
+            TracingImage::loadPicture(c.file);
             ADD_FAILURE() << "loaded";
         } catch (const TracingImage::LoadError& e) {
-            EXPECT_EQ(e.kind, c.kind);
-            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.kind, TracingImage::LoadError::Kind::unreadable);
+            EXPECT_EQ(e.message(), QStringLiteral("“%1” isn’t a picture or a PDF that can be read.").arg(QFileInfo(c.file).fileName()));
         }
     }
+    EXPECT_EQ(TracingImage::LoadError::noPage("plan.pdf", 2).message(), "“plan.pdf” has no page 3.");
 }
 
-TEST_F(TracingImageTest, KnowsPdfFilesByTheirFirstBytes) {
-    QFile::copy(writePdf("plan.pdf", 1), path("scan"));
-    QFile::copy(path("plan.pdf"), path("scan.png"));
+TEST_F(TracingImageTest, KnowsPdfFilesByTheirNameOrFirstBytes) {
+    writeFile("scan", "%PDF-1.4 whatever follows");
+    QFile::copy(path("scan"), path("scan.png"));
     for (const char* name : {"scan", "scan.png"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(TracingImage::isPDFFile(path(name)));
-        EXPECT_TRUE(TracingImage::load(path(name), 0).isPDF);
+        EXPECT_TRUE(TracingImage::isPDF(path(name)));
     }
+    EXPECT_TRUE(TracingImage::isPDF(writeFile("empty.pdf", "")));
     EXPECT_FALSE(TracingImage::isPDFFile(writeFile("short", "%PDF")));
+    EXPECT_FALSE(TracingImage::isPDF(path("short")));
     EXPECT_FALSE(TracingImage::isPDFFile(path("nothing-here")));
     EXPECT_TRUE(TracingImage::fileTypes().contains("application/pdf"));
     EXPECT_TRUE(TracingImage::fileTypes().contains("image/png"));
@@ -149,31 +92,38 @@ TEST_F(TracingImageTest, PicturesAreCappedAt3200PixelsOnTheLongSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        const auto loaded = TracingImage::load(writePicture(QStringLiteral("p.") + c.format, c.stored, c.format), 7);
+        const QString file = writePicture(QStringLiteral("p.") + c.format, c.stored, c.format);
+        const auto loaded = TracingImage::loadPicture(file);
         EXPECT_FALSE(loaded.isPDF);
         EXPECT_EQ(loaded.pageCount, 1);
         EXPECT_EQ(loaded.image.size(), c.loaded);
+        QFile bytes(file);
+        ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+        const std::optional<QImage> dropped = TracingImage::pictureFromData(bytes.readAll());
+        ASSERT_TRUE(dropped);
+        EXPECT_EQ(dropped->size(), c.loaded);
     }
+    EXPECT_FALSE(TracingImage::pictureFromData("not a picture"));
+    EXPECT_FALSE(TracingImage::pictureFromData({}));
 }
 
-TEST_F(TracingImageTest, OpenBuildsTheRecordAndShowPageReloads) {
-    TracingImage t = TracingImage::open(writePdf("plan.pdf", 2));
-    EXPECT_EQ(t.name, "plan.pdf");
-    EXPECT_EQ(t.pdf, path("plan.pdf"));
-    EXPECT_EQ(t.pageCount, 2);
-    ASSERT_TRUE(t.negative);
-    EXPECT_EQ(t.negative->size(), t.image.size());
-    t.fit(0, 10, 0, 4);
-    const TracingImage placed = t;
-    t.showPage(1);
-    EXPECT_EQ(t.page, 1);
-    EXPECT_EQ(t.width, placed.width);
-    EXPECT_THROW(t.showPage(5), TracingImage::LoadError);
-    EXPECT_EQ(t.page, 1);
+TEST(TracingImage, ANewTraceStartsFaintAndInverted) {
+    QImage page(40, 20, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const TracingImage pdf = TracingImage::made(page, "plan.pdf", QStringLiteral("/plans/plan.pdf"), 3);
+    EXPECT_EQ(pdf.name, "plan.pdf");
+    EXPECT_EQ(pdf.pdf, QStringLiteral("/plans/plan.pdf"));
+    EXPECT_EQ(pdf.page, 0);
+    EXPECT_EQ(pdf.pageCount, 3);
+    EXPECT_EQ(pdf.opacity, 0.45);
+    EXPECT_TRUE(pdf.inverted);
+    EXPECT_EQ(pdf.quarterTurns, 0);
+    ASSERT_TRUE(pdf.negative);
+    EXPECT_EQ(pdf.negative->size(), QSize(40, 20));
 
-    const TracingImage picture = TracingImage::open(writePicture("p.png", {40, 20}, "png"), 3);
+    // A picture has no address and one page, whatever it was told.
+    const TracingImage picture = TracingImage::made(page, "p.png", std::nullopt, 3);
     EXPECT_FALSE(picture.pdf);
-    EXPECT_EQ(picture.page, 0);
     EXPECT_EQ(picture.pageCount, 1);
 }
 

@@ -4,15 +4,26 @@
 // page as it is shown), then one line {"pageWidth": w, "words": n}. A file poppler cannot open, or
 // one locked by a password, gives the one line {"error": "unreadable"}.
 //
+// With the arguments "--page N" it draws page N (from 0) instead, on white paper and at most 3200
+// pixels on its long side, for the room drawing to trace over: the line {"pages": n, "width": w,
+// "height": h}, then w × h pixels of four bytes each (0xAARRGGBB in the machine's byte order), row
+// after row. A page that is not there gives {"error": "noPage", "pages": n}.
+//
 // The console sets the limits (processor time, memory) before this program starts; everything here
 // is bounded besides: the bytes read, the words written, the length of a word.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <memory>
 #include <string>
 
 #include <poppler-document.h>
 #include <poppler-global.h>
+#include <poppler-image.h>
+#include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
 namespace {
@@ -87,9 +98,71 @@ double shownWidth(const poppler::page& page) {
     return usable(width) && width > 0 ? width : kLetterWidth;
 }
 
+// The long side of a drawn page: a poster-size sheet stays cheap to draw under the plan.
+constexpr double kMaxPagePixels = 3200;
+
+// The page's size as it is shown: a page turned a quarter shows its box on its side.
+std::pair<double, double> shownSize(const poppler::page& page) {
+    const poppler::rectf box = page.page_rect(poppler::crop_box);
+    const poppler::page::orientation_enum o = page.orientation();
+    const bool sideways = o == poppler::page::landscape || o == poppler::page::seascape;
+    return sideways ? std::pair{box.height(), box.width()} : std::pair{box.width(), box.height()};
+}
+
+int drawPage(const poppler::document& doc, int index) {
+    const int pages = doc.pages();
+    if (pages <= 0) {
+        std::puts("{\"error\":\"unreadable\"}");
+        return 0;
+    }
+    if (index < 0 || index >= pages) {
+        std::printf("{\"error\":\"noPage\",\"pages\":%d}\n", pages);
+        return 0;
+    }
+    const std::unique_ptr<poppler::page> page(doc.create_page(index));
+    if (!page) {
+        std::puts("{\"error\":\"unreadable\"}");
+        return 0;
+    }
+    const auto [width, height] = shownSize(*page);
+    const double longest = std::max(width, height);
+    if (!usable(width) || !usable(height) || !(width > 0) || !(height > 0)) {
+        std::puts("{\"error\":\"unreadable\"}");
+        return 0;
+    }
+    // Just under the dots per inch that make the long side 3200, so that rounding up stays inside.
+    const double dpi = 72.0 * kMaxPagePixels / longest * 0.9999;
+    poppler::page_renderer renderer;
+    renderer.set_paper_color(0xFFFFFFFF);
+    renderer.set_image_format(poppler::image::format_argb32);
+    renderer.set_render_hint(poppler::page_renderer::antialiasing);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+    const int w = image.width(), h = image.height();
+    if (!image.is_valid() || image.format() != poppler::image::format_argb32 || w <= 0 || h <= 0 ||
+        w > kMaxPagePixels || h > kMaxPagePixels || image.bytes_per_row() < w * 4) {
+        std::puts("{\"error\":\"unreadable\"}");
+        return 0;
+    }
+    std::printf("{\"pages\":%d,\"width\":%d,\"height\":%d}\n", pages, w, h);
+    const char* data = image.const_data();
+    for (int y = 0; y < h; ++y) std::fwrite(data + size_t(y) * size_t(image.bytes_per_row()), 1, size_t(w) * 4, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "--page N": draw that page; anything else it was not given is refused rather than guessed.
+    int pageToDraw = -1;
+    if (argc == 3 && std::strcmp(argv[1], "--page") == 0) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || n < 0 || n > 1000000) return 2;
+        pageToDraw = int(n);
+    } else if (argc != 1) {
+        return 2;
+    }
     std::string pdf;
     if (!readAll(pdf)) {
         std::puts("{\"error\":\"tooLarge\"}");
@@ -102,6 +175,7 @@ int main() {
         std::puts("{\"error\":\"unreadable\"}");
         return 0;
     }
+    if (pageToDraw >= 0) return drawPage(*doc, pageToDraw);
 
     double pageWidth = kLetterWidth;
     long words = 0;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPdfDocument>
 
 namespace lumora {
 namespace {
@@ -46,61 +46,34 @@ bool TracingImage::isPDFFile(const QString& path) {
     return file.read(5) == "%PDF-";
 }
 
-TracingImage::Loaded TracingImage::load(const QString& path, int page) {
-    const QString name = QFileInfo(path).fileName();
-    if (namedAsPDF(path) || isPDFFile(path)) {
-        QPdfDocument document;
-        if (document.load(path) != QPdfDocument::Error::None || document.pageCount() <= 0)
-            throw LoadError::unreadable(name);
-        if (page < 0 || page >= document.pageCount()) throw LoadError::noPage(name, page);
-        auto image = renderPage(document, page);
-        if (!image) throw LoadError::unreadable(name);
-        return {std::move(*image), document.pageCount(), true};
-    }
+bool TracingImage::isPDF(const QString& path) { return namedAsPDF(path) || isPDFFile(path); }
+
+TracingImage::Loaded TracingImage::loadPicture(const QString& path) {
     QImageReader reader(path);
     auto image = reader.canRead() ? pictureThumbnail(reader) : std::nullopt;
-    if (!image) throw LoadError::unreadable(name);
+    if (!image) throw LoadError::unreadable(QFileInfo(path).fileName());
     return {std::move(*image), 1, false};
 }
 
-TracingImage TracingImage::open(const QString& path, int page) {
-    Loaded loaded = load(path, page);
+std::optional<QImage> TracingImage::pictureFromData(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    QImageReader reader(&buffer);
+    return reader.canRead() ? pictureThumbnail(reader) : std::nullopt;
+}
+
+TracingImage TracingImage::made(QImage image, const QString& name, std::optional<QString> pdf, int pageCount,
+                                std::optional<QImage> negative) {
     TracingImage t;
-    t.name = QFileInfo(path).fileName();
-    if (loaded.isPDF) {
-        t.pdf = path;
-        t.page = page;
-    }
-    t.pageCount = loaded.pageCount;
-    t.negative = negativeOf(loaded.image);
-    t.image = std::move(loaded.image);
+    t.negative = negative ? std::move(negative) : negativeOf(image);
+    t.image = std::move(image);
+    t.name = name;
+    t.pdf = std::move(pdf);
+    t.pageCount = t.pdf ? std::max(pageCount, 1) : 1;
+    t.opacity = 0.45;
+    t.inverted = true;
     return t;
-}
-
-void TracingImage::showPage(int newPage) {
-    if (!pdf) throw LoadError::noPage(name, newPage);
-    Loaded loaded = load(*pdf, newPage);
-    page = newPage;
-    pageCount = loaded.pageCount;
-    negative = negativeOf(loaded.image);
-    image = std::move(loaded.image);
-}
-
-std::optional<QImage> TracingImage::renderPage(QPdfDocument& document, int page) {
-    // The page size already has the page's own rotation applied, as the renderer does.
-    const QSizeF size = document.pagePointSize(page);
-    if (!(size.width() > 0) || !(size.height() > 0)) return std::nullopt;
-    const double scale = longSide / std::max(size.width(), size.height());
-    const QSize pixels(int(std::round(size.width() * scale)), int(std::round(size.height() * scale)));
-    const QImage rendered = document.render(page, pixels);
-    QImage out(pixels, QImage::Format_RGBA8888_Premultiplied);
-    if (rendered.isNull() || out.isNull()) return std::nullopt;
-    out.fill(Qt::white);
-    QPainter painter(&out);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), pixels), rendered);
-    painter.end();
-    return out;
 }
 
 std::optional<QImage> TracingImage::pictureThumbnail(QImageReader& reader) {

@@ -10,7 +10,6 @@
 #include "model/geometry/Stage.h"
 
 class QImageReader;
-class QPdfDocument;
 
 namespace lumora {
 
@@ -54,12 +53,14 @@ struct TracingImage {
 
     // MIME types offered and accepted: every picture type this build reads, and PDF.
     static QStringList fileTypes();
-    // Reads the picture, or renders the given page (from 0) of a PDF. Throws LoadError.
-    static Loaded load(const QString& path, int page);
-    // The picture or page with its negative, named after the file, ready to fit.
-    static TracingImage open(const QString& path, int page = 0);
-    // Loads another page of the same PDF, keeping the placement. Throws LoadError.
-    void showPage(int newPage);
+    // Reads a picture file (never a PDF: those are drawn by the reader process). Throws LoadError.
+    static Loaded loadPicture(const QString& path);
+    // Picture bytes, as a drop carries them; nothing when they are not a picture this build reads.
+    static std::optional<QImage> pictureFromData(const QByteArray& data);
+    // A new trace of a page or picture as it is first shown: faint, inverted, its negative made,
+    // 1 wide at the origin until it is fitted. The negative is made here unless it is given.
+    static TracingImage made(QImage image, const QString& name, std::optional<QString> pdf, int pageCount,
+                             std::optional<QImage> negative = std::nullopt);
 
     // Fits the picture into the plan area, 96 % of the tighter side, centred.
     void fit(double minX, double maxX, double minY, double maxY);
@@ -70,8 +71,8 @@ struct TracingImage {
     static std::optional<QImage> negativeOf(const QImage& image);
     // True when the file begins with "%PDF-".
     static bool isPDFFile(const QString& path);
-    // The page on opaque white, 3200 pixels on its long side; nothing for a page of no size.
-    static std::optional<QImage> renderPage(QPdfDocument& document, int page);
+    // A PDF by its name or by its first bytes.
+    static bool isPDF(const QString& path);
     // The picture with its orientation applied, at most 3200 pixels on its long side.
     static std::optional<QImage> pictureThumbnail(QImageReader& reader);
 };

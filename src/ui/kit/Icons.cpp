@@ -157,6 +157,10 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("rectangle.dashed"), QStringLiteral("rectangle-dashed")},
         {QStringLiteral("film"), QStringLiteral("film")},
         {QStringLiteral("photo"), QStringLiteral("photo")},
+        {QStringLiteral("photo.on.rectangle"), QStringLiteral("photo-on-rectangle")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("doc-richtext")},
+        {QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QStringLiteral("arrow-move")},
+        {QStringLiteral("circle.lefthalf.filled"), QStringLiteral("circle-half")},
         {QStringLiteral("video.fill"), QStringLiteral("video-fill")},
         {QStringLiteral("globe"), QStringLiteral("globe")},
         {QStringLiteral("house"), QStringLiteral("house")},
@@ -164,7 +168,6 @@ QString iconFile(const QString& symbol) {
         {QStringLiteral("arrow.down"), QStringLiteral("arrow-down")},
         {QStringLiteral("star.fill"), QStringLiteral("star-fill")},
         {QStringLiteral("repeat"), QStringLiteral("repeat")},
-        {QStringLiteral("photo.on.rectangle"), QStringLiteral("photo-on-rectangle")},
         {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("clock-arrow")},
     };
     const auto it = files.find(symbol);

@@ -1,8 +1,17 @@
 #include "ui/room/RoomDrawingView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <variant>
 
+#include <QBuffer>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,10 +28,13 @@
 #include "keys/StoreShortcuts.h"
 #include "store/ShowStore.h"
 #include "ui/kit/CommitFields.h"
+#include "ui/kit/CompactLabel.h"
 #include "ui/kit/Fonts.h"
 #include "model/show/SettingsStore.h"
 #include "ui/room/PlanPreview.h"
 #include "ui/room/RoomDrawingFinish.h"
+#include "ui/room/TraceBar.h"
+#include "ui/room/TraceReader.h"
 #include "ui/stage/DrawingAidsControls.h"
 #include "ui/stage/view/DrawingAids.h"
 
@@ -41,6 +53,33 @@ QFrame* roomViewLine(QWidget* parent) {
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(roomViewDivider.name()));
     return line;
+}
+
+// The outline drawn round the drawing while a file or picture is dragged over it.
+class DropOutline : public QWidget {
+public:
+    explicit DropOutline(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(roomViewAccent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 6, 6);
+    }
+};
+
+// The file chooser's one filter: every picture this build reads, and PDFs.
+QString traceFileFilter() {
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats()) patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
+    patterns << QStringLiteral("*.pdf");
+    return QStringLiteral("Pictures and PDFs (%1)").arg(patterns.join(u' '));
 }
 
 }  // namespace
@@ -85,6 +124,20 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
         header->addLayout(item);
     }
     header->addStretch(1);
+    traceButton_ = new CompactLabel({QStringLiteral("Trace a picture…"), QStringLiteral("Trace…")},
+                                    QStringLiteral("photo.on.rectangle"), this);
+    traceButton_->setObjectName(QStringLiteral("roomTrace"));
+    traceButton_->setBordered(true);
+    traceButton_->setToolTip(QStringLiteral("A plan to draw over: a picture, or a page of a PDF (a permit set). Or drop one on "
+                                            "the drawing. Shown only here, and only until Lumora quits."));
+    connect(traceButton_, &CompactLabel::clicked, this, [this] {
+        const QString path = chooseTrace ? chooseTrace() : QString();
+        if (!path.isEmpty()) loadTrace(path);
+    });
+    chooseTrace = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Trace a picture"), QString(), traceFileFilter());
+    };
+    header->addWidget(traceButton_);
     aids_ = new DrawingAidsControls(store->settings(), true, false, this);
     aids_->setObjectName(QStringLiteral("roomAids"));
     header->addWidget(aids_);
@@ -110,6 +163,11 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     header->addWidget(clearButton);
     column->addLayout(header);
     column->addWidget(roomViewLine(this));
+    traceBar_ = new TraceBar(this, this);
+    column->addWidget(traceBar_);
+    traceBarLine = roomViewLine(this);
+    column->addWidget(traceBarLine);
+    traceReader_ = new TraceReader(this);
 
     area = new QStackedWidget(this);
     canvas_ = new PlanCanvas(&drawing_, store, keys.get(), unit, [this] { refresh(); }, area);
@@ -160,6 +218,11 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     column->addLayout(footer);
     // The aids live in the settings: a toggle here or on the stage changes the help and the canvas.
     connect(&store->settings(), &SettingsStore::changed, this, [this](const QString&) { refresh(); });
+    connect(store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
+        if (f == ShowStore::Field::drawingTrace) refresh();
+    });
+    setAcceptDrops(true);
+    dropOutline = new DropOutline(this);
     refresh();
 }
 
@@ -243,6 +306,11 @@ void RoomDrawingView::refresh() {
         stepTitles[i]->setStyleSheet(QStringLiteral("color: %1;").arg((current ? roomViewBright : roomViewDim).name()));
     }
     const bool drawingStep = step != RoomDrawing::Step::size;
+    traceButton_->setVisible(drawingStep);
+    const std::optional<TracingImage>& trace = store->drawingTrace();
+    traceBar_->setVisible(drawingStep && trace);
+    traceBarLine->setVisible(drawingStep && trace);
+    traceBar_->refresh(trace, drawing_.movingTrace() && trace);
     undoButton->setVisible(drawingStep);
     aids_->setVisible(drawingStep);
     aidsDivider->setVisible(drawingStep);
@@ -273,6 +341,174 @@ void RoomDrawingView::refresh() {
 void RoomDrawingView::setMovingTrace(bool on) {
     drawing_.setMovingTrace(on && drawing_.step() != RoomDrawing::Step::size);
     refresh();
+}
+
+void RoomDrawingView::loadTrace(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    traceReader_->read(path, 0, [this, path, name](TraceReader::Answer answer) {
+        if (const QString* problem = std::get_if<QString>(&answer)) return showTraceProblem(*problem);
+        TraceReader::Page& page = std::get<TraceReader::Page>(answer);
+        const std::optional<QString> pdf = page.isPDF ? std::optional<QString>(QFileInfo(path).absoluteFilePath()) : std::nullopt;
+        installRead(name, pdf, {std::move(page.image), page.pageCount, page.isPDF}, std::move(page.negative));
+    });
+}
+
+void RoomDrawingView::installRead(const QString& name, std::optional<QString> pdf, TracingImage::Loaded page,
+                                  std::optional<QImage> negative) {
+    TracingImage t = TracingImage::made(std::move(page.image), name, std::move(pdf), page.pageCount, std::move(negative));
+    const PlanBounds box = drawing_.extent();
+    t.center = {(box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2};
+    t.fit(box.minX, box.maxX, box.minY, box.maxY);
+    useTrace(std::move(t));
+}
+
+bool RoomDrawingView::takesDrops() const { return drawing_.step() != RoomDrawing::Step::size; }
+
+bool RoomDrawingView::dropTrace(const QMimeData* data) {
+    if (!takesDrops() || !data) return false;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        loadTrace(url.toLocalFile());
+        return true;
+    }
+    // Picture bytes of any type this build reads, as a browser or a picture viewer hands them over.
+    for (const QString& format : data->formats()) {
+        if (!format.startsWith(QLatin1String("image/"))) continue;
+        const QByteArray bytes = data->data(format);
+        if (bytes.isEmpty()) continue;
+        traceReader_->readData(bytes, [this](TraceReader::Answer answer) {
+            if (const QString* problem = std::get_if<QString>(&answer)) return showTraceProblem(*problem);
+            TraceReader::Page& page = std::get<TraceReader::Page>(answer);
+            installRead(QStringLiteral("Dropped picture"), std::nullopt, {std::move(page.image), 1, false}, std::move(page.negative));
+        });
+        return true;
+    }
+    // A picture handed over in this process's own form, already decoded.
+    if (data->hasImage()) {
+        QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            traceReader_->readData(bytes, [this](TraceReader::Answer answer) {
+                if (const QString* problem = std::get_if<QString>(&answer)) return showTraceProblem(*problem);
+                TraceReader::Page& page = std::get<TraceReader::Page>(answer);
+                installRead(QStringLiteral("Dropped picture"), std::nullopt, {std::move(page.image), 1, false},
+                            std::move(page.negative));
+            });
+            return true;
+        }
+    }
+    showTraceProblem(QStringLiteral("Only a picture or a PDF can be traced."));
+    return true;
+}
+
+void RoomDrawingView::useTrace(TracingImage trace) {
+    drawing_.setMovingTrace(false);
+    store->setDrawingTrace(std::move(trace));
+    refresh();
+}
+
+void RoomDrawingView::turnPage(int by) {
+    const std::optional<TracingImage>& trace = store->drawingTrace();
+    if (!trace || !trace->pdf) return;
+    const qint64 n = qint64(trace->page) + by;
+    if (n < 0 || n >= trace->pageCount) return;
+    const QString file = *trace->pdf;
+    traceReader_->read(file, int(n), [this, file, n](TraceReader::Answer answer) {
+        if (const QString* problem = std::get_if<QString>(&answer)) return showTraceProblem(*problem);
+        const std::optional<TracingImage>& now = store->drawingTrace();
+        // Taken away or replaced by another file meanwhile: the page is dropped.
+        if (!now || now->pdf != file) return;
+        TraceReader::Page& page = std::get<TraceReader::Page>(answer);
+        TracingImage t = *now;
+        t.page = int(n);
+        t.image = std::move(page.image);
+        t.negative = page.negative ? std::move(page.negative) : TracingImage::negativeOf(t.image);
+        store->setDrawingTrace(std::move(t));
+    });
+}
+
+void RoomDrawingView::editTrace(const std::function<void(TracingImage&)>& edit) {
+    std::optional<TracingImage> t = store->drawingTrace();
+    if (!t) return;
+    edit(*t);
+    store->setDrawingTrace(std::move(t));
+}
+
+void RoomDrawingView::zoomTrace(double factor) {
+    editTrace([factor](TracingImage& t) { t.zoom(factor, t.center.x, t.center.y); });
+}
+
+void RoomDrawingView::turnTrace() {
+    editTrace([](TracingImage& t) { t.quarterTurns = (t.quarterTurns + 1) % 4; });
+}
+
+void RoomDrawingView::fitTrace() {
+    const PlanBounds box = drawing_.extent();
+    editTrace([&box](TracingImage& t) { t.fit(box.minX, box.maxX, box.minY, box.maxY); });
+}
+
+void RoomDrawingView::setTraceInverted(bool on) {
+    editTrace([on](TracingImage& t) { t.inverted = on; });
+}
+
+void RoomDrawingView::setTraceOpacity(double opacity) {
+    if (!std::isfinite(opacity)) return;
+    editTrace([opacity](TracingImage& t) { t.opacity = std::clamp(opacity, 0.1, 1.0); });
+}
+
+void RoomDrawingView::takeTraceAway() {
+    drawing_.setMovingTrace(false);
+    store->setDrawingTrace(std::nullopt);
+    refresh();
+}
+
+void RoomDrawingView::showTraceProblem(const QString& sentence) {
+    traceProblem_ = sentence;
+    if (!traceAlert_) {
+        traceAlert_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Can’t trace that"), QStringLiteral("Can’t trace that"),
+                                      QMessageBox::Ok, this);
+        traceAlert_->setObjectName(QStringLiteral("traceAlert"));
+        traceAlert_->setWindowModality(Qt::WindowModal);
+        // OK, Esc or closing the alert all clear the problem.
+        connect(traceAlert_, &QMessageBox::finished, this, [this] { traceProblem_.reset(); });
+    }
+    traceAlert_->setInformativeText(sentence);
+    traceAlert_->open();
+}
+
+void RoomDrawingView::setTargeted(bool on) {
+    traceTargeted = on;
+    if (on) {
+        dropOutline->setGeometry(area->geometry());
+        dropOutline->raise();
+    }
+    dropOutline->setVisible(on);
+}
+
+void RoomDrawingView::dragEnterEvent(QDragEnterEvent* e) {
+    const QMimeData* data = e->mimeData();
+    const bool carries = data && (data->hasUrls() || data->hasImage() || !data->formats().filter(QStringLiteral("image/")).isEmpty());
+    if (!takesDrops() || !carries || !area->geometry().contains(e->position().toPoint())) return e->ignore();
+    e->acceptProposedAction();
+    setTargeted(true);
+}
+
+void RoomDrawingView::dragMoveEvent(QDragMoveEvent* e) {
+    const bool over = takesDrops() && area->geometry().contains(e->position().toPoint());
+    if (over) e->acceptProposedAction();
+    else e->ignore();
+    setTargeted(over);
+}
+
+void RoomDrawingView::dragLeaveEvent(QDragLeaveEvent*) { setTargeted(false); }
+
+void RoomDrawingView::dropEvent(QDropEvent* e) {
+    setTargeted(false);
+    if (!area->geometry().contains(e->position().toPoint()) || !dropTrace(e->mimeData())) return e->ignore();
+    e->acceptProposedAction();
 }
 
 void RoomDrawingView::done() {

@@ -12,6 +12,8 @@
 #include "ui/room/PlanCanvas.h"
 
 class QLabel;
+class QMessageBox;
+class QMimeData;
 class QPushButton;
 class QStackedWidget;
 
@@ -23,6 +25,9 @@ class ShowStore;
 class DrawingAidsControls;
 class PlanPreview;
 class UndoRegistrar;
+class CompactLabel;
+class TraceBar;
+class TraceReader;
 
 // The "Draw the Room" window's view: Room, Stage and Size steps, writing the show only on Done.
 // Done registers its undo step with `undo`, or with the show's history when none is given.
@@ -39,8 +44,49 @@ public:
     // Move & Size: drags and pinches move and size the traced picture instead of drawing.
     void setMovingTrace(bool on);
 
+    // The picture traced over: read away from the main thread, then fitted into the drawing and
+    // made the store's trace. A problem shows the "Can’t trace that" alert.
+    void loadTrace(const QString& path);
+    // A drop on the drawing: the first local file, else the first picture. False when refused (the
+    // size step); a drop of neither shows the alert.
+    bool dropTrace(const QMimeData* data);
+    // Installs a picture as the store's trace and turns Move & Size off.
+    void useTrace(TracingImage trace);
+    // Another page of the traced PDF; the placement stays.
+    void turnPage(int by);
+    // The trace bar's edits of the store's picture; with none they do nothing.
+    void zoomTrace(double factor);
+    void turnTrace();
+    void fitTrace();
+    void setTraceInverted(bool on);
+    void setTraceOpacity(double opacity);
+    void takeTraceAway();
+
+    // The alert's sentence while it shows.
+    const std::optional<QString>& traceProblem() const { return traceProblem_; }
+    QMessageBox* traceAlert() const { return traceAlert_; }
+    TraceReader* traceReader() const { return traceReader_; }
+    TraceBar* traceBar() const { return traceBar_; }
+    CompactLabel* traceButton() const { return traceButton_; }
+    // What the trace button asks for a file with: the file chooser, or a stand-in; empty for none.
+    void setTraceChooser(std::function<QString()> chooser) { chooseTrace = std::move(chooser); }
+    // True while something is dragged over the drawing.
+    bool isTraceTargeted() const { return traceTargeted; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
     QWidget* makeSizeStep();
+    void showTraceProblem(const QString& sentence);
+    // The store's picture changed in place, when it still holds one.
+    void editTrace(const std::function<void(TracingImage&)>& edit);
+    void installRead(const QString& name, std::optional<QString> pdf, TracingImage::Loaded page, std::optional<QImage> negative);
+    bool takesDrops() const;
+    void setTargeted(bool on);
     void refresh();
     void done();
 
@@ -64,6 +110,15 @@ private:
     QLabel* help = nullptr;
     QPushButton* backButton = nullptr;
     QPushButton* nextButton = nullptr;
+    CompactLabel* traceButton_ = nullptr;
+    TraceBar* traceBar_ = nullptr;
+    QWidget* traceBarLine = nullptr;
+    TraceReader* traceReader_ = nullptr;
+    QWidget* dropOutline = nullptr;
+    QMessageBox* traceAlert_ = nullptr;
+    std::optional<QString> traceProblem_;
+    std::function<QString()> chooseTrace;
+    bool traceTargeted = false;
 };
 
 }  // namespace lumora
