@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include <QDir>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include "engine/LightingEngine.h"
 #include "fixtures/FixtureLibrary.h"
 #include "model/show/SettingsStore.h"
+#include "screens/ScreenLookBuilder.h"
 #include "store/ShowStore.h"
 
 namespace lumora {
@@ -26,6 +28,11 @@ struct SnapshotStore {
         env.network = &network;
         env.services = std::move(services);
         store = std::make_unique<ShowStore>(std::move(options), std::move(env));
+        // The frames carry what the looks put on the screens, as in the application, so the stage
+        // pictures show the backdrops and not empty outlines.
+        LightingEngine& engine = store->engine();
+        std::lock_guard hold(engine.lock);
+        engine.layerBuilder = std::make_shared<ScreenLookBuilder>();
     }
     ~SnapshotStore() { store->engine().stop(); }
 
