@@ -499,20 +499,28 @@ TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
     struct Case {
         const char* what;
         std::optional<QString> target;
+        std::optional<QString> blind;
         bool hasPath;
         bool canReveal;
+        bool inShow;
         QStringList entries;
     };
     const QStringList middle{"Colour the Lights from This…", "Copy into the Show Only", "More Like This", "—"};
     const Case cases[] = {
-        {"a target and a file", QString("Main Screen"), true, true,
+        {"a target and a file", QString("Main Screen"), QString("Main Screen"), true, true, false,
          QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind"} + middle + QStringList{"Show in File Manager"}},
-        {"no screen takes a backdrop", std::nullopt, true, true, middle + QStringList{"Show in File Manager"}},
-        {"no paths: the divider stays", std::nullopt, false, true, middle},
-        {"no file manager to ask", QString("Main Screen"), true, false,
+        {"no screen takes a backdrop", std::nullopt, std::nullopt, true, true, false, middle + QStringList{"Show in File Manager"}},
+        {"no paths: the divider stays", std::nullopt, std::nullopt, false, true, false, middle},
+        {"no file manager to ask", QString("Main Screen"), QString("Main Screen"), true, false, false,
          QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind"} + middle},
-        {"an ampersand in a name is not a mnemonic", QString("Bread & Wine"), false, true,
+        {"an ampersand in a name is not a mnemonic", QString("Bread & Wine"), QString("Bread & Wine"), false, true, false,
          QStringList{"Put on Bread && Wine", "Set as the Bread && Wine’s Backdrop in Blind"} + middle},
+        {"Blind names another screen than the target", QString("Wall · Left"), QString("Wall"), false, true, false,
+         QStringList{"Put on Wall · Left", "Set as the Wall’s Backdrop in Blind"} + middle},
+        {"Blind without a target", std::nullopt, QString("Wall"), false, true, false,
+         QStringList{"Set as the Wall’s Backdrop in Blind"} + middle},
+        {"already in the show: copying greyed out", std::nullopt, std::nullopt, false, true, true,
+         QStringList{"Colour the Lights from This…", "In the Show's Library", "More Like This", "—"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,6 +529,8 @@ TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
         QStringList calls;
         FolderTileActions actions;
         actions.targetTitle = c.target;
+        actions.blindTitle = c.blind;
+        actions.inShow = c.inShow;
         actions.putUp = [&] { calls << "put up"; };
         actions.putUpInBlind = [&] { calls << "blind"; };
         actions.copyIntoShow = [&] { calls << "copy"; };
@@ -532,8 +542,10 @@ TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
         for (QAction* a : menu.actions())
             if (!a->isSeparator() && !a->text().startsWith("Colour")) a->trigger();
         QStringList expected;
-        if (c.target) expected << "put up" << "blind";
-        expected << "copy" << "more";
+        if (c.target) expected << "put up";
+        if (c.blind) expected << "blind";
+        if (!c.inShow) expected << "copy";
+        expected << "more";
         if (c.hasPath && c.canReveal) expected << "reveal /media/Songs/sky.png";
         EXPECT_EQ(calls, expected);
     }
