@@ -443,7 +443,10 @@ TEST(MediaPanel, TilesShowThumbnailsAndTheGridPicture) {
 
 }  // namespace lumora::mediapanel
 
+#include "media/search/LumoraMediaSearch.h"
+#include "media/search/MediaFolders.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/media/MediaSearchPanel.h"
 
 namespace lumora::mediapanel {
 
@@ -483,6 +486,56 @@ TEST(MediaSection, TheInspectorShowsTheCardWithScreensOrMedia) {
             EXPECT_TRUE(view.grab().save(uitest::keptPictures(temp) + "/inspector-media-card.png"));
         }
     }
+}
+
+TEST(MediaSection, TheSearchToggleOpensTheFoldersSearchInsideTheCard) {
+    PanelRig rig;
+    QTemporaryDir index;
+    const auto search = std::make_shared<LumoraMediaSearch>(index.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(),
+                                                            nullptr, nullptr, false, std::nullopt);
+    for (int i = 0; i < 300 && search->running(); ++i) QTest::qWait(10);
+    InspectorView view(rig.store(), nullptr, nullptr);
+    view.resize(340, 900);
+    view.rebuild();
+    const auto toggle = [&] { return view.widget()->findChild<QToolButton*>(QStringLiteral("mediaSearchToggle")); };
+    const auto searchPanel = [&] { return view.widget()->findChild<MediaSearchPanel*>(); };
+    ASSERT_TRUE(toggle());
+    EXPECT_TRUE(toggle()->isHidden());  // no media search: no toggle
+
+    rig.store().setMediaSearch(search);
+    view.rebuild();
+    ASSERT_TRUE(toggle());
+    EXPECT_FALSE(toggle()->isHidden());
+    EXPECT_EQ(searchPanel(), nullptr);
+    toggle()->click();
+    MediaSearchPanel* panel = searchPanel();
+    ASSERT_TRUE(panel);
+    QWidget* card = view.widget()->findChild<QWidget*>(QStringLiteral("mediaCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isAncestorOf(panel));
+    EXPECT_TRUE(panel->text().isEmpty());
+    EXPECT_EQ(panel->filters(), BackdropSearch::Filters{});
+    EXPECT_TRUE(panel->filters().suitsScreen);
+    EXPECT_EQ(panel->target(), (std::optional<BackdropTarget>(BackdropTarget{"main", std::nullopt})));
+    EXPECT_EQ(panel->scrollArea(), nullptr);  // the inspector scrolls it
+
+    // The screen picked in the panel and the open search outlive a rebuilt column.
+    panel->setTarget(BackdropTarget{"main", "left"});
+    view.rebuild();
+    ASSERT_TRUE(searchPanel());
+    EXPECT_EQ(searchPanel()->target(), (std::optional<BackdropTarget>(BackdropTarget{"main", "left"})));
+    EXPECT_TRUE(toggle()->isChecked());
+    QTemporaryDir temp;
+    EXPECT_TRUE(view.grab().save(uitest::keptPictures(temp) + "/inspector-media-search.png"));
+
+    toggle()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(searchPanel(), nullptr);
+    rig.store().setMediaSearch(nullptr);
+    view.rebuild();
+    EXPECT_TRUE(toggle()->isHidden());
+    search->stop();
+    search->closeIndex();
 }
 
 }  // namespace lumora::mediapanel
