@@ -16,12 +16,18 @@ QWidget* mediaCardSearchPanel(ShowStore& store, const std::shared_ptr<MediaPanel
     setup.columns = 2;
     setup.scrolls = false;
     setup.takesKeyboard = false;
-    setup.text = QString();
-    setup.filters = BackdropSearch::Filters{};
+    setup.text = state->searchText;
+    setup.filters = state->searchFilters;
     auto* panel = new MediaSearchPanel(store, std::move(search), std::move(setup), parent);
     panel->setObjectName(QStringLiteral("mediaCardSearch"));
     QObject::connect(panel, &MediaSearchPanel::targetChanged, panel, [panel, weak = std::weak_ptr<MediaPanelState>(state)] {
         if (const auto s = weak.lock()) s->searchTarget = panel->target();
+    });
+    QObject::connect(panel, &MediaSearchPanel::askChanged, panel, [panel, weak = std::weak_ptr<MediaPanelState>(state)] {
+        if (const auto s = weak.lock()) {
+            s->searchText = panel->text();
+            s->searchFilters = panel->filters();
+        }
     });
     return panel;
 }

@@ -429,6 +429,7 @@ void MediaSearchPanel::setText(const QString& text) {
     text_ = text;
     if (field->text() != text) field->setText(text);
     requestSearch();
+    emit askChanged();
 }
 
 void MediaSearchPanel::setFilters(const BackdropSearch::Filters& filters) {
@@ -436,6 +437,7 @@ void MediaSearchPanel::setFilters(const BackdropSearch::Filters& filters) {
     filters_ = filters;
     refreshControls();
     requestSearch();
+    emit askChanged();
 }
 
 void MediaSearchPanel::setTarget(const std::optional<BackdropTarget>& target) {

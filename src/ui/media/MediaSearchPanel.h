@@ -105,6 +105,8 @@ signals:
     void menuAsked(const lumora::MediaSearchResult& result, const QPoint& globalPos);
     // The screen results go on was changed, by the picker or the host.
     void targetChanged();
+    // The words or the filters were changed.
+    void askChanged();
 
 protected:
     void showEvent(QShowEvent* e) override;

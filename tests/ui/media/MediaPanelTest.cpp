@@ -519,11 +519,17 @@ TEST(MediaSection, TheSearchToggleOpensTheFoldersSearchInsideTheCard) {
     EXPECT_EQ(panel->target(), (std::optional<BackdropTarget>(BackdropTarget{"main", std::nullopt})));
     EXPECT_EQ(panel->scrollArea(), nullptr);  // the inspector scrolls it
 
-    // The screen picked in the panel and the open search outlive a rebuilt column.
+    // The screen, words and filters asked for and the open search outlive a rebuilt column.
     panel->setTarget(BackdropTarget{"main", "left"});
+    panel->setText("sunrise");
+    BackdropSearch::Filters videos;
+    videos.kind = BackdropSearch::Filters::Kind::video;
+    panel->setFilters(videos);
     view.rebuild();
     ASSERT_TRUE(searchPanel());
     EXPECT_EQ(searchPanel()->target(), (std::optional<BackdropTarget>(BackdropTarget{"main", "left"})));
+    EXPECT_EQ(searchPanel()->text(), "sunrise");
+    EXPECT_EQ(searchPanel()->filters(), videos);
     EXPECT_TRUE(toggle()->isChecked());
     QTemporaryDir temp;
     EXPECT_TRUE(view.grab().save(uitest::keptPictures(temp) + "/inspector-media-search.png"));
