@@ -728,12 +728,15 @@ void MediaSearchPanel::run(const QString& sha256, Action action, std::optional<B
     problem_.reset();
     refreshPicked();
     refreshFooter();
-    store.useFoundMedia(item, [this, alive = alive, action, target](std::optional<MediaItem> media, QString failure) {
-        if (!*alive) return;
+    ShowStore* s = &store;
+    store.useFoundMedia(item, [this, s, alive = alive, action, target](std::optional<MediaItem> media, QString failure) {
+        // The click's work is done even when the panel went meanwhile (the inspector rebuilds its
+        // column on any change of the show or the selection).
         if (media && target) {
-            if (action == Action::putUp && store.isKnownTarget(*target)) store.putMedia(*media, *target);
-            else if (action == Action::blind) store.setBackdropInBlind(*media, *target);
+            if (action == Action::putUp && s->isKnownTarget(*target)) s->putMedia(*media, *target);
+            else if (action == Action::blind) s->setBackdropInBlind(*media, *target);
         }
+        if (!*alive) return;
         picking_.reset();
         forgetFailedImages();
         if (!media) problem_ = failure;

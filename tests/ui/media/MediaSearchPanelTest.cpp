@@ -551,6 +551,20 @@ TEST(MediaSearchPanel, TileMenusFollowTheTargetTheShowAndTheLayout) {
     EXPECT_TRUE(gone->actions().isEmpty());
 }
 
+TEST(MediaSearchPanel, AResultPutUpStillGoesUpWhenThePanelGoesDuringTheCopy) {
+    PanelRig rig;
+    const QString sky = rig.addPicture("blue sky", Qt::blue);
+    MediaSearchPanel& panel = rig.open();
+    ASSERT_EQ(panel.results().size(), 1u);
+    panel.use(sky);
+    ASSERT_EQ(panel.picking(), sky);
+    rig.panel.reset();  // a rebuilt inspector column drops its panel
+    for (int i = 0; i < 300 && rig.store().show().live.backdrops.empty(); ++i) QTest::qWait(10);
+    ASSERT_EQ(rig.store().show().live.backdrops.size(), 1u);
+    EXPECT_TRUE(rig.store().mediaItem(sky).has_value());
+    EXPECT_EQ(rig.picks, 0);  // nobody left to tell
+}
+
 TEST(MediaSearchPanel, ATilesMenuRequestOpensItsMenu) {
     PanelRig rig;
     const QString sky = rig.addPicture("blue sky", Qt::blue);
