@@ -19,12 +19,15 @@
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
 #include "store/ShowStore.h"
+#include "ui/backdrops/MediaSection.h"
 #include "ui/backdrops/ScreensSection.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/main/MainView.h"
+#include "ui/media/MediaCardSearch.h"
+#include "ui/media/MediaPanel.h"
 #include "ui/stage/StageModes.h"
 #include "ui/stage/view/StageView.h"
 
@@ -109,6 +112,40 @@ void writeScreensCard(ShowStore& store, const QString& folder, const QString& na
     writeSnapshot(std::move(scroll), name, folder, 340, height);
 }
 
+void writeMediaCard(ShowStore& store, const QString& folder, const QString& name, double height,
+                    const std::optional<BackdropTarget>& searchOn) {
+    // The card reads the context while it lives, as the inspector's column does.
+    InspectorContext context(store, nullptr, nullptr);
+    context.mediaPanel = std::make_shared<MediaPanelState>();
+    context.mediaPanel->searching = searchOn.has_value();
+    context.mediaPanel->searchTarget = searchOn;
+    context.mediaSearchPanel = [&store, state = context.mediaPanel](QWidget* parent) {
+        return mediaCardSearchPanel(store, state, parent);
+    };
+    auto* holder = new QWidget;
+    holder->setAutoFillBackground(true);
+    QPalette pal = holder->palette();
+    pal.setColor(QPalette::Window, Color::panel());
+    holder->setPalette(pal);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(12, 12, 12, 12);
+    if (QWidget* section = mediaSection(context, holder)) column->addWidget(section);
+    column->addStretch(1);
+    if (!searchOn) {
+        holder->setFixedWidth(340);
+        writeSnapshot(std::unique_ptr<QWidget>(holder), name, folder, 340, height);
+        return;
+    }
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setPalette(pal);
+    scroll->setWidget(holder);
+    writeSnapshot(std::move(scroll), name, folder, 340, height);
+}
+
 void writeStageFront(ShowStore& store, const QString& folder, const QString& name) {
     auto view = std::make_unique<StageView>(&store, true);
     view->setMode(StageCamera::Mode::front);
@@ -166,7 +203,7 @@ std::optional<QString> writeSunrisePicture(const QString& path, int width, int h
     return path;
 }
 
-void shootScreensLook(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print) {
+void shootScreensLook(ShowStore& store, const QString& folder) {
     const LookShooter shoot{store, folder};
     const BackdropTarget wall{QStringLiteral("wall"), std::nullopt};
     const std::optional<FixtureGroup> washes = washesGroup(store);
@@ -207,8 +244,7 @@ void shootScreensLook(ShowStore& store, const QString& folder, const std::functi
         waited.start();
         while (!imported && waited.elapsed() < 10'000) runLoopFor(50);
     }
-    // The media card is drawn by its own group once it is built.
-    print(QStringLiteral("skipped media.png: the media card is not built yet"));
+    writeMediaCard(store, folder, QStringLiteral("media.png"), 260);
 
     if (imported && !imported->empty()) {
         const MediaItem item = imported->front();

@@ -85,8 +85,7 @@ std::map<QUuid, Vec3> wallLightSpots(const ScreenCanvas& wall, const std::vector
 
 }  // namespace
 
-void shootScreens(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print,
-                  const std::optional<Stage>& saved) {
+void shootScreens(ShowStore& store, const QString& folder, const std::optional<Stage>& saved) {
     const ScreensShooter shoot{store, folder};
     shoot.editor(QStringLiteral("screens-start.png"), std::nullopt);
     if (saved) {
@@ -113,8 +112,8 @@ void shootScreens(ShowStore& store, const QString& folder, const std::function<v
     shoot.stage(QStringLiteral("screens-stage-front.png"), StageCamera::Mode::front);
     shoot.stage(QStringLiteral("screens-stage-perspective.png"), StageCamera::Mode::perspective);
     shoot.stage(QStringLiteral("screens-stage-top.png"), StageCamera::Mode::top);
-    shootScreensLook(store, folder, print);
-    shootMediaSearch(store, folder, print);
+    shootScreensLook(store, folder);
+    shootMediaSearch(store, folder);
     shootScreensSettings(store, folder);
 
     // The columns flattened and angled in again, with the template's own angling.

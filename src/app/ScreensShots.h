@@ -16,7 +16,6 @@ class ShowStore;
 // media and clip editors, and the columns angled in. Leaves the video wall and its lights in the
 // show. A `saved` stage is put back after the first picture, so the wall stands in the room it was
 // made for.
-void shootScreens(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print,
-                  const std::optional<Stage>& saved);
+void shootScreens(ShowStore& store, const QString& folder, const std::optional<Stage>& saved);
 
 }  // namespace lumora

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppController.h"
+#include "app/ScreensLookShots.h"
 #include "app/SnapshotStore.h"
 #include "media/DemoMedia.h"
 #include "media/index/MediaIndexer.h"
@@ -62,7 +63,7 @@ std::shared_ptr<LumoraMediaSearch> searchService(const QString& index, std::opti
 
 }  // namespace
 
-void shootMediaSearch(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print) {
+void shootMediaSearch(ShowStore& store, const QString& folder) {
     const QString temp = QDir::tempPath() + QStringLiteral("/Lumora-snapshot-search-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString mediaFolder = temp + QStringLiteral("/Motion Backgrounds");
@@ -78,7 +79,7 @@ void shootMediaSearch(ShowStore& store, const QString& folder, const std::functi
 
     const BackdropTarget wall{QStringLiteral("wall"), std::nullopt};
     const BackdropSearch::Filters defaults;
-    print(QStringLiteral("skipped the media panel's search picture: its view is not built yet"));
+    writeMediaCard(store, folder, QStringLiteral("media-search.png"), 900, wall);
     writeSnapshot(panelPicture(store, first, wall, QStringLiteral("slow blue loops for a quiet song"), defaults),
                   QStringLiteral("media-search-sentence.png"), folder, 560, 640);
     writeSnapshot(panelPicture(store, first, BackdropTarget{QStringLiteral("wall"), QStringLiteral("left-column")}, {}, defaults),

@@ -12,6 +12,6 @@ class ShowStore;
 // matching the lit look, the Media settings with a folder and empty, and the panel over an empty
 // index. Expects the video wall in the show; leaves the washes lit red, the selection empty and
 // no media search in the store; removes its folder.
-void shootMediaSearch(ShowStore& store, const QString& folder, const std::function<void(const QString&)>& print);
+void shootMediaSearch(ShowStore& store, const QString& folder);
 
 }  // namespace lumora

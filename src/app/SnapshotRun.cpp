@@ -776,7 +776,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
             SnapshotStore own(std::move(services));
             makeDemoShow(*own.store);
             own.startFrames();
-            shootScreens(*own.store, path, print, std::nullopt);
+            shootScreens(*own.store, path, std::nullopt);
         }
         else print(QStringLiteral("skipped the %1 pictures: their views are not built yet").arg(*only));
         return;
@@ -799,7 +799,7 @@ void runSnapshots(const QString& folder, const std::optional<QString>& only,
     shootBeams(path, print);
     shootDrawingAids(path, print);
     const Stage kept = shootDrawnRoom(*run.store, path, [&](const QString& prefix) { shoot.stageModes(*run.store, prefix); });
-    shootScreens(*run.store, path, print, kept);
+    shootScreens(*run.store, path, kept);
     // The last group of the run.
     shootKeyboardSettings(path);
 }

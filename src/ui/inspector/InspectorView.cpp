@@ -17,6 +17,8 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
+#include "ui/media/MediaCardSearch.h"
+#include "ui/media/MediaPanel.h"
 
 namespace lumora {
 
@@ -33,6 +35,10 @@ InspectorView::InspectorView(ShowStore& store, KeyShortcutStore* keys, std::shar
     setPalette(pal);
     setAutoFillBackground(true);
     context_->gestureEnded = [this] { scheduleRebuild(); };
+    context_->mediaSearchPanel = [ctx = context_.get()](QWidget* parent) -> QWidget* {
+        if (!ctx->mediaPanel) ctx->mediaPanel = std::make_shared<MediaPanelState>();
+        return mediaCardSearchPanel(ctx->store, ctx->mediaPanel, parent);
+    };
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {
         using F = ShowStore::Field;
         if (f == F::selection) {

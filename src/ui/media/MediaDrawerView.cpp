@@ -691,6 +691,7 @@ QMenu* MediaDrawerView::tileMenu(const QString& sha256) {
     }
     FolderTileActions actions;
     actions.targetTitle = targetTitle(putUpTarget());
+    actions.blindTitle = actions.targetTitle;
     actions.putUp = [this, sha256] { putUp(sha256); };
     actions.putUpInBlind = [this, sha256] { putUpInBlind(sha256); };
     actions.copyIntoShow = [this, sha256] { copyIntoShow(sha256); };

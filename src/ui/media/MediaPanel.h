@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "media/search/BackdropSearch.h"
 #include "model/core/Date.h"
 #include "model/media/MediaItem.h"
 #include "model/screens/Backdrop.h"
@@ -38,6 +39,10 @@ public:
     int importsRunning = 0;
     bool searching = false;
     std::optional<BackdropTarget> searchTarget;
+    // The search's words and filters, so that a rebuilt column (a put-up result changes the show)
+    // does not lose what was asked.
+    QString searchText;
+    BackdropSearch::Filters searchFilters;
     // The panels that show this state catch up.
     void changedNow() { emit changed(); }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "media/FileManagerReveal.h"
 #include "media/index/MediaIndexer.h"
 #include "media/search/LumoraMediaSearch.h"
 #include "model/screens/LumoraPalette.h"
@@ -29,6 +30,7 @@
 #include "ui/media/DesktopOffer.h"
 #include "ui/media/DrawerTexts.h"
 #include "ui/media/HotStateBadge.h"
+#include "ui/media/MediaTileMenus.h"
 
 namespace lumora {
 
@@ -86,7 +88,8 @@ MediaSearchPanel::MediaSearchPanel(ShowStore& showStore, std::shared_ptr<LumoraM
                                    SearchRunner::Worker worker)
     : QWidget(parent), store(showStore), search(std::move(mediaSearch)), setup(std::move(panelSetup)),
       runner(std::make_unique<SearchRunner>(tasks ? *tasks : showStore.tasks(), std::move(worker))),
-      text_(setup.text), filters_(setup.filters), target_(setup.target) {
+      text_(setup.text), filters_(setup.filters), target_(setup.target),
+      reveal([](const QString& path) { revealInFileManager({path}); }) {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
@@ -193,6 +196,8 @@ MediaSearchPanel::MediaSearchPanel(ShowStore& showStore, std::shared_ptr<LumoraM
 
     // Row three: colour, the look's colours and the source; two lines when narrow.
     thirdRow = new QWidget(this);
+    // The row folds to the panel's width (placeThirdRow), so its one-line width must not widen the panel.
+    thirdRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     colourMenu = menuButton(thirdRow, QStringLiteral("colour"));
     connect(colourMenu->menu(), &QMenu::aboutToShow, this, [this] {
         QMenu* menu = colourMenu->menu();
@@ -355,13 +360,15 @@ void MediaSearchPanel::resizeEvent(QResizeEvent* e) {
 }
 
 void MediaSearchPanel::placeThirdRow() {
-    // One line when it fits, else the source menu under the colours.
-    const int needed = colourMenu->sizeHint().width() + lookButton->sizeHint().width() + sourceMenu->sizeHint().width() + 2 * 8;
-    const bool oneLine = width() <= 0 || needed <= width();
-    if (thirdRow->layout() && thirdRow->property("oneLine").isValid() && thirdRow->property("oneLine").toBool() == oneLine) return;
+    // One line when it fits; else the source menu under the colours; in a narrow card (the
+    // inspector's) each control on a line of its own.
+    const int pair = colourMenu->sizeHint().width() + lookButton->sizeHint().width() + 8;
+    const int needed = pair + sourceMenu->sizeHint().width() + 8;
+    const int lines = width() <= 0 || needed <= width() ? 1 : pair <= width() ? 2 : 3;
+    if (thirdRow->layout() && thirdRow->property("lines").toInt() == lines) return;
     delete thirdRow->layout();
-    thirdRow->setProperty("oneLine", oneLine);
-    if (oneLine) {
+    thirdRow->setProperty("lines", lines);
+    if (lines == 1) {
         auto* row = new QHBoxLayout(thirdRow);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
@@ -369,18 +376,23 @@ void MediaSearchPanel::placeThirdRow() {
         row->addWidget(lookButton);
         row->addStretch(1);
         row->addWidget(sourceMenu);
-    } else {
-        auto* column = new QVBoxLayout(thirdRow);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        return;
+    }
+    auto* column = new QVBoxLayout(thirdRow);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (lines == 2) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(colourMenu);
         row->addWidget(lookButton);
         row->addStretch(1);
         column->addLayout(row);
-        column->addWidget(sourceMenu, 0, Qt::AlignLeft);
+    } else {
+        column->addWidget(colourMenu, 0, Qt::AlignLeft);
+        column->addWidget(lookButton, 0, Qt::AlignLeft);
     }
+    column->addWidget(sourceMenu, 0, Qt::AlignLeft);
 }
 
 std::optional<double> MediaSearchPanel::targetAspect() const {
@@ -417,6 +429,7 @@ void MediaSearchPanel::setText(const QString& text) {
     text_ = text;
     if (field->text() != text) field->setText(text);
     requestSearch();
+    emit askChanged();
 }
 
 void MediaSearchPanel::setFilters(const BackdropSearch::Filters& filters) {
@@ -424,6 +437,7 @@ void MediaSearchPanel::setFilters(const BackdropSearch::Filters& filters) {
     filters_ = filters;
     refreshControls();
     requestSearch();
+    emit askChanged();
 }
 
 void MediaSearchPanel::setTarget(const std::optional<BackdropTarget>& target) {
@@ -432,6 +446,7 @@ void MediaSearchPanel::setTarget(const std::optional<BackdropTarget>& target) {
     refreshControls();
     requestSearch();
     rebuildResults();
+    emit targetChanged();
 }
 
 void MediaSearchPanel::moreLike(const IndexedMedia& item) {
@@ -555,7 +570,12 @@ BrowseTileView* MediaSearchPanel::tileView(const MediaSearchResult& r) {
     view->addMark(hot, Qt::AlignBottom | Qt::AlignLeft);
     connect(view, &BrowseTileView::clicked, this, [this](const QString& id) { use(id); });
     connect(view, &BrowseTileView::menuAsked, this, [this](const QString& id, const QPoint& at) {
-        if (const MediaSearchResult* found = result(id)) emit menuAsked(*found, at);
+        const MediaSearchResult* found = result(id);
+        if (!found) return;
+        emit menuAsked(*found, at);
+        QMenu* menu = tileMenu(id);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
     });
     return view;
 }
@@ -663,6 +683,31 @@ bool MediaSearchPanel::handleKey(const BrowseKey& key) {
     }
 }
 
+QMenu* MediaSearchPanel::tileMenu(const QString& sha256) {
+    auto* menu = new QMenu(this);
+    const MediaSearchResult* found = result(sha256);
+    if (!found) return menu;
+    const IndexedMedia item = found->item;
+    // Every result, also one the show already holds, gets the found file's menu.
+    FolderTileActions actions;
+    actions.targetTitle = targetTitle();
+    actions.putUp = [this, sha256] { use(sha256); };
+    // Blind always means the first screen that takes a backdrop, whatever the panel aims at.
+    const std::vector<ScreenCanvas> canvases = store.backdropCanvases();
+    if (!canvases.empty()) {
+        const QString id = canvases.front().id;
+        const ScreenCanvas* named = store.show().screens.canvas(id);
+        actions.blindTitle = named ? named->name : id;
+        actions.putUpInBlind = [this, sha256, id] { putUpInBlind(sha256, BackdropTarget{id, std::nullopt}); };
+    }
+    actions.copyIntoShow = [this, sha256] { copyIntoShow(sha256); };
+    actions.inShow = store.mediaItem(sha256).has_value();
+    actions.moreLike = [this, item] { moreLike(item); };
+    actions.reveal = reveal;
+    addFolderTileMenu(*menu, store, item, actions);
+    return menu;
+}
+
 void MediaSearchPanel::use(const QString& sha256) {
     if (target_ && store.isKnownTarget(*target_)) putUp(sha256, *target_);
     else copyIntoShow(sha256);
@@ -683,12 +728,15 @@ void MediaSearchPanel::run(const QString& sha256, Action action, std::optional<B
     problem_.reset();
     refreshPicked();
     refreshFooter();
-    store.useFoundMedia(item, [this, alive = alive, action, target](std::optional<MediaItem> media, QString failure) {
-        if (!*alive) return;
+    ShowStore* s = &store;
+    store.useFoundMedia(item, [this, s, alive = alive, action, target](std::optional<MediaItem> media, QString failure) {
+        // The click's work is done even when the panel went meanwhile (the inspector rebuilds its
+        // column on any change of the show or the selection).
         if (media && target) {
-            if (action == Action::putUp && store.isKnownTarget(*target)) store.putMedia(*media, *target);
-            else if (action == Action::blind) store.setBackdropInBlind(*media, *target);
+            if (action == Action::putUp && s->isKnownTarget(*target)) s->putMedia(*media, *target);
+            else if (action == Action::blind) s->setBackdropInBlind(*media, *target);
         }
+        if (!*alive) return;
         picking_.reset();
         forgetFailedImages();
         if (!media) problem_ = failure;

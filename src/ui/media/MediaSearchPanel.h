@@ -19,6 +19,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -79,6 +80,10 @@ public:
     SearchPanelKey searchKey() const;
 
     bool handleKey(const BrowseKey& key);
+    // The menu of a result's tile as it would open; the caller owns it.
+    QMenu* tileMenu(const QString& sha256);
+    // Shows a file in the desktop's file manager; the session's file manager by default.
+    void setReveal(std::function<void(const QString& path)> show) { reveal = std::move(show); }
     // Puts the result on the target when the show knows it, else copies it into the show.
     void use(const QString& sha256);
     void putUp(const QString& sha256, const BackdropTarget& target);
@@ -96,8 +101,12 @@ public:
 signals:
     // A search's answer is on screen.
     void searched();
-    // A tile asks for its menu; the host builds it.
+    // A tile asked for its menu; the panel opens it.
     void menuAsked(const lumora::MediaSearchResult& result, const QPoint& globalPos);
+    // The screen results go on was changed, by the picker or the host.
+    void targetChanged();
+    // The words or the filters were changed.
+    void askChanged();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -159,6 +168,7 @@ private:
     QLabel* spinner = nullptr;
     QLabel* statusLine = nullptr;
     std::map<QString, QPointer<BrowseTileView>> tiles;
+    std::function<void(const QString&)> reveal;
 };
 
 }  // namespace lumora

@@ -121,16 +121,18 @@ void addFolderTileMenu(QMenu& menu, ShowStore& store, const IndexedMedia& item, 
             if (f) f();
         };
     };
-    if (actions.targetTitle) {
-        menu.addAction(menuText(QStringLiteral("Put on ") + *actions.targetTitle), &menu, call(actions.putUp));
-        menu.addAction(menuText(QStringLiteral("Set as the ") + *actions.targetTitle + QStringLiteral("’s Backdrop in Blind")), &menu,
+    if (actions.targetTitle) menu.addAction(menuText(QStringLiteral("Put on ") + *actions.targetTitle), &menu, call(actions.putUp));
+    if (actions.blindTitle)
+        menu.addAction(menuText(QStringLiteral("Set as the ") + *actions.blindTitle + QStringLiteral("’s Backdrop in Blind")), &menu,
                        call(actions.putUpInBlind));
-    }
     ShowStore* s = &store;
     menu.addAction(QStringLiteral("Colour the Lights from This…"), &menu, [s, name = item.name, sha256 = item.sha256] {
         s->setPaletteRequest(PaletteRequest{QUuid::createUuid(), name, sha256, PaletteTarget{}});
     });
-    menu.addAction(QStringLiteral("Copy into the Show Only"), &menu, call(actions.copyIntoShow));
+    if (actions.inShow)
+        menu.addAction(QStringLiteral("In the Show's Library"))->setEnabled(false);
+    else
+        menu.addAction(QStringLiteral("Copy into the Show Only"), &menu, call(actions.copyIntoShow));
     menu.addAction(QStringLiteral("More Like This"), &menu, call(actions.moreLike));
     menu.addSeparator();
     if (const auto file = item.filePath(); file && actions.reveal)

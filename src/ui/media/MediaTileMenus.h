@@ -48,15 +48,19 @@ void addShowTileMenu(QMenu& menu, ShowStore& store, const MediaItem& item, const
 struct FolderTileActions {
     std::optional<QString> targetTitle;  // none: no screen to put it on
     std::function<void()> putUp;
+    // The screen the Blind entry names; none: no Blind entry.
+    std::optional<QString> blindTitle;
     std::function<void()> putUpInBlind;
     std::function<void()> copyIntoShow;
     std::function<void()> moreLike;
+    // The show already holds the file: copying is offered greyed out.
+    bool inShow = false;
     // Shows a file in the desktop's file manager; none: no such entry.
     std::function<void(const QString& path)> reveal;
 };
 
-// A folder tile: put it up, in Blind, colour the lights, copy only, More Like This, and show it
-// in the file manager.
+// A folder tile: put it up, in Blind, colour the lights, copy only (or a greyed "in the show"),
+// More Like This, and show it in the file manager.
 void addFolderTileMenu(QMenu& menu, ShowStore& store, const IndexedMedia& item, const FolderTileActions& actions);
 
 }  // namespace lumora

@@ -443,7 +443,10 @@ TEST(MediaPanel, TilesShowThumbnailsAndTheGridPicture) {
 
 }  // namespace lumora::mediapanel
 
+#include "media/search/LumoraMediaSearch.h"
+#include "media/search/MediaFolders.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/media/MediaSearchPanel.h"
 
 namespace lumora::mediapanel {
 
@@ -485,6 +488,62 @@ TEST(MediaSection, TheInspectorShowsTheCardWithScreensOrMedia) {
     }
 }
 
+TEST(MediaSection, TheSearchToggleOpensTheFoldersSearchInsideTheCard) {
+    PanelRig rig;
+    QTemporaryDir index;
+    const auto search = std::make_shared<LumoraMediaSearch>(index.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(),
+                                                            nullptr, nullptr, false, std::nullopt);
+    for (int i = 0; i < 300 && search->running(); ++i) QTest::qWait(10);
+    InspectorView view(rig.store(), nullptr, nullptr);
+    view.resize(340, 900);
+    view.rebuild();
+    const auto toggle = [&] { return view.widget()->findChild<QToolButton*>(QStringLiteral("mediaSearchToggle")); };
+    const auto searchPanel = [&] { return view.widget()->findChild<MediaSearchPanel*>(); };
+    ASSERT_TRUE(toggle());
+    EXPECT_TRUE(toggle()->isHidden());  // no media search: no toggle
+
+    rig.store().setMediaSearch(search);
+    view.rebuild();
+    ASSERT_TRUE(toggle());
+    EXPECT_FALSE(toggle()->isHidden());
+    EXPECT_EQ(searchPanel(), nullptr);
+    toggle()->click();
+    MediaSearchPanel* panel = searchPanel();
+    ASSERT_TRUE(panel);
+    QWidget* card = view.widget()->findChild<QWidget*>(QStringLiteral("mediaCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isAncestorOf(panel));
+    EXPECT_TRUE(panel->text().isEmpty());
+    EXPECT_EQ(panel->filters(), BackdropSearch::Filters{});
+    EXPECT_TRUE(panel->filters().suitsScreen);
+    EXPECT_EQ(panel->target(), (std::optional<BackdropTarget>(BackdropTarget{"main", std::nullopt})));
+    EXPECT_EQ(panel->scrollArea(), nullptr);  // the inspector scrolls it
+
+    // The screen, words and filters asked for and the open search outlive a rebuilt column.
+    panel->setTarget(BackdropTarget{"main", "left"});
+    panel->setText("sunrise");
+    BackdropSearch::Filters videos;
+    videos.kind = BackdropSearch::Filters::Kind::video;
+    panel->setFilters(videos);
+    view.rebuild();
+    ASSERT_TRUE(searchPanel());
+    EXPECT_EQ(searchPanel()->target(), (std::optional<BackdropTarget>(BackdropTarget{"main", "left"})));
+    EXPECT_EQ(searchPanel()->text(), "sunrise");
+    EXPECT_EQ(searchPanel()->filters(), videos);
+    EXPECT_TRUE(toggle()->isChecked());
+    QTemporaryDir temp;
+    EXPECT_TRUE(view.grab().save(uitest::keptPictures(temp) + "/inspector-media-search.png"));
+
+    toggle()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(searchPanel(), nullptr);
+    rig.store().setMediaSearch(nullptr);
+    view.rebuild();
+    EXPECT_TRUE(toggle()->isHidden());
+    search->stop();
+    search->closeIndex();
+}
+
 }  // namespace lumora::mediapanel
 
 namespace lumora::mediapanel {
@@ -499,20 +558,28 @@ TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
     struct Case {
         const char* what;
         std::optional<QString> target;
+        std::optional<QString> blind;
         bool hasPath;
         bool canReveal;
+        bool inShow;
         QStringList entries;
     };
     const QStringList middle{"Colour the Lights from This…", "Copy into the Show Only", "More Like This", "—"};
     const Case cases[] = {
-        {"a target and a file", QString("Main Screen"), true, true,
+        {"a target and a file", QString("Main Screen"), QString("Main Screen"), true, true, false,
          QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind"} + middle + QStringList{"Show in File Manager"}},
-        {"no screen takes a backdrop", std::nullopt, true, true, middle + QStringList{"Show in File Manager"}},
-        {"no paths: the divider stays", std::nullopt, false, true, middle},
-        {"no file manager to ask", QString("Main Screen"), true, false,
+        {"no screen takes a backdrop", std::nullopt, std::nullopt, true, true, false, middle + QStringList{"Show in File Manager"}},
+        {"no paths: the divider stays", std::nullopt, std::nullopt, false, true, false, middle},
+        {"no file manager to ask", QString("Main Screen"), QString("Main Screen"), true, false, false,
          QStringList{"Put on Main Screen", "Set as the Main Screen’s Backdrop in Blind"} + middle},
-        {"an ampersand in a name is not a mnemonic", QString("Bread & Wine"), false, true,
+        {"an ampersand in a name is not a mnemonic", QString("Bread & Wine"), QString("Bread & Wine"), false, true, false,
          QStringList{"Put on Bread && Wine", "Set as the Bread && Wine’s Backdrop in Blind"} + middle},
+        {"Blind names another screen than the target", QString("Wall · Left"), QString("Wall"), false, true, false,
+         QStringList{"Put on Wall · Left", "Set as the Wall’s Backdrop in Blind"} + middle},
+        {"Blind without a target", std::nullopt, QString("Wall"), false, true, false,
+         QStringList{"Set as the Wall’s Backdrop in Blind"} + middle},
+        {"already in the show: copying greyed out", std::nullopt, std::nullopt, false, true, true,
+         QStringList{"Colour the Lights from This…", "In the Show's Library", "More Like This", "—"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,6 +588,8 @@ TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
         QStringList calls;
         FolderTileActions actions;
         actions.targetTitle = c.target;
+        actions.blindTitle = c.blind;
+        actions.inShow = c.inShow;
         actions.putUp = [&] { calls << "put up"; };
         actions.putUpInBlind = [&] { calls << "blind"; };
         actions.copyIntoShow = [&] { calls << "copy"; };
@@ -532,8 +601,10 @@ TEST(TileMenus, FolderTileEntriesFollowTheTargetAndThePaths) {
         for (QAction* a : menu.actions())
             if (!a->isSeparator() && !a->text().startsWith("Colour")) a->trigger();
         QStringList expected;
-        if (c.target) expected << "put up" << "blind";
-        expected << "copy" << "more";
+        if (c.target) expected << "put up";
+        if (c.blind) expected << "blind";
+        if (!c.inShow) expected << "copy";
+        expected << "more";
         if (c.hasPath && c.canReveal) expected << "reveal /media/Songs/sky.png";
         EXPECT_EQ(calls, expected);
     }

@@ -491,6 +491,92 @@ TEST(MediaSearchPanel, MoreLikeThisAndBack) {
     EXPECT_EQ(panel.text(), "blue sky");
 }
 
+QStringList menuEntries(const QMenu& menu) {
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        texts << (a->isSeparator() ? QStringLiteral("—") : a->text() + (a->isEnabled() ? "" : " (greyed)"));
+    return texts;
+}
+
+TEST(MediaSearchPanel, TileMenusFollowTheTargetTheShowAndTheLayout) {
+    PanelRig rig;
+    const QString sky = rig.addPicture("blue sky", Qt::blue);
+    Filters anyShape;
+    anyShape.suitsScreen = false;  // the column is portrait, the picture landscape
+    MediaSearchPanel& panel = rig.open({.target = BackdropTarget{"main", "left"}, .filters = anyShape});
+    QStringList revealed;
+    panel.setReveal([&](const QString& path) { revealed << path; });
+    ASSERT_EQ(panel.results().size(), 1u);
+    const QStringList tail{"More Like This", "—", "Show in File Manager"};
+    const QStringList blind{"Set as the Main Screen’s Backdrop in Blind", "Colour the Lights from This…"};
+
+    // Aimed at a column: Put on names it, Blind names the whole first screen.
+    {
+        std::unique_ptr<QMenu> menu(panel.tileMenu(sky));
+        EXPECT_EQ(menuEntries(*menu), QStringList{"Put on Main Screen · Left && Column"} + blind +
+                                          QStringList{"Copy into the Show Only"} + tail);
+        menu->actions().back()->trigger();
+        EXPECT_EQ(revealed, QStringList{rig.folder + "/blue sky.png"});
+    }
+    // "Put on" puts it up; then the show holds it and copying is greyed out.
+    {
+        std::unique_ptr<QMenu> menu(panel.tileMenu(sky));
+        menu->actions().front()->trigger();
+        rig.waitForPick();
+        EXPECT_EQ(rig.picks, 1);
+        ASSERT_TRUE(rig.store().mediaItem(sky));
+        std::unique_ptr<QMenu> after(panel.tileMenu(sky));
+        EXPECT_EQ(menuEntries(*after), QStringList{"Put on Main Screen · Left && Column"} + blind +
+                                           QStringList{"In the Show's Library (greyed)"} + tail);
+    }
+    // No target: no Put on; no screen takes a backdrop: no Blind either.
+    panel.setTarget(std::nullopt);
+    {
+        std::unique_ptr<QMenu> menu(panel.tileMenu(sky));
+        EXPECT_EQ(menuEntries(*menu), blind + QStringList{"In the Show's Library (greyed)"} + tail);
+    }
+    ShowFile bare = rig.store().show();
+    bare.screens.canvases.clear();
+    rig.store().setShow(std::move(bare));
+    {
+        std::unique_ptr<QMenu> menu(panel.tileMenu(sky));
+        EXPECT_EQ(menuEntries(*menu), (QStringList{"Colour the Lights from This…", "In the Show's Library (greyed)"} + tail));
+        // More Like This turns the panel to similar media.
+        menu->actions()[2]->trigger();
+        ASSERT_TRUE(panel.like());
+        EXPECT_EQ(panel.like()->sha256, sky);
+    }
+    // A result the panel no longer shows gives an empty menu.
+    std::unique_ptr<QMenu> gone(panel.tileMenu(QString(64, 'e')));
+    EXPECT_TRUE(gone->actions().isEmpty());
+}
+
+TEST(MediaSearchPanel, AResultPutUpStillGoesUpWhenThePanelGoesDuringTheCopy) {
+    PanelRig rig;
+    const QString sky = rig.addPicture("blue sky", Qt::blue);
+    MediaSearchPanel& panel = rig.open();
+    ASSERT_EQ(panel.results().size(), 1u);
+    panel.use(sky);
+    ASSERT_EQ(panel.picking(), sky);
+    rig.panel.reset();  // a rebuilt inspector column drops its panel
+    for (int i = 0; i < 300 && rig.store().show().live.backdrops.empty(); ++i) QTest::qWait(10);
+    ASSERT_EQ(rig.store().show().live.backdrops.size(), 1u);
+    EXPECT_TRUE(rig.store().mediaItem(sky).has_value());
+    EXPECT_EQ(rig.picks, 0);  // nobody left to tell
+}
+
+TEST(MediaSearchPanel, ATilesMenuRequestOpensItsMenu) {
+    PanelRig rig;
+    const QString sky = rig.addPicture("blue sky", Qt::blue);
+    MediaSearchPanel& panel = rig.open();
+    ASSERT_NE(panel.tile(sky), nullptr);
+    emit panel.tile(sky)->menuAsked(sky, panel.mapToGlobal(QPoint(20, 20)));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().front()->text(), "Put on Main Screen");
+    menu->close();
+}
+
 TEST(MediaSearchPanel, TheLooksColoursSearchAgainOnlyWhileMatched) {
     PanelRig rig;
     rig.addPicture("red fire", Qt::red);
