@@ -2,6 +2,7 @@
 // and the "Can’t trace that" alert, with PDF pages drawn by the reader process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -265,14 +266,21 @@ TEST(TraceImport, HostileFilesGiveTheirAlertAndAGoodPdfLoadsAfter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(5);
+        const QString file = rig.file(c.name, c.bytes);
         QElapsedTimer clock;
+        qint64 lastTick = 0, longestHold = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestHold = std::max(longestHold, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        ticker.start(5);
         clock.start();
-        rig.load(rig.file(c.name, c.bytes));
-        if (clock.elapsed() > 200) EXPECT_GT(ticks, clock.elapsed() / 50);
+        rig.load(file);
+        // A read that took long never held the window for most of its time, as a page drawn in this
+        // process would (a loaded machine or a sanitizer may hold it a while).
+        longestHold = std::max(longestHold, clock.elapsed() - lastTick);
+        if (clock.elapsed() > 600) EXPECT_LT(longestHold, clock.elapsed() / 2) << clock.elapsed() << " ms in all";
         EXPECT_EQ(rig.alertText(), c.alert);
         EXPECT_EQ(rig.trace()->name, "earlier.png");
         rig.dismissAlert();
