@@ -419,7 +419,7 @@ SearchPanelKey MediaSearchPanel::searchKey() const {
     if (like_) key.like = like_->sha256;
     key.revision = search ? search->revision() : 0;
     key.library = int(store.show().media.size());
-    // The vazari are read only while their colours are searched for.
+    // The lights are read only while their colours are searched for.
     if (filters_.colour && !filters_.colour->named) key.look = SearchPanel::lookKey(filters_, lookColors());
     return key;
 }
