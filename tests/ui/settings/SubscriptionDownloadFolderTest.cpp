@@ -245,7 +245,7 @@ TEST(SubscriptionDownloadFolderSetting, TheMediaTabShowsTheBlockOnlyWithABrowser
         with.resize(720, 900);
         QApplication::processEvents();
         EXPECT_TRUE(with.texts().contains("Subscription downloads"));
-        with.grab().save(QDir(uitest::keptPictures(rig.temp)).filePath("media-settings-downloads.png"));
+        with.downloadFolderSetting()->grab().save(QDir(uitest::keptPictures(rig.temp)).filePath("media-settings-downloads.png"));
         // A later change of the media folders keeps the block.
         search->addFolders({rig.share});
         QApplication::processEvents();
