@@ -168,7 +168,7 @@ struct Rig {
     NoTasks tasks;  // no autosave: only the quit writes the show
     ArtDmxListener listener;
     ManualClock midiClock{100};
-    ManualScheduler main{midiClock};
+    ManualMainThread main{midiClock};
     WatchedBackend midiIn;
     WatchedBackend midiOut;
     LightingEngine* engine = nullptr;

@@ -22,9 +22,9 @@ inline MidiMessage note(int n, int channel = 0) { return {MidiMessage::Kind::not
 inline MidiMessage cc(int n, int channel = 0) { return {MidiMessage::Kind::controlChange, channel, n}; }
 
 // The main thread, run by hand: tasks wait until the manual clock reaches their time.
-class ManualScheduler : public MainScheduler {
+class ManualMainThread : public MainScheduler {
 public:
-    explicit ManualScheduler(ManualClock& clock) : clock(clock) {}
+    explicit ManualMainThread(ManualClock& clock) : clock(clock) {}
     void post(std::function<void()> task) override { postAfter(0, std::move(task)); }
     void postAfter(double seconds, std::function<void()> task) override {
         std::lock_guard hold(lock);

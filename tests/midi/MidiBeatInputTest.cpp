@@ -49,7 +49,7 @@ protected:
     }
 
     ManualClock clock{100};
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     test::FakeBackend backend;
     std::shared_ptr<test::FakeTempo> tempo = std::make_shared<test::FakeTempo>();
     std::shared_ptr<MidiBeatInput> input;
@@ -165,7 +165,7 @@ TEST_F(MidiInput, DeliveriesAfterTheInputHasGoneDoNothing) {
 
 TEST(MidiInputStart, FailuresLeaveItQuiet) {
     ManualClock clock;
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     auto tempo = std::make_shared<test::FakeTempo>();
     {
         test::FakeBackend backend;
@@ -208,7 +208,7 @@ TEST(MidiInputStart, WhatCouldNotOpenOpensOnALaterLook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ManualClock clock;
-        test::ManualScheduler main{clock};
+        test::ManualMainThread main{clock};
         auto tempo = std::make_shared<test::FakeTempo>();
         test::FakeBackend backend;
         backend.clientStatus = c.clientStatus;
@@ -318,7 +318,7 @@ TEST_F(MidiInput, NotesArrivingWhileThePortsAreCheckedAgainAreHeard) {
 
 TEST(MidiInputStart, TheMidiSystemGoingAwayClosesItUntilItIsBack) {
     ManualClock clock;
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     auto tempo = std::make_shared<test::FakeTempo>();
     test::FakeBackend backend;
     backend.sources = {QStringLiteral("Keys")};
@@ -377,7 +377,7 @@ public:
 
 TEST(MidiInputLocks, TheBeatClockMovesWithoutTheInputsLock) {
     ManualClock clock;
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     test::FakeBackend backend;
     auto probe = std::make_shared<LockProbe>();
     auto input = MidiBeatInput::create(probe, backend, main, clock);

@@ -50,7 +50,7 @@ public:
 
 TEST(PadLightUpdates, ABurstOfChangesIsOneUpdateAndIdleOutputsComputeNothing) {
     ManualClock clock;
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     CountingSink sink;
     MidiFeedbackSender sender(sink);
     std::vector<MidiFeedbackOutput> outputs{{kA, Style::off, false}};

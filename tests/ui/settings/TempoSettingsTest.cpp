@@ -190,7 +190,7 @@ TEST(TempoSettingsView, FeedbackRowsOfSavedOutputsAndMidiIn) {
 // none is connected, and follows MIDI starting and stopping while the tab is up.
 TEST(TempoSettingsView, MidiInSaysWhenMidiItselfCannotRun) {
     ManualClock clock{100};
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     test::FakeBackend backend;
     backend.serverStops();
     const auto input = MidiBeatInput::create({}, backend, main, clock);
@@ -233,7 +233,7 @@ TEST(TempoSettingsView, SnapshotMidiInWhenMidiCannotRun) {
     QTemporaryDir temp;
     const QString folder = uitest::keptPictures(temp);
     ManualClock clock{100};
-    test::ManualScheduler main{clock};
+    test::ManualMainThread main{clock};
     test::FakeBackend backend;
     backend.serverStops();
     const auto input = MidiBeatInput::create({}, backend, main, clock);
