@@ -28,6 +28,7 @@
 #include "media/search/MediaFolders.h"
 #include "media/show/MediaImportService.h"
 #include "store/ShowStore.h"
+#include "store/StoreHarness.h"
 #include "support/QuietStore.h"
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DesktopOffer.h"
@@ -37,41 +38,6 @@ namespace lumora::searchpanel {
 
 using Filters = BackdropSearch::Filters;
 using Kind = IndexedMedia::Kind;
-
-// The typing wait's clock, moved by hand.
-class PanelClock final : public TaskScheduler {
-public:
-    StoreTaskHandle after(double seconds, std::function<void()> body) override {
-        auto t = std::make_shared<Task>();
-        t->due = now + seconds;
-        t->body = std::move(body);
-        tasks.push_back(t);
-        return t;
-    }
-    StoreTaskHandle every(double, std::function<void()>) override { return nullptr; }
-    void advance(double seconds) {
-        now += seconds;
-        for (size_t i = 0; i < tasks.size(); ++i) {
-            auto t = tasks[i];
-            if (!t->cancelled && t->due <= now + 1e-9) {
-                t->cancelled = true;
-                t->body();
-            }
-        }
-        std::erase_if(tasks, [](const auto& t) { return t->cancelled; });
-    }
-
-private:
-    struct Task final : StoreTask {
-        void cancel() override { cancelled = true; }
-        bool isCancelled() const override { return cancelled; }
-        double due = 0;
-        std::function<void()> body;
-        bool cancelled = false;
-    };
-    double now = 0;
-    std::vector<std::shared_ptr<Task>> tasks;
-};
 
 StoreServices panelServices() {
     StoreServices services;
@@ -154,7 +120,8 @@ struct PanelRig {
     QTemporaryDir temp;
     QString folder;
     test::QuietStore q{std::nullopt, panelServices()};
-    PanelClock clock;
+    ManualClock uptime;
+    test::ManualScheduler clock{uptime};
     std::shared_ptr<LumoraMediaSearch> search;
     std::unique_ptr<MediaSearchPanel> panel;
     int pictures = 0;
