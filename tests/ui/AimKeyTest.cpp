@@ -26,12 +26,47 @@ using namespace lumora;
 
 namespace {
 
+// The keyboard as the window system would report it when asked: the modifiers whose keys the test
+// has pressed and not let go. The offscreen platform answers with the last event's modifiers, which
+// for a Ctrl press leave Ctrl out, so a late window-focus change would read Ctrl as let go.
+class HeldModifiers : public QObject {
+public:
+    HeldModifiers() { qApp->installEventFilter(this); }
+    std::function<Qt::KeyboardModifiers()> query() const {
+        return [this] { return held; };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWindowType() || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) return false;
+        Qt::KeyboardModifier mod = Qt::NoModifier;
+        switch (key->key()) {
+        case Qt::Key_Control: mod = Qt::ControlModifier; break;
+        case Qt::Key_Shift: mod = Qt::ShiftModifier; break;
+        case Qt::Key_Alt: mod = Qt::AltModifier; break;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R: mod = Qt::MetaModifier; break;
+        default: return false;
+        }
+        held.setFlag(mod, event->type() == QEvent::KeyPress);
+        return false;
+    }
+
+private:
+    Qt::KeyboardModifiers held;
+};
+
 // A shown window that takes key and mouse events through the window system, as a keyboard and a
 // mouse would give them, with the aim key watching and a clock the test moves.
 struct AimKeyBench {
     QWidget window;
     AimKey key;
     ManualClock clock{100};
+    HeldModifiers keyboard;
     bool toggles = true;
     int taps = 0;
 
@@ -40,6 +75,7 @@ struct AimKeyBench {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         key.setClock(&clock);
+        key.queryModifiers = keyboard.query();
         key.toggles = [this] { return toggles; };
         key.onTap = [this] { ++taps; };
         key.start();
@@ -74,6 +110,8 @@ TEST(AimKey, ATapIsAQuickPressWithNothingBetween) {
              b.keyUp(Qt::Key_A, Qt::ControlModifier);
          }, 0},
         {"a shortcut", [](AimKeyBench& b) { b.key.setInterrupted(true); }, 0},
+        // A focus change arriving late reads the keyboard, which still holds Ctrl.
+        {"a late focus change", [](AimKeyBench& b) { emit qApp->focusWindowChanged(b.window.windowHandle()); }, 1},
         {"Shift", [](AimKeyBench& b) {
              b.keyDown(Qt::Key_Shift, Qt::ControlModifier);
              b.keyUp(Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
@@ -156,11 +194,13 @@ struct AimWindow {
     uitest::Window w;
     ManualClock clock{100};
     MainWindow window{w.env};
+    HeldModifiers keyboard;
 
     AimWindow() {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         window.view()->aimKey()->setClock(&clock);
+        window.view()->aimKey()->queryModifiers = keyboard.query();
     }
     MainViewState& state() { return *window.view()->state(); }
     QWindow* handle() { return window.windowHandle(); }
