@@ -13,6 +13,7 @@
 #include "store/ShowStore.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/media/PaletteSheetTexts.h"
 
@@ -184,7 +185,7 @@ void BackdropPaletteSheet::rebuildBody() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
-        line->addWidget(Kit::symbol(QStringLiteral("hourglass"), muted, 14, row), 0, Qt::AlignVCenter);
+        line->addWidget(new Spinner(Spinner::small, row), 0, Qt::AlignVCenter);
         remark = Kit::text(QStringLiteral("Reading its colours…"), Fonts::system(13.75), muted, row);
         line->addWidget(remark, 0, Qt::AlignVCenter);
         line->addStretch(1);

@@ -24,6 +24,8 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PictureCache.h"
 #include "ui/kit/PlainText.h"
+#include "ui/kit/ScrollEase.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DrawerTexts.h"
@@ -154,7 +156,12 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
         }
     });
 
-    importSpinner = Kit::text(QStringLiteral("Importing…"), Fonts::system(12.5), Color::textSecondary(), bar);
+    importSpinner = new QWidget(bar);
+    auto* importingRow = new QHBoxLayout(importSpinner);
+    importingRow->setContentsMargins(0, 0, 0, 0);
+    importingRow->setSpacing(6);
+    importingRow->addWidget(new Spinner(Spinner::small, importSpinner));
+    importingRow->addWidget(Kit::text(QStringLiteral("Importing…"), Fonts::system(12.5), Color::textSecondary(), importSpinner));
     importSpinner->hide();
     row->addWidget(importSpinner);
     auto* import = new QToolButton(bar);
@@ -178,6 +185,7 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
 
     // The results.
     scroll = new QScrollArea(this);
+    scrollEase = new ScrollEase(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -200,6 +208,10 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
     leftRow->setSpacing(14);
     footerRow->addWidget(footerLeft);
     footerRow->addSpacing(8);
+    indexingSpinner = new Spinner(Spinner::mini, footer);
+    indexingSpinner->setObjectName(QStringLiteral("indexing"));
+    indexingSpinner->hide();
+    footerRow->addWidget(indexingSpinner);
     statusLine = new MiddleElidedLabel(footer);
     statusLine->setFont(Fonts::system(13.75));
     Kit::setTextColor(statusLine, Color::textSecondary());
@@ -524,6 +536,7 @@ void MediaDrawerView::refreshFooter() {
     }
     LumoraMediaSearch* search = mediaSearch();
     statusLine->setVisible(search != nullptr);
+    indexingSpinner->setVisible(search && search->status().indexing);
     if (search) {
         statusLine->setFullText(search->status().line);
     }
@@ -552,7 +565,7 @@ void MediaDrawerView::refreshPicked() {
 void MediaDrawerView::scrollToLit() {
     const auto& lit = store.drawer().lit();
     if (!lit) return;
-    if (BrowseTileView* v = tile(*lit)) scroll->ensureWidgetVisible(v, 0, 0);
+    if (BrowseTileView* v = tile(*lit)) scrollEase->bringIntoView(v);
 }
 
 BrowseTileView* MediaDrawerView::tile(const QString& sha256) const {

@@ -28,7 +28,9 @@ namespace lumora {
 
 class BrowseTileView;
 class LumoraMediaSearch;
+class ScrollEase;
 class ShowStore;
+class Spinner;
 
 // The library drawer under the stage: a search field with kind chips and the screen it puts media
 // on, the show's media and the media folders' newest (or what a search found) as tiles, and a
@@ -121,6 +123,7 @@ private:
     QWidget* targetRow = nullptr;
     QToolButton* targetMenu = nullptr;
     QScrollArea* scroll = nullptr;
+    ScrollEase* scrollEase = nullptr;
     QWidget* column = nullptr;
     QVBoxLayout* columnLayout = nullptr;
     QWidget* footerLeft = nullptr;
@@ -132,7 +135,8 @@ private:
     double answerSeconds = 0;
     std::function<QStringList(QWidget*)> chooseFiles;
     bool importing_ = false;
-    QLabel* importSpinner = nullptr;
+    QWidget* importSpinner = nullptr;  // a spinner and "Importing…"
+    Spinner* indexingSpinner = nullptr;
 };
 
 }  // namespace lumora

@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +27,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PictureCache.h"
 #include "ui/kit/PlainText.h"
+#include "ui/kit/Spinner.h"
 #include "ui/media/DrawerTexts.h"
 #include "ui/media/MediaClipSheet.h"
 #include "ui/media/MediaImportChooser.h"
@@ -330,10 +330,7 @@ MediaPanel::MediaPanel(ShowStore& showStore, std::shared_ptr<MediaPanelState> pa
     header->setPalette(muted);
     header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     top->addWidget(header, 1);
-    spinner = new QProgressBar(this);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(36, 6);
+    spinner = new Spinner(Spinner::small, this);
     spinner->setToolTip(QStringLiteral("Importing…"));
     top->addWidget(spinner);
     searchButton = new QToolButton(this);

@@ -20,7 +20,6 @@
 
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -29,6 +28,7 @@ class QVBoxLayout;
 namespace lumora {
 
 class ShowStore;
+class Spinner;
 
 // What the Media card keeps while the inspector builds its column afresh: the last import's
 // problems, the imports running, and the search panel's toggle and screen.
@@ -178,7 +178,7 @@ private:
     bool targeted = false;
 
     QLabel* header = nullptr;
-    QProgressBar* spinner = nullptr;
+    Spinner* spinner = nullptr;
     QToolButton* searchButton = nullptr;
     QPushButton* importer = nullptr;
     QVBoxLayout* searchBox = nullptr;

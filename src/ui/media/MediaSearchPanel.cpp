@@ -25,6 +25,8 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PictureCache.h"
 #include "ui/kit/PlainText.h"
+#include "ui/kit/ScrollEase.h"
+#include "ui/kit/Spinner.h"
 #include "ui/kit/WidgetKit.h"
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DesktopOffer.h"
@@ -286,6 +288,7 @@ MediaSearchPanel::MediaSearchPanel(ShowStore& showStore, std::shared_ptr<LumoraM
     resultsLayout->setSpacing(6);
     if (setup.scrolls) {
         scroll = new QScrollArea(this);
+        scrollEase = new ScrollEase(scroll);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -313,7 +316,8 @@ MediaSearchPanel::MediaSearchPanel(ShowStore& showStore, std::shared_ptr<LumoraM
     stack->addWidget(new DesktopOffer(search.get(), true, this));
     auto* status = new QHBoxLayout;
     status->setSpacing(6);
-    spinner = Kit::symbol(QStringLiteral("arrow.triangle.2.circlepath"), Color::textSecondary(), 11, this);
+    spinner = new Spinner(Spinner::mini, this);
+    spinner->setObjectName(QStringLiteral("indexing"));
     status->addWidget(spinner, 0, Qt::AlignTop);
     statusLine = Kit::text(QString(), Fonts::system(11.25), Color::textSecondary(), this);
     statusLine->setObjectName(QStringLiteral("status"));
@@ -634,7 +638,7 @@ void MediaSearchPanel::refreshPicked() {
 
 void MediaSearchPanel::scrollToLit() {
     if (!scroll || !lit_) return;
-    if (BrowseTileView* v = tile(*lit_)) scroll->ensureWidgetVisible(v, 0, 0);
+    if (BrowseTileView* v = tile(*lit_)) scrollEase->bringIntoView(v);
 }
 
 BrowseTileView* MediaSearchPanel::tile(const QString& sha256) const {

@@ -29,6 +29,8 @@ namespace lumora {
 
 class BrowseTileView;
 class LumoraMediaSearch;
+class ScrollEase;
+class Spinner;
 class ShowStore;
 
 // What the host of a search panel gives it.
@@ -160,12 +162,13 @@ private:
     QWidget* likeRow = nullptr;
     QLabel* likeTitle = nullptr;
     QScrollArea* scroll = nullptr;
+    ScrollEase* scrollEase = nullptr;
     QWidget* results_ = nullptr;
     QVBoxLayout* resultsLayout = nullptr;
     QLabel* emptyLabel = nullptr;
     QWidget* problemRow = nullptr;
     QLabel* problemText = nullptr;
-    QLabel* spinner = nullptr;
+    Spinner* spinner = nullptr;
     QLabel* statusLine = nullptr;
     std::map<QString, QPointer<BrowseTileView>> tiles;
     std::function<void(const QString&)> reveal;

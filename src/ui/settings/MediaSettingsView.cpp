@@ -19,6 +19,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
+#include "ui/kit/Spinner.h"
 #include "ui/media/DesktopOffer.h"
 #include "ui/subscriptions/folders/SubscriptionDownloadFolderSetting.h"
 
@@ -195,16 +196,16 @@ void MediaSettingsView::rebuild() {
     auto* status = new QHBoxLayout;
     status->setSpacing(8);
     if (search->status().indexing) {
-        auto* bar = new QProgressBar(b);
-        bar->setTextVisible(false);
-        bar->setFixedWidth(80);
         if (const auto f = search->status().fraction) {
+            auto* bar = new QProgressBar(b);
+            bar->setTextVisible(false);
+            bar->setFixedWidth(80);
             bar->setRange(0, 1000);
             bar->setValue(int(std::clamp(*f, 0.0, 1.0) * 1000));
+            status->addWidget(bar, 0, Qt::AlignTop);
         } else {
-            bar->setRange(0, 0);  // busy
+            status->addWidget(new Spinner(Spinner::small, b), 0, Qt::AlignTop);
         }
-        status->addWidget(bar, 0, Qt::AlignTop);
     }
     status->addWidget(mediaText(search->status().line, 13.75, Color::textPrimary(), b), 1);
     index->addLayout(status);

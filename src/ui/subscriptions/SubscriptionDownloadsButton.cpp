@@ -85,23 +85,4 @@ void SubscriptionDownloadsButton::paintEvent(QPaintEvent*) {
     p.drawText(pill, Qt::AlignCenter, badge);
 }
 
-SubscriptionSpinner::SubscriptionSpinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(14, 14);
-    startTimer(80);
-}
-
-void SubscriptionSpinner::timerEvent(QTimerEvent*) {
-    turn = (turn + 1) % 12;
-    if (isVisible()) update();
-}
-
-void SubscriptionSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(Color::textSecondary(), 2);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -turn * 30 * 16, 270 * 16);
-}
-
 }  // namespace lumora

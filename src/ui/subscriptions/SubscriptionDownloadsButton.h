@@ -32,19 +32,4 @@ private:
     SubscriptionViewTexts::Downloads shown;
 };
 
-// A small turning arc: something is under way whose end is not known.
-class SubscriptionSpinner : public QWidget {
-    Q_OBJECT
-public:
-    explicit SubscriptionSpinner(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {14, 14}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-
-private:
-    int turn = 0;
-};
-
 }  // namespace lumora

@@ -20,6 +20,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
+#include "ui/kit/Spinner.h"
 #include "ui/subscriptions/SubscriptionDownloadsButton.h"
 #include "ui/subscriptions/SubscriptionViewTexts.h"
 #include "ui/subscriptions/folders/SubscriptionDownloadFolderSetting.h"
@@ -178,7 +179,7 @@ QWidget* SubscriptionDownloadsPanel::makeRow(const std::shared_ptr<SubscriptionD
     rowLayout->setSpacing(8);
     if (d->state().kind == K::filing) {
         // How long filing takes is not known: it turns until it is done.
-        auto* spinner = new SubscriptionSpinner(w);
+        auto* spinner = new Spinner(Spinner::small, w);
         spinner->setObjectName(QStringLiteral("filingSpinner"));
         rowLayout->addWidget(spinner, 0, Qt::AlignTop | Qt::AlignHCenter);
     } else {
@@ -245,7 +246,7 @@ QWidget* SubscriptionDownloadsPanel::makeRow(const std::shared_ptr<SubscriptionD
         useLine->setSpacing(6);
         useLine->addWidget(use);
         if (busy) {
-            auto* spinner = new SubscriptionSpinner(w);
+            auto* spinner = new Spinner(Spinner::small, w);
             spinner->setObjectName(QStringLiteral("useSpinner"));
             useLine->addWidget(spinner);
         }

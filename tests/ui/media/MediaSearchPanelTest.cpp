@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "media/index/MediaIndexer.h"
 #include "media/search/LumoraMediaSearch.h"
@@ -30,6 +31,7 @@
 #include "store/ShowStore.h"
 #include "store/StoreHarness.h"
 #include "support/QuietStore.h"
+#include "ui/kit/ScrollEase.h"
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DesktopOffer.h"
 #include "ui/media/MediaSearchPanel.h"
@@ -361,10 +363,20 @@ TEST(MediaSearchPanel, TheLitTileIsScrolledIntoView) {
     QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), 0);
+    // The scroll eases out over its 0.12 s, stepped here to its end.
+    auto* ease = panel.scrollArea()->findChild<ScrollEase*>();
+    ASSERT_NE(ease, nullptr);
+    const auto settle = [&] {
+        ASSERT_NE(ease->running(), nullptr);
+        EXPECT_NE(bar->value(), ease->target().y()) << "the scroll jumped";
+        ease->running()->setCurrentTime(ScrollEase::durationMs);
+    };
     for (int i = 0; i < 12; ++i) panel.handleKey({BrowseKey::Kind::down});
     EXPECT_EQ(panel.lit(), panel.results().back().item.sha256);
+    settle();
     EXPECT_EQ(bar->value(), bar->maximum());
     for (int i = 0; i < 12; ++i) panel.handleKey({BrowseKey::Kind::up});
+    settle();
     EXPECT_EQ(bar->value(), 0);
 }
 
