@@ -150,7 +150,7 @@ void shootChartReview(const Shooter& shoot) {
 }
 
 // The busking window with the demonstration's mappings, and the editor of its first gradient mapping.
-void shootBusking(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>& print) {
+void shootBusking(ShowStore& store, const Shooter& shoot, const std::function<void(const QString&)>&) {
     store.loadBuskingDemo();
     writeSnapshot(std::make_unique<BuskingView>(&store, std::nullopt), "busking.png", shoot.folder, 720, 2160);
     writeSnapshot(demoMappingEditor(&store), "busking-edit.png", shoot.folder, 430, 440);

@@ -53,8 +53,6 @@ QColor screenQColor(const ScreenColor& c) {
                             float(num::clamp01(c.a)));
 }
 
-RGB rgbOf(const std::optional<ScreenColor>& c) { return c ? RGB{c->r, c->g, c->b} : RGB{}; }
-
 // A borderless button that opens its menu when clicked.
 QToolButton* menuButton(const QString& title, const QString& name, QWidget* parent) {
     auto* b = new QToolButton(parent);
