@@ -136,7 +136,11 @@ void shootScreens(ShowStore& store, const QString& folder, const std::optional<S
     side.id = QStringLiteral("side");
     side.name = QStringLiteral("Side wall");
     side.size = {1920, 640};
-    side.areas = {ScreenArea{.id = QStringLiteral("main"), .name = QStringLiteral("Main screen"), .rect = {0, 0, 1920, 640}}};
+    ScreenArea whole;
+    whole.id = QStringLiteral("main");
+    whole.name = QStringLiteral("Main screen");
+    whole.rect = {0, 0, 1920, 640};
+    side.areas = {whole};
     side.placement = ScreenPlacement{{0, 2, -3}, 6, 0};
     shoot.form(QStringLiteral("screens-angle-columns-needs.png"), side, 540);
 }
