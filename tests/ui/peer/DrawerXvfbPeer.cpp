@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "XvfbPeerSteps.h"
 #include "app/WindowedApp.h"
 #include "media/search/LumoraMediaSearch.h"
 #include "model/screens/ScreenTemplate.h"
@@ -20,38 +21,11 @@
 
 namespace lumora::drawerpeer {
 
-int failures = 0;
-
-bool check(bool ok, const QString& what) {
-    if (ok) {
-        qInfo().noquote() << "ok:" << what;
-    } else {
-        ++failures;
-        qCritical().noquote() << "FAIL:" << what;
-    }
-    return ok;
-}
-
-bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
-
-void screenshot(const QString& name) {
-    const QString folder = QString::fromLocal8Bit(qgetenv("LUMORA_PEER_SHOTS"));
-    if (folder.isEmpty()) return;
-    QCoreApplication::processEvents();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) w->repaint();
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name});
-}
+using namespace xvfbpeer;
 
 QWidget* mainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isWindow() && w->width() > 600) return w;
-    return nullptr;
-}
-
-MediaDrawerView* drawerView() {
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* d = qobject_cast<MediaDrawerView*>(w); d && d->isVisible()) return d;
     return nullptr;
 }
 
@@ -81,7 +55,7 @@ void run(const WindowEnvironment& env) {
     QTest::qWait(300);
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+f")});
     MediaDrawerView* drawer = nullptr;
-    if (!check(QTest::qWaitFor([&] { return (drawer = drawerView()) && drawer->searchField()->hasFocus(); }, 5000),
+    if (!check(QTest::qWaitFor([&] { return (drawer = visibleWidget<MediaDrawerView>()) && drawer->searchField()->hasFocus(); }, 5000),
                QStringLiteral("Ctrl+F opens the drawer with the keyboard in its field")))
         return;
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("blue")});

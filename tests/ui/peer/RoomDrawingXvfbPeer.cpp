@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "XvfbPeerSteps.h"
 #include "model/geometry/PlanMap.h"
 #include "model/show/ShowFile.h"
 #include "store/ShowStore.h"
@@ -23,47 +24,27 @@
 
 namespace lumora::roomdrawingpeer {
 
-int failures = 0;
+using namespace xvfbpeer;
 
-bool check(bool ok, const QString& what) {
-    if (ok) {
-        qInfo().noquote() << "ok:" << what;
-    } else {
-        ++failures;
-        qCritical().noquote() << "FAIL:" << what;
-    }
-    return ok;
-}
-
-bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
-
-void clickAt(QPoint global) {
-    QCoreApplication::processEvents();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+// The wizard's canvas takes each click before the next lands.
+void clickAndSettle(QPoint global) {
+    clickAt(global);
     QTest::qWait(60);
 }
 
-void clickOn(QWidget* widget) { clickAt(widget->mapToGlobal(widget->rect().center())); }
+void clickOnAndSettle(QWidget* widget) { clickAndSettle(widget->mapToGlobal(widget->rect().center())); }
 
 void key(const QString& name) {
     xdotool({QStringLiteral("key"), name});
     QTest::qWait(60);
 }
 
-void screenshot(const QString& name) {
-    const QString folder = QString::fromLocal8Bit(qgetenv("LUMORA_PEER_SHOTS"));
-    if (folder.isEmpty()) return;
-    QCoreApplication::processEvents();
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name});
-}
-
 // Clicks plan corners on the canvas where the operator sees them, then closes with Return.
 void drawWith(RoomDrawingView* view, const std::vector<PlanPoint>& corners) {
-    clickOn(view->findChild<QPushButton*>(QStringLiteral("roomClear")));
+    clickOnAndSettle(view->findChild<QPushButton*>(QStringLiteral("roomClear")));
     for (const PlanPoint& p : corners) {
         PlanCanvas* canvas = view->canvas();
-        clickAt(canvas->mapToGlobal(canvas->map().point(p).toPoint()));
+        clickAndSettle(canvas->mapToGlobal(canvas->map().point(p).toPoint()));
     }
     key(QStringLiteral("Return"));
 }
@@ -93,25 +74,25 @@ int run() {
                                                       .arg(room.closed ? "closed" : "open"));
     screenshot(QStringLiteral("room.png"));
     auto* next = view->findChild<QPushButton*>(QStringLiteral("roomNext"));
-    clickOn(next);
+    clickOnAndSettle(next);
     check(view->drawing().step() == RoomDrawing::Step::stage, QStringLiteral("Next goes on to the stage"));
 
     drawWith(view, {{-4, 0}, {4, 0}, {0, 5}});
     const PlanShape deck = view->drawing().deck();
     check(deck.closed && deck.points.size() == 3, QStringLiteral("three clicks and Return close a triangular stage"));
     screenshot(QStringLiteral("stage.png"));
-    clickOn(next);
+    clickOnAndSettle(next);
     check(view->drawing().step() == RoomDrawing::Step::size, QStringLiteral("Next goes on to the sizes"));
 
     auto* width = view->findChild<QLineEdit*>(QStringLiteral("roomWidth"));
     if (!check(width != nullptr, QStringLiteral("the room's width can be typed"))) return failures;
-    clickOn(width);
+    clickOnAndSettle(width);
     key(QStringLiteral("ctrl+a"));
     xdotool({QStringLiteral("type"), QStringLiteral("24")});
     key(QStringLiteral("Return"));
     screenshot(QStringLiteral("size.png"));
-    clickOn(next);
-    QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 3000);
+    clickOnAndSettle(next);
+    waitFor([&] { return !window || !window->isVisible(); }, 3000);
     const Stage& after = h.store->show().stage;
     check(after.room == Stage::Room::drawn && after.roomDrawing.size() == 5 && after.deckDrawing.size() == 3,
           QStringLiteral("Done installs the drawn room and stage"));

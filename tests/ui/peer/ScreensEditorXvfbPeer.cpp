@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "XvfbPeerSteps.h"
 #include "app/AppFolders.h"
 #include "app/WindowedApp.h"
 #include "store/ShowStore.h"
@@ -32,49 +33,7 @@
 
 namespace lumora::screenseditorpeer {
 
-int failures = 0;
-
-// A step that fails ends the scenario where later steps build on it (`if (!check(...)) return;`).
-bool check(bool ok, const QString& what) {
-    if (ok) {
-        qInfo().noquote() << "ok:" << what;
-    } else {
-        ++failures;
-        qCritical().noquote() << "FAIL:" << what;
-    }
-    return ok;
-}
-
-bool waitFor(const std::function<bool()>& ready, int ms) { return QTest::qWaitFor(ready, ms); }
-
-bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
-
-void activate(QWidget* window) {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
-}
-
-void clickOn(QWidget* widget) {
-    QCoreApplication::processEvents();
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void screenshot(const QString& name) {
-    const QString folder = QString::fromLocal8Bit(qgetenv("LUMORA_PEER_SHOTS"));
-    if (folder.isEmpty()) return;
-    QCoreApplication::processEvents();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) w->repaint();
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), folder + u'/' + name});
-}
-
-template <class T>
-T* visibleWidget() {
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
-    return nullptr;
-}
+using namespace xvfbpeer;
 
 // The output ids the show file on disk holds, or none while it can't be read.
 QStringList savedOutputIDs() {

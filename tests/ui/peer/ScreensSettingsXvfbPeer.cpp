@@ -30,6 +30,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "XvfbPeerSteps.h"
 #include "app/AppFolders.h"
 #include "app/WindowedApp.h"
 #include "model/show/SettingsStore.h"
@@ -48,50 +49,9 @@ using namespace lumora;
 
 namespace {
 
-int failures = 0;
-
-// A step that fails ends the scenario where later steps build on it (`if (!check(...)) return;`).
-bool check(bool ok, const QString& what) {
-    if (ok) {
-        qInfo().noquote() << "ok:" << what;
-    } else {
-        ++failures;
-        qCritical().noquote() << "FAIL:" << what;
-    }
-    return ok;
-}
+using namespace xvfbpeer;
 
 QString envText(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-// Every step waits for what it needs within a bound, the events running meanwhile.
-bool waitFor(const std::function<bool()>& ready, int ms) { return QTest::qWaitFor(ready, ms); }
-
-// Pointer and keys through the X server's test extension: the console takes them as a person's.
-bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
-
-// Scrolled into view first where the widget lies in a scroll area, as a person scrolls to it.
-void clickOn(QWidget* widget) {
-    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(widget, 20, 20);
-    QCoreApplication::processEvents();
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void activate(QWidget* window) {
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window->winId())});
-}
-
-// The whole X screen as it stands once every window has drawn what it holds now.
-void screenshot(const QString& name) {
-    QCoreApplication::processEvents();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) w->repaint();
-    QGuiApplication::sync();
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 QDir(envText("LUMORA_PEER_SHOTS")).filePath(name)});
-}
 
 // A command to the screens app's control port, answered within five seconds.
 void control(const QJsonObject& command) {
@@ -121,13 +81,6 @@ QString loggedCode() {
     for (const QJsonObject& line : peerLog())
         if (line.contains(QStringLiteral("code"))) code = line.value(QStringLiteral("code")).toString();
     return code;
-}
-
-template <class T>
-T* visibleWidget() {
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
-    return nullptr;
 }
 
 // The settings and the show the console opens: the screens app on another computer at the test's
