@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
+#include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
@@ -181,5 +185,23 @@ void DrawerResizeBar::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void DrawerResizeBar::mouseReleaseEvent(QMouseEvent*) { dragStart.reset(); }
+
+BrowseSearchBox makeBrowseSearchBox(QWidget* parent, double fontSize, int symbolSize, int verticalMargin) {
+    BrowseSearchBox b;
+    b.box = new QFrame(parent);
+    b.box->setObjectName(QStringLiteral("searchBox"));
+    b.box->setStyleSheet(QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                             .arg(Color::appBackground().name(), Color::hairline().name()));
+    b.row = new QHBoxLayout(b.box);
+    b.row->setContentsMargins(10, verticalMargin, 10, verticalMargin);
+    b.row->setSpacing(8);
+    b.row->addWidget(Kit::symbol(QStringLiteral("magnifyingglass"), Color::textSecondary(), symbolSize, b.box));
+    b.field = new BrowseSearchField(b.box);
+    b.field->setFrame(false);
+    b.field->setStyleSheet(QStringLiteral("background: transparent;"));
+    b.field->setFont(Fonts::system(fontSize));
+    b.row->addWidget(b.field, 1);
+    return b;
+}
 
 }  // namespace lumora

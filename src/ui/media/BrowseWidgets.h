@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QFrame;
+class QHBoxLayout;
+
 namespace lumora {
 
 // The keys a browse search field hands its owner before it acts on them itself.
@@ -46,6 +49,14 @@ private:
     KeyHandler onKey;
     int seenRequest = 0;
 };
+
+// The rounded search box: a magnifier and the field, in a row the owner may add to.
+struct BrowseSearchBox {
+    QFrame* box = nullptr;
+    QHBoxLayout* row = nullptr;
+    BrowseSearchField* field = nullptr;
+};
+BrowseSearchBox makeBrowseSearchBox(QWidget* parent, double fontSize, int symbolSize, int verticalMargin);
 
 // Tiles in as many 176-wide columns as fit, 8 apart, or in a fixed number of columns sharing the
 // width; its height follows its width.

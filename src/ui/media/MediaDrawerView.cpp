@@ -31,6 +31,7 @@
 #include "ui/media/DrawerTexts.h"
 #include "ui/media/MediaClipSheet.h"
 #include "ui/media/MediaImportChooser.h"
+#include "ui/media/MediaTileMenus.h"
 
 namespace lumora {
 
@@ -79,24 +80,15 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 8);
     row->setSpacing(10);
-    auto* box = new QFrame(bar);
-    box->setObjectName(QStringLiteral("searchBox"));
-    box->setStyleSheet(QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(Color::appBackground().name(), Color::hairline().name()));
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(10, 5, 10, 5);
-    boxRow->setSpacing(8);
-    boxRow->addWidget(Kit::symbol(QStringLiteral("magnifyingglass"), Color::textSecondary(), 14, box));
-    field = new BrowseSearchField(box);
-    field->setFrame(false);
-    field->setStyleSheet(QStringLiteral("background: transparent;"));
+    const BrowseSearchBox searchBox = makeBrowseSearchBox(bar, 13, 14, 5);
+    QFrame* box = searchBox.box;
+    QHBoxLayout* boxRow = searchBox.row;
+    field = searchBox.field;
     field->setPlaceholderText(QStringLiteral("Find media: slow blue loops"));
-    field->setFont(Fonts::system(13));
     field->setText(drawer.text());
     field->setToolTip(DrawerTexts::fieldHelp(mediaSearch() != nullptr));
     field->setKeyHandler([this](const BrowseKey& k) { return handleKey(k); });
     field->setFocusRequestSeen(drawer.wantsKeyboard() ? drawer.focus() - 1 : drawer.focus());
-    boxRow->addWidget(field, 1);
     auto* clear = new QToolButton(box);
     clear->setAutoRaise(true);
     clear->setIcon(Icons::pixmap(QStringLiteral("xmark.circle.fill"), Color::textSecondary(), 14));
@@ -148,12 +140,7 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
     connect(targetMenu->menu(), &QMenu::aboutToShow, this, [this] {
         QMenu* menu = targetMenu->menu();
         menu->clear();
-        for (const ScreenCanvas& canvas : this->store.backdropCanvases()) {
-            menu->addAction(menuText(canvas.name), this, [this, id = canvas.id] { store.drawer().setTarget(BackdropTarget{id, std::nullopt}); });
-            for (const ScreenArea& area : canvas.areas)
-                menu->addAction(menuText(canvas.name + QStringLiteral(" · ") + area.name), this,
-                                [this, id = canvas.id, a = area.id] { store.drawer().setTarget(BackdropTarget{id, a}); });
-        }
+        addBackdropTargets(*menu, this->store.backdropCanvases(), [this](const BackdropTarget& t) { store.drawer().setTarget(t); });
     });
 
     importSpinner = new QWidget(bar);

@@ -109,34 +109,18 @@ MediaSearchPanel::MediaSearchPanel(ShowStore& showStore, std::shared_ptr<LumoraM
         connect(targetMenu->menu(), &QMenu::aboutToShow, this, [this] {
             QMenu* menu = targetMenu->menu();
             menu->clear();
-            for (const ScreenCanvas& canvas : store.backdropCanvases()) {
-                menu->addAction(menuText(canvas.name), this, [this, id = canvas.id] { setTarget(BackdropTarget{id, std::nullopt}); });
-                for (const ScreenArea& area : canvas.areas)
-                    menu->addAction(menuText(canvas.name + QStringLiteral(" · ") + area.name), this,
-                                    [this, id = canvas.id, a = area.id] { setTarget(BackdropTarget{id, a}); });
-            }
+            addBackdropTargets(*menu, store.backdropCanvases(), [this](const BackdropTarget& t) { setTarget(t); });
         });
     }
 
     // The search box.
-    auto* box = new QFrame(this);
-    box->setObjectName(QStringLiteral("searchBox"));
-    box->setStyleSheet(QStringLiteral("#searchBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(Color::appBackground().name(), Color::hairline().name()));
-    auto* boxRow = new QHBoxLayout(box);
-    boxRow->setContentsMargins(10, 4, 10, 4);
-    boxRow->setSpacing(8);
-    boxRow->addWidget(Kit::symbol(QStringLiteral("magnifyingglass"), Color::textSecondary(), 13, box));
-    field = new BrowseSearchField(box);
-    field->setFrame(false);
-    field->setStyleSheet(QStringLiteral("background: transparent;"));
+    const BrowseSearchBox box = makeBrowseSearchBox(this, 12, 13, 4);
+    field = box.field;
     field->setPlaceholderText(SearchPanelTexts::placeholder());
-    field->setFont(Fonts::system(12));
     field->setText(text_);
     field->setKeyHandler([this](const BrowseKey& k) { return handleKey(k); });
-    box->setToolTip(SearchPanelTexts::boxHelp());
-    boxRow->addWidget(field, 1);
-    stack->addWidget(box);
+    box.box->setToolTip(SearchPanelTexts::boxHelp());
+    stack->addWidget(box.box);
     connect(field, &QLineEdit::textEdited, this, [this](const QString& t) { setText(t); });
 
     // Row one: kind and loops.

@@ -41,6 +41,17 @@ MediaItemMenuHooks mediaItemSheets(QWidget* owner, ClipSheetMaker makeClipSheet)
     return hooks;
 }
 
+void addBackdropTargets(QMenu& menu, const std::vector<ScreenCanvas>& canvases,
+                        const std::function<void(const BackdropTarget& target)>& pick) {
+    const auto add = [&](const QString& title, const BackdropTarget& target) {
+        menu.addAction(menuText(title), &menu, [pick, target] { pick(target); });
+    };
+    for (const ScreenCanvas& canvas : canvases) {
+        add(canvas.name, BackdropTarget{canvas.id, std::nullopt});
+        for (const ScreenArea& area : canvas.areas) add(canvas.name + QStringLiteral(" · ") + area.name, BackdropTarget{canvas.id, area.id});
+    }
+}
+
 void addMediaItemMenu(QMenu& menu, ShowStore& store, const MediaItem& item, const MediaItemMenuHooks& hooks) {
     ShowStore* s = &store;
     const QString sha256 = item.sha256;
@@ -48,17 +59,10 @@ void addMediaItemMenu(QMenu& menu, ShowStore& store, const MediaItem& item, cons
 
     QMenu* putOn = menu.addMenu(QStringLiteral("Put On"));
     putOn->setObjectName(QStringLiteral("putOn"));
-    const auto putOnTarget = [putOn, s, sha256](const QString& title, BackdropTarget target) {
-        putOn->addAction(menuText(title), putOn, [s, sha256, target] {
-            // The item as it is now: a rename or trim since the menu opened is kept.
-            if (const auto now = s->mediaItem(sha256)) s->putMedia(*now, target);
-        });
-    };
-    for (const ScreenCanvas& canvas : canvases) {
-        putOnTarget(canvas.name, BackdropTarget{canvas.id, std::nullopt});
-        for (const ScreenArea& area : canvas.areas)
-            putOnTarget(canvas.name + QStringLiteral(" · ") + area.name, BackdropTarget{canvas.id, area.id});
-    }
+    addBackdropTargets(*putOn, canvases, [s, sha256](const BackdropTarget& target) {
+        // The item as it is now: a rename or trim since the menu opened is kept.
+        if (const auto now = s->mediaItem(sha256)) s->putMedia(*now, target);
+    });
 
     if (!canvases.empty()) {
         const QString canvasID = canvases.front().id;

@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "model/media/IndexedMedia.h"
 #include "model/media/MediaItem.h"
+#include "model/screens/Backdrop.h"
+#include "model/screens/ScreenLayout.h"
 #include "ui/kit/NameSheet.h"
 
 class QDialog;
@@ -34,6 +37,10 @@ using ClipSheetMaker = std::function<QDialog*(const QString& sha256, QWidget* pa
 // Hooks that show the sheets and the alert as windows of `owner`'s window, so that they outlive a
 // rebuild of the view that asked.
 MediaItemMenuHooks mediaItemSheets(QWidget* owner, ClipSheetMaker makeClipSheet);
+
+// One entry per canvas, then one per area under it ("Wall · Left"): the screens a backdrop can go on.
+void addBackdropTargets(QMenu& menu, const std::vector<ScreenCanvas>& canvases,
+                        const std::function<void(const BackdropTarget& target)>& pick);
 
 // The show item's menu: Put On, Blind, colouring the lights, trim and crop, black bars, rename and
 // delete.
