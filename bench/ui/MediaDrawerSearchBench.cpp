@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QApplication>
@@ -66,31 +67,38 @@ struct DrawerBench {
     }
 };
 
-// From the field's new text (after the typing wait) to its tiles on screen, the search on the
-// drawer's worker; the counter main_ms is the main thread's share.
-void BM_DrawerSearchToTiles(benchmark::State& state) {
-    DrawerBench bench;
+// From a new text (after the typing wait) to the view's tiles on screen, the search on the view's
+// worker; the counter main_ms is the main thread's share. `View` is the drawer or the search panel.
+template <class View>
+void searchToTiles(benchmark::State& state, View& view, BenchClock& clock, const std::function<void(const QString&)>& type,
+                   const std::function<std::size_t()>& tiles) {
     const QStringList texts{"blue ocean", "gold light", "slow blue loops", "calm forest at night"};
     int round = 0;
     double mainSeconds = 0;
     for (auto _ : state) {
         bool done = false;
-        const auto connection = QObject::connect(bench.view.get(), &MediaDrawerView::searched, [&] { done = true; });
-        bench.q.store->drawer().setText(texts[round++ % texts.size()]);
+        const auto connection = QObject::connect(&view, &View::searched, [&] { done = true; });
+        type(texts[round++ % texts.size()]);
         QElapsedTimer timer;
         timer.start();
-        bench.clock.fire();
+        clock.fire();
         // An index revision during the run asks again, with its own wait.
         while (!done) {
-            bench.clock.fire();
+            clock.fire();
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        mainSeconds += bench.view->lastAnswerSeconds();
+        mainSeconds += view.lastAnswerSeconds();
         QObject::disconnect(connection);
     }
     state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["tiles"] = double(bench.view->found().size());
+    state.counters["tiles"] = double(tiles());
+}
+
+void BM_DrawerSearchToTiles(benchmark::State& state) {
+    DrawerBench bench;
+    searchToTiles(state, *bench.view, bench.clock, [&](const QString& t) { bench.q.store->drawer().setText(t); },
+                  [&] { return bench.view->found().size(); });
 }
 BENCHMARK(BM_DrawerSearchToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -116,29 +124,11 @@ struct PanelBench {
     }
 };
 
-// The same for the search panel: from the box's new text (after the wait) to its tiles.
+// The same for the search panel.
 void BM_PanelSearchToTiles(benchmark::State& state) {
     PanelBench bench;
-    const QStringList texts{"blue ocean", "gold light", "slow blue loops", "calm forest at night"};
-    int round = 0;
-    double mainSeconds = 0;
-    for (auto _ : state) {
-        bool done = false;
-        const auto connection = QObject::connect(bench.panel.get(), &MediaSearchPanel::searched, [&] { done = true; });
-        bench.panel->setText(texts[round++ % texts.size()]);
-        QElapsedTimer timer;
-        timer.start();
-        bench.clock.fire();
-        while (!done) {
-            bench.clock.fire();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
-        mainSeconds += bench.panel->lastAnswerSeconds();
-        QObject::disconnect(connection);
-    }
-    state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["tiles"] = double(bench.panel->results().size());
+    searchToTiles(state, *bench.panel, bench.clock, [&](const QString& t) { bench.panel->setText(t); },
+                  [&] { return bench.panel->results().size(); });
 }
 BENCHMARK(BM_PanelSearchToTiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 
