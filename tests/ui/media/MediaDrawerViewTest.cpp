@@ -26,24 +26,13 @@
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DrawerTexts.h"
 #include "ui/media/MediaDrawerView.h"
+#include "MediaFolderRig.h"
 
 namespace lumora::drawerview {
 
-QString hashOf(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()); }
-
-StoreServices importingServices() {
-    StoreServices services;
-    services.media = std::make_shared<MediaImportService>();
-    return services;
-}
-
 // A show with one screen and two pictures, a media index with folder items, and the drawer over it.
-struct DrawerRig {
+struct DrawerRig : test::MediaFolderRig {
     DrawerRig() {
-        folder = temp.path() + "/Folder";
-        QDir().mkpath(folder);
-        search = std::make_shared<LumoraMediaSearch>(temp.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(),
-                                                     nullptr, nullptr, false, std::nullopt);
         ShowFile show = q.store->show();
         ScreenCanvas canvas;
         canvas.id = "main";
@@ -57,33 +46,9 @@ struct DrawerRig {
             show.media.push_back(item);
         }
         q.store->setShow(std::move(show));
-        q.store->setMediaSearch(search);
-        for (int i = 0; i < 600 && search->running(); ++i) QTest::qWait(20);
+        attachSearch();
     }
-    ~DrawerRig() {
-        view.reset();
-        QDir(q.store->mediaFolder()).removeRecursively();
-        search->stop();
-        search->closeIndex();
-    }
-
-    // A real picture in the media folder; index() has the index read it.
-    QString addFolderPicture(const QString& name, QColor colour) {
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = folder + "/" + name + ".png";
-        image.save(path);
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        ++pictures;
-        return hashOf(f.readAll());
-    }
-    // Adds the media folder and waits (bounded) for the index run to take every picture.
-    void index() {
-        search->addFolders({folder});
-        for (int i = 0; i < 600 && (search->running() || search->itemCount() < pictures); ++i) QTest::qWait(20);
-        ASSERT_GE(search->itemCount(), pictures);
-    }
+    ~DrawerRig() { view.reset(); }
 
     MediaDrawerView& open() {
         if (pictures > 0) index();
@@ -93,22 +58,12 @@ struct DrawerRig {
         settle();
         return *view;
     }
-    // Lets the worker's answers land.
-    void settle() { QCoreApplication::sendPostedEvents(); }
     void type(const QString& text) {
         view->searchField()->setText(text);
         emit view->searchField()->textEdited(text);
     }
-    ShowStore& store() { return *q.store; }
 
-    QTemporaryDir temp;
-    QString folder;
-    test::QuietStore q{std::nullopt, importingServices()};
-    ManualClock uptime;
-    test::ManualScheduler clock{uptime};
-    std::shared_ptr<LumoraMediaSearch> search;
     std::unique_ptr<MediaDrawerView> view;
-    int pictures = 0;
 };
 
 bool sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -119,8 +74,8 @@ bool sendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 
 TEST(MediaDrawerView, TypingWaitsAndAStaleKeyIsDropped) {
     DrawerRig rig;
-    rig.addFolderPicture("blue sky", Qt::blue);
-    rig.addFolderPicture("red fire", Qt::red);
+    rig.addPicture("blue sky", Qt::blue);
+    rig.addPicture("red fire", Qt::red);
     MediaDrawerView& view = rig.open();
     int searches = 0;
     QObject::connect(&view, &MediaDrawerView::searched, [&] { ++searches; });
@@ -150,7 +105,7 @@ TEST(MediaDrawerView, TypingWaitsAndAStaleKeyIsDropped) {
 
 TEST(MediaDrawerView, TheWorkerDropsAnswersOfAnOlderKey) {
     DrawerRig rig;
-    rig.addFolderPicture("blue sky", Qt::blue);
+    rig.addPicture("blue sky", Qt::blue);
     rig.index();
     std::vector<std::function<void()>> held;
     rig.store().drawer().toggle();
@@ -205,7 +160,7 @@ TEST(MediaDrawerView, ReturnWithNothingLitTakesTheFirstTileAndNoTilesIsNotHandle
 
 TEST(MediaDrawerView, AltReturnCopiesAFolderItemIntoTheShowOnly) {
     DrawerRig rig;
-    const QString sha = rig.addFolderPicture("blue sky", Qt::blue);
+    const QString sha = rig.addPicture("blue sky", Qt::blue);
     MediaDrawerView& view = rig.open();
     rig.store().drawer().setLit(sha);
     view.handleKey({BrowseKey::Kind::enter, true, true});  // Alt wins over Ctrl
@@ -218,8 +173,8 @@ TEST(MediaDrawerView, AltReturnCopiesAFolderItemIntoTheShowOnly) {
 
 TEST(MediaDrawerView, OneCopyAtATime) {
     DrawerRig rig;
-    const QString first = rig.addFolderPicture("blue sky", Qt::blue);
-    const QString second = rig.addFolderPicture("red fire", Qt::red);
+    const QString first = rig.addPicture("blue sky", Qt::blue);
+    const QString second = rig.addPicture("red fire", Qt::red);
     MediaDrawerView& view = rig.open();
     view.copyIntoShow(first);
     if (view.picking()) {
@@ -234,8 +189,8 @@ TEST(MediaDrawerView, OneCopyAtATime) {
 
 TEST(MediaDrawerView, MoreLikeThisAndBack) {
     DrawerRig rig;
-    const QString blue = rig.addFolderPicture("blue sky", Qt::blue);
-    rig.addFolderPicture("red fire", Qt::red);
+    const QString blue = rig.addPicture("blue sky", Qt::blue);
+    rig.addPicture("red fire", Qt::red);
     MediaDrawerView& view = rig.open();
     QStringList revealed;
     view.setReveal([&](const QString& path) { revealed << path; });
@@ -343,7 +298,7 @@ TEST(DrawerSearch, KindsAndSentences) {
         EXPECT_FALSE(f.color);
     }
     DrawerRig rig;
-    rig.addFolderPicture("blue sky", Qt::blue);
+    rig.addPicture("blue sky", Qt::blue);
     rig.index();
     const MediaIndexer* indexer = rig.search->indexer();
     // Two words are words; three are a sentence, whose kinds the chip overrides.
@@ -401,7 +356,7 @@ namespace lumora::drawerview {
 
 TEST(MediaDrawerView, LocalCopyBadgesOnFolderTilesAndSharedShowTiles) {
     DrawerRig rig;
-    const QString blue = rig.addFolderPicture("blue sky", Qt::blue);
+    const QString blue = rig.addPicture("blue sky", Qt::blue);
     MediaDrawerView& view = rig.open();
     const QString own(64, QLatin1Char('a'));
     ASSERT_TRUE(view.tile(blue) && view.tile(own));

@@ -28,6 +28,7 @@
 #include "ui/kit/PictureCache.h"
 #include "ui/media/MediaImportChooser.h"
 #include "ui/media/MediaPanel.h"
+#include "MediaFolderRig.h"
 #include "ui/media/MediaTileMenus.h"
 
 namespace lumora::mediapanel {
@@ -44,12 +45,6 @@ MediaItem panelItem(char digit, const QString& name, MediaItem::Kind kind) {
     item.height = 1080;
     if (kind == MediaItem::Kind::video) item.duration = 90;
     return item;
-}
-
-StoreServices panelServices() {
-    StoreServices services;
-    services.media = std::make_shared<MediaImportService>();
-    return services;
 }
 
 // A show with a screen of two areas (unless told otherwise) and a picture and a video; what the
@@ -97,7 +92,7 @@ struct PanelRig {
         ASSERT_EQ(state->importsRunning, 0);
     }
 
-    test::QuietStore q{std::nullopt, panelServices()};
+    test::QuietStore q{std::nullopt, test::importingServices()};
     std::shared_ptr<MediaPanelState> state = std::make_shared<MediaPanelState>();
     MediaItemMenuHooks hooks;
     std::vector<QString> clipped;

@@ -35,25 +35,16 @@
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DesktopOffer.h"
 #include "ui/media/MediaSearchPanel.h"
+#include "MediaFolderRig.h"
 
 namespace lumora::searchpanel {
 
 using Filters = BackdropSearch::Filters;
 using Kind = IndexedMedia::Kind;
 
-StoreServices panelServices() {
-    StoreServices services;
-    services.media = std::make_shared<MediaImportService>();
-    return services;
-}
-
 // A show with a 16:9 screen and a left column, a media folder of real pictures, and the panel.
-struct PanelRig {
-    explicit PanelRig(std::optional<QString> desktop = std::nullopt) {
-        folder = temp.path() + "/Folder";
-        QDir().mkpath(folder);
-        search = std::make_shared<LumoraMediaSearch>(temp.path() + "/Index", std::make_unique<MemoryMediaFolderSettings>(),
-                                                     nullptr, nullptr, false, desktop);
+struct PanelRig : test::MediaFolderRig {
+    explicit PanelRig(std::optional<QString> desktop = std::nullopt) : MediaFolderRig(desktop) {
         ShowFile show = q.store->show();
         ScreenCanvas canvas;
         canvas.id = "main";
@@ -68,31 +59,10 @@ struct PanelRig {
         canvas.areas.push_back(column);
         show.screens.canvases.push_back(canvas);
         q.store->setShow(std::move(show));
-        q.store->setMediaSearch(search);
-        for (int i = 0; i < 600 && search->running(); ++i) QTest::qWait(20);
+        attachSearch();
     }
-    ~PanelRig() {
-        panel.reset();
-        QDir(q.store->mediaFolder()).removeRecursively();
-        search->stop();
-        search->closeIndex();
-    }
+    ~PanelRig() { panel.reset(); }
 
-    QString addPicture(const QString& name, QColor colour, QSize size = {64, 36}) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(colour);
-        const QString path = folder + "/" + name + ".png";
-        image.save(path);
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        ++pictures;
-        return QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
-    }
-    void index() {
-        search->addFolders({folder});
-        for (int i = 0; i < 600 && (search->running() || search->itemCount() < pictures); ++i) QTest::qWait(20);
-        ASSERT_GE(search->itemCount(), pictures);
-    }
     MediaSearchPanel& open(MediaSearchPanelSetup setup = {}) {
         if (pictures > 0) index();
         if (!setup.target) setup.target = BackdropTarget{"main", std::nullopt};
@@ -104,7 +74,6 @@ struct PanelRig {
         settle();
         return *panel;
     }
-    void settle() { QCoreApplication::sendPostedEvents(); }
     void type(const QString& text) {
         panel->searchField()->setText(text);
         emit panel->searchField()->textEdited(text);
@@ -117,16 +86,8 @@ struct PanelRig {
         for (const MediaSearchResult& r : panel->results()) out << r.item.name;
         return out;
     }
-    ShowStore& store() { return *q.store; }
 
-    QTemporaryDir temp;
-    QString folder;
-    test::QuietStore q{std::nullopt, panelServices()};
-    ManualClock uptime;
-    test::ManualScheduler clock{uptime};
-    std::shared_ptr<LumoraMediaSearch> search;
     std::unique_ptr<MediaSearchPanel> panel;
-    int pictures = 0;
     int picks = 0;
 };
 
