@@ -10,8 +10,27 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/PictureCache.h"
+#include "model/media/MediaItem.h"
 
 namespace lumora {
+
+BrowseTile foundFileTile(const IndexedMedia& item, const QString& detail, const QStringList& reasons,
+                         const std::optional<QString>& thumbnail, bool lit, bool veiled) {
+    BrowseTile t;
+    t.title = item.name;
+    t.detail = reasons.isEmpty() ? detail : reasons.join(QStringLiteral(" · "));
+    t.symbol = item.kind == IndexedMedia::Kind::video ? QStringLiteral("film") : QStringLiteral("photo");
+    t.color = Color::textSecondary();
+    if (thumbnail) t.thumbnail = cachedImage(*thumbnail);
+    t.picked = lit;
+    t.fitsPicture = true;
+    t.detailLines = 2;
+    t.veiled = veiled;
+    if (item.kind == IndexedMedia::Kind::video && item.duration) t.durationBadge = mediaDurationText(*item.duration);
+    t.loops = item.loops;
+    return t;
+}
 
 namespace {
 

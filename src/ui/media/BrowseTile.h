@@ -8,8 +8,10 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include "model/media/IndexedMedia.h"
 #include "ui/media/HotStateBadge.h"
 
 namespace lumora {
@@ -39,6 +41,11 @@ struct BrowseTile {
 
     bool operator==(const BrowseTile&) const = default;
 };
+
+// A found file's tile, as the drawer and the search panel show it: its name, why it was found (or,
+// found for no reason given, `detail`), the index's picture of it, its length and loop marks.
+BrowseTile foundFileTile(const IndexedMedia& item, const QString& detail, const QStringList& reasons,
+                         const std::optional<QString>& thumbnail, bool lit, bool veiled);
 
 // A result tile of the library drawer and the search panel: a picture 72 high, its title and one
 // line below; clicks, double-clicks, drags and menus go to the owner's callbacks.

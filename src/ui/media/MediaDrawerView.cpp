@@ -370,20 +370,9 @@ BrowseTileView* MediaDrawerView::folderTileView(const MediaSearchResult& result,
     const IndexedMedia& item = result.item;
     LumoraMediaSearch* search = mediaSearch();
     const QString detail = DrawerTexts::folderDetail(item, search ? search->sourceText(item) : QString());
-    BrowseTile t;
-    t.title = item.name;
-    t.detail = reasons.isEmpty() ? detail : reasons.join(QStringLiteral(" · "));
-    t.symbol = item.kind == IndexedMedia::Kind::video ? QStringLiteral("film") : QStringLiteral("photo");
-    t.color = Color::textSecondary();
-    if (search)
-        if (const auto thumb = search->thumbnailURL(item)) t.thumbnail = cachedImage(*thumb);
-    t.picked = store.drawer().lit() == item.sha256;
+    BrowseTile t = foundFileTile(item, detail, reasons, search ? search->thumbnailURL(item) : std::nullopt,
+                                 store.drawer().lit() == item.sha256, picking_ == item.sha256);
     t.width = BrowseTileView::tileWidth;
-    t.fitsPicture = true;
-    t.detailLines = 2;
-    t.veiled = picking_ == item.sha256;
-    if (item.kind == IndexedMedia::Kind::video && item.duration) t.durationBadge = mediaDurationText(*item.duration);
-    t.loops = item.loops;
     t.hotBadge = hotStateBadgeLook(store.hotState(item), true);
     auto* view = new BrowseTileView(item.sha256, column);
     view->setTile(t);

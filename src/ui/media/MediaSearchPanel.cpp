@@ -531,19 +531,8 @@ BrowseTileView* MediaSearchPanel::tileView(const MediaSearchResult& r) {
         filters_.colour && !filters_.colour->named && !like_ ? std::optional<QString>(QStringLiteral("the look's colours")) : std::nullopt;
     const QStringList reasons = BackdropSearch::reasons(r, answer.used, colourWords, targetAspect());
     const QString detail = DrawerTexts::folderDetail(item, search ? search->sourceText(item) : QString());
-    BrowseTile t;
-    t.title = item.name;
-    t.detail = reasons.isEmpty() ? detail : reasons.join(QStringLiteral(" · "));
-    t.symbol = item.kind == IndexedMedia::Kind::video ? QStringLiteral("film") : QStringLiteral("photo");
-    t.color = Color::textSecondary();
-    if (search)
-        if (const auto thumb = search->thumbnailURL(item)) t.thumbnail = cachedImage(*thumb);
-    t.picked = lit_ == item.sha256;
-    t.fitsPicture = true;
-    t.detailLines = 2;
-    t.veiled = picking_ == item.sha256;
-    if (item.kind == IndexedMedia::Kind::video && item.duration) t.durationBadge = mediaDurationText(*item.duration);
-    t.loops = item.loops;
+    const BrowseTile t = foundFileTile(item, detail, reasons, search ? search->thumbnailURL(item) : std::nullopt,
+                                       lit_ == item.sha256, picking_ == item.sha256);
     auto* view = new BrowseTileView(item.sha256, results_);
     view->setTile(t);
     view->setToolTip(plainToolTip(DrawerTexts::folderHelp(item, detail, reasons, SearchPanelTexts::clickHelp(targetTitle()))));
