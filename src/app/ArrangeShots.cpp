@@ -2,6 +2,7 @@
 #include "app/SnapshotStore.h"
 #include "app/DemoFloorPlan.h"
 #include "app/DemoShow.h"
+#include "app/ShotWriters.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,15 +55,7 @@ struct ArrangeShooter {
     QString folder;
     ShowStore& store;
 
-    void window(const QString& name) const {
-        KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
-        ControlPairing pairing;
-        WindowEnvironment env;
-        env.store = &store;
-        env.keys = &keys;
-        env.pairing = &pairing;
-        writeSnapshot(std::make_unique<MainView>(env, true), name, folder, 1440, 900);
-    }
+    void window(const QString& name) const { writeWindowShot(store, folder, name, true); }
     void inspector(const QString& name) const {
         KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
         writeSnapshot(std::make_unique<InspectorView>(store, &keys, nullptr), name, folder, 340, 1500);
@@ -188,7 +181,7 @@ void shootMountCloseUps(const QString& folder) {
     }
 }
 
-void shootArrange(const QString& folder, const std::function<void(const QString&)>& print) {
+void shootArrange(const QString& folder, const std::function<void(const QString&)>&) {
     SnapshotStore run;
     run.startFrames();
     ShowStore& store = *run.store;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "app/ScreensLookShots.h"
+#include "app/ShotWriters.h"
 #include "media/clips/ClipFrames.h"
 #include "store/ShowStore.h"
 #include "ui/kit/Snapshot.h"
@@ -23,7 +24,7 @@ struct MediaShooter {
     ShowStore& store;
     QString folder;
 
-    void stageFront(const QString& name) const { writeStageFront(store, folder, name); }
+    void stageFront(const QString& name) const { writeStageShot(store, folder, name, StageCamera::Mode::front); }
 
     void screens(const QString& name, const BackdropTarget& initial, double height) const {
         writeScreensCard(store, folder, name, initial, height);

@@ -15,6 +15,7 @@
 
 #include "app/BackdropMediaShots.h"
 #include "app/SnapshotStore.h"
+#include "app/ShotWriters.h"
 #include "control/ControlPairing.h"
 #include "keys/KeyShortcutStore.h"
 #include "keys/LumoraShortcut.h"
@@ -48,13 +49,7 @@ struct LookShooter {
     ShowStore& store;
     QString folder;
 
-    void stage(const QString& name, StageCamera::Mode mode) const {
-        auto view = std::make_unique<StageView>(&store, true);
-        view->setMode(mode);
-        view->setTool(StageDrawTool::select);
-        view->setInteractive(true);
-        writeSnapshot(std::move(view), name, folder, 1100, 650);
-    }
+    void stage(const QString& name, StageCamera::Mode mode) const { writeStageShot(store, folder, name, mode); }
 
     void screens(const QString& name, const BackdropTarget& initial, double height) const {
         writeScreensCard(store, folder, name, initial, height);
@@ -69,15 +64,7 @@ struct LookShooter {
         writeSnapshot(std::move(view), name, folder, 340, 760);
     }
 
-    void window(const QString& name) const {
-        KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
-        ControlPairing pairing;
-        WindowEnvironment env;
-        env.store = &store;
-        env.keys = &keys;
-        env.pairing = &pairing;
-        writeSnapshot(std::make_unique<MainView>(env, false), name, folder, 1440, 900);
-    }
+    void window(const QString& name) const { writeWindowShot(store, folder, name); }
 };
 
 std::optional<FixtureGroup> washesGroup(const ShowStore& store) {
@@ -144,14 +131,6 @@ void writeMediaCard(ShowStore& store, const QString& folder, const QString& name
     scroll->setPalette(pal);
     scroll->setWidget(holder);
     writeSnapshot(std::move(scroll), name, folder, 340, height);
-}
-
-void writeStageFront(ShowStore& store, const QString& folder, const QString& name) {
-    auto view = std::make_unique<StageView>(&store, true);
-    view->setMode(StageCamera::Mode::front);
-    view->setTool(StageDrawTool::select);
-    view->setInteractive(true);
-    writeSnapshot(std::move(view), name, folder, 1100, 650);
 }
 
 void setWallLookBackdrops(ShowStore& store, const BackdropTarget& target, const std::optional<FixtureGroup>& group) {

@@ -27,8 +27,6 @@ void writeScreensCard(ShowStore& store, const QString& folder, const QString& na
 // `searchOn` (the search's own screen when set), and then in a scroll view that shows its bar.
 void writeMediaCard(ShowStore& store, const QString& folder, const QString& name, double height,
                     const std::optional<BackdropTarget>& searchOn = std::nullopt);
-// The stage from the front, as the stage pictures take it.
-void writeStageFront(ShowStore& store, const QString& folder, const QString& name);
 
 // A sunrise over dark hills as a PNG file; the path when it was written.
 std::optional<QString> writeSunrisePicture(const QString& path, int width, int height);

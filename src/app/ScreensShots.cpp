@@ -9,6 +9,7 @@
 #include "app/ScreensLookShots.h"
 #include "app/SearchShots.h"
 #include "app/SettingsShots.h"
+#include "app/ShotWriters.h"
 #include "fixtures/BuiltInProfiles.h"
 #include "model/screens/ScreenTemplate.h"
 #include "store/ShowStore.h"
@@ -33,13 +34,7 @@ struct ScreensShooter {
         writeSnapshot(std::move(sheet), name, folder, 1040, height);
     }
 
-    void stage(const QString& name, StageCamera::Mode mode) const {
-        auto view = std::make_unique<StageView>(&store, true);
-        view->setMode(mode);
-        view->setTool(StageDrawTool::select);
-        view->setInteractive(true);
-        writeSnapshot(std::move(view), name, folder, 1100, 650);
-    }
+    void stage(const QString& name, StageCamera::Mode mode) const { writeStageShot(store, folder, name, mode); }
 
     void form(const QString& name, const ScreenCanvas& canvas, double height) const {
         auto back = std::make_unique<QWidget>();

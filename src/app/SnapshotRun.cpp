@@ -47,13 +47,11 @@
 #include "app/DrawnRoomShots.h"
 #include "media/show/MediaImportService.h"
 #include "app/ScreensShots.h"
+#include "app/ShotWriters.h"
 
 namespace lumora {
 
 namespace {
-
-constexpr double kStageWidth = 1100;
-constexpr double kStageHeight = 650;
 
 class Shooter {
 public:
@@ -61,12 +59,7 @@ public:
 
     void stage(ShowStore& store, const QString& name, StageCamera::Mode mode, StageDrawTool tool = StageDrawTool::select,
                std::optional<View3D> walker = std::nullopt) const {
-        auto view = std::make_unique<StageView>(&store, true);
-        view->setMode(mode);
-        view->setTool(tool);
-        view->setInteractive(true);
-        if (walker) view->setWalker(walker);
-        writeSnapshot(std::move(view), name, folder, kStageWidth, kStageHeight);
+        writeStageShot(store, folder, name, mode, tool, walker);
     }
 
     // The three stage pictures, front, perspective, top.
@@ -76,15 +69,7 @@ public:
         stage(store, prefix + "top.png", StageCamera::Mode::top);
     }
 
-    void window(ShowStore& store, const QString& name) const {
-        KeyShortcutStore keys(lumora_shortcuts::catalog(), nullptr, QStringLiteral("keyboardShortcuts"));
-        ControlPairing pairing;
-        WindowEnvironment env;
-        env.store = &store;
-        env.keys = &keys;
-        env.pairing = &pairing;
-        writeSnapshot(std::make_unique<MainView>(env, false), name, folder, 1440, 900);
-    }
+    void window(ShowStore& store, const QString& name) const { writeWindowShot(store, folder, name); }
 
     QString folder;
 };
