@@ -26,7 +26,9 @@ TEST(MediaFileCheck, AFileMatchesOnlyOnceHashedAndAgainAfterItChanges) {
     const auto check = MediaFileCheck::create([&] { ++hashed; });
     using V = MediaFileCheck::Verdict;
     EXPECT_EQ(check->verdict(path, bytesHash(first)), V::unknown);
-    EXPECT_EQ(check->verdict(path, bytesHash(first)), V::unknown) << "one hash at a time";
+    // Asked again while the hash runs: no second hash (counted below). The worker may have ended
+    // by now, so the answer is unknown or already matches.
+    EXPECT_NE(check->verdict(path, bytesHash(first)), V::differs);
     ASSERT_TRUE(test::eventually([&] {
         QCoreApplication::processEvents();
         return hashed == 1;
