@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 #include <mutex>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,15 @@ struct Fixture {
     Date clock = Date::now();
     ManualClock uptime;
 
+    std::vector<std::weak_ptr<MediaHotCache>> opened;
+
     Fixture() { QDir().mkpath(share); }
+    // A copy under way when a test lets go of its cache still asks this fixture for places and the
+    // time: it ends before the fixture does.
+    ~Fixture() {
+        for (const auto& weak : opened)
+            if (const auto cache = weak.lock()) cache->stop(60);
+    }
 
     MediaHotCache::LocalityFunction locality() {
         return [this](const QString& path) {
@@ -84,7 +93,9 @@ struct Fixture {
         return openWith(options);
     }
     std::shared_ptr<MediaHotCache> openWith(MediaHotCache::Options options) {
-        return MediaHotCache::open(folder, options, locality(), {[this] { return clock; }, &uptime});
+        auto cache = MediaHotCache::open(folder, options, locality(), {[this] { return clock; }, &uptime});
+        opened.push_back(cache);
+        return cache;
     }
     QString source(const QString& name, const QByteArray& bytes) {
         const QString path = share + "/" + name;
