@@ -150,7 +150,6 @@ QStringList MediaSiteText::splitWords(const QString& text) {
     std::vector<Glyph> run;
     const auto endRun = [&] {
         QString word;
-        QStringView last;
         bool lastNumber = false, lastUpper = false, lastLower = false;
         for (size_t k = 0; k < run.size(); ++k) {
             const Glyph& c = run[k];
