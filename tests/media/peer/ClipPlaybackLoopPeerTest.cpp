@@ -1,4 +1,6 @@
-// The clip editor's loop on a real clip, played by Qt Multimedia's FFmpeg backend.
+// The clip editor's loop on a real clip, played by Qt Multimedia's FFmpeg backend. A program of the
+// plain build: the backend keeps the few bytes of codec options it opens each decoder with, which
+// the leak checker of the sanitizer builds would fail.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,12 +18,6 @@
 namespace lumora::cliploop {
 
 TEST(ClipPlaybackOnARealClip, APartFromPointFourToOnePointTwoWrapsToItsStartTwice) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Qt's FFmpeg backend keeps the codec options it opens a decoder with (a few bytes each time,
-    // inside Qt's plugin); the leak checker would fail the run on that, so the loop is tried in the
-    // plain build only.
-    GTEST_SKIP() << "Qt's FFmpeg backend leaks its decoder options under the leak checker";
-#endif
     QTemporaryDir folder;
     const QString clip = folder.filePath(QStringLiteral("count.mp4"));
     ASSERT_TRUE(mediatest::ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=3", "-c:v", "libx264",
