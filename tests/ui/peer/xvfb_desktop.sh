@@ -62,7 +62,9 @@ wait_for() {
 
 xvfb_desktop_start() {
     export DISPLAY=:1
-    Xvfb :1 -screen 0 1600x1000x24 -nolisten tcp >"$DIR/xvfb.out" 2>"$DIR/xvfb.err" &
+    # -noreset: the server starts over when its last client leaves, and the probe below is its first
+    # client, so openbox connecting just then found no display.
+    Xvfb :1 -screen 0 1600x1000x24 -nolisten tcp -noreset >"$DIR/xvfb.out" 2>"$DIR/xvfb.err" &
     PIDS+=($!)
     wait_for 100 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
     openbox --sm-disable >"$DIR/openbox.out" 2>"$DIR/openbox.err" &
