@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include <QRegularExpression>
 
 #include "media/sites/MediaFirst.h"
 #include "media/sites/MediaSiteText.h"
@@ -42,9 +41,9 @@ MediaDownloadItem itemOf(const ZivEredidaAsset& item, const QUrl& base) {
 
 }  // namespace
 
+// A UUID is one of these too. No pattern match: this runs for every download at every progress
+// push, and a pattern's "$" would also have taken a UUID with a line break after it.
 bool isID(const QString& text) {
-    static const QRegularExpression uuid(QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
-    if (uuid.match(text).hasMatch()) return true;
     if (text.size() < 16 || text.size() > 64) return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) {
         return c == QLatin1Char('-') || (c >= u'0' && c <= u'9') || (c.toLower() >= u'a' && c.toLower() <= u'f');

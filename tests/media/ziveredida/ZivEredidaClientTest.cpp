@@ -34,6 +34,9 @@ TEST(ZivEredidaClient, IdsInLinks) {
     EXPECT_TRUE(ZivEredida::isID(QString(32, 'a')));
     EXPECT_FALSE(ZivEredida::isID(QString(15, 'a')));
     EXPECT_FALSE(ZivEredida::isID(QString(20, 'g')));
+    EXPECT_TRUE(ZivEredida::isID(assetId));
+    EXPECT_FALSE(ZivEredida::isID(assetId + "\n")) << "an escaped line break in a path is no id";
+    EXPECT_EQ(ZivEredida::downloadIDs(QUrl(QString(upperLink).replace("/files/", "%0A/files/"))), std::nullopt);
     EXPECT_EQ(ZivEredida::assetID(QUrl("https://z.example/assets/" + assetId)), assetId.toLower());
     EXPECT_FALSE(ZivEredida::assetID(QUrl("https://z.example/assets/" + assetId + "/more")));
     EXPECT_FALSE(ZivEredida::assetID(QUrl("https://z.example/en/assets/" + assetId)));
