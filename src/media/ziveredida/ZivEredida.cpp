@@ -2,7 +2,6 @@
 
 #include <memory>
 
-
 #include "media/sites/MediaFirst.h"
 #include "media/sites/MediaSiteText.h"
 
