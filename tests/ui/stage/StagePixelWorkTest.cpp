@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/stage/view/PictureParts.h"
+#include "ui/stage/view/SmoothPicture.h"
 #include "ui/stage/view/StageScene.h"
 
 namespace lumora::pixelwork {
@@ -109,6 +112,218 @@ TEST(StagePixelWork, CellsPaintAsEachWithItsOwnPenAndBrush) {
             }
         }
         EXPECT_EQ(painted, expected);
+    }
+}
+
+// A picture with smooth colour and alpha, as a thumbnail has: a bilinear sample of it depends
+// little on how finely the weights are rounded.
+QImage smoothPicture(QImage::Format format) {
+    QImage image(40, 24, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = format == QImage::Format_RGB32 ? 255 : 120 + 3 * x;
+            const int r = 40 + 5 * x, g = 30 + 8 * y, b = 200 - 4 * x;
+            image.setPixel(x, y, qRgba(r * alpha / 255, g * alpha / 255, b * alpha / 255, alpha));
+        }
+    return image;
+}
+
+QImage stripedGround(QImage::Format format) {
+    QImage ground(120, 90, format);
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x)
+            ground.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, 90, format == QImage::Format_RGB32 ? 255 : 200) |
+                                      (format == QImage::Format_RGB32 ? 0xFF000000u : 0));
+    return ground;
+}
+
+// Channel differences between two pictures of one size: the largest, and how many pixels differ by
+// more than `small`.
+std::pair<int, int> differences(const QImage& a, const QImage& b, int small) {
+    int largest = 0, many = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            largest = std::max(largest, d);
+            if (d > small) ++many;
+        }
+    return {largest, many};
+}
+
+// A picture drawn on the calling thread looks as QPainter draws it smooth: the same inside, within
+// a few levels at the antialiased edges, and nothing outside the part.
+TEST(StagePixelWork, SmoothPicturesDrawAsQPainterDrawsThem) {
+    struct Case {
+        const char* name;
+        QTransform square;  // the unit square onto the ground's pixels
+        QPolygonF within;
+        QRect part;
+        double opacity;
+    };
+    const QPolygonF slanted({QPointF(14.2, 20.5), QPointF(96.7, 9.3), QPointF(104.1, 70.8), QPointF(20.4, 80.2)});
+    const QPolygonF cropped({QPointF(30.5, 12.25), QPointF(80.75, 12.25), QPointF(80.75, 75.5), QPointF(30.5, 75.5)});
+    const Case cases[] = {
+        {"enlarged, no outline", QTransform(90, 0, 0, 60, 10.3, 12.7), {}, QRect(0, 0, 120, 90), 1},
+        {"made smaller, faded", QTransform(23, 0, 0, 14, 40.5, 30.5), {}, QRect(0, 0, 120, 90), 0.6},
+        {"turned and sheared", QTransform(70, 25, -20, 50, 30, 5), {}, QRect(0, 0, 120, 90), 1},
+        {"within a face", QTransform(110, -8, 10, 75, 4, 14), slanted, QRect(0, 0, 120, 90), 0.6},
+        {"cropped, in a part", QTransform(110, 0, 0, 75, 2, 6), cropped, QRect(37, 20, 31, 45), 1},
+        {"a part past the edge", QTransform(100, 0, 0, 70, 5, 5), slanted, QRect(90, 60, 80, 80), 0.8},
+    };
+    for (const QImage::Format ground : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << c.name << ", ground " << ground << ", picture " << format);
+                const QImage picture = smoothPicture(format);
+                const QImage under = stripedGround(ground);
+                QImage byQt = under;
+                {
+                    QPainter painter(&byQt);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    painter.setClipRect(c.part);
+                    if (!c.within.isEmpty()) {
+                        QPainterPath outline;
+                        outline.addPolygon(c.within);
+                        outline.closeSubpath();
+                        painter.setClipPath(outline, Qt::IntersectClip);
+                    }
+                    painter.setOpacity(c.opacity);
+                    painter.setTransform(c.square);
+                    painter.drawImage(QRectF(0, 0, 1, 1), picture);
+                }
+                QImage drawn = under.copy();
+                ASSERT_TRUE(drawSmoothPicture(drawn, picture, c.square, c.within, c.opacity, c.part));
+                int outside = 0;
+                for (int y = 0; y < under.height(); ++y)
+                    for (int x = 0; x < under.width(); ++x)
+                        if (!c.part.contains(x, y) && drawn.pixel(x, y) != under.pixel(x, y)) ++outside;
+                EXPECT_EQ(outside, 0);
+                const auto [largest, many] = differences(drawn, byQt, 6);
+                // Only the corners' pixels differ by more than a few levels, and none by much.
+                EXPECT_LE(largest, 32);
+                EXPECT_LE(many, 8);
+                EXPECT_GT(differences(drawn, under, 0).second, 0);
+            }
+}
+
+TEST(StagePixelWork, SmoothPicturesLeaveWhatTheyCannotDrawToQPainter) {
+    const QImage picture = smoothPicture(QImage::Format_RGB32);
+    const QTransform square(50, 0, 0, 40, 10, 10);
+    QImage ground = stripedGround(QImage::Format_RGB32);
+    const QImage before = ground.copy();
+    const QPolygonF notConvex({QPointF(10, 10), QPointF(60, 10), QPointF(30, 25), QPointF(60, 50), QPointF(10, 50)});
+    EXPECT_FALSE(drawSmoothPicture(ground, picture, square, notConvex, 1, ground.rect()));
+    EXPECT_FALSE(drawSmoothPicture(ground, picture, QTransform(50, 0, 0.01, 0, 40, 0, 10, 10, 1), {}, 1, ground.rect()));
+    EXPECT_FALSE(drawSmoothPicture(ground, picture, QTransform(0, 0, 0, 0, 5, 5), {}, 1, ground.rect()));
+    EXPECT_FALSE(drawSmoothPicture(ground, picture.convertToFormat(QImage::Format_ARGB32), square, {}, 1, ground.rect()));
+    {
+        const QImage shared = ground;
+        EXPECT_FALSE(drawSmoothPicture(ground, picture, square, {}, 1, ground.rect()));
+    }
+    EXPECT_EQ(ground, before);
+    // Nothing to draw is drawn, and is done.
+    const QPolygonF line({QPointF(10, 10), QPointF(60, 10), QPointF(110, 10)});
+    EXPECT_TRUE(drawSmoothPicture(ground, picture, square, line, 1, ground.rect()));
+    EXPECT_TRUE(drawSmoothPicture(ground, picture, square, {}, 0, ground.rect()));
+    EXPECT_EQ(ground, before);
+}
+
+// A scene's picture painted through a painter that scales to a sharper picture and clips to a part
+// lands where QPainter would put it.
+TEST(StagePixelWork, ScenePicturesFollowThePaintersScaleAndPart) {
+    const QImage picture = smoothPicture(QImage::Format_RGB32);
+    QPainterPath face;
+    face.addPolygon(QPolygonF({QPointF(8, 6), QPointF(50, 4), QPointF(52, 40), QPointF(9, 41)}));
+    face.closeSubpath();
+    StageScene scene;
+    scene.image(picture, QTransform(48, 2, 1, 38, 5, 4), face, 0.7);
+    const QRect part(20, 10, 70, 60);
+    const auto painted = [&](bool byScene) {
+        QImage image = stripedGround(QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setClipRect(part);
+        painter.scale(2, 2);
+        if (byScene) {
+            paintScene(painter, scene);
+        } else {
+            painter.setClipPath(face, Qt::IntersectClip);
+            painter.setOpacity(0.7);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setTransform(QTransform(48, 2, 1, 38, 5, 4), true);
+            painter.drawImage(QRectF(0, 0, 1, 1), picture);
+        }
+        return image;
+    };
+    const QImage byScene = painted(true), byQt = painted(false);
+    const auto [largest, many] = differences(byScene, byQt, 6);
+    EXPECT_LE(largest, 32);
+    EXPECT_LE(many, 8);
+    EXPECT_GT(differences(byScene, stripedGround(QImage::Format_ARGB32_Premultiplied), 0).second, 1000);
+}
+
+
+// Convex faces and their outlines painted by a scene look as QPainter paints them, and what is not
+// convex is painted by QPainter itself.
+TEST(StagePixelWork, ConvexFacesAndOutlinesPaintAsQPainterPaintsThem) {
+    const auto closed = [](const QPolygonF& corners) {
+        QPainterPath path;
+        path.addPolygon(corners);
+        path.closeSubpath();
+        return path;
+    };
+    const QPainterPath face = closed({QPointF(12.3, 8.6), QPointF(96.2, 14.1), QPointF(90.7, 70.4), QPointF(15.1, 66.8)});
+    const QPainterPath sharp = closed({QPointF(10, 10), QPointF(110, 40), QPointF(10, 44)});
+    const QPainterPath notConvex =
+        closed({QPointF(10, 10), QPointF(60, 30), QPointF(110, 10), QPointF(110, 80), QPointF(10, 80)});
+    struct Case {
+        const char* name;
+        QPainterPath path;
+        bool outline;
+        double width;
+        QColor color;
+        double scale;
+    };
+    const Case cases[] = {
+        {"a faint face", face, false, 1, QColor(34, 211, 238, 18), 1},
+        {"an opaque face, twice as sharp", face, false, 1, QColor(28, 38, 51), 2},
+        {"a 1.2 outline", face, true, 1.2, QColor(106, 124, 142), 1},
+        {"a 2.5 outline, twice as sharp", face, true, 2.5, QColor(34, 211, 238, 200), 2},
+        {"an outline with a sharp corner", sharp, true, 2, QColor(250, 180, 40), 1},
+        {"a face that is not convex", notConvex, false, 1, QColor(250, 180, 40, 120), 1},
+        {"its outline", notConvex, true, 1.2, QColor(250, 180, 40), 1},
+    };
+    const QRect part(5, 5, 200, 150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageScene scene;
+        if (c.outline) scene.stroke(c.path, c.color, c.width);
+        else scene.fill(c.path, c.color);
+        const auto painted = [&](bool byScene) {
+            QImage image = stripedGround(QImage::Format_RGB32).scaled(240, 180);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setClipRect(part);
+            painter.scale(c.scale, c.scale);
+            if (byScene) {
+                paintScene(painter, scene);
+            } else if (c.outline) {
+                QPen pen(c.color, c.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+                pen.setMiterLimit(10);
+                painter.strokePath(c.path, pen);
+            } else {
+                painter.fillPath(c.path, c.color);
+            }
+            return image;
+        };
+        const QImage byScene = painted(true), byQt = painted(false);
+        const auto [largest, many] = differences(byScene, byQt, 8);
+        EXPECT_LE(largest, 48);
+        EXPECT_LE(many, 12);
+        EXPECT_GT(differences(byScene, stripedGround(QImage::Format_RGB32).scaled(240, 180), 0).second, 100);
     }
 }
 

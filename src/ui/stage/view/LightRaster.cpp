@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include "ui/stage/view/ConvexCover.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -811,23 +813,7 @@ std::optional<std::vector<QPointF>> convexCorners(const QPainterPath& path) {
     }
     if (points.back() == points.front()) points.pop_back();
     if (points.size() < 3) return std::nullopt;
-    // Every turn the same way (straight runs allowed), and once round.
-    int sign = 0;
-    double turned = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const QPointF& a = points[i];
-        const QPointF& b = points[(i + 1) % points.size()];
-        const QPointF& c = points[(i + 2) % points.size()];
-        const double cross = (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x());
-        const double dot = (b.x() - a.x()) * (c.x() - b.x()) + (b.y() - a.y()) * (c.y() - b.y());
-        if (std::abs(cross) > 1e-9) {
-            const int s = cross > 0 ? 1 : -1;
-            if (sign != 0 && s != sign) return std::nullopt;
-            sign = s;
-        }
-        turned += std::atan2(cross, dot);
-    }
-    if (sign == 0 || std::abs(std::abs(turned) - 2 * M_PI) > 1e-3) return std::nullopt;
+    if (!turnsOnceOneWay(points)) return std::nullopt;
     return points;
 }
 

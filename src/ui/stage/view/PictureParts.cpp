@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include "ui/stage/view/PixelMath.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -17,15 +19,6 @@ namespace {
 QRect partWithin(const QImage& a, const QImage& b, const QRect& part) {
     if (a.depth() != 32 || b.depth() != 32 || a.size() != b.size()) return {};
     return part & a.rect();
-}
-
-// Each channel times alpha/255, rounded as Qt's BYTE_MUL rounds it.
-inline uint32_t byteMul(uint32_t x, uint32_t a) {
-    uint32_t t = (x & 0xFF00FFu) * a;
-    t = ((t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a;
-    x = (x + ((x >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
-    return x | t;
 }
 
 #if defined(__SSE2__)

@@ -7,7 +7,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "ui/stage/view/ConvexCover.h"
 #include "ui/stage/view/LabelLayout.h"
+#include "ui/stage/view/LightRaster.h"
+#include "ui/stage/view/SmoothPicture.h"
+#include "ui/stage/view/SolidShapes.h"
 #include "ui/stage/view/StageCamera.h"
 
 namespace lumora {
@@ -183,8 +187,86 @@ void addStageSegment(QPainterPath& path, const StageCamera& camera, const Vec3& 
     }
 }
 
+namespace {
+
+// The picture a painter paints on and the part of it the painter may change, when painting there
+// straight gives what the painter would: a 32-bit picture, plain SourceOver, a clip that is one
+// rectangle at most.
+struct StraightTarget {
+    QImage* picture;
+    QRect part;
+    QTransform toDevice;
+};
+
+std::optional<StraightTarget> straightTarget(QPainter& painter, const StagePrimitive& p) {
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image || p.blend != StagePrimitive::Blend::normal ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1)
+        return std::nullopt;
+    auto* picture = static_cast<QImage*>(device);
+    // A picture shared with another would be copied by the first write, away from the painter.
+    const QImage::Format format = picture->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) || !picture->isDetached())
+        return std::nullopt;
+    StraightTarget target{picture, picture->rect(), painter.deviceTransform()};
+    if (painter.hasClipping()) {
+        if (painter.clipRegion().rectCount() != 1) return std::nullopt;
+        target.part = target.toDevice.mapRect(painter.clipBoundingRect()).toAlignedRect();
+    }
+    return target;
+}
+
+bool paintedSmooth(QPainter& painter, const StagePrimitive& p) {
+    const auto target = straightTarget(painter, p);
+    if (!target) return false;
+    QPolygonF within;
+    if (p.clip) {
+        const QList<QPolygonF> outlines = p.clip->toSubpathPolygons(target->toDevice);
+        if (outlines.size() != 1) return false;
+        within = outlines.front();
+    }
+    return drawSmoothPicture(*target->picture, p.image, p.transform * target->toDevice, within, p.opacity, target->part);
+}
+
+// A solid fill of a convex polygon, or a solid, mitred outline of one wider than a pixel (thinner
+// ones Qt draws quickly), laid straight into the picture.
+bool paintedFlat(QPainter& painter, const StagePrimitive& p) {
+    if (p.clip || p.brush.style() != Qt::SolidPattern) return false;
+    const bool outline = p.kind == StagePrimitive::Kind::stroke;
+    if (outline && (!p.dash.isEmpty() || p.join != Qt::MiterJoin)) return false;
+    const auto target = straightTarget(painter, p);
+    if (!target) return false;
+    const QTransform& t = target->toDevice;
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22()) return false;
+    const double width = p.width * std::abs(t.m11());
+    if (outline && width <= 1) return false;
+    const int n = p.path.elementCount();
+    if (outline && (n < 4 || QPointF(p.path.elementAt(0)) != QPointF(p.path.elementAt(n - 1)))) return false;
+    auto corners = convexCorners(p.path);
+    if (!corners) return false;
+    for (QPointF& c : *corners) c = t.map(c);
+    if (!outline) {
+        const auto cover = ConvexCover::of(*corners);
+        if (!cover) return false;
+        fillCover(*target->picture, *cover, nullptr, p.brush.color(), target->part);
+        return true;
+    }
+    const auto outer = ConvexCover::of(*corners, width / 2), inner = ConvexCover::of(*corners, -width / 2);
+    // Qt bevels a corner past the mitre limit (10, as the stage's pens have it).
+    if (!outer || !inner || outer->sharpestMitre() > 10) return false;
+    fillCover(*target->picture, *outer, &*inner, p.brush.color(), target->part);
+    return true;
+}
+
+}  // namespace
+
 void paintScene(QPainter& painter, const StageScene& scene) {
     for (const StagePrimitive& p : scene.items()) {
+        if (p.kind == StagePrimitive::Kind::image ? paintedSmooth(painter, p)
+                                                  : (p.kind == StagePrimitive::Kind::fill ||
+                                                     p.kind == StagePrimitive::Kind::stroke) &&
+                                                        paintedFlat(painter, p))
+            continue;
         painter.save();
         if (p.clip) painter.setClipPath(*p.clip, Qt::IntersectClip);
         painter.setCompositionMode(p.blend == StagePrimitive::Blend::plusLighter ? QPainter::CompositionMode_Plus
