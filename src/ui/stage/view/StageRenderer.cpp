@@ -521,7 +521,7 @@ void StageRenderer::drawPart(const QRect& part) {
         copyPicturePart(picture_, staticLayer_, part);
         if (hasScreens_) paintScreens(part);
     }
-    if (hasScreens_) blendPicturePart(picture_, membersLayer_, part);
+    if (hasScreens_) blendPicturePart(picture_, membersLayer_, part & membersBox_);
     // Light is soft: it is summed at a fraction of the resolution and added to the picture enlarged,
     // which keeps the additive gradient fills of many wide beams within the redraw's time. The still
     // light is copied; only the moving light is summed again.
@@ -546,7 +546,11 @@ void StageRenderer::drawPart(const QRect& part) {
 void StageRenderer::drawPrepared() {
     if (pending_.empty() || !marks_) return;
     layer(staticLayer_, staticLayerFresh_, staticScene(), ratio_, stageGround());
-    if (hasScreens_) layer(membersLayer_, membersLayerFresh_, memberScene(), ratio_);
+    if (hasScreens_) {
+        layer(membersLayer_, membersLayerFresh_, memberScene(), ratio_);
+        // The layer is mostly clear: blending only where it has paint spares a pass over the picture.
+        membersBox_ = pictureBox(memberScene());
+    }
     if (hasScreens_ && screensStandStill() && !stillScreensLayerFresh_) {
         // Painted as a part of the picture is, clip and all (a clip changes the painter's edges),
         // so that the copy holds the pixels a part painted over the screens would.

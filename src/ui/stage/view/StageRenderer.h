@@ -158,6 +158,7 @@ private:
     ScreenLivePictures live_;
     StageScene screens_;
     QRect screensBox_;
+    QRect membersBox_;  // device pixels the members layer may have paint in
     std::optional<ScreenFrame> screensFrame_;  // what the screens were drawn from, beats kept only while they move
     bool screensStale_ = true;
     // The static layer with the screens painted over it whole, while their picture stands still:
