@@ -45,7 +45,11 @@ void fillCover(QImage& to, const ConvexCover& cover, const ConvexCover* hole, co
                     std::fill(row + x, row + end + 1, solid);
                 } else {
                     const uint32_t keep = 255 - (solid >> 24);
-                    for (int i = x; i <= end; ++i) row[i] = solid + byteMul(row[i], keep);
+                    int i = x;
+#if defined(__SSE2__)
+                    for (const __m128i four = _mm_set1_epi32(int(solid)); i + 4 <= end + 1; i += 4) laidFour(row + i, four);
+#endif
+                    for (; i <= end; ++i) row[i] = solid + byteMul(row[i], keep);
                 }
                 x = end;
                 continue;
