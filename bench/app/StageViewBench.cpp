@@ -16,6 +16,7 @@
 #include "fixtures/BuiltInProfiles.h"
 #include "model/screens/ScreenTemplate.h"
 #include "support/QuietStore.h"
+#include "ui/stage/view/BandWork.h"
 #include "ui/stage/view/StageRenderer.h"
 
 using namespace lumora;
@@ -241,9 +242,12 @@ BENCHMARK_CAPTURE(FrameCopy, rig500, false)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // The picture is drawn on the main thread; Qt's helpers that hand pieces of large fills and
-    // scalings to its thread pool only add hand-overs on a machine this busy.
-    if (qEnvironmentVariableIsSet("STAGE_BENCH_ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Everything on the calling thread: Qt's pool, which takes pieces of large fills and scalings,
+    // held to one thread, and the stage's bands to none.
+    if (qEnvironmentVariableIsSet("STAGE_BENCH_ONE_THREAD")) {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        BandWork::setHelpers(0);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

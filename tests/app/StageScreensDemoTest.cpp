@@ -11,6 +11,7 @@
 #include "model/screens/ScreenTemplate.h"
 #include "store/ShowStore.h"
 #include "support/QuietStore.h"
+#include "ui/stage/view/BandWork.h"
 #include "ui/stage/view/StageRenderer.h"
 
 using namespace lumora;
@@ -66,8 +67,12 @@ struct ScreensOnTheDemoRig : ::testing::Test {
         std::set<QUuid> all;
         for (const PatchedFixture& f : store.show().fixtures) all.insert(f.id);
         store.setSelectionIntensityAndColor(all, 0.7, RGB{1, 0.85, 0.6});
-        store.engine().tick(1);
-        store.engine().tick(5);
+        // On the engine's thread, where the output settings the store gave it are taken up.
+        LightingEngine& engine = store.engine();
+        engine.queue().sync([&] {
+            engine.tick(1);
+            engine.tick(5);
+        });
         frame = copyStageFrame(store.engine());
     }
     const ScreenCanvas& wall() const { return *store.show().screens.canvas("wall"); }
@@ -212,4 +217,31 @@ TEST_F(ScreensOnTheDemoRig, TheWallShowsWhatTheFrameShows) {
     const QColor blind = middle();
     EXPECT_GT(blind.green(), 180);
     EXPECT_LT(blind.red(), 80);
+}
+
+// A whole picture is drawn in bands of rows shared with helper threads: it comes out pixel for pixel
+// as one thread draws it, gobos, beat-pulsed columns, the cropped picture and all.
+TEST_F(ScreensOnTheDemoRig, APictureDrawnInBandsIsTheOneThreadsPicture) {
+    ScreenEffect pulse = ScreenEffect::defaults(ScreenEffect::Kind::beatPulse);
+    pulse.amount = 0.8;
+    frame.screens.layers = {layerOn(ScreenMedia::gradientMedia({{0.9, 0.3, 0.1, 1}, {0.2, 0.1, 0.8, 1}}, 20), "main")};
+    for (const QString& column : columns()) {
+        ScreenLayer l = layerOn(ScreenMedia::colorMedia({1, 0.5, 0.1, 1}), column);
+        l.effects = {pulse};
+        frame.screens.layers.push_back(l);
+    }
+    ScreenLayer picture = layerOn(ScreenMedia::imageMedia(sha), "main");
+    picture.opacity = 0.6;
+    frame.screens.layers.push_back(picture);
+    frame.screens.beats = 0.3;
+    const int kept = BandWork::helpers();
+    for (const StageCamera::Mode mode : {StageCamera::Mode::front, StageCamera::Mode::perspective, StageCamera::Mode::top}) {
+        SCOPED_TRACE(int(mode));
+        BandWork::setHelpers(0);
+        const QImage alone = draw(mode);
+        BandWork::setHelpers(5);
+        const QImage shared = draw(mode);
+        EXPECT_TRUE(alone == shared);
+    }
+    BandWork::setHelpers(kept);
 }

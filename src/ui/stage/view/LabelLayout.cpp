@@ -54,7 +54,7 @@ QRectF LabelLayout::placeAnyway(const std::vector<QRectF>& candidates) {
 }
 
 const QFont& stageFont(double pointSize) {
-    // The stage is drawn on the main thread only.
+    // Text is drawn and measured on the main thread only: the stage's helper threads sum light.
     static std::map<double, QFont> made;
     auto it = made.find(pointSize);
     if (it == made.end()) {

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include "engine/LightingEngine.h"
+#include "ui/stage/view/BandWork.h"
 #include "ui/stage/view/BeamPass.h"
 #include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/LightRaster.h"
@@ -306,6 +307,10 @@ bool sameBody(const std::optional<DMXRenderer::Emission>& drawn, const DMXRender
 // Light that has not changed for this many prepares joins the still sum.
 constexpr int kStillAfter = 8;
 
+// The fewest rows in a band a helper thread takes: less is not worth the hand-over.
+constexpr int kLeastLightRows = 16;
+constexpr int kLeastPictureRows = 32;
+
 }  // namespace
 
 void StageRenderer::drawFixture(FixtureDrawing& drawing, const PatchedFixture& f, const DMXRenderer::Emission* e,
@@ -472,7 +477,7 @@ std::vector<QRect> StageRenderer::prepare(const StageFrameCopy& frame, double re
     return parts;
 }
 
-void StageRenderer::addLight(QImage& layer, const FixtureDrawing& d, const QRect& within) {
+void StageRenderer::addLight(QImage& layer, const FixtureDrawing& d, const QRect& within) const {
     std::optional<QPainter> painter;
     for (const LightPiece& piece : d.light) {
         if (!piece.box.intersects(within)) continue;
@@ -486,18 +491,34 @@ void StageRenderer::addLight(QImage& layer, const FixtureDrawing& d, const QRect
             painter->setClipRect(within);
             painter->scale(ratio_ / lightFactor_, ratio_ / lightFactor_);
         }
+        // Qt works out a path's outline for the painter lazily, in the record the path's copies
+        // share: threads summing bands of the light must not paint the same piece at once.
+        const std::lock_guard held(paintedLight_);
         StageScene one;
         one.items().push_back(piece.painted);
         paintScene(*painter, one);
     }
 }
 
-void StageRenderer::sumStill(const QRect& part) {
-    const QRect within = part & still_.rect();
+void StageRenderer::sumStill(QImage& still, const QRect& part) const {
+    const QRect within = part & still.rect();
     if (within.isEmpty()) return;
-    clearPicturePart(still_, within);
+    clearPicturePart(still, within);
     for (const FixtureDrawing& d : drawings_)
-        if (d.still && d.lightPixels.intersects(within)) addLight(still_, d, within);
+        if (d.still && d.lightPixels.intersects(within)) addLight(still, d, within);
+}
+
+void StageRenderer::sumLight(QImage& light, const QRect& lightPart) const {
+    copyPicturePart(light, still_, lightPart);
+    for (const FixtureDrawing& d : drawings_)
+        if (!d.still && d.lightPixels.intersects(lightPart)) addLight(light, d, lightPart);
+}
+
+QRect StageRenderer::lightPartOf(const QRect& part) const {
+    // An enlarged light pixel reaches the picture pixels round it.
+    const int k = lightFactor_;
+    return QRect(QPoint(part.left() / k - 1, part.top() / k - 1), QPoint(part.right() / k + 1, part.bottom() / k + 1)) &
+           light_.rect();
 }
 
 void StageRenderer::paintOver(const QRect& part) {
@@ -514,33 +535,21 @@ void StageRenderer::paintOver(const QRect& part) {
     blendPicturePart(over_, marksLayer_, part);
 }
 
-void StageRenderer::drawPart(const QRect& part) {
+void StageRenderer::drawGround(const QRect& part) {
     if (hasScreens_ && stillScreensLayerFresh_) {
         copyPicturePart(picture_, stillScreensLayer_, part);
     } else {
         copyPicturePart(picture_, staticLayer_, part);
         if (hasScreens_) paintScreens(part);
     }
-    if (hasScreens_) blendPicturePart(picture_, membersLayer_, part & membersBox_);
+}
+
+void StageRenderer::layOver(QImage& picture, const QRect& part) const {
+    if (hasScreens_) blendPicturePart(picture, membersLayer_, part & membersBox_);
     // Light is soft: it is summed at a fraction of the resolution and added to the picture enlarged,
-    // which keeps the additive gradient fills of many wide beams within the redraw's time. The still
-    // light is copied; only the moving light is summed again.
-    const int k = lightFactor_;
-    const QRect lightPart =
-        QRect(QPoint(part.left() / k - 1, part.top() / k - 1), QPoint(part.right() / k + 1, part.bottom() / k + 1)) &
-        light_.rect();
-    copyPicturePart(light_, still_, lightPart);
-    for (const FixtureDrawing& d : drawings_)
-        if (!d.still && d.lightPixels.intersects(lightPart)) addLight(light_, d, lightPart);
-    LightRaster::addEnlarged(picture_, light_, k, part);
-    blendPicturePart(picture_, over_, part);
-    if (!overlay_.empty()) {
-        QPainter painter(&picture_);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setClipRect(part);
-        painter.scale(ratio_, ratio_);
-        paintScene(painter, overlay_);
-    }
+    // which keeps the additive gradient fills of many wide beams within the redraw's time.
+    LightRaster::addEnlarged(picture, light_, lightFactor_, part);
+    blendPicturePart(picture, over_, part);
 }
 
 void StageRenderer::drawPrepared() {
@@ -572,15 +581,31 @@ void StageRenderer::drawPrepared() {
         layer(marksLayer_, marksLayerFresh_, over, ratio_);
     }
     // Light joining the still sum is added first: a part summed again after it then holds it once.
-    if (stillWhole_) {
-        sumStill(still_.rect());
-    } else {
+    const bool stillWhole = stillWhole_;
+    if (!stillWhole) {
         for (size_t i : joinStill_) addLight(still_, drawings_[i], drawings_[i].lightPixels);
-        for (const QRect& r : joinedParts(std::move(stillParts_))) sumStill(r);
+        for (const QRect& r : joinedParts(std::move(stillParts_))) sumStill(still_, r);
     }
     stillWhole_ = false;
     stillParts_.clear();
     joinStill_.clear();
+    // The light of the parts (the still sum copied, the moving light added) is summed by helper
+    // threads, band by band of light rows, while this thread paints the over layer and the picture
+    // under the light: neither reads what the other writes.
+    std::vector<QRect> lightParts;
+    QRect lightRows;
+    for (const QRect& part : pending_) {
+        lightParts.push_back(lightPartOf(part));
+        lightRows |= lightParts.back();
+    }
+    if (stillWhole) lightRows = still_.rect();
+    const PictureMemory stillMemory(still_), lightMemory(light_);
+    BandWork light(lightRows, kLeastLightRows, [&](const QRect& band) {
+        QImage still = stillMemory.image(), lit = lightMemory.image();
+        if (stillWhole) sumStill(still, band);
+        // Parts whose light overlaps are summed in turn, as the picture's parts are drawn.
+        for (const QRect& r : lightParts) sumLight(lit, r & band);
+    });
     if (overWhole_) {
         paintOver(over_.rect());
     } else {
@@ -588,7 +613,22 @@ void StageRenderer::drawPrepared() {
     }
     overWhole_ = false;
     overParts_.clear();
-    for (const QRect& part : pending_) drawPart(part);
+    for (const QRect& part : pending_) drawGround(part);
+    light.finish();
+    const PictureMemory pictureMemory(picture_);
+    for (const QRect& part : pending_)
+        inBands(part, kLeastPictureRows, [&](const QRect& band) {
+            QImage picture = pictureMemory.image();
+            layOver(picture, band);
+        });
+    if (!overlay_.empty())
+        for (const QRect& part : pending_) {
+            QPainter painter(&picture_);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setClipRect(part);
+            painter.scale(ratio_, ratio_);
+            paintScene(painter, overlay_);
+        }
     pending_.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 
 #include <QImage>
@@ -54,7 +55,9 @@ struct StageMarks {
 // and body are kept with what they were drawn from, and a new frame draws again only the parts of
 // the picture where a fixture's light or body changed (before and after), so a few moving lights
 // cost what their part of the picture costs. The light is summed at a fraction of the picture's
-// size and added to it enlarged.
+// size and added to it enlarged. A large part's pixel work (the light's sums, its enlargement, the
+// layers' blends) is shared out in bands of rows to helper threads; everything with text, and the
+// screens, are painted on the calling thread. The picture comes out the same either way.
 class StageRenderer {
 public:
     StageRenderer();
@@ -139,10 +142,19 @@ private:
     void drawFixture(FixtureDrawing& drawing, const PatchedFixture& fixture, const DMXRenderer::Emission* emission,
                      double redrawTime, bool hazeBursting, bool body);
     QRect pictureBox(const StageScene& scene) const;
-    void addLight(QImage& layer, const FixtureDrawing& drawing, const QRect& within);
-    void sumStill(const QRect& within);
+    // The drawing's light added to a light-layer picture within a part of it.
+    void addLight(QImage& layer, const FixtureDrawing& drawing, const QRect& within) const;
+    // The still light summed again over a part of the still layer.
+    void sumStill(QImage& still, const QRect& within) const;
+    // A part of the light layer: the still sum and the moving light.
+    void sumLight(QImage& light, const QRect& lightPart) const;
+    // The light-layer pixels a part of the picture reads.
+    QRect lightPartOf(const QRect& part) const;
     void paintOver(const QRect& part);
-    void drawPart(const QRect& part);
+    // A part of the picture under the light: the room, the screens.
+    void drawGround(const QRect& part);
+    // The members, the light and the over layer laid on a part of the picture.
+    void layOver(QImage& picture, const QRect& part) const;
 
     ShowFile show_;  // what the passes draw of the show: its stage, profiles, fixtures, members, atmosphere
     bool drawnShow_ = false;
@@ -189,6 +201,7 @@ private:
     // walker), kept so that a part of the picture is a copy, a sum and two blends.
     QImage over_;
     std::vector<FixtureDrawing> drawings_;  // in patch order
+    mutable std::mutex paintedLight_;      // held while a light piece is painted through QPainter
     std::vector<size_t> depthOrder_;       // the bodies' painting order
     StageScene links_;
     QRect linksBox_;
