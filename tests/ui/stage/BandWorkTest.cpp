@@ -27,17 +27,17 @@ struct HelpersSet {
 TEST(BandWork, EveryRowOfTheAreaIsWorkedOnceInBandsOfItsWidth) {
     struct Case {
         QRect area;
-        int leastRows;
+        qint64 leastPixels;
         int helpers;
         size_t mostBands;
     };
     const Case cases[] = {
-        {QRect(0, 0, 1100, 650), 32, 3, 12},  // a few bands a thread
-        {QRect(5, 7, 40, 325), 16, 7, 20},    // as many as the rows allow
-        {QRect(3, 100, 9, 31), 32, 3, 1},     // fewer rows than a band: one
-        {QRect(0, 0, 10, 1), 1, 3, 1},
-        {QRect(0, 0, 10, 64), 32, 0, 1},  // no helpers: one band on this thread
-        {QRect(0, -20, 30, 97), 8, 2, 9},
+        {QRect(0, 0, 1100, 650), 60'000, 3, 11},  // as many as the pixels allow
+        {QRect(5, 7, 550, 325), 1'000, 7, 24},    // a few bands a thread
+        {QRect(3, 100, 9, 31), 1'000, 3, 1},      // fewer pixels than a band: one
+        {QRect(0, 0, 10, 3), 1, 7, 3},            // no band less than a row
+        {QRect(0, 0, 100, 640), 1'000, 0, 1},     // no helpers: one band on this thread
+        {QRect(0, -20, 30, 97), 240, 2, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.area.y() << "+" << c.area.height() << " rows, " << c.helpers << " helpers");
@@ -45,7 +45,7 @@ TEST(BandWork, EveryRowOfTheAreaIsWorkedOnceInBandsOfItsWidth) {
         std::mutex lock;
         std::map<int, int> rows;
         std::vector<QRect> bands;
-        inBands(c.area, c.leastRows, [&](const QRect& band) {
+        inBands(c.area, c.leastPixels, [&](const QRect& band) {
             const std::lock_guard held(lock);
             bands.push_back(band);
             for (int y = band.top(); y <= band.bottom(); ++y) ++rows[y];
@@ -54,7 +54,7 @@ TEST(BandWork, EveryRowOfTheAreaIsWorkedOnceInBandsOfItsWidth) {
         for (const QRect& band : bands) {
             EXPECT_EQ(band.left(), c.area.left());
             EXPECT_EQ(band.width(), c.area.width());
-            if (bands.size() > 1) EXPECT_GE(band.height(), c.leastRows);
+            if (bands.size() > 1) EXPECT_GE(qint64(band.height() + 1) * band.width(), c.leastPixels);
         }
         ASSERT_EQ(rows.size(), size_t(c.area.height()));
         EXPECT_EQ(rows.begin()->first, c.area.top());
@@ -77,7 +77,7 @@ TEST(BandWork, TheCallerWorksOnWhileHelpersTakeBandsAndFinishWaitsForThem) {
     std::vector<std::thread::id> workers;
     int rows = 0;
     {
-        BandWork work(QRect(0, 0, 4, 400), 10, [&](const QRect& band) {
+        BandWork work(QRect(0, 0, 4, 400), 40, [&](const QRect& band) {
             const std::lock_guard held(lock);
             workers.push_back(std::this_thread::get_id());
             rows += band.height();
@@ -92,7 +92,7 @@ TEST(BandWork, TheCallerWorksOnWhileHelpersTakeBandsAndFinishWaitsForThem) {
 TEST(BandWork, ABandThatThrowsIsThrownByFinishOnceTheOthersAreDone) {
     const HelpersSet helpers(3);
     std::atomic<int> rows{0};
-    BandWork work(QRect(0, 0, 4, 200), 10, [&](const QRect& band) {
+    BandWork work(QRect(0, 0, 4, 200), 40, [&](const QRect& band) {
         if (band.top() == 0) throw std::runtime_error("no memory for the band");
         rows += band.height();
     });

@@ -128,13 +128,15 @@ struct BandWork::Shared {
     }
 };
 
-BandWork::BandWork(const QRect& area, int leastRows, std::function<void(const QRect&)> work)
+BandWork::BandWork(const QRect& area, qint64 leastPixels, std::function<void(const QRect&)> work)
     : shared_(std::make_shared<Shared>()) {
     shared_->area = area;
     shared_->work = std::move(work);
     if (area.isEmpty()) return;
     const int helpers = BandWork::helpers();
-    shared_->bands = helpers == 0 ? 1 : std::clamp(area.height() / std::max(1, leastRows), 1, (helpers + 1) * kBandsPerThread);
+    const qint64 pixels = qint64(area.width()) * area.height();
+    const qint64 most = std::min<qint64>(area.height(), (helpers + 1) * kBandsPerThread);
+    shared_->bands = helpers == 0 ? 1 : int(std::clamp<qint64>(pixels / std::max<qint64>(1, leastPixels), 1, most));
     const int helping = std::min(helpers, shared_->bands - 1);
     for (int i = 0; i < helping; ++i) bandPool().start([shared = shared_] { shared->takeBands(); });
 }
@@ -151,8 +153,8 @@ int BandWork::helpers() { return bandPool().helpers(); }
 
 void BandWork::setHelpers(int count) { bandPool().setHelpers(count); }
 
-void inBands(const QRect& area, int leastRows, const std::function<void(const QRect&)>& work) {
-    BandWork(area, leastRows, work).finish();
+void inBands(const QRect& area, qint64 leastPixels, const std::function<void(const QRect&)>& work) {
+    BandWork(area, leastPixels, work).finish();
 }
 
 PictureMemory::PictureMemory(QImage& picture)

@@ -11,11 +11,12 @@ namespace lumora {
 // Pixel work on the rows of a large part shared with helper threads: `work` is called once for each
 // band of the area's rows, on whichever thread is free, while the calling thread goes on with work
 // of its own; finish() joins in and returns when every band is done. The bands of one area never
-// share a row, so work that writes only its band's rows needs no lock. A small area is one band,
-// done by finish() on the calling thread.
+// share a row, so work that writes only its band's rows needs no lock. A band holds `leastPixels`
+// at least (less a row), so an area smaller than that is one band, done by finish() on the calling
+// thread: waking a helper costs more than a small part's work.
 class BandWork {
 public:
-    BandWork(const QRect& area, int leastRows, std::function<void(const QRect&)> work);
+    BandWork(const QRect& area, qint64 leastPixels, std::function<void(const QRect&)> work);
     ~BandWork();
     BandWork(const BandWork&) = delete;
     BandWork& operator=(const BandWork&) = delete;
@@ -33,7 +34,7 @@ private:
 };
 
 // Work on the area's rows in bands, returning when all are done.
-void inBands(const QRect& area, int leastRows, const std::function<void(const QRect&)>& work);
+void inBands(const QRect& area, qint64 leastPixels, const std::function<void(const QRect&)>& work);
 
 // A picture's memory as a helper thread paints it: each call gives a QImage of its own over the same
 // pixels. Threads must not share one QImage even for different rows, since its non-const accessors

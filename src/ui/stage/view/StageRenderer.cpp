@@ -307,9 +307,12 @@ bool sameBody(const std::optional<DMXRenderer::Emission>& drawn, const DMXRender
 // Light that has not changed for this many prepares joins the still sum.
 constexpr int kStillAfter = 8;
 
-// The fewest rows in a band a helper thread takes: less is not worth the hand-over.
-constexpr int kLeastLightRows = 16;
-constexpr int kLeastPictureRows = 32;
+// The fewest pixels in a band a helper thread takes, about a tenth of a millisecond's work: less is
+// not worth waking it, and the few moving lights of most redraws are drawn on the calling thread.
+// Summing the still light costs several times as much a pixel as copying it.
+constexpr qint64 kLeastStillSumPixels = 20'000;
+constexpr qint64 kLeastLightPixels = 60'000;
+constexpr qint64 kLeastPicturePixels = 100'000;
 
 }  // namespace
 
@@ -600,7 +603,7 @@ void StageRenderer::drawPrepared() {
     }
     if (stillWhole) lightRows = still_.rect();
     const PictureMemory stillMemory(still_), lightMemory(light_);
-    BandWork light(lightRows, kLeastLightRows, [&](const QRect& band) {
+    BandWork light(lightRows, stillWhole ? kLeastStillSumPixels : kLeastLightPixels, [&](const QRect& band) {
         QImage still = stillMemory.image(), lit = lightMemory.image();
         if (stillWhole) sumStill(still, band);
         // Parts whose light overlaps are summed in turn, as the picture's parts are drawn.
@@ -617,7 +620,7 @@ void StageRenderer::drawPrepared() {
     light.finish();
     const PictureMemory pictureMemory(picture_);
     for (const QRect& part : pending_)
-        inBands(part, kLeastPictureRows, [&](const QRect& band) {
+        inBands(part, kLeastPicturePixels, [&](const QRect& band) {
             QImage picture = pictureMemory.image();
             layOver(picture, band);
         });
