@@ -96,9 +96,8 @@ struct BandWork::Shared {
     std::exception_ptr failure;  // the first that a band threw, thrown again by finish()
 
     QRect band(int i) const {
-        const int rows = area.height();
-        const int top = area.top() + int(qint64(rows) * i / bands), bottom = area.top() + int(qint64(rows) * (i + 1) / bands) - 1;
-        return QRect(QPoint(area.left(), top), QPoint(area.right(), bottom));
+        const auto rowAt = [&](int k) { return area.top() + int(qint64(area.height()) * k / bands); };
+        return QRect(QPoint(area.left(), rowAt(i)), QPoint(area.right(), rowAt(i + 1) - 1));
     }
 
     // Takes bands until none is left; a helper that starts late finds none and leaves `work` alone.
