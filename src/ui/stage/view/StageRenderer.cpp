@@ -212,10 +212,10 @@ const StageMarks& StageRenderer::marks(const StageFrameCopy& frame) {
     return marksFor(shownEmissions(frame.emissions, frame.preview));
 }
 
-const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
-                                   std::optional<QColor> ground) {
+bool StageRenderer::layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
+                          std::optional<QColor> ground) {
     const QSize pixels = (camera_.size() * pixelRatio).toSize().expandedTo(QSize(1, 1));
-    if (fresh && image.size() == pixels && image.devicePixelRatio() == pixelRatio) return image;
+    if (fresh && image.size() == pixels && image.devicePixelRatio() == pixelRatio) return false;
     const QImage::Format format = ground ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     if (image.size() != pixels || image.format() != format) image = QImage(pixels, format);
     image.setDevicePixelRatio(pixelRatio);
@@ -225,7 +225,7 @@ const QImage& StageRenderer::layer(QImage& image, bool& fresh, const StageScene&
     p.setRenderHint(QPainter::Antialiasing, true);
     paintScene(p, scene);
     fresh = true;
-    return image;
+    return true;
 }
 
 namespace {
@@ -559,9 +559,8 @@ void StageRenderer::drawPrepared() {
     if (pending_.empty() || !marks_) return;
     layer(staticLayer_, staticLayerFresh_, staticScene(), ratio_, stageGround());
     if (hasScreens_) {
-        layer(membersLayer_, membersLayerFresh_, memberScene(), ratio_);
         // The layer is mostly clear: blending only where it has paint spares a pass over the picture.
-        membersBox_ = pictureBox(memberScene());
+        if (layer(membersLayer_, membersLayerFresh_, memberScene(), ratio_)) membersBox_ = pictureBox(memberScene());
     }
     if (hasScreens_ && screensStandStill() && !stillScreensLayerFresh_) {
         // Painted as a part of the picture is, clip and all (a clip changes the painter's edges),

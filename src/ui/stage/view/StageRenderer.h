@@ -135,8 +135,9 @@ private:
     const StageMarks& marksFor(const StageEmissions& shown);
     // A scene that changes only with the show, camera or options, painted once into a picture of the
     // view's size and pixel ratio; later redraws copy the picture. On a `ground` the picture is opaque.
-    const QImage& layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
-                        std::optional<QColor> ground = std::nullopt);
+    // Whether it was painted again.
+    bool layer(QImage& image, bool& fresh, const StageScene& scene, double pixelRatio,
+               std::optional<QColor> ground = std::nullopt);
     void buildAll(const StageEmissions& shown, double redrawTime, bool hazeBursting);
     // Its light made ready again, and its body when `body`.
     void drawFixture(FixtureDrawing& drawing, const PatchedFixture& fixture, const DMXRenderer::Emission* emission,
