@@ -121,7 +121,7 @@ TEST(MediaAttributes, ADownloadKeepsItsOriginFromCurl) {
     mediatest::writeFile(dir.path() + "/served.png", "png");
     QProcess server;
     server.setWorkingDirectory(dir.path());
-    server.start("python3", {"-m", "http.server", "--bind", "127.0.0.1", "0"});
+    server.start("python3", {"-u", "-m", "http.server", "--bind", "127.0.0.1", "0"});
     ASSERT_TRUE(server.waitForStarted());
     QString port;
     for (int i = 0; i < 100 && port.isEmpty(); ++i) {
