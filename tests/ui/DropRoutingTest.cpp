@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "ui/main/DropRouting.h"
+#include "ui/patch/logic/DropRouting.h"
 
 using namespace lumora;
 using R = DropRouting::Route;

@@ -7,7 +7,7 @@
 #include "ui/inspector/controls/ColorControls.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorCards.h"
-#include "ui/backdrops/ScreenColorRow.h"
+#include "ui/inspector/ScreenColorRow.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/inspector/rules/CardPlan.h"

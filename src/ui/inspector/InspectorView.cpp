@@ -8,8 +8,8 @@
 
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
-#include "ui/backdrops/MediaSection.h"
-#include "ui/backdrops/ScreensSection.h"
+#include "ui/inspector/MediaSection.h"
+#include "ui/inspector/ScreensSection.h"
 #include "ui/inspector/InspectorCards.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/rules/CardPlan.h"

@@ -10,7 +10,7 @@
 #include <QUuid>
 #include <QWidget>
 
-#include "ui/main/DropRouting.h"
+#include "ui/patch/logic/DropRouting.h"
 #include "ui/stage/MainViewState.h"
 #include "ui/kit/WindowEnvironment.h"
 

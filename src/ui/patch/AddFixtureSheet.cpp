@@ -28,7 +28,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/WidgetKit.h"
-#include "ui/main/DropRouting.h"
+#include "ui/patch/logic/DropRouting.h"
 #include "ui/patch/PatchStepper.h"
 #include "ui/patch/PatchWindow.h"
 #include "ui/patch/logic/PatchTexts.h"

@@ -20,7 +20,7 @@
 #include "ui/chart/ChartImportView.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
-#include "ui/main/DropRouting.h"
+#include "ui/patch/logic/DropRouting.h"
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/patch/FixtureBuilderSheet.h"
 

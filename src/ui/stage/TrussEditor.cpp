@@ -17,7 +17,7 @@
 
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
-#include "ui/inspector/TrussFields.h"
+#include "ui/stage/TrussFields.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"

@@ -9,7 +9,7 @@
 #include "ui/inspector/rules/PixelGrid.h"
 #include "ui/inspector/rules/SelectionTexts.h"
 #include "ui/inspector/rules/StageBeamRules.h"
-#include "ui/inspector/rules/TrussRules.h"
+#include "ui/stage/TrussRules.h"
 
 using namespace lumora;
 

@@ -19,7 +19,7 @@
 #include "media/show/MediaImportService.h"
 #include "store/ShowStore.h"
 #include "support/QuietStore.h"
-#include "ui/backdrops/ScreensSection.h"
+#include "ui/inspector/ScreensSection.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/media/MediaPanel.h"
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "model/screens/Backdrop.h"
-#include "ui/backdrops/BackdropControls.h"
+#include "ui/inspector/BackdropControls.h"
 
 class QVBoxLayout;
 

@@ -1,4 +1,4 @@
-#include "ui/inspector/rules/TrussRules.h"
+#include "ui/stage/TrussRules.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/backdrops/BackdropEditor.h"
+#include "ui/inspector/BackdropEditor.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "engine/EngineRigs.h"
 #include "engine/RigBuilders.h"
 #include "model/show/ShowFile.h"
-#include "ui/backdrops/ScreenColorRow.h"
+#include "ui/inspector/ScreenColorRow.h"
 #include "ui/inspector/InspectorContext.h"
 
 namespace lumora::screencolourrow {

@@ -1,4 +1,4 @@
-#include "ui/backdrops/ScreensSection.h"
+#include "ui/inspector/ScreensSection.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,7 +15,7 @@
 
 #include "model/show/ShowFile.h"
 #include "store/ShowStore.h"
-#include "ui/backdrops/BackdropEditor.h"
+#include "ui/inspector/BackdropEditor.h"
 #include "ui/inspector/InspectorCard.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/kit/ElidedLabel.h"

@@ -1,4 +1,4 @@
-#include "ui/backdrops/BackdropControls.h"
+#include "ui/inspector/BackdropControls.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/backdrops/ScreenColorRow.h"
+#include "ui/inspector/ScreenColorRow.h"
 
 #include <mutex>
 #include <set>

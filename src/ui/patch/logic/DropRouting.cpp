@@ -1,4 +1,4 @@
-#include "ui/main/DropRouting.h"
+#include "ui/patch/logic/DropRouting.h"
 
 #include <stdexcept>
 

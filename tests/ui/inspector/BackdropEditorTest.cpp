@@ -18,7 +18,7 @@
 #include "WindowTestSupport.h"
 #include "model/show/ShowFile.h"
 #include "store/UndoRegistrar.h"
-#include "ui/backdrops/BackdropEditor.h"
+#include "ui/inspector/BackdropEditor.h"
 #include "ui/inspector/InspectorContext.h"
 #include "ui/inspector/LevelSlider.h"
 #include "ui/kit/Palette.h"

@@ -1,4 +1,4 @@
-#include "ui/inspector/TrussFields.h"
+#include "ui/stage/TrussFields.h"
 
 #include <cmath>
 #include <functional>
@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "store/ShowStore.h"
-#include "ui/inspector/rules/TrussRules.h"
+#include "ui/stage/TrussRules.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"

@@ -1,4 +1,4 @@
-#include "ui/backdrops/MediaSection.h"
+#include "ui/inspector/MediaSection.h"
 
 #include <QVBoxLayout>
 
