@@ -243,6 +243,34 @@ TEST(MediaAnalysisOddSizes, VideosOfAnySizeDecodeWithinTheirPictures) {
     }
 }
 
+TEST_F(MediaAnalysisCorpus, CameraSizedPicturesAreReadSmallAndReportTheirOwnSize) {
+    // A 35 MP photo and a panorama are decoded at the analysis size only; a HEIC reports its own size,
+    // not its analysis copy's.
+    QImage shot(1600, 1200, QImage::Format_RGB32);
+    shot.fill(QColor(40, 160, 60));
+    ASSERT_TRUE(shot.save(dir->filePath("shot.jpg"), "JPEG", 90));
+    struct Case {
+        const char* name;
+        bool made;
+        qint64 width, height;
+        QSize analysed;
+    } cases[] = {
+        {"camera.jpg", ffmpeg({"-f", "lavfi", "-i", "testsrc=size=7000x5000", "-frames:v", "1", at("camera.jpg")}), 7000, 5000, {512, 366}},
+        {"panorama.jpg", ffmpeg({"-f", "lavfi", "-i", "testsrc=size=12000x8000", "-frames:v", "1", at("panorama.jpg")}), 12000, 8000, {512, 341}},
+        {"shot.heic", mediatest::runProgram("heif-enc", {"-q", "50", dir->filePath("shot.jpg"), "-o", at("shot.heic")}).status == 0,
+         1600, 1200, {512, 384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.made);
+        const MediaAnalysis a = MediaAnalysis::analyzePicture(at(c.name), {});
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.height, c.height);
+        EXPECT_EQ(a.frames.at(0).size(), c.analysed);
+        EXPECT_FALSE(a.colors.empty());
+    }
+}
+
 TEST_F(MediaAnalysisCorpus, CancellingStopsAVideo) {
     need("pal.mp4");
     MediaAnalysisControl control;
