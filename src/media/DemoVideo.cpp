@@ -105,9 +105,17 @@ QString writeVideo(const QString& target, int width, int height, int fps, bool l
                                                                    nullptr, nullptr));
     if (!scale) throw Failure();
 
+    // The scaler reads whole vectors, past the end of a row whose width is no multiple of its step:
+    // the picture is drawn into a frame of FFmpeg's own padding.
+    std::unique_ptr<AVFrame, FrameDeleter> pixels(av_frame_alloc());
+    if (!pixels) throw Failure();
+    pixels->format = AV_PIX_FMT_BGRA;
+    pixels->width = width;
+    pixels->height = height;
+    check(av_frame_get_buffer(pixels.get(), 0));
     // Each column one colour, every row alike: blue, green, red, 255 in memory.
-    const int stride = width * 4;
-    std::vector<uint8_t> bgra(size_t(stride) * size_t(height));
+    const int stride = pixels->linesize[0];
+    uint8_t* const bgra = pixels->data[0];
     const int frames = frameCount(fps, seconds);
     for (int k = 0; k < frames; ++k) {
         const double t = double(k) / frames;
@@ -118,9 +126,7 @@ QString writeVideo(const QString& target, int width, int height, int fps, bool l
             for (int y = 0; y < height; ++y) std::copy_n(pixel, 4, &bgra[size_t(y) * stride + 4 * size_t(x)]);
         }
         check(av_frame_make_writable(frame.get()));
-        const uint8_t* source[1] = {bgra.data()};
-        const int sourceStride[1] = {stride};
-        sws_scale(scale.get(), source, sourceStride, 0, height, frame->data, frame->linesize);
+        sws_scale(scale.get(), pixels->data, pixels->linesize, 0, height, frame->data, frame->linesize);
         frame->pts = k;
         check(avcodec_send_frame(codec.get(), frame.get()));
         drain(codec.get(), out.get(), stream, packet.get());

@@ -53,15 +53,21 @@ Probe probe(const QString& path) {
             while (avcodec_receive_frame(codec, frame) == 0) {
                 if (first) {
                     first = false;
-                    QImage rgb(frame->width, frame->height, QImage::Format_RGB32);
-                    SwsContext* scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                                                       frame->width, frame->height, AV_PIX_FMT_BGRA,
-                                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
-                    uint8_t* target[1] = {rgb.bits()};
-                    const int stride[1] = {int(rgb.bytesPerLine())};
-                    sws_scale(scale, frame->data, frame->linesize, 0, frame->height, target, stride);
-                    sws_freeContext(scale);
-                    result.firstFramePixel = rgb.pixel(0, frame->height / 2);
+                    // The scaler writes whole vectors: into a frame of FFmpeg's own padding.
+                    AVFrame* rgb = av_frame_alloc();
+                    rgb->format = AV_PIX_FMT_BGRA;
+                    rgb->width = frame->width;
+                    rgb->height = frame->height;
+                    if (av_frame_get_buffer(rgb, 0) == 0) {
+                        SwsContext* scale = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                                                           frame->width, frame->height, AV_PIX_FMT_BGRA,
+                                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
+                        sws_scale(scale, frame->data, frame->linesize, 0, frame->height, rgb->data, rgb->linesize);
+                        sws_freeContext(scale);
+                        const uint8_t* p = rgb->data[0] + ptrdiff_t(frame->height / 2) * rgb->linesize[0];
+                        result.firstFramePixel = qRgb(p[2], p[1], p[0]);
+                    }
+                    av_frame_free(&rgb);
                 }
                 ++result.frames;
             }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "MediaTestFiles.h"
+#include "media/clips/ClipFrameSource.h"
 #include "media/index/MediaAnalysis.h"
 #include "model/media/MediaSourceFile.h"
 
@@ -182,6 +183,92 @@ TEST_F(MediaAnalysisCorpus, PicturesBeyondTheLimitsAreRefusedBeforeDecoding) {
     // A PNG header that claims 20000×20000: refused from its size alone.
     ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=red:size=20000x16:duration=0.04", "-frames:v", "1", huge}));
     EXPECT_THROW(MediaAnalysis::analyzePicture(huge, {}), MediaIndexError);
+}
+
+// Pixels of a picture that are not the clip's red.
+int notRed(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += !(qRed(p) > 200 && qGreen(p) < 50 && qBlue(p) < 50);
+        }
+    return count;
+}
+
+// Pictures whose rows are no multiple of the scaler's vector step: every pixel is converted, and
+// none written past the end of the picture (run under AddressSanitizer).
+TEST(MediaAnalysisOddSizes, VideosOfAnySizeDecodeWithinTheirPictures) {
+    QTemporaryDir dir;
+    // x264 takes odd sides in 4:4:4 only.
+    struct Case {
+        int width, height;
+        const char* pixels;
+        QSize analysed, clipped;  // at 512 for the index, at 64 for the clip editor
+    } cases[] = {
+        {1, 1, "yuv444p", {1, 1}, {1, 1}},
+        {3, 5, "yuv444p", {3, 5}, {3, 5}},
+        {2, 2, "yuv420p", {2, 2}, {2, 2}},
+        {18, 8, "yuv420p", {18, 8}, {18, 8}},
+        {90, 160, "yuv420p", {90, 160}, {36, 64}},
+        {160, 90, "yuv420p", {160, 90}, {64, 36}},
+        {96, 96, "yuv420p", {96, 96}, {64, 64}},
+        {4097, 9, "yuv444p", {512, 1}, {64, 1}},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("%1x%2-%3").arg(c.width).arg(c.height).arg(c.pixels);
+        SCOPED_TRACE(name.toStdString());
+        const QString clip = dir.filePath(name + ".mp4");
+        const QString red = QStringLiteral("testsrc=size=%1x%2:rate=25:duration=1,lutrgb=r=255:g=0:b=0").arg(c.width).arg(c.height);
+        ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", red, "-c:v", "libx264", "-qp", "0", "-pix_fmt", c.pixels, clip}));
+        const MediaAnalysis a = MediaAnalysis::analyzeVideo(clip, {});
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.height, c.height);
+        ASSERT_EQ(a.frames.size(), 3u);
+        for (const QImage& frame : a.frames) {
+            EXPECT_EQ(frame.size(), c.analysed);
+            EXPECT_EQ(notRed(frame), 0);
+        }
+        ASSERT_TRUE(a.thumbnail);
+        EXPECT_EQ(a.colors.size(), 1u);
+
+        const auto source = ffmpegClipSource(clip, 64)([] { return false; });
+        ASSERT_TRUE(source->open());
+        for (const double t : {0.0, 0.52, 0.96}) {
+            const std::optional<QImage> frame = source->frameAt(t);
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->size(), c.clipped);
+            EXPECT_EQ(notRed(*frame), 0);
+        }
+    }
+}
+
+TEST_F(MediaAnalysisCorpus, CameraSizedPicturesAreReadSmallAndReportTheirOwnSize) {
+    // A 35 MP photo and a panorama are decoded at the analysis size only; a HEIC reports its own size,
+    // not its analysis copy's.
+    QImage shot(1600, 1200, QImage::Format_RGB32);
+    shot.fill(QColor(40, 160, 60));
+    ASSERT_TRUE(shot.save(dir->filePath("shot.jpg"), "JPEG", 90));
+    struct Case {
+        const char* name;
+        bool made;
+        qint64 width, height;
+        QSize analysed;
+    } cases[] = {
+        {"camera.jpg", ffmpeg({"-f", "lavfi", "-i", "testsrc=size=7000x5000", "-frames:v", "1", at("camera.jpg")}), 7000, 5000, {512, 366}},
+        {"panorama.jpg", ffmpeg({"-f", "lavfi", "-i", "testsrc=size=12000x8000", "-frames:v", "1", at("panorama.jpg")}), 12000, 8000, {512, 341}},
+        {"shot.heic", mediatest::runProgram("heif-enc", {"-q", "50", dir->filePath("shot.jpg"), "-o", at("shot.heic")}).status == 0,
+         1600, 1200, {512, 384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.made);
+        const MediaAnalysis a = MediaAnalysis::analyzePicture(at(c.name), {});
+        EXPECT_EQ(a.width, c.width);
+        EXPECT_EQ(a.height, c.height);
+        EXPECT_EQ(a.frames.at(0).size(), c.analysed);
+        EXPECT_FALSE(a.colors.empty());
+    }
 }
 
 TEST_F(MediaAnalysisCorpus, CancellingStopsAVideo) {

@@ -33,14 +33,22 @@ using video::OpenFile;
 using video::roundedSide;
 
 
-QImage heifImage(const QString& path, const QString& reported, int analysisSize) {
+// The analysis copy of a HEIF picture, and the picture's own size as shown (its turns applied).
+struct HeifPicture {
+    QImage image;
+    qint64 width = 0, height = 0;
+};
+
+HeifPicture heifImage(const QString& path, const QString& reported, int analysisSize) {
     heif_context* context = heif_context_alloc();
     heif_image_handle* handle = nullptr;
     heif_image* image = nullptr;
     QImage out;
+    int w = 0, h = 0;
     if (heif_context_read_from_file(context, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok &&
         heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok) {
-        const int w = heif_image_handle_get_width(handle), h = heif_image_handle_get_height(handle);
+        w = heif_image_handle_get_width(handle);
+        h = heif_image_handle_get_height(handle);
         if (w > 0 && h > 0 && w <= MediaAnalysis::largestSide && h <= MediaAnalysis::largestSide &&
             heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code == heif_error_Ok) {
             int stride = 0;
@@ -55,7 +63,7 @@ QImage heifImage(const QString& path, const QString& reported, int analysisSize)
     if (handle) heif_image_handle_release(handle);
     heif_context_free(context);
     if (out.isNull()) throw MediaIndexError::unreadable(reported);
-    return MediaAnalysis::scaledDown(out, analysisSize);
+    return {MediaAnalysis::scaledDown(out, analysisSize), w, h};
 }
 
 bool isHeif(const QString& path) {
@@ -122,7 +130,10 @@ MediaAnalysis MediaAnalysis::analyzePicture(const QString& path, const MediaAnal
     qint64 width = 0, height = 0;
     QImage analysis;
     if (isHeif(path)) {
-        analysis = heifImage(file.procPath(), path, options.analysisSize);
+        HeifPicture heif = heifImage(file.procPath(), path, options.analysisSize);
+        analysis = std::move(heif.image);
+        width = heif.width;
+        height = heif.height;
     } else {
         QFile device;
         if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) throw MediaIndexError::unreadable(path);
@@ -130,20 +141,25 @@ MediaAnalysis MediaAnalysis::analyzePicture(const QString& path, const MediaAnal
         reader.setAutoTransform(true);
         const QSize stored = reader.size();
         if (stored.isValid()) {
-            // Refused before decoding: Qt would refuse it anyway past its allocation limit, and a
-            // huge picture is no backdrop.
-            const double megabytes = double(stored.width()) * double(stored.height()) * 4 / (1024.0 * 1024.0);
-            if (stored.width() > largestSide || stored.height() > largestSide ||
-                (QImageReader::allocationLimit() > 0 && megabytes > QImageReader::allocationLimit()))
-                throw MediaIndexError::unreadable(path);
+            // A huge picture is no backdrop.
+            if (stored.width() > largestSide || stored.height() > largestSide) throw MediaIndexError::unreadable(path);
             width = stored.width();
             height = stored.height();
             if (reader.transformation() & QImageIOHandler::TransformationRotate90) std::swap(width, height);
+            // JPEG and PNG decode straight to the small copy, and are judged by its size; other
+            // formats decode whole, then scale.
+            QSize decoded = stored;
             const int longer = std::max(stored.width(), stored.height());
             if (longer > options.analysisSize) {
                 const double s = double(options.analysisSize) / longer;
-                reader.setScaledSize(QSize(int(roundedSide(stored.width() * s)), int(roundedSide(stored.height() * s))));
+                const QSize scaled(int(roundedSide(stored.width() * s)), int(roundedSide(stored.height() * s)));
+                if (reader.supportsOption(QImageIOHandler::ScaledSize)) decoded = scaled;
+                reader.setScaledSize(scaled);
             }
+            // Refused before decoding: Qt would refuse what it decodes past its allocation limit.
+            const double megabytes = double(decoded.width()) * double(decoded.height()) * 4 / (1024.0 * 1024.0);
+            if (QImageReader::allocationLimit() > 0 && megabytes > QImageReader::allocationLimit())
+                throw MediaIndexError::unreadable(path);
         }
         if (!reader.read(&analysis) || analysis.isNull()) throw MediaIndexError::unreadable(path);
         analysis = scaledDown(analysis, options.analysisSize);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <unistd.h>
@@ -66,6 +67,7 @@ public:
     ~Decoding() {
         av_frame_free(&ahead);
         av_frame_free(&best);
+        av_frame_free(&scaled);
         av_packet_free(&packet);
         sws_freeContext(scaler);
         avcodec_free_context(&codec);
@@ -212,10 +214,25 @@ private:
         scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(f->format), tw, th, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
                                       nullptr, nullptr);
         if (!scaler) return {};
+        // The scaler writes whole vectors, past the end of a row whose width is no multiple of its
+        // step: it writes into a frame of FFmpeg's own padding, and the picture is copied out.
+        if (!scaled || scaled->width != tw || scaled->height != th) {
+            av_frame_free(&scaled);
+            scaled = av_frame_alloc();
+            if (!scaled) throw std::bad_alloc();
+            scaled->format = AV_PIX_FMT_RGBA;
+            scaled->width = tw;
+            scaled->height = th;
+            if (av_frame_get_buffer(scaled, 0) < 0) {
+                av_frame_free(&scaled);
+                return {};
+            }
+        }
+        if (sws_scale(scaler, f->data, f->linesize, 0, h, scaled->data, scaled->linesize) <= 0) return {};
         QImage image(tw, th, QImage::Format_RGBA8888);
-        uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-        int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-        sws_scale(scaler, f->data, f->linesize, 0, h, planes, strides);
+        if (image.isNull()) return {};
+        for (int y = 0; y < th; ++y)
+            std::memcpy(image.scanLine(y), scaled->data[0] + ptrdiff_t(y) * scaled->linesize[0], size_t(tw) * 4);
         const int angle = rotation();
         // The display matrix turns counter-clockwise; the picture is shown turned back.
         if (angle != 0) image = image.transformed(QTransform().rotate(-angle));
@@ -232,6 +249,7 @@ private:
     AVFrame* best = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    AVFrame* scaled = nullptr;  // the scaler's padded output, reused while the size holds
     int maxSide = 512;
     int64_t position = AV_NOPTS_VALUE;
     int64_t bestTime = AV_NOPTS_VALUE;
