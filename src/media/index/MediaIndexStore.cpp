@@ -255,6 +255,15 @@ void MediaIndexStore::startAfresh() {
     makeTables(asksFullText);
 }
 
+void MediaIndexStore::foldLog() {
+    std::lock_guard guard(mutex);
+    try {
+        db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const MediaIndexError&) {
+        // A search reading meanwhile keeps the log for now; the next run folds it.
+    }
+}
+
 int MediaIndexStore::timesSetAside() const {
     std::lock_guard guard(asideMutex);
     return asideCount;

@@ -118,6 +118,9 @@ public:
     // Moves the file aside as ".unreadable" and opens an empty index in its place; throws when
     // the new one cannot be made either.
     void startAfresh();
+    // Folds the write-ahead log into the file and empties it: a run's many small transactions
+    // would otherwise keep up to 4 MB of log beside an index of a few hundred kilobytes.
+    void foldLog();
     // How many times this store has moved a file aside (at open and since), and why it last did.
     int timesSetAside() const;
     QString whySetAside() const;

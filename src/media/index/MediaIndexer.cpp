@@ -619,6 +619,7 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
         }
         indexStore->setMetaValue(QStringLiteral("embedding"), rawText(embedder->kind()) + u' ' + version);
         indexStore->setMetaValue(QStringLiteral("indexedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        indexStore->foldLog();
         cancelledLater = cancelled;
     }
     checkIndex();

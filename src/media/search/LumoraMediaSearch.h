@@ -77,7 +77,7 @@ public:
     // After a run that found the index's disk full: how often the free space is looked at, and
     // how much must have come back for every folder to be read again.
     static constexpr double spaceCheckInterval = 30;
-    static constexpr qint64 spaceToRetry = 1 << 20;
+    static constexpr qint64 spaceToRetry = 256 << 10;
 
     LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaFolderSettingsStore> settingsStore,
                       std::shared_ptr<const MediaEmbedder> embedder, std::shared_ptr<const MediaLabeller> labeller, bool watches,
