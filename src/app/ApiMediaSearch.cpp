@@ -123,6 +123,8 @@ QString emptySearchNote(const QString& sentence, const LumoraMediaSearch& search
         return QStringLiteral("Nothing in %1 indexed items matches “%2”, even with its filters let go. Try other words.")
             .arg(search.itemCount())
             .arg(sentence);
+    // An index that could not be opened, read or written is not an empty one.
+    if (const std::optional<QString> problem = search.problem()) return *problem;
     if (search.folders().empty()) return QStringLiteral("The media index is empty: no media folders are set up (Settings ▸ Media in Lumora).");
     if (!search.status().indexing) return QStringLiteral("The media folders have no pictures or videos in them.");
     return QStringLiteral("The media index is still being made: ") + search.status().line;

@@ -113,6 +113,7 @@ void addDemoSceneSet(ShowStore& store) {
 DemoStore::DemoStore() : settings(std::make_unique<InMemorySettingsStore>()), network(std::make_unique<OfflineNetwork>()) {
     ShowStore::Options options;
     options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
+    options.mediaFolder = media.filePath(QStringLiteral("Media"));
     ShowStore::Environment env;
     env.settings = settings.get();
     env.network = network.get();

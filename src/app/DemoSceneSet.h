@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "model/core/Date.h"
 
 namespace lumora {
@@ -23,6 +26,8 @@ struct DemoStore {
     ~DemoStore();
     DemoStore(const DemoStore&) = delete;
     DemoStore& operator=(const DemoStore&) = delete;
+    // Its imported media, gone with it rather than left in the temporary folder.
+    QTemporaryDir media{QDir::tempPath() + QStringLiteral("/Lumora-snapshot-media-XXXXXX")};
     std::unique_ptr<InMemorySettingsStore> settings;
     // Its output never reaches the wire.
     std::unique_ptr<OfflineNetwork> network;

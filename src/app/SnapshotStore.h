@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -23,6 +24,7 @@ struct SnapshotStore {
     explicit SnapshotStore(StoreServices services = {}) {
         ShowStore::Options options;
         options.library = std::make_unique<FixtureLibrary>(QDir::tempPath() + "/lumora-snapshot-profiles");
+        options.mediaFolder = media.filePath(QStringLiteral("Media"));
         ShowStore::Environment env;
         env.settings = &settings;
         env.network = &network;
@@ -43,6 +45,9 @@ struct SnapshotStore {
         store->engine().start(quiet);
     }
 
+    // The media the groups import, gone with the group: an untitled show's own folder in the
+    // temporary folder would stay there after every run.
+    QTemporaryDir media{QDir::tempPath() + QStringLiteral("/Lumora-snapshot-media-XXXXXX")};
     InMemorySettingsStore settings;
     // The demo show sends from the start; pictures are no reason to light a church's fixtures.
     OfflineNetwork network;

@@ -249,6 +249,20 @@ TEST(ApiMediaSearch, NothingFoundSaysWhy) {
         IndexedFolder empty([](const QString&) {});
         EXPECT_EQ(LumoraAPI::searchMedia({{"q", "sea"}}, *h.store, empty.search.get()).value("note").toString(),
                   "The media folders have no pictures or videos in them.");
+        // A run that could not write is no empty folder.
+        empty.search->finishRun(std::nullopt, {}, MediaIndexError::unwritable("No space left on device"));
+        EXPECT_EQ(LumoraAPI::searchMedia({{"q", "sea"}}, *h.store, empty.search.get()).value("note").toString(),
+                  "The media index couldn't be written: No space left on device");
+    }
+    {
+        // Nor is an index that could not be opened.
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/MediaIndex/MediaIndex.sqlite"));
+        LumoraMediaSearch blocked(dir.path() + "/MediaIndex",
+                                  std::make_unique<MemoryMediaFolderSettings>(MediaFolderSettings{{{"folder-1", dir.path(), "Loops"}}}),
+                                  std::make_shared<NoMediaEmbedder>(), nullptr, false, std::nullopt);
+        EXPECT_EQ(LumoraAPI::searchMedia({{"q", "sea"}}, *h.store, &blocked).value("note").toString(),
+                  "The media index couldn't be opened: unable to open database file");
     }
 }
 

@@ -78,14 +78,17 @@ struct Harness {
     std::unique_ptr<LumoraMediaSearch> search;
     int runsStarted = 0;
     LumoraMediaSearch::Status lastStatus;
+    std::optional<qint64> freeBytes;  // what the index's disk has free, as the service is told
 
     explicit Harness(std::vector<MediaFolder> folders = {}, bool watches = false, std::optional<QString> indexFolder = std::nullopt,
-                     std::optional<QString> desktop = std::nullopt) {
+                     std::optional<QString> desktop = std::nullopt, std::shared_ptr<MediaFileOpener> opener = nullptr) {
         QDir().mkpath(media);
         MediaSearchEnvironment env;
         env.toMain = main.poster();
         env.tasks = &tasks;
         env.watcherLatency = 0.2;
+        env.opener = std::move(opener);
+        env.freeSpace = [this](const QString&) { return freeBytes; };
         search = std::make_unique<LumoraMediaSearch>(indexFolder.value_or(dir.path() + "/MediaIndex"),
                                                      std::make_unique<CountingFolders>(std::move(folders), &saves),
                                                      std::make_shared<NoMediaEmbedder>(), nullptr, watches, desktop, env);
@@ -149,6 +152,115 @@ TEST(LumoraMediaSearch, IdleLinesSayWhatIsIndexedWhatIsAwayAndWhatFailed) {
     // A run that failed keeps the last report, and its line.
     one.search->finishRun(std::nullopt, {});
     EXPECT_EQ(one.search->status().line, "1 item indexed. 2 files couldn't be read.");
+}
+
+// Refuses to open the files whose names say so, as a file the console may not read.
+class RefusingOpener final : public MediaFileOpener {
+public:
+    std::unique_ptr<MediaByteSource> open(const QString& path) override {
+        if (QFileInfo(path).fileName().startsWith("refused")) return nullptr;
+        return systemMediaFileOpener()->open(path);
+    }
+};
+
+TEST(LumoraMediaSearch, TheUnreadableCountIsWhatTheIndexHoldsNotOnlyTheLastRuns) {
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/A", b = dir.path() + "/B";
+    Harness h({folderAt("folder-a", a), folderAt("folder-b", b)}, false, std::nullopt, std::nullopt, std::make_shared<RefusingOpener>());
+    for (const QString& f : {a, b}) {
+        QDir().mkpath(f);
+        addPicture(f + "/fine.png", f == a ? Qt::red : Qt::blue);
+        addPicture(f + "/refused.png", Qt::green);
+        ASSERT_TRUE(mediatest::writeFile(f + "/broken.png", "no picture in " + f.toUtf8()));
+    }
+    h.search->reindex();
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->status().line, "4 items indexed. 4 files couldn't be read.");
+    // A run of one folder: the other folder's files are as unreadable as before.
+    h.search->reindex(QStringList{a});
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->lastReport()->failures.size(), 1u);
+    EXPECT_EQ(h.search->status().line, "4 items indexed. 4 files couldn't be read.");
+    // Once a folder's file reads, it is no longer counted.
+    QFile::rename(a + "/refused.png", a + "/taken.png");
+    h.search->reindex(QStringList{a});
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->status().line, "5 items indexed. 3 files couldn't be read.");
+}
+
+TEST(LumoraMediaSearch, ARunThatCouldNotWriteSaysSoAndEveryFolderIsReadAgainWhenSpaceComesBack) {
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/A", b = dir.path() + "/B";
+    QDir().mkpath(a);
+    QDir().mkpath(b);
+    addPicture(a + "/red.png", Qt::red);
+    addPicture(b + "/blue.png", Qt::blue);
+    Harness h({folderAt("folder-a", a), folderAt("folder-b", b)});
+    h.freeBytes = 1000;
+    h.search->finishRun(std::nullopt, {}, MediaIndexError::unwritable("No space left on device"));
+    EXPECT_EQ(h.search->status().line, "The media index couldn't be written: No space left on device. 0 items indexed.");
+    EXPECT_EQ(h.search->problem(), "The media index couldn't be written: No space left on device");
+    EXPECT_TRUE(h.search->waitsForSpace());
+    EXPECT_TRUE(h.search->owesEverything());
+    ASSERT_EQ(h.tasks.live(), 1);
+    EXPECT_EQ(h.tasks.tasks.back()->seconds, LumoraMediaSearch::spaceCheckInterval);
+
+    // A few bytes freed are not yet room: nothing runs.
+    h.freeBytes = 1000 + 4096;
+    h.tasks.fire();
+    EXPECT_FALSE(h.search->running());
+    // Room again: every folder is read, and the check ends.
+    h.freeBytes = 1000 + 2 * LumoraMediaSearch::spaceToRetry;
+    h.tasks.fire();
+    EXPECT_TRUE(h.search->running());
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->itemCount(), 2);
+    EXPECT_EQ(h.search->status().line, "2 items indexed.");
+    EXPECT_FALSE(h.search->problem());
+    EXPECT_FALSE(h.search->waitsForSpace());
+    EXPECT_FALSE(h.search->owesEverything());
+    EXPECT_EQ(h.tasks.live(), 0);
+
+    // After a run that failed, the next change in one folder is followed by a run of every folder.
+    h.search->finishRun(std::nullopt, {}, MediaIndexError::database("disk I/O error"));
+    EXPECT_EQ(h.search->status().line, "The media index couldn't be read or written: disk I/O error. 2 items indexed.");
+    EXPECT_FALSE(h.search->waitsForSpace()) << "only a full disk is waited for";
+    addPicture(a + "/green.png", Qt::green);
+    addPicture(b + "/white.png", Qt::white);
+    h.search->reindex(QStringList{a});
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->itemCount(), 4);
+    EXPECT_EQ(h.runsStarted, 3);
+    EXPECT_FALSE(h.search->owesEverything());
+}
+
+TEST(LumoraMediaSearch, ADamagedIndexIsMadeAgainAndTheLineSaysSo) {
+    QTemporaryDir dir;
+    const QString index = dir.path() + "/MediaIndex", loops = dir.path() + "/Loops";
+    {
+        MediaIndexStore store(index, true);
+        for (int i = 0; i < 300; ++i) {
+            MediaIndexStore::ItemRecord r;
+            r.sha = QString("%1").arg(i, 64, 10, QChar('0'));
+            store.saveDescription(r, {MediaPath{QString("/old/Loops/the picture numbered %1.png").arg(i), "folder-1", std::nullopt, {}, {}}});
+        }
+    }
+    ASSERT_TRUE(mediatest::scribble(index + "/MediaIndex.sqlite", 5 * 4096, 20 * 4096));
+    QDir().mkpath(loops);
+    addPicture(loops + "/red.png", Qt::red);
+    addPicture(loops + "/blue.png", Qt::blue);
+    const QString note = "The media index was damaged: it was put aside and made again from the folders.";
+
+    Harness h({folderAt("folder-1", loops)}, false, index);
+    ASSERT_FALSE(h.search->openError());
+    EXPECT_EQ(h.search->status().line, note + " 0 items indexed.");
+    h.search->start();
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->status().line, note + " 2 items indexed.");
+    h.search->reindex();
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->status().line, "2 items indexed.");
+    EXPECT_TRUE(QFile::exists(index + "/MediaIndex.sqlite.unreadable"));
 }
 
 TEST(LumoraMediaSearch, TheItemCountIsGroupedByTheLocale) {
@@ -283,7 +395,14 @@ TEST(LumoraMediaSearch, AnIndexThatCannotBeOpenedLeavesFoldersWorkingAndRunsOff)
     ASSERT_TRUE(mediatest::writeFile(blocker, "not a folder"));
     Harness h({}, true, blocker + "/MediaIndex");
     ASSERT_TRUE(h.search->openError());
-    EXPECT_EQ(h.search->status().line, "The media index couldn't be opened: " + *h.search->openError());
+    // SQLite's words or the folder's after the prefix, once.
+    EXPECT_EQ(h.search->status().line, "The media index couldn't be opened: can't create " + blocker + "/MediaIndex/Thumbnails");
+    EXPECT_EQ(h.search->problem(), h.search->status().line);
+    QTemporaryDir folderInTheWay;
+    ASSERT_TRUE(QDir().mkpath(folderInTheWay.path() + "/MediaIndex/MediaIndex.sqlite"));
+    Harness blocked({}, false, folderInTheWay.path() + "/MediaIndex");
+    EXPECT_EQ(blocked.search->status().line, "The media index couldn't be opened: unable to open database file");
+    EXPECT_EQ(blocked.search->problem(), blocked.search->status().line);
     EXPECT_EQ(h.search->indexer(), nullptr);
     h.search->addFolders({h.media});
     EXPECT_EQ(h.search->folders().size(), 1u);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "MediaTestFiles.h"
@@ -86,6 +87,55 @@ TEST(MediaIndexStore, AFileOfAnotherFormatOrNoDatabaseIsMovedAsideAndRebuilt) {
         EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "1");
         store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
         EXPECT_EQ(store.count(), 1);
+    }
+}
+
+// An index of a few hundred items, closed so that its log is folded into the file.
+QString filledIndex(const QString& folder) {
+    MediaIndexStore store(folder, true);
+    for (int i = 0; i < 400; ++i)
+        store.saveDescription(record(QString("%1").arg(i, 64, 10, QChar('0'))),
+                              {place(QString("/m/Loops/picture number %1 of the long evening service.png").arg(i))});
+    return store.databasePath();
+}
+
+TEST(MediaIndexStore, ADamagedIndexIsMovedAsideAndMadeAgain) {
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> damage;
+    } cases[] = {
+        {"random pages over its middle", [](const QString& db) { return mediatest::scribble(db, 5 * 4096, 20 * 4096); }},
+        {"cut short", [](const QString& db) { return QFile::resize(db, 120000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString db = filledIndex(dir.path());
+        ASSERT_GT(QFileInfo(db).size(), 25 * 4096);
+        const QString thumbnails = dir.path() + "/Thumbnails/";
+        ASSERT_TRUE(mediatest::writeFile(thumbnails + fakeSha('a') + ".jpg", "old thumbnail"));
+        ASSERT_TRUE(mediatest::writeFile(thumbnails + "notes.txt", "not ours"));
+        ASSERT_TRUE(c.damage(db));
+        ASSERT_NE(sqliteAnswer(db, "PRAGMA integrity_check"), "ok");
+
+        std::unique_ptr<MediaIndexStore> store;
+        try {
+            store = std::make_unique<MediaIndexStore>(dir.path(), true);
+        } catch (const MediaIndexError& e) {
+            FAIL() << e.description().toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(db + ".unreadable"));
+        EXPECT_EQ(store->timesSetAside(), 1);
+        EXPECT_FALSE(store->whySetAside().isEmpty());
+        EXPECT_FALSE(store->damaged());
+        EXPECT_EQ(store->count(), 0);
+        EXPECT_FALSE(QFile::exists(thumbnails + fakeSha('a') + ".jpg"));
+        EXPECT_TRUE(QFile::exists(thumbnails + "notes.txt"));
+        store->saveDescription(record(fakeSha('b')), {place("/m/b.png")});
+        EXPECT_EQ(store->count(), 1);
+        store.reset();
+        EXPECT_EQ(sqliteAnswer(db, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(MediaIndexStore(dir.path(), true).timesSetAside(), 0) << "a sound index is kept";
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -186,6 +187,36 @@ TEST(MediaIndexer, FailedAnalysesAreKeptAndNotTriedAgain) {
     const MediaIndexReport second = lib.run();
     EXPECT_TRUE(second.failures.empty());
     EXPECT_EQ(second.described, 0);
+}
+
+TEST(MediaIndexer, AnIndexDamagedWhileOpenIsMadeAgainFromEveryFolder) {
+    Library lib;
+    for (int i = 0; i < 40; ++i) lib.addPicture(QString("picture %1.png").arg(i), QColor::fromHsv(i * 9, 200, 200));
+    ASSERT_EQ(lib.run().added, 40);
+    // Everything into the file itself, then pages written over behind the store's back, and a
+    // write of another program so that the store reads its pages from the file again.
+    ASSERT_EQ(sqliteAnswer(lib.db(), "PRAGMA wal_checkpoint(TRUNCATE)"), "0|0|0");
+    const qint64 meta = sqliteAnswer(lib.db(), "SELECT rootpage FROM sqlite_master WHERE name = 'meta'").toLongLong();
+    const qint64 pages = QFileInfo(lib.db()).size() / 4096;
+    ASSERT_GT(pages, 8);
+    QFile file(lib.db());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (qint64 page = 2; page <= pages; ++page) {
+        if (page == meta) continue;
+        ASSERT_TRUE(file.seek((page - 1) * 4096 + 100 * (page % 7)));
+        ASSERT_EQ(file.write(QByteArray(512, char(0x5a + page))), 512);
+    }
+    file.close();
+    sqliteAnswer(lib.db(), "INSERT OR REPLACE INTO meta(key, value) VALUES('touched', 'yes')");
+
+    // A run of one file finds the damage; the index is made again from every folder.
+    const MediaIndexReport r = lib.run(QStringList{lib.media + "/picture 3.png"});
+    EXPECT_TRUE(r.failures.empty()) << r.failures.front().message.toStdString();
+    EXPECT_EQ(r.added, 40);
+    EXPECT_TRUE(QFile::exists(lib.db() + ".unreadable"));
+    EXPECT_EQ(lib.indexer->store().timesSetAside(), 1);
+    EXPECT_EQ(lib.indexer->store().count(), 40);
+    EXPECT_EQ(sqliteAnswer(lib.db(), "PRAGMA integrity_check"), "ok");
 }
 
 TEST(MediaIndexer, ANewLabellerDescribesPicturesAgainButNotSounds) {

@@ -48,6 +48,22 @@ inline bool writeFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// Writes bytes that look like nothing SQLite wrote over part of a file, the same every run, as
+// `dd if=/dev/urandom conv=notrunc` would.
+inline bool scribble(const QString& path, qint64 offset, qint64 length) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek(offset)) return false;
+    QByteArray junk(length, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : junk) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return f.write(junk) == length;
+}
+
 // Runs ffmpeg quietly; true when it made the file.
 inline bool ffmpeg(const QStringList& arguments) {
     return runProgram(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + arguments, 120000)

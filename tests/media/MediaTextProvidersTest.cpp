@@ -38,6 +38,12 @@ TEST(GenericSidecarReader, ReadsJsonSidecarsByTheKeyLists) {
         {R"([{"title": "x"}])", std::nullopt},
         {R"({"title": "x")", std::nullopt},
         {R"({"meta": {"album": "Holy Week"}})", T{"sidecar", {}, {}, {}, {"Holy Week"}, {}}},
+        // Only a text names a file: a number or a truth value is no title.
+        {R"({"title": 5})", std::nullopt},
+        {R"({"title": 5, "tags": "x"})", T{"sidecar", {}, {}, {"x"}, {}, {}}},
+        {R"({"name": true, "desc": "d"})", T{"sidecar", {}, s("d"), {}, {}, {}}},
+        {R"({"title": {"name": 7}, "desc": "d"})", T{"sidecar", {}, s("d"), {}, {}, {}}},
+        {R"({"title": [5, "Dawn"]})", T{"sidecar", s("Dawn"), {}, {}, {}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -254,9 +255,23 @@ MediaAnalysis MediaAnalysis::analyze(const QString& path, IndexedMedia::Kind kin
 }
 
 void MediaAnalysis::writeJPEG(const QImage& image, const QString& path, double quality) {
-    QImageWriter writer(path, "jpeg");
+    // Made in memory and written in one piece: a write that fails is seen here (a writer on the
+    // file would meet a full disk only at its close, and leave half a picture).
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(int(num::clampToInt(quality * 100, 0, 100)));
     if (!writer.write(image.convertToFormat(QImage::Format_RGB32))) throw MediaIndexError::unreadable(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw MediaIndexError::unreadable(path);
+    if (file.write(bytes) == bytes.size() && file.flush()) return;
+    const bool full = file.error() == QFileDevice::ResourceError;
+    const QString why = file.errorString();
+    file.close();
+    QFile::remove(path);
+    if (full) throw MediaIndexError::unwritable(why);
+    throw MediaIndexError::unreadable(path);
 }
 
 std::vector<MediaSwatch> mediaFileColors(const QString& path, int count) {

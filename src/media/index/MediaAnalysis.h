@@ -57,7 +57,8 @@ struct MediaAnalysis {
     // By the kind of the file's extension.
     static MediaAnalysis analyze(const QString& path, IndexedMedia::Kind kind, const MediaAnalysisOptions& options,
                                  const MediaAnalysisControl& control = {});
-    // A JPEG of the given quality (0 to 1); throws MediaIndexError::unreadable with the path.
+    // A JPEG of the given quality (0 to 1); throws MediaIndexError::unreadable with the path, or
+    // MediaIndexError::unwritable when the disk is full.
     static void writeJPEG(const QImage& image, const QString& path, double quality);
 
     // The colours of the n×n square the image is stretched into, row by row, leaving out pixels

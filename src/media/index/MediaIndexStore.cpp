@@ -117,11 +117,6 @@ QString providedJson(const std::vector<MediaProviderText>& provided) {
     return compactJson(a);
 }
 
-// A database this code must not read: no database at all, or one of another format.
-struct ForeignFile {
-    QString why;
-};
-
 QString mediaSwatchesJson(const std::vector<MediaSwatch>& swatches) {
     QJsonArray a;
     for (const MediaSwatch& s : swatches) a.append(toJson(s));
@@ -139,6 +134,7 @@ QString mediaLabelsJson(const std::vector<MediaLabel>& labels) {
 MediaIndexStore::MediaIndexStore(const QString& folder, bool wantsFullText) : folderPath(QDir::cleanPath(folder)) {
     const QString thumbnails = folderPath + u'/' + QLatin1String(thumbnailsName);
     if (!QDir().mkpath(thumbnails)) throw MediaIndexError::database(QStringLiteral("can't create ") + thumbnails);
+    asksFullText = wantsFullText;
     open(wantsFullText);
 }
 
@@ -151,38 +147,74 @@ qint64 MediaIndexStore::generation() const {
     return writes;
 }
 
+// Why the open file is no index this code may use, or none: no database at all, one of another
+// format (columns are read by position, so it would be misread), or one SQLite finds damaged.
+std::optional<QString> MediaIndexStore::unusableFile() {
+    int version = 0;
+    bool hasTables = false;
+    mediaReadRows(db->prepare(QStringLiteral("PRAGMA user_version"), {}, false), false,
+                  [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
+    const bool listed = mediaReadRows(db->prepare(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"), {}, false), false,
+                                      [&](sqlite3_stmt*) { hasTables = true; });
+    if (!listed) db->noteFailure();
+    if (db->damaged()) return db->damageMessage();
+    if (!listed) throw db->failure();
+    if (version != formatVersion && (version != 0 || hasTables)) return QStringLiteral("format %1").arg(version);
+    // Pages written over or cut off show only here, or in the middle of a later run: every page's
+    // structure is read once at open, which costs a few milliseconds a thousand items.
+    QStringList problems;
+    const bool checked = mediaReadRows(db->prepare(QStringLiteral("PRAGMA quick_check(1)"), {}, false), false,
+                                       [&](sqlite3_stmt* s) { problems << mediaColumnText(s, 0); });
+    if (!checked) db->noteFailure();
+    if (db->damaged()) return db->damageMessage();
+    if (!checked) throw db->failure();
+    if (problems != QStringList{QStringLiteral("ok")}) return problems.join(u' ');
+    return std::nullopt;
+}
+
 void MediaIndexStore::open(bool wantsFullText) {
     const QString path = databasePath();
-    db = std::make_unique<MediaSQLite>(path);
-    // Columns are read by position: a file of another format is a cache to rebuild, never to misread.
-    std::optional<QString> foreign;
-    try {
-        int version = 0;
-        bool hasTables = false;
-        mediaReadRows(db->prepare(QStringLiteral("PRAGMA user_version"), {}, false), false,
-                      [&](sqlite3_stmt* s) { version = sqlite3_column_int(s, 0); });
-        mediaReadRows(db->prepare(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"), {}, false), false,
-                      [&](sqlite3_stmt*) { hasTables = true; });
-        if (sqlite3_errcode(db->handle()) == SQLITE_NOTADB) foreign = QStringLiteral("not a database");
-        else if (version != formatVersion && (version != 0 || hasTables))
-            foreign = QStringLiteral("format %1").arg(version);
-    } catch (const MediaIndexError& e) {
-        if (sqlite3_errcode(db->handle()) != SQLITE_NOTADB) throw;
-        foreign = QStringLiteral("not a database");
-    }
-    if (foreign) {
-        db.reset();
-        const QString aside = path + QStringLiteral(".unreadable");
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            QFile::remove(aside + QLatin1String(suffix));
-            if (QFile::exists(path + QLatin1String(suffix)) && !QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix)))
-                throw MediaIndexError::database(QStringLiteral("can't move aside ") + path + QLatin1String(suffix));
+    for (bool afresh = false;; afresh = true) {
+        std::optional<QString> unusable;
+        try {
+            db = std::make_unique<MediaSQLite>(path);
+            unusable = unusableFile();
+            if (!unusable) {
+                makeTables(wantsFullText);
+                return;
+            }
+        } catch (const MediaIndexError& e) {
+            if (afresh || !db || !db->damaged()) throw;
+            unusable = e.text();
         }
-        qCWarning(lcMediaIndex) << "moved an index it cannot read aside, rebuilding:" << *foreign;
-        db = std::make_unique<MediaSQLite>(path);
+        if (afresh) throw MediaIndexError::database(*unusable);
+        setAside(*unusable);
     }
+}
+
+void MediaIndexStore::setAside(const QString& why) {
+    db.reset();
+    const QString path = databasePath();
+    const QString aside = path + QStringLiteral(".unreadable");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        QFile::remove(aside + QLatin1String(suffix));
+        if (QFile::exists(path + QLatin1String(suffix)) && !QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix)))
+            throw MediaIndexError::database(QStringLiteral("can't move aside ") + path + QLatin1String(suffix));
+    }
+    // The thumbnails of the items set aside would never be read or deleted again.
+    const QDir thumbnails(folderPath + u'/' + QLatin1String(thumbnailsName));
+    for (const QString& name : thumbnails.entryList(QDir::Files))
+        if (isThumbnailName(name)) QFile::remove(thumbnails.filePath(name));
+    qCWarning(lcMediaIndex).noquote() << "moved an index it cannot read aside, rebuilding:" << why;
+    std::lock_guard guard(asideMutex);
+    ++asideCount;
+    asideWhy = why;
+}
+
+void MediaIndexStore::makeTables(bool wantsFullText) {
     db->execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
     db->execute(QString::fromLatin1(schemaText));
+    fullText = false;
     if (wantsFullText) {
         const bool existed = tableExists(QStringLiteral("items_fts"));
         try {
@@ -202,6 +234,44 @@ void MediaIndexStore::open(bool wantsFullText) {
         }
     }
     db->execute(QStringLiteral("PRAGMA user_version = %1").arg(formatVersion));
+}
+
+bool MediaIndexStore::damaged() const {
+    std::lock_guard guard(mutex);
+    return db && db->damaged();
+}
+
+void MediaIndexStore::startAfresh() {
+    std::lock_guard guard(mutex);
+    const QString why = db ? db->damageMessage() : QString();
+    ++writes;
+    allRowsChanged();
+    itemMemo.clear();
+    itemGeneration = -1;
+    wordSearches.clear();
+    wordSearchGeneration = -1;
+    setAside(why.isEmpty() ? QStringLiteral("damaged") : why);
+    db = std::make_unique<MediaSQLite>(databasePath());
+    makeTables(asksFullText);
+}
+
+void MediaIndexStore::foldLog() {
+    std::lock_guard guard(mutex);
+    try {
+        db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const MediaIndexError&) {
+        // A search reading meanwhile keeps the log for now; the next run folds it.
+    }
+}
+
+int MediaIndexStore::timesSetAside() const {
+    std::lock_guard guard(asideMutex);
+    return asideCount;
+}
+
+QString MediaIndexStore::whySetAside() const {
+    std::lock_guard guard(asideMutex);
+    return asideWhy;
 }
 
 template <class Body>
@@ -237,6 +307,7 @@ void MediaIndexStore::pathChanged(const QString& path) {
     std::optional<QString> sha;
     const bool done = mediaReadRows(db->prepare(QStringLiteral("SELECT sha256 FROM paths WHERE path = ?"), {path}, true), true,
                                     [&](sqlite3_stmt* s) { sha = mediaColumnText(s, 0); });
+    if (!done) db->noteFailure();
     if (!done) allRowsChanged();
     else if (sha) rowChanged(*sha);
 }
@@ -317,7 +388,7 @@ std::optional<MediaItemText> MediaIndexStore::storeTexts(const QString& sha) {
     std::optional<QString> labelsJson;
     const bool done = mediaReadRows(db->prepare(QStringLiteral("SELECT labels FROM items WHERE sha256 = ?"), {sha}, true), true,
                                     [&](sqlite3_stmt* s) { labelsJson = mediaColumnText(s, 0); });
-    if (!done) throw MediaIndexError::database(db->message());
+    if (!done) throw db->failure();
     if (!labelsJson) return std::nullopt;
     const std::vector<MediaLabel> labels =
         mediaLabelsFromJson(QJsonDocument::fromJson(labelsJson->toUtf8()).array());
@@ -364,7 +435,7 @@ void MediaIndexStore::removeItems(const QStringList& shas) {
                               [&](sqlite3_stmt* s) {
                                   if (!mediaColumnIsNull(s, 0)) thumbnails << mediaColumnText(s, 0);
                               });
-            if (!done) throw MediaIndexError::database(db->message());
+            if (!done) throw db->failure();
             db->run(QStringLiteral("DELETE FROM items WHERE sha256 = ?"), {sha});
             db->run(QStringLiteral("DELETE FROM paths WHERE sha256 = ?"), {sha});
             if (fullText) db->run(QStringLiteral("DELETE FROM items_fts WHERE sha256 = ?"), {sha});

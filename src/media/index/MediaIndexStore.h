@@ -98,7 +98,8 @@ public:
     static constexpr int formatVersion = 1;
 
     // Opens or creates the index in `folder` (the folder and its Thumbnails made first). A file
-    // that is no database, or of another format, is moved aside and the index starts afresh.
+    // that is no database, of another format, or damaged (SQLite finds it corrupt at open or at
+    // its quick check) is moved aside as ".unreadable" and the index starts afresh.
     MediaIndexStore(const QString& folder, bool fullText);
     ~MediaIndexStore();
     MediaIndexStore(const MediaIndexStore&) = delete;
@@ -110,6 +111,19 @@ public:
     qint64 generation() const;
     // Callers that run several reads as one (the describing step, the search engine) hold it.
     std::recursive_mutex& lock() const { return mutex; }
+
+    // The index is a cache of the folders: once any read or write has found the file damaged,
+    // the indexer moves it aside and starts afresh rather than read it as nearly empty.
+    bool damaged() const;
+    // Moves the file aside as ".unreadable" and opens an empty index in its place; throws when
+    // the new one cannot be made either.
+    void startAfresh();
+    // Folds the write-ahead log into the file and empties it: a run's many small transactions
+    // would otherwise keep up to 4 MB of log beside an index of a few hundred kilobytes.
+    void foldLog();
+    // How many times this store has moved a file aside (at open and since), and why it last did.
+    int timesSetAside() const;
+    QString whySetAside() const;
 
     // Writes.
     void setMetaValue(const QString& key, const QString& value);
@@ -127,6 +141,8 @@ public:
 
     // Reads.
     int count() const;
+    // The paths of items whose analysis failed: the files the index holds as unreadable.
+    QStringList unreadablePaths() const;
     std::optional<QString> hashForPath(const QString& path) const;
     std::optional<QString> metaValue(const QString& key) const;
     bool tableExists(const QString& name) const;  // throws
@@ -175,6 +191,9 @@ private:
     std::vector<WordHit> searchLike(const MediaQueryText& query, int limit) const;
     bool readItemPaths(const QString& sha, std::vector<MediaPath>& out) const;
     void open(bool wantsFullText);
+    std::optional<QString> unusableFile();
+    void makeTables(bool wantsFullText);
+    void setAside(const QString& why);
     void upsertPath(const StoredPath& stored);
     std::optional<MediaItemText> storeTexts(const QString& sha);
     // Writes name the rows they change, so the caches read only those again.
@@ -190,6 +209,7 @@ private:
                           const char* tableSQL, const char* rowSQL) const;
 
     QString folderPath;
+    bool asksFullText = false;  // what the owner asked for, kept for starting afresh
     bool fullText = false;
     std::unique_ptr<MediaSQLite> db;
     mutable std::recursive_mutex mutex;
@@ -220,6 +240,9 @@ private:
     mutable std::vector<WordSearch> wordSearches;
     mutable int reads = 0;
     mutable int rowsRead = 0;
+    mutable std::mutex asideMutex;
+    int asideCount = 0;
+    QString asideWhy;
 };
 
 }  // namespace lumora

@@ -45,11 +45,14 @@ QString likePattern(const QString& text) {
 
 
 // Reads never throw: a statement that cannot be prepared gives the empty result. True when the
-// read ended with SQLITE_DONE.
+// read ended with SQLITE_DONE. A failure is still noted on the connection, so that a damaged file
+// is rebuilt rather than read as an empty one.
 template <class Row>
 bool readRows(MediaSQLite& db, const char* sql, const std::vector<MediaSQLValue>& values, Row&& row) {
     try {
-        return mediaReadRows(db.prepare(QString::fromUtf8(sql), values, true), true, std::forward<Row>(row));
+        const bool done = mediaReadRows(db.prepare(QString::fromUtf8(sql), values, true), true, std::forward<Row>(row));
+        if (!done) db.noteFailure();
+        return done;
     } catch (const MediaIndexError&) {
         return false;
     }
@@ -85,6 +88,14 @@ Map& ownedCacheValue(std::shared_ptr<Map>& value) {
 
 }  // namespace
 
+QStringList MediaIndexStore::unreadablePaths() const {
+    std::lock_guard guard(mutex);
+    QStringList out;
+    readRows(*db, "SELECT paths.path FROM paths JOIN items ON items.sha256 = paths.sha256 WHERE items.analysis_error IS NOT NULL",
+             std::vector<MediaSQLValue>{}, [&](sqlite3_stmt* s) { out << mediaColumnText(s, 0); });
+    return out;
+}
+
 int MediaIndexStore::count() const {
     std::lock_guard guard(mutex);
     int n = 0;
@@ -110,7 +121,7 @@ bool MediaIndexStore::tableExists(const QString& name) const {
     bool found = false;
     const bool done = mediaReadRows(db->prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?"), {name}, true),
                                     true, [&](sqlite3_stmt*) { found = true; });
-    if (!done) throw MediaIndexError::database(db->message());
+    if (!done) throw db->failure();
     return found;
 }
 
@@ -365,7 +376,7 @@ std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchLike(const MediaQue
     static const double weights[4] = {4.0, 3.0, 1.5, 1.0};
     std::vector<WordHit> hits;
     try {
-        mediaReadRows(db->prepare(sql, values, false), false, [&](sqlite3_stmt* s) {
+        const bool done = mediaReadRows(db->prepare(sql, values, false), false, [&](sqlite3_stmt* s) {
             double score = 0;
             for (int c = 0; c < 4; ++c) {
                 const QString text = mediaColumnText(s, c + 1).toLower();
@@ -374,6 +385,7 @@ std::vector<MediaIndexStore::WordHit> MediaIndexStore::searchLike(const MediaQue
             }
             hits.push_back({mediaColumnText(s, 0), score});
         });
+        if (!done) db->noteFailure();
     } catch (const MediaIndexError&) {
         return {};
     }

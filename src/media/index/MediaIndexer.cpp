@@ -104,6 +104,10 @@ struct ScannedSource {
     MediaSourceScan scan;
 };
 
+// Thrown at a run's fixed points once the store has found its file damaged: what the run read
+// from it since may be wrong, so the run starts again over an index made afresh.
+struct IndexDamaged {};
+
 }  // namespace
 
 QString rawText(MediaIndexProgress::Phase phase) {
@@ -229,7 +233,7 @@ MediaIndexRun MediaIndexer::start(std::optional<QStringList> paths, Progress pro
         std::optional<MediaIndexReport> report;
         std::exception_ptr error;
         try {
-            report = run(state, paths, progress);
+            report = runOverSoundIndex(state, paths, progress);
         } catch (...) {
             error = std::current_exception();
         }
@@ -252,6 +256,26 @@ void MediaIndexer::tidy(const QString& sourceID) {
     indexStore->removeItems(indexStore->orphanItems());
 }
 
+MediaIndexReport MediaIndexer::runOverSoundIndex(const std::shared_ptr<MediaIndexRun::State>& state,
+                                                 const std::optional<QStringList>& paths, const Progress& progress) {
+    // The index is a cache of the folders: one SQLite finds damaged is moved aside and made again,
+    // and then every folder is read again, not only those this run was asked for.
+    std::optional<QStringList> scope = paths;
+    for (bool again = false;; again = true) {
+        if (indexStore->damaged()) {
+            indexStore->startAfresh();
+            scope = std::nullopt;
+        }
+        try {
+            return run(state, scope, progress);
+        } catch (const IndexDamaged&) {
+            if (again) throw MediaIndexError::database(QStringLiteral("the index made afresh is damaged too"));
+        } catch (const MediaIndexError&) {
+            if (again || !indexStore->damaged()) throw;
+        }
+    }
+}
+
 MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& state, const std::optional<QStringList>& paths,
                                    const Progress& progress) {
     const auto started = Clock::now();
@@ -266,6 +290,9 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
         report.seconds = secondsSince(started);
         tell(MediaIndexProgress::Phase::finished, 0, 0);
         return report;
+    };
+    const auto checkIndex = [&] {
+        if (indexStore->damaged()) throw IndexDamaged{};
     };
     const Sources runSources = sources();
     const int sourceCount = int(runSources.size());
@@ -304,6 +331,7 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
     std::map<QString, QString> hashes;
     std::vector<MediaSourceFile> toRead;
     const auto cacheRows = indexStore->hashCacheRows();
+    checkIndex();
     for (const auto& [sourceID, file] : files) {
         if (const auto row = cacheRows.find(file.path);
             row != cacheRows.end() && row->second.size == file.size && row->second.mtime == file.modified) {
@@ -348,11 +376,8 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
                 if (cancelled) return {HashOutcome::Kind::cancelled, file.path, {}};
             }
             const QString digest = sha.finishHex();
-            try {
-                indexStore->writeHashCacheRow(file.path, file.size, file.modified, file.fileID, digest);
-            } catch (const MediaIndexError& e) {
-                return {HashOutcome::Kind::failed, file.path, e.description()};
-            }
+            // A row that cannot be written is the index's failure, not the file's: it ends the run.
+            indexStore->writeHashCacheRow(file.path, file.size, file.modified, file.fileID, digest);
             return {HashOutcome::Kind::hashed, file.path, digest};
         },
         [&](HashOutcome outcome) {
@@ -365,6 +390,8 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
             }
             tell(MediaIndexProgress::Phase::reading, ++readDone, readTotal);
         });
+
+    checkIndex();
 
     // What is known after reading.
     std::map<QString, std::pair<QString, MediaPath>> current;
@@ -463,6 +490,7 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
                     MediaAnalysis::writeJPEG(*analysis.thumbnail, thumbnails + name, 0.8);
                     record.thumbnail = name;
                 } catch (const MediaIndexError& e) {
+                    if (e.kind() == MediaIndexError::Case::unwritable) throw;
                     record.analysisError = e.description();
                     return {DescribeOutcome::Kind::failed, record, file.path, e.description(), 0};
                 }
@@ -472,29 +500,22 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
         [&](DescribeOutcome outcome) {
             const QString& sha = outcome.record.sha;
             const std::vector<MediaPath>& itemPaths = pathsBySha[sha];
+            // A description that cannot be stored is the index's failure, not the file's: it ends the run.
             if (outcome.kind == DescribeOutcome::Kind::described) {
-                try {
-                    indexStore->saveDescription(outcome.record, itemPaths);
-                    storedShas.insert(sha);
-                    ++report.described;
-                    describeSeconds += outcome.seconds;
-                } catch (const MediaIndexError& e) {
-                    const auto first = firstFileBySha.find(sha);
-                    report.failures.push_back({first != firstFileBySha.end() ? first->second.path : sha, e.description()});
-                }
+                indexStore->saveDescription(outcome.record, itemPaths);
+                storedShas.insert(sha);
+                ++report.described;
+                describeSeconds += outcome.seconds;
             } else if (outcome.kind == DescribeOutcome::Kind::failed) {
-                try {
-                    indexStore->saveDescription(outcome.record, itemPaths);
-                    storedShas.insert(sha);
-                } catch (const MediaIndexError&) {
-                    // The analysis failure below is what the operator is told.
-                }
+                indexStore->saveDescription(outcome.record, itemPaths);
+                storedShas.insert(sha);
                 report.failures.push_back({outcome.path, outcome.message});
             }
             tell(MediaIndexProgress::Phase::describing, ++describeDone, describeTotal);
         });
     if (report.described > 0) report.secondsPerDescribedItem = describeSeconds / report.described;
 
+    checkIndex();
     const bool cancelledAtRecording = cancelled;
 
     // The paths that have gone.
@@ -523,6 +544,7 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
 
     // Recording paths and counting.
     const std::set<QString> itemKeys = indexStore->itemHashes();
+    checkIndex();
     std::vector<MediaIndexStore::StoredPath> rows;
     std::map<QString, int> newPathCounts;
     for (const auto& [path, entry] : current) {
@@ -597,8 +619,10 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
         }
         indexStore->setMetaValue(QStringLiteral("embedding"), rawText(embedder->kind()) + u' ' + version);
         indexStore->setMetaValue(QStringLiteral("indexedAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        indexStore->foldLog();
         cancelledLater = cancelled;
     }
+    checkIndex();
     report.cancelled = cancelledAtRecording || cancelledLater;
     report.seconds = secondsSince(started);
     tell(MediaIndexProgress::Phase::finished, 0, 0);

@@ -139,6 +139,8 @@ public:
 
 private:
     struct Run;
+    MediaIndexReport runOverSoundIndex(const std::shared_ptr<MediaIndexRun::State>& state, const std::optional<QStringList>& paths,
+                                       const Progress& progress);
     MediaIndexReport run(const std::shared_ptr<MediaIndexRun::State>& state, const std::optional<QStringList>& paths,
                          const Progress& progress);
 

@@ -1,5 +1,8 @@
 #include "media/index/MediaSQLite.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -29,6 +32,27 @@ MediaSQLite::~MediaSQLite() {
 
 QString MediaSQLite::message() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("closed"); }
 
+MediaIndexError MediaSQLite::failure(int code) {
+    if (!db) return MediaIndexError::database(QStringLiteral("closed"));
+    if (code == SQLITE_OK) code = sqlite3_extended_errcode(db);
+    const int primary = code & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if (primary == SQLITE_FULL || (primary == SQLITE_IOERR && (system == ENOSPC || system == EDQUOT)))
+        return MediaIndexError::unwritable(QString::fromLocal8Bit(std::strerror(system == EDQUOT ? EDQUOT : ENOSPC)));
+    const QString why = message();
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        std::lock_guard guard(damageMutex);
+        if (!damage) damageWhy = why;
+        damage = true;
+    }
+    return MediaIndexError::database(why);
+}
+
+QString MediaSQLite::damageMessage() const {
+    std::lock_guard guard(damageMutex);
+    return damageWhy;
+}
+
 void MediaSQLite::execute(const QString& sql) {
     if (!db) throw MediaIndexError::database(QStringLiteral("closed"));
     char* error = nullptr;
@@ -36,6 +60,8 @@ void MediaSQLite::execute(const QString& sql) {
     if (code != SQLITE_OK) {
         const QString why = error ? QString::fromUtf8(error) : message();
         sqlite3_free(error);
+        MediaIndexError classified = failure(code);
+        if (classified.kind() == MediaIndexError::Case::unwritable) throw classified;
         throw MediaIndexError::database(why);
     }
 }
@@ -50,7 +76,7 @@ sqlite3_stmt* MediaSQLite::prepare(const QString& sql, const std::vector<MediaSQ
         const int code = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
         if (code != SQLITE_OK || !statement) {
             sqlite3_finalize(statement);
-            throw MediaIndexError::database(message());
+            throw failure(code);
         }
         if (cached) statements.emplace(sql, statement);
     }
@@ -80,9 +106,9 @@ void MediaSQLite::run(const QString& sql, const std::vector<MediaSQLValue>& valu
     sqlite3_stmt* statement = prepare(sql, values, true);
     const int code = sqlite3_step(statement);
     if (code != SQLITE_ROW && code != SQLITE_DONE) {
-        const QString why = message();
+        MediaIndexError why = failure(code);
         sqlite3_reset(statement);
-        throw MediaIndexError::database(why);
+        throw why;
     }
     sqlite3_reset(statement);
 }

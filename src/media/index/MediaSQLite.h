@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -12,6 +14,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace lumora {
+
+class MediaIndexError;
 
 // The value of one statement parameter.
 struct MediaSQLNull {
@@ -42,9 +46,22 @@ public:
     QString message() const;
     sqlite3* handle() const { return db; }
 
+    // The error of the connection's last failure (`code` its result, 0 for the connection's own
+    // code). A full disk is told as such, not as SQLite's "database or disk is full"; a file that
+    // SQLite finds corrupt, or no database at all, is noted as damaged.
+    MediaIndexError failure(int code = 0);
+    // For reads that give what they could: notes what the last failure says of the file.
+    void noteFailure() { (void)failure(); }
+    // Once any statement has found the file damaged, for as long as this connection lives.
+    bool damaged() const { return damage; }
+    QString damageMessage() const;
+
 private:
     sqlite3* db = nullptr;
     std::unordered_map<QString, sqlite3_stmt*> statements;
+    std::atomic<bool> damage{false};
+    mutable std::mutex damageMutex;
+    QString damageWhy;
 };
 
 // Reads the rows of a statement by the index's row conventions: `row` for each row; true when the

@@ -59,6 +59,26 @@ QStringList valueStrings(const QJsonValue& v) {
     }
 }
 
+// The texts of a value, leaving out numbers and truth values: a title of 5 (an episode, a
+// counter) would name every copy of a file "5".
+QStringList textStrings(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::String: return valueStrings(v);
+    case QJsonValue::Array: {
+        QStringList out;
+        for (const QJsonValue element : v.toArray()) out << textStrings(element);
+        return out;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject o = lowerKeys(v.toObject());
+        for (const char* key : {"name", "title", "label"})
+            if (o.contains(QLatin1String(key))) return textStrings(o.value(QLatin1String(key)));
+        return {};
+    }
+    default: return {};
+    }
+}
+
 // The value of the first key of the list present in the first object that has one.
 std::optional<QJsonValue> lookUp(const std::vector<QJsonObject>& objects, const QStringList& keys) {
     for (const QJsonObject& o : objects)
@@ -156,7 +176,7 @@ std::optional<MediaProviderText> GenericSidecarReader::fromJson(const QByteArray
     MediaProviderText t;
     t.provider = id;
     if (const auto v = lookUp(objects, titleKeys)) {
-        const QStringList strings = valueStrings(*v);
+        const QStringList strings = textStrings(*v);
         if (!strings.isEmpty()) t.title = strings.first();
     }
     if (const auto v = lookUp(objects, descriptionKeys)) {

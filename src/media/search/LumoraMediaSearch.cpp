@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -48,6 +49,20 @@ QStringList standardPaths(const QStringList& paths) {
     return out;
 }
 
+std::optional<qint64> freeBytes(const QString& folder) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0) return std::nullopt;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+bool liesIn(const QString& path, const QStringList& folders) {
+    for (const QString& f : folders)
+        if (path == f || path.startsWith(f.endsWith(u'/') ? f : f + u'/')) return true;
+    return false;
+}
+
+QString asSentence(const QString& text) { return text.endsWith(u'.') ? text : text + u'.'; }
+
 }  // namespace
 
 LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaFolderSettingsStore> settingsStore,
@@ -60,6 +75,7 @@ LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaF
       env(std::move(environment)) {
     if (!env.toMain) env.toMain = queueOnApplicationThread;
     if (!env.checkVolumes) env.checkVolumes = checkVolumes;
+    if (!env.freeSpace) env.freeSpace = freeBytes;
     folderList = settings->load().folders;
     try {
         index = std::make_shared<MediaIndexer>(folder, MediaIndexer::Sources{}, std::move(embedder), std::move(labeller),
@@ -67,10 +83,14 @@ LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaF
                                                env.opener ? env.opener : systemMediaFileOpener());
     } catch (const MediaIndexError& e) {
         openFailure = e.description();
+        // SQLite's own words after the prefix, not "couldn't be opened: … couldn't be read or written: …".
+        openLine = QStringLiteral("The media index couldn't be opened: ") +
+                   (e.kind() == MediaIndexError::Case::database ? e.text() : e.description());
     }
+    tellsSetAside = index && index->store().timesSetAside() > 0;
     rebuildSources();
     countItems();
-    currentStatus.line = openFailure ? QStringLiteral("The media index couldn't be opened: ") + *openFailure : statusLine(std::nullopt);
+    currentStatus.line = openFailure ? openLine : statusLine(std::nullopt);
 }
 
 LumoraMediaSearch::~LumoraMediaSearch() {
@@ -78,6 +98,7 @@ LumoraMediaSearch::~LumoraMediaSearch() {
     watcher.reset();
     mounts.reset();
     if (networkTask) networkTask->cancel();
+    if (spaceCheck) spaceCheck->cancel();
 }
 
 std::function<void(std::function<void(LumoraMediaSearch&)>)> LumoraMediaSearch::mainHop() const {
@@ -110,8 +131,15 @@ void LumoraMediaSearch::countItems() {
     emit changed(Field::itemCount);
 }
 
+std::optional<QString> LumoraMediaSearch::problem() const {
+    if (openFailure) return openLine;
+    return failedRun;
+}
+
 QString LumoraMediaSearch::statusLine(const std::optional<MediaIndexReport>& r) const {
     QStringList parts;
+    if (failedRun) parts << asSentence(*failedRun);
+    if (tellsSetAside) parts << QStringLiteral("The media index was damaged: it was put aside and made again from the folders.");
     if (folderList.empty())
         parts << (items != 0 ? QStringLiteral("No media folders yet: only the show's own library is searched.")
                              : QStringLiteral("No media folders yet. Add the folders where your backgrounds and loops live."));
@@ -122,8 +150,15 @@ QString LumoraMediaSearch::statusLine(const std::optional<MediaIndexReport>& r) 
         if (awayIDs.contains(f.id)) awayNames << f.name;
     if (!awayNames.isEmpty())
         parts << QStringLiteral("Not reachable now: ") + awayNames.join(QStringLiteral(", ")) + QStringLiteral(". What was found there is kept.");
-    if (r && !r->failures.empty()) {
-        const qsizetype n = qsizetype(r->failures.size());
+    // What the index holds as unreadable, and what the runs could not read into it: not only the
+    // last run's, which may have looked at one folder.
+    std::set<QString> unreadable = unreadableFiles;
+    if (r)
+        for (const MediaIndexReport::Failure& f : r->failures) unreadable.insert(f.path);
+    if (index)
+        for (const QString& p : index->store().unreadablePaths()) unreadable.insert(p);
+    if (!unreadable.empty()) {
+        const qsizetype n = qsizetype(unreadable.size());
         parts << QString::number(n) + QStringLiteral(" file") + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" couldn't be read.");
     }
     return parts.join(u' ');
@@ -153,6 +188,8 @@ void LumoraMediaSearch::stop() {
     watcher.reset();
     if (networkTask) networkTask->cancel();
     networkTask.reset();
+    if (spaceCheck) spaceCheck->cancel();
+    spaceCheck.reset();
     mounts.reset();
     if (index) index->cancelRuns();
     isStarted = false;
@@ -233,6 +270,7 @@ void LumoraMediaSearch::reindex(const std::optional<QStringList>& folders) {
 void LumoraMediaSearch::runIndex(const std::optional<QStringList>& folders) {
     if (!index) return;
     isRunning = true;
+    runScope = folders ? std::optional<QStringList>(standardPaths(*folders)) : std::nullopt;
     setStatus({true, QStringLiteral("Looking through the media folders…"), std::nullopt});
     const auto hop = mainHop();
     const MediaIndexRun run = index->start(folders, [hop](const MediaIndexProgress& p) {
@@ -242,13 +280,19 @@ void LumoraMediaSearch::runIndex(const std::optional<QStringList>& folders) {
     // answer blocks only this thread. It holds nothing of the service but the hop.
     std::thread([run, snapshot = folderList, check = env.checkVolumes, hop] {
         std::optional<MediaIndexReport> r;
+        std::optional<MediaIndexError> failure;
         try {
             r = run.wait();
+        } catch (const MediaIndexError& e) {
+            // A run that failed gives no report; the last one stays, and the failure is told.
+            failure = e;
+        } catch (const std::bad_alloc&) {
+            failure = MediaIndexError::database(QStringLiteral("out of memory"));
         } catch (...) {
-            // A run that failed, whatever the failure, gives no report; the last one stays.
+            failure = MediaIndexError::database(QStringLiteral("the run stopped"));
         }
         const Volumes volumes = check(snapshot);
-        hop([r, volumes](LumoraMediaSearch& s) { s.finishRun(r, volumes); });
+        hop([r, failure, volumes](LumoraMediaSearch& s) { s.finishRun(r, volumes, failure); });
     }).detach();
 }
 
@@ -259,10 +303,46 @@ void LumoraMediaSearch::progressLine(const MediaIndexProgress& p) {
     setStatus({true, phaseLine(p.phase, counts), counted ? std::optional<double>(double(p.completed) / double(p.total)) : std::nullopt});
 }
 
-void LumoraMediaSearch::finishRun(const std::optional<MediaIndexReport>& r, const Volumes& volumes) {
+void LumoraMediaSearch::finishRun(const std::optional<MediaIndexReport>& r, const Volumes& volumes,
+                                  const std::optional<MediaIndexError>& failure) {
+    const std::optional<QStringList> scope = std::exchange(runScope, std::nullopt);
+    if (r) {
+        if (scope) {
+            for (auto it = unreadableFiles.begin(); it != unreadableFiles.end();) it = liesIn(*it, *scope) ? unreadableFiles.erase(it) : std::next(it);
+        } else {
+            unreadableFiles.clear();
+        }
+        for (const MediaIndexReport::Failure& f : r->failures) unreadableFiles.insert(f.path);
+    }
     if (r && r != report) {
         report = r;
         emit changed(Field::lastReport);
+    }
+    failedRun.reset();
+    if (failure) {
+        failedRun = failure->description();
+        qCWarning(lcMediaIndex).noquote() << "an index run failed:" << failure->text();
+        // A run that stopped part-way may have left any folder behind.
+        owesFullRun = true;
+        if (failure->kind() == MediaIndexError::Case::unwritable && env.tasks) {
+            freeAtFailure = env.freeSpace(folder);
+            if (!spaceCheck)
+                spaceCheck = env.tasks->every(spaceCheckInterval, [weak = std::weak_ptr<LumoraMediaSearch*>(alive)] {
+                    if (const auto self = weak.lock()) (**self).checkSpace();
+                });
+        }
+    } else if (r) {
+        if (!scope) owesFullRun = false;
+        if (owesFullRun && !quitting) waiting = Queued{true, {}};
+        if (!owesFullRun && spaceCheck) {
+            spaceCheck->cancel();
+            spaceCheck.reset();
+        }
+    }
+    if (index) {
+        const int aside = index->store().timesSetAside();
+        tellsSetAside = aside > setAsideSeen;
+        setAsideSeen = aside;
     }
     if (volumes.away != awayIDs) {
         awayIDs = volumes.away;
@@ -282,6 +362,13 @@ void LumoraMediaSearch::finishRun(const std::optional<MediaIndexReport>& r, cons
         return;
     }
     showIdleLine();
+}
+
+void LumoraMediaSearch::checkSpace() {
+    if (isRunning || quitting || !index) return;
+    const std::optional<qint64> free = env.freeSpace(folder);
+    if (free && freeAtFailure && *free < *freeAtFailure + spaceToRetry) return;
+    reindex();
 }
 
 void LumoraMediaSearch::restartWatcher() {

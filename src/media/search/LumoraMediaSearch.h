@@ -38,6 +38,8 @@ struct MediaSearchEnvironment {
     std::function<MediaFolderVolumes(const std::vector<MediaFolder>&)> checkVolumes;  // none: the file system's
     double watcherLatency = 2.0;
     std::shared_ptr<MediaFileOpener> opener;  // none: the system's
+    // The bytes free to the index's folder, none when that cannot be told; none: the file system's.
+    std::function<std::optional<qint64>(const QString&)> freeSpace;
 };
 
 // The one service through which the windows reach the media index: the operator's media folders,
@@ -72,6 +74,10 @@ public:
 
 
     static constexpr double networkInterval = 600;
+    // After a run that found the index's disk full: how often the free space is looked at, and
+    // how much must have come back for every folder to be read again.
+    static constexpr double spaceCheckInterval = 30;
+    static constexpr qint64 spaceToRetry = 256 << 10;
 
     LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaFolderSettingsStore> settingsStore,
                       std::shared_ptr<const MediaEmbedder> embedder, std::shared_ptr<const MediaLabeller> labeller, bool watches,
@@ -86,6 +92,12 @@ public:
     const std::set<QString>& away() const { return awayIDs; }
     const std::set<QString>& onNetwork() const { return networkIDs; }
     const std::optional<QString>& openError() const { return openFailure; }
+    // Why the last run ended without a report (the index could not be written, or read), until a
+    // run ends with one.
+    const std::optional<QString>& runFailure() const { return failedRun; }
+    // What is wrong with the index, in the operator's words: it could not be opened, or the last
+    // run could not read or write it. Searches that find nothing say this, not "nothing there".
+    std::optional<QString> problem() const;
     const QString& indexFolder() const { return folder; }
     const std::optional<QString>& desktop() const { return desktopFolder; }
     MediaIndexer* indexer() const { return index.get(); }
@@ -110,7 +122,13 @@ public:
 
     QString statusLine(const std::optional<MediaIndexReport>& report) const;
     void progressLine(const MediaIndexProgress& progress);
-    void finishRun(const std::optional<MediaIndexReport>& report, const Volumes& volumes);
+    // `failure`: what ended a run that gave no report.
+    void finishRun(const std::optional<MediaIndexReport>& report, const Volumes& volumes,
+                   const std::optional<MediaIndexError>& failure = std::nullopt);
+    bool owesEverything() const { return owesFullRun; }
+    bool waitsForSpace() const { return spaceCheck != nullptr; }
+    // The space check's tick: every folder is read again once space has come back.
+    void checkSpace();
     void foldersChanged(const QStringList& folders);
     void volumesChanged();
 
@@ -167,6 +185,17 @@ private:
     std::set<QString> awayIDs;
     std::set<QString> networkIDs;
     std::optional<QString> openFailure;
+    QString openLine;
+    std::optional<QString> failedRun;
+    // A run failed part-way: whatever runs next, every folder is read again before this clears.
+    bool owesFullRun = false;
+    StoreTaskHandle spaceCheck;
+    std::optional<qint64> freeAtFailure;
+    std::optional<QStringList> runScope;  // the folders of the run going on; none: everything
+    // Files the runs could not read that the index itself does not hold (those it could not hash).
+    std::set<QString> unreadableFiles;
+    int setAsideSeen = 0;      // how many times the index had been moved aside when the last run ended
+    bool tellsSetAside = false;  // the idle line says the index was damaged and made again
     std::shared_ptr<MediaIndexer> index;  // shared with lookups still reading off the main thread
     std::shared_ptr<ShowLibrarySource> library = std::make_shared<ShowLibrarySource>();
     std::unique_ptr<MediaFolderWatcher> watcher;

@@ -158,6 +158,7 @@ QString MediaIndexError::description() const {
     case Case::unreadable: return QStringLiteral("“") + carried + QStringLiteral("” couldn't be read.");
     case Case::notMedia: return QStringLiteral("“") + carried + QStringLiteral("” isn't a video, a picture or audio.");
     case Case::unknownItem: return QStringLiteral("No indexed media has the hash ") + carried + QStringLiteral(".");
+    case Case::unwritable: return QStringLiteral("The media index couldn't be written: ") + carried;
     }
     return carried;
 }

@@ -106,13 +106,15 @@ IndexedMedia::Kind mediaKindFromText(const QString& text);
 // The index's error; its sentence is what the operator sees.
 class MediaIndexError : public std::exception {
 public:
-    enum class Case { database, unreadable, notMedia, unknownItem };
+    // `unwritable`: the index's own folder has no room (or refuses) to take what a run wrote.
+    enum class Case { database, unreadable, notMedia, unknownItem, unwritable };
 
     MediaIndexError(Case kind, QString text);
     static MediaIndexError database(const QString& message) { return {Case::database, message}; }
     static MediaIndexError unreadable(const QString& path) { return {Case::unreadable, path}; }
     static MediaIndexError notMedia(const QString& path) { return {Case::notMedia, path}; }
     static MediaIndexError unknownItem(const QString& sha) { return {Case::unknownItem, sha}; }
+    static MediaIndexError unwritable(const QString& why) { return {Case::unwritable, why}; }
 
     Case kind() const { return which; }
     const QString& text() const { return carried; }

@@ -458,6 +458,7 @@ void MediaDrawerView::rebuildResults() {
             if (!answer.found.empty()) grid(foundViews());
             else if (search->itemCount() > 0) columnLayout->addWidget(message(DrawerTexts::nothingElse(d.kind())));
             else if (search->status().indexing) columnLayout->addWidget(message(DrawerTexts::indexing()));
+            else if (const std::optional<QString> problem = search->problem()) columnLayout->addWidget(message(*problem));
             else columnLayout->addWidget(message(DrawerTexts::nothingIndexed()));
         }
     }

@@ -579,7 +579,9 @@ void MediaSearchPanel::rebuildResults() {
         grid->setTiles(views);
         resultsLayout->addWidget(grid);
     } else {
-        emptyLabel = Kit::text(SearchPanelTexts::emptyText(search ? search->itemCount() : 0, search && search->status().indexing),
+        // An index that could not be opened, read or written is not an empty one: say what is wrong.
+        const std::optional<QString> problem = search && search->itemCount() == 0 ? search->problem() : std::nullopt;
+        emptyLabel = Kit::text(problem ? *problem : SearchPanelTexts::emptyText(search ? search->itemCount() : 0, search && search->status().indexing),
                                Fonts::system(12.5), Color::textSecondary(), results_);
         emptyLabel->setObjectName(QStringLiteral("empty"));
         emptyLabel->setTextFormat(Qt::PlainText);

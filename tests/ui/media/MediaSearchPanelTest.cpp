@@ -595,6 +595,17 @@ TEST(MediaSearchPanel, AFailedCopyShowsTheStoresSentence) {
     EXPECT_FALSE(panel.tile(blue)->tile().veiled);
 }
 
+TEST(MediaSearchPanel, AnIndexThatCouldNotBeWrittenIsNoEmptyOne) {
+    PanelRig rig;
+    rig.search->finishRun(std::nullopt, {}, MediaIndexError::unwritable("No space left on device"));
+    MediaSearchPanel& panel = rig.open();
+    const auto* empty = panel.findChild<QLabel*>("empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "The media index couldn't be written: No space left on device");
+    if (const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS"); !kept.isEmpty())
+        panel.grab().save(kept + "/media-search-unwritable.png");
+}
+
 TEST(DesktopOffer, ShownOnlyWithNoFoldersAndAddsTheDesktopOnce) {
     QTemporaryDir desktop;
     PanelRig rig(desktop.path());
