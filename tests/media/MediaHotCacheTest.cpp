@@ -631,6 +631,87 @@ TEST(MediaHotCacheFollowing, ANewerVersionIsTakenOnlyOnceItHasSettled) {
     EXPECT_LE(cache->manifest().entries.size(), before);
 }
 
+// Bytes that differ at every place, so a copy made of two versions hashes as neither.
+QByteArray patterned(int size, int seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    uint32_t x = 2'463'534'242u + uint32_t(seed);
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return bytes;
+}
+
+// Bytes of the partial copy under way, 0 when there is none.
+qint64 partialBytes(const QString& folder) {
+    const auto partials = QDir(folder + "/.partial").entryInfoList(QDir::Files | QDir::Hidden);
+    return partials.isEmpty() ? 0 : partials.front().size();
+}
+
+TEST(MediaHotCacheFollowing, AFileRewrittenWhileItIsCopiedIsNeverTakenAndIsTriedAgainOnceItHasRested) {
+    // The newer version is met by the refresh of a copy that is here, or by the first copy when
+    // the share already holds another file than the show named.
+    for (const bool byRefresh : {true, false}) {
+        SCOPED_TRACE(byRefresh ? "by the refresh" : "by the first copy");
+        Fixture f;
+        const QByteArray v1 = "version one";
+        const QByteArray v2 = patterned(13'000'000, 2);
+        QByteArray v3 = v2;
+        v3.replace(1 << 20, 1 << 20, patterned(1 << 20, 3));
+        v3.replace(9 << 20, 1 << 20, patterned(1 << 20, 4));
+        const Date rested{f.clock.seconds - 60};
+        const QString path = f.source("Easter.mov", byRefresh ? v1 : v2);
+        setModified(path, rested);
+        const auto cache = f.open();
+        const MediaHotWant want(shaOf(v1), {path}, "mov", path);
+        if (byRefresh) {
+            cache->declare({want}, "show");
+            drain(*cache);
+            ASSERT_TRUE(cache->entry(shaOf(v1)));
+            mediatest::writeFile(path, v2);
+            setModified(path, rested);
+        }
+        // Once the first piece is copied, another computer rewrites a piece behind it and one ahead
+        // of it, and keeps the file's size and date (as a share that caches them shows them).
+        std::atomic<bool> rewritten = false;
+        cache->setOnChange([&] {
+            if (partialBytes(f.folder) == 0 || rewritten.exchange(true)) return;
+            QFile share(path);
+            ASSERT_TRUE(share.open(QIODevice::ReadWrite));
+            for (const qint64 at : {qint64(1) << 20, qint64(9) << 20})
+                ASSERT_TRUE(share.seek(at) && share.write(v3.mid(at, 1 << 20)) == 1 << 20);
+            share.close();
+            setModified(path, rested);
+        });
+        if (byRefresh) cache->refresh();
+        else cache->declare({want}, "show");
+        drain(*cache);
+        ASSERT_TRUE(rewritten);
+        const QByteArray torn = v2.left(4'194'304) + v3.mid(4'194'304);
+        EXPECT_FALSE(cache->entry(shaOf(torn))) << "bytes the share never held";
+        EXPECT_FALSE(cache->entry(shaOf(v3))) << "not before it has rested";
+        EXPECT_FALSE(cache->latestUpdate(shaOf(v1)));
+        EXPECT_TRUE(cache->manifest().updates.empty());
+        EXPECT_TRUE(QDir(f.folder + "/.partial").isEmpty());
+        if (byRefresh) EXPECT_FALSE(cache->entry(shaOf(v1))->replacedBy);
+
+        // The next pass at once does not read it again; one once it has rested takes it whole.
+        cache->refresh();
+        drain(*cache);
+        EXPECT_FALSE(cache->entry(shaOf(v3)));
+        f.clock = Date{f.clock.seconds + 10};
+        cache->refresh();
+        drain(*cache);
+        ASSERT_TRUE(cache->entry(shaOf(v3)));
+        EXPECT_EQ(cache->entry(shaOf(v3))->replaces, shaOf(v1));
+        EXPECT_EQ(cache->latestUpdate(shaOf(v1))->newer, shaOf(v3));
+        EXPECT_EQ(readFile(*cache->localURL(shaOf(v3))), v3);
+        EXPECT_EQ(cache->manifest().entries.count(shaOf(torn)), 0u);
+    }
+}
+
 TEST(MediaHotCacheRefresh, ACopyDeletedByHandIsCopiedAgain) {
     Fixture f;
     const QString src = f.source("a.png", "png bytes");

@@ -215,6 +215,27 @@ TEST(NaturalMediaQuery, SourceNamesAreLiteralsThatStandAlone) {
     }
 }
 
+TEST(NaturalMediaQuery, TheRestIsTheWordsNoRuleRead) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"short video clips", ""},
+        {"Short Clips of fireworks", "of fireworks"},
+        {"calm 16:9 backgrounds under 30 seconds from my Worship folder", "backgrounds"},
+        {"no red blue sunsets", "sunsets"},
+        {"not too dark candles", "candles"},
+        {"ultra-wide orange non-looping waves", "waves"},
+        {"still water", "still water"},
+        {"still photos of the lake", "of the lake"},
+        {"slow-motion rain in slow motion", "rain in"},
+        {"a 5 min loop of MW Loops 2 waves", "a of waves"},
+        {"long sunset", "sunset"},
+        {"under 10 seconds long", "long"},
+    };
+    for (const auto& [sentence, rest] : cases) {
+        SCOPED_TRACE(sentence);
+        EXPECT_EQ(NaturalMediaQuery::parse(QString::fromUtf8(sentence), knownSources).rest, QString::fromUtf8(rest));
+    }
+}
+
 TEST(NaturalMediaQuery, AnyTextOfAnyLengthIsRead) {
     QString huge;
     for (int i = 0; i < 20000; ++i) huge += QStringLiteral("1.1.1 xx 9999 :: under under ");

@@ -431,6 +431,25 @@ bool MediaHotCache::leavesReserve(const Stamp& stamp) const {
     return free - stamp.size.value_or(0) >= options_.reserveBytes;
 }
 
+// A share's file rewritten while it was copied gives bytes it never held (old ones at the front, new
+// ones behind), and its size and date need not show it: a writer may keep them, and a share may
+// report the ones it cached. So a newer version counts only when the file reads again to the same.
+bool MediaHotCache::heldStill(const QString& source, const Stamp& before, const QString& digest) {
+    if (Stamp::of(source).matches(before) && hashOfFile(source, stopping) == digest) return true;
+    std::lock_guard hold(lock);
+    restless[source] = now();
+    return false;
+}
+
+bool MediaHotCache::restedSince(const QString& source) {
+    std::lock_guard hold(lock);
+    const auto found = restless.find(source);
+    if (found == restless.end()) return true;
+    if (now().seconds - found->second.seconds < options_.settle) return false;
+    restless.erase(found);
+    return true;
+}
+
 void MediaHotCache::copyWant(const Want& want) {
     const std::optional<QString> followedPath = want.follows;
     for (const QString& source : want.sources) {
@@ -439,6 +458,7 @@ void MediaHotCache::copyWant(const Want& want) {
         if (where == Locality::local && !options_.copyLocalOriginals) return;
         const Stamp stamp = Stamp::of(source);
         const bool followed = followedPath && *followedPath == source;
+        if (followed && !restedSince(source)) continue;
         if (!followed) {
             std::lock_guard hold(lock);
             const auto byHash = failed.find(want.sha256);
@@ -476,7 +496,7 @@ void MediaHotCache::copyWant(const Want& want) {
         if (followed) {
             const bool fresh = options_.settle > 0 && stamp.modified &&
                                now().seconds - stamp.modified->seconds < options_.settle;
-            if (fresh || !Stamp::of(source).matches(stamp)) {
+            if (fresh || !heldStill(source, stamp, copy.digest)) {
                 removeFile(copy.partial);
                 continue;
             }
@@ -652,11 +672,13 @@ bool MediaHotCache::followNewer(const Entry& entry, const QString& path) {
     }
     if (options_.settle > 0 && stamp.modified && now().seconds - stamp.modified->seconds < options_.settle)
         return false;
-    if (!leavesReserve(stamp)) return false;
+    if (!restedSince(path) || !leavesReserve(stamp)) return false;
     CopyResult copy;
     if (copyFile(path, entry.sha256, copy) != CopyError::none) return false;
     if (!Stamp::of(path).matches(stamp)) {
         removeFile(copy.partial);
+        std::lock_guard hold(lock);
+        restless[path] = now();
         return false;
     }
     if (copy.digest == entry.sha256) {
@@ -664,6 +686,10 @@ bool MediaHotCache::followNewer(const Entry& entry, const QString& path) {
         std::lock_guard hold(lock);
         recordFollowedLocked(entry, path, stamp);
         return true;
+    }
+    if (!heldStill(path, stamp, copy.digest)) {
+        removeFile(copy.partial);
+        return false;
     }
     const bool installed = install(copy, entry.fileExtension, path, stamp, true, entry.sha256);
     if (installed) notify();

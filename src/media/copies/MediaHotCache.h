@@ -136,6 +136,9 @@ private:
     bool install(const CopyResult& copy, const QString& extension, const QString& source, const Stamp& stamp,
                  bool followed, const std::optional<QString>& replaces);
     bool leavesReserve(const Stamp& stamp) const;
+    // Whether the source still holds what was copied from it; when not, it is left to rest.
+    bool heldStill(const QString& source, const Stamp& before, const QString& digest);
+    bool restedSince(const QString& source);
 
     // With the lock held.
     std::set<QString> wantedLocked() const;
@@ -164,6 +167,8 @@ private:
     std::optional<double> progress_;
     bool pumping = false;
     std::map<QString, std::map<QString, Stamp>> failed;
+    // Followed sources seen changing under a copy, with when: not read again until they rest.
+    std::map<QString, Date> restless;
     std::vector<Entry> strays;
     std::function<void()> onChange;
 };

@@ -59,20 +59,45 @@ const WordTables& tables() {
     return t;
 }
 
-// Lower-case tokens with "-" taken out, then their hyphenated pieces.
-QStringList sentenceWords(const QString& lowered) {
-    QStringList words;
-    for (const QString& token : NaturalMediaQuery::tokens(lowered)) {
-        qsizetype from = 0, to = token.size();
-        while (from < to && token[from] == u'-') ++from;
-        while (to > from && token[to - 1] == u'-') --to;
-        if (from == to) continue;
-        const QString trimmed = token.mid(from, to - from);
-        words << QString(trimmed).remove(u'-');
-        if (trimmed.contains(u'-')) words << trimmed.split(u'-', Qt::SkipEmptyParts);
-    }
+// The words of one token: with "-" taken out, then its hyphenated pieces.
+QStringList tokenWords(const QString& token) {
+    qsizetype from = 0, to = token.size();
+    while (from < to && token[from] == u'-') ++from;
+    while (to > from && token[to - 1] == u'-') --to;
+    if (from == to) return {};
+    const QString trimmed = token.mid(from, to - from);
+    QStringList words{QString(trimmed).remove(u'-')};
+    if (trimmed.contains(u'-')) words << trimmed.split(u'-', Qt::SkipEmptyParts);
     return words;
 }
+
+QStringList sentenceWords(const QString& lowered) {
+    QStringList words;
+    for (const QString& token : NaturalMediaQuery::tokens(lowered)) words << tokenWords(token);
+    return words;
+}
+
+// Where a pattern first matches, as a start and a length.
+using Span = std::pair<qsizetype, qsizetype>;
+
+std::optional<Span> firstSpan(const QString& pattern, const QString& text) {
+    const QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = re.isValid() ? re.match(text) : QRegularExpressionMatch();
+    if (!m.hasMatch()) return std::nullopt;
+    return Span{m.capturedStart(0), m.capturedLength(0)};
+}
+
+// The look-behind and the possessive runs keep a long run of digits from being tried from each of
+// its digits; they find the same first match.
+const QString aspectPattern =
+    QStringLiteral("(?<!\\d)(\\d++(?:\\.\\d++)?+)\\s*+(?::|x|×|by)\\s*+(\\d++(?:\\.\\d++)?+)");
+
+// A length read from the sentence, with the words it was read from: a span of the text, or the
+// word "short", "long" or "longer".
+struct LengthReading {
+    MediaRange range;
+    std::optional<Span> span;
+};
 
 // A number of a pattern's group; none when it does not read or is not finite.
 std::optional<double> readNumber(const QString& text) {
@@ -90,6 +115,55 @@ std::optional<double> secondsOf(const QStringList& match) {
 
 QString namePattern(const QString& trimmedName) {
     return QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(trimmedName.toLower()) + QStringLiteral("(?![\\p{L}\\p{N}])");
+}
+
+// Whether one of the word rules reads `w` (with the word after it).
+bool readsWord(const WordTables& t, const QString& w, const QString& next) {
+    return t.colors.contains(w) || t.video.contains(w) || t.still.contains(w) || (w == u"still" && t.stillNouns.contains(next)) ||
+           t.audio.contains(w) || t.loop.contains(w) || t.slow.contains(w) || t.fast.contains(w) || t.wide.contains(w) ||
+           t.ultrawide.contains(w) || (w == u"ultra" && next == u"wide") || t.vertical.contains(w) || w == u"square" ||
+           t.dark.contains(w) || t.bright.contains(w);
+}
+
+// The tokens of the sentence that no rule read: the spans the patterns took are left out, and so is
+// every token with a word that the word rules read or a negation cancelled.
+QString unreadTokens(const QString& lowered, const std::vector<Span>& spans, bool lengthByWord) {
+    const WordTables& t = tables();
+    QString left = lowered;
+    for (const auto& [from, length] : spans) left.replace(from, length, QString(length, u' '));
+    const QStringList tokens = NaturalMediaQuery::tokens(left);
+    QStringList words;
+    std::vector<qsizetype> tokenOf;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        for (const QString& w : tokenWords(tokens[i])) {
+            words << w;
+            tokenOf.push_back(i);
+        }
+    std::vector<bool> read(size_t(tokens.size()), false);
+    bool negated = false;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& w = words[i];
+        bool taken = true;
+        if (t.negation.contains(w)) negated = true;
+        else if (negated) negated = t.filler.contains(w);
+        else taken = readsWord(t, w, words.value(i + 1)) || (lengthByWord && (w == u"short" || w == u"long" || w == u"longer"));
+        if (taken) read[size_t(tokenOf[size_t(i)])] = true;
+    }
+    QStringList unread;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (!read[size_t(i)]) unread << tokens[i];
+    return unread.join(u' ');
+}
+
+// Where a source's name was found, with the words of its phrases ("from my …", "… folder").
+std::vector<Span> sourceSpans(const QString& name, const QString& lowered) {
+    const QString pattern = namePattern(name.trimmed());
+    std::vector<Span> spans;
+    for (const QString& p : {QStringLiteral("\\b(?:from|in|inside|within|out of|via)\\s+(?:the\\s+|my\\s+|our\\s+)?") + pattern,
+                             pattern + QStringLiteral("\\s+(?:folder|folders|library|collection|subscription|downloads|source)\\b"),
+                             pattern})
+        if (const auto span = firstSpan(p, lowered)) spans.push_back(*span);
+    return spans;
 }
 
 }  // namespace
@@ -121,9 +195,7 @@ std::optional<QStringList> NaturalMediaQuery::firstMatch(const QString& pattern,
 }
 
 std::optional<double> NaturalMediaQuery::aspectRule(const QString& lowered) {
-    // The look-behind and the possessive runs keep a long run of digits from being tried from each
-    // of its digits; they find the same first match.
-    const auto m = firstMatch(QStringLiteral("(?<!\\d)(\\d++(?:\\.\\d++)?+)\\s*+(?::|x|×|by)\\s*+(\\d++(?:\\.\\d++)?+)"), lowered);
+    const auto m = firstMatch(aspectPattern, lowered);
     if (!m) return std::nullopt;
     const auto a = readNumber(m->value(1)), b = readNumber(m->value(2));
     if (!a || !b || *a <= 0 || *b <= 0) return std::nullopt;
@@ -132,14 +204,19 @@ std::optional<double> NaturalMediaQuery::aspectRule(const QString& lowered) {
     return r;
 }
 
-std::optional<MediaRange> NaturalMediaQuery::durationRule(const QString& lowered) {
+namespace {
+
+std::optional<LengthReading> readLength(const QString& lowered) {
     static const QString unit = QStringLiteral("\\s*(seconds?|secs?|s|minutes?|mins?|m)\\b");
-    if (const auto m = firstMatch(QStringLiteral("(?:under|less than|shorter than|below|up to|at most|no more than|max(?:imum)?|within)\\s+(\\d+(?:\\.\\d+)?)") + unit, lowered))
-        if (const auto n = secondsOf(*m)) return MediaRange{std::nullopt, *n};
-    if (const auto m = firstMatch(QStringLiteral("(?:over|more than|longer than|above|at least|min(?:imum)?)\\s+(\\d+(?:\\.\\d+)?)") + unit, lowered))
-        if (const auto n = secondsOf(*m)) return MediaRange{*n, std::nullopt};
-    if (const auto m = firstMatch(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)[\\s-]?(seconds?|secs?|minutes?|mins?)\\b"), lowered))
-        if (const auto n = secondsOf(*m)) return MediaRange{*n / 2, *n * 1.5};
+    static const QString upTo = QStringLiteral("(?:under|less than|shorter than|below|up to|at most|no more than|max(?:imum)?|within)\\s+(\\d+(?:\\.\\d+)?)") + unit;
+    static const QString from = QStringLiteral("(?:over|more than|longer than|above|at least|min(?:imum)?)\\s+(\\d+(?:\\.\\d+)?)") + unit;
+    static const QString bare = QStringLiteral("\\b(\\d+(?:\\.\\d+)?)[\\s-]?(seconds?|secs?|minutes?|mins?)\\b");
+    if (const auto m = NaturalMediaQuery::firstMatch(upTo, lowered))
+        if (const auto n = secondsOf(*m)) return LengthReading{MediaRange{std::nullopt, *n}, firstSpan(upTo, lowered)};
+    if (const auto m = NaturalMediaQuery::firstMatch(from, lowered))
+        if (const auto n = secondsOf(*m)) return LengthReading{MediaRange{*n, std::nullopt}, firstSpan(from, lowered)};
+    if (const auto m = NaturalMediaQuery::firstMatch(bare, lowered))
+        if (const auto n = secondsOf(*m)) return LengthReading{MediaRange{*n / 2, *n * 1.5}, firstSpan(bare, lowered)};
     QStringList letterWords;
     QString run;
     for (const char32_t c : lowered.toUcs4()) {
@@ -151,8 +228,16 @@ std::optional<MediaRange> NaturalMediaQuery::durationRule(const QString& lowered
         }
     }
     if (!run.isEmpty()) letterWords << run;
-    if (letterWords.contains(QStringLiteral("short"))) return MediaRange{std::nullopt, 20};
-    if (letterWords.contains(QStringLiteral("long")) || letterWords.contains(QStringLiteral("longer"))) return MediaRange{60, std::nullopt};
+    if (letterWords.contains(QStringLiteral("short"))) return LengthReading{MediaRange{std::nullopt, 20}, std::nullopt};
+    if (letterWords.contains(QStringLiteral("long")) || letterWords.contains(QStringLiteral("longer")))
+        return LengthReading{MediaRange{60, std::nullopt}, std::nullopt};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MediaRange> NaturalMediaQuery::durationRule(const QString& lowered) {
+    if (const auto length = readLength(lowered)) return length->range;
     return std::nullopt;
 }
 
@@ -228,17 +313,24 @@ NaturalMediaQuery NaturalMediaQuery::parse(const QString& sentence, const std::m
     MediaSearchFilters& f = out.query.filters;
     out.query.text = sentence;
     out.query.limit = 50;
-    if (lowered.contains(QStringLiteral("slow motion")) || lowered.contains(QStringLiteral("slow-motion")))
-        motion = MediaRange{std::nullopt, 0.06};
+    std::vector<Span> readSpans;
+    for (const QString& phrase : {QStringLiteral("slow motion"), QStringLiteral("slow-motion")})
+        for (qsizetype at = lowered.indexOf(phrase); at >= 0; at = lowered.indexOf(phrase, at + 1)) {
+            motion = MediaRange{std::nullopt, 0.06};
+            readSpans.push_back({at, phrase.size()});
+        }
     if (const auto r = aspectRule(lowered)) {
         aspect = MediaRange{0.92 * *r, 1.08 * *r};
         orientation.reset();
         understood << QStringLiteral("aspect ") + aspect->text();
+        if (const auto span = firstSpan(aspectPattern, lowered)) readSpans.push_back(*span);
     }
     f.aspect = aspect;
-    if (const auto d = durationRule(lowered)) {
-        f.duration = d;
-        understood << QStringLiteral("length ") + d->text() + QStringLiteral(" s");
+    const auto length = readLength(lowered);
+    if (length) {
+        f.duration = length->range;
+        understood << QStringLiteral("length ") + length->range.text() + QStringLiteral(" s");
+        if (length->span) readSpans.push_back(*length->span);
     }
     if (loops) kinds.insert(Kind::video);
     f.loopsOnly = loops;
@@ -275,6 +367,7 @@ NaturalMediaQuery NaturalMediaQuery::parse(const QString& sentence, const std::m
         if (!sourceRule(name, lowered)) continue;
         keys.insert(key);
         names << name;
+        for (const Span& span : sourceSpans(name, lowered)) readSpans.push_back(span);
     }
     if (!keys.empty()) {
         f.sources = keys;
@@ -282,6 +375,7 @@ NaturalMediaQuery NaturalMediaQuery::parse(const QString& sentence, const std::m
         understood << QStringLiteral("from ") + names.join(QStringLiteral(" or "));
     }
     out.understood = understood;
+    out.rest = unreadTokens(lowered, readSpans, length && !length->span);
     return out;
 }
 

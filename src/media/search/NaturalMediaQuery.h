@@ -15,6 +15,9 @@ namespace lumora {
 struct NaturalMediaQuery {
     MediaSearchQuery query;
     QStringList understood;
+    // The sentence's words that no rule read, in their order: what is left to find in names and
+    // texts once the filters hold the rest.
+    QString rest;
 
     bool operator==(const NaturalMediaQuery&) const = default;
 

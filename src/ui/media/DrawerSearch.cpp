@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include "media/index/MediaIndexer.h"
+#include "media/index/MediaTokens.h"
 #include "media/search/NaturalMediaQuery.h"
 
 namespace lumora {
@@ -79,10 +80,11 @@ DrawerSearchAnswer searchWords(const QString& text, const MediaSearchFilters& ba
     if (!indexer) return answer;
     const QString trimmed = text.trimmed();
     MediaSearchQuery query;
+    std::optional<NaturalMediaQuery> sentence;
     if (wordCount(trimmed) >= sentenceWords) {
-        const NaturalMediaQuery sentence = NaturalMediaQuery::parse(trimmed, sourceNames);
-        query.filters = mergedWithBase(sentence.query.filters, base, anyKind);
-        answer.understood = sentence.understood;
+        sentence = NaturalMediaQuery::parse(trimmed, sourceNames);
+        query.filters = mergedWithBase(sentence->query.filters, base, anyKind);
+        answer.understood = sentence->understood;
     } else {
         query.filters = base;
     }
@@ -91,6 +93,22 @@ DrawerSearchAnswer searchWords(const QString& text, const MediaSearchFilters& ba
     query.typeAhead = !trimmed.isEmpty();
     answer.found = indexer->search(query);
     answer.used = query.filters;
+    // The words read as a kind, a colour or a length are asked for by the filters; searched for as
+    // words too, they find only what is named by them. A quoted phrase must be found as it stands.
+    if (!answer.found.empty() || trimmed.isEmpty() || MediaQueryText::parse(trimmed, false).isStrict) return answer;
+    if (!sentence) sentence = NaturalMediaQuery::parse(trimmed, sourceNames);
+    if (sentence->understood.isEmpty()) return answer;
+    MediaSearchQuery read = query;
+    read.filters = mergedWithBase(sentence->query.filters, base, anyKind);
+    const MediaQueryText rest = MediaQueryText::parse(sentence->rest, query.typeAhead);
+    const bool restHasWords = !rest.words.isEmpty() || !rest.phrases.isEmpty() || !rest.prefixes.isEmpty();
+    read.text = restHasWords ? sentence->rest : QString();
+    read.typeAhead = restHasWords && query.typeAhead;
+    std::vector<MediaSearchResult> found = indexer->search(read);
+    if (found.empty()) return answer;
+    answer.found = std::move(found);
+    answer.used = read.filters;
+    answer.understood = sentence->understood;
     return answer;
 }
 

@@ -4,6 +4,10 @@
 //   look FOLDER HASH SOURCE            the source's locality and the file's state
 //   follow FOLDER HASH SOURCE NEWHASH  refresh now, then as if 11 s later: is the newer version taken?
 //   fill FOLDER RESERVE SOURCE...      want every source (local ones too) with that free-space reserve
+//   rewrite FOLDER HASH SOURCE FOLLOWED BACKING
+//                                      copy HASH from SOURCE following FOLLOWED, whose newer version
+//                                      another computer rewrites (at BACKING, its own path) while it
+//                                      is copied; refresh now, then as if 11 s later
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -11,6 +15,7 @@
 #include <sys/statvfs.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -84,6 +89,32 @@ int main(int argc, char** argv) {
     if (step == "copy") {
         cache->declare({MediaHotWant(hash, {source})}, "lumora-show");
         drain(*cache);
+    } else if (step == "rewrite" && args.size() >= 7) {
+        const QString followed = args[5], backing = args[6];
+        cache->declare({MediaHotWant(hash, {source}, {}, followed)}, "lumora-show");
+        drain(*cache);
+        // Once a piece of the newer version is here, 1 MiB behind it and 1 MiB ahead of it change.
+        std::atomic<bool> rewritten = false;
+        cache->setOnChange([&] {
+            const auto partials = QDir(folder + "/.partial").entryInfoList(QDir::Files | QDir::Hidden);
+            if (partials.isEmpty() || partials.front().size() == 0 || rewritten.exchange(true)) return;
+            QFile there(backing);
+            if (!there.open(QIODevice::ReadWrite)) return;
+            for (const qint64 at : {qint64(1) << 20, qint64(9) << 20})
+                if (!there.seek(at) || there.write(QByteArray(1 << 20, 'R')) != 1 << 20) return;
+        });
+        cache->refresh();
+        drain(*cache);
+        say("rewritten", rewritten ? "yes" : "no");
+        for (const auto& [h, e] : cache->manifest().entries) say("entry", h);
+        ahead = 11;
+        cache->refresh();
+        drain(*cache);
+        for (const auto& [h, e] : cache->manifest().entries) say("rested", h);
+        if (const auto update = cache->latestUpdate(hash)) {
+            say("newest", update->newer);
+            if (const auto url = cache->localURL(update->newer)) say("newcopy", *url);
+        }
     } else if (step == "follow") {
         cache->declare({MediaHotWant(hash, {source}, {}, source)}, "lumora-show");
         drain(*cache);

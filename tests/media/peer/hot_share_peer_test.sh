@@ -95,4 +95,28 @@ newcopy="$(sed -n 's/^newcopy //p' "$work/follow.out")"
 [ "$(sha256sum "$newcopy" | cut -c1-64)" = "$newhash" ] || fail "the newer copy's bytes differ"
 [ "$(jq -r --arg h "$hash" '.updates[$h].new' "$cache/HotMedia.json")" = "$newhash" ] || fail "updates"
 [ "$(jq -r --arg h "$newhash" '.entries[$h].replaces' "$cache/HotMedia.json")" = "$hash" ] || fail "replaces"
+echo "--- a newer version rewritten while it is copied"
+# A mount that keeps what it learnt of a file for a while, as sshfs does unless told not to: the
+# file's size and date it shows do not move when another computer rewrites it.
+mkdir -p "$work/cached"
+sshfs -p 2222 -o IdentityFile="$work/keys/client",StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null \
+  -o ServerAliveInterval=2,ServerAliveCountMax=1 root@127.0.0.1:"$work/share" "$work/cached" 2>"$work/sshfs.err" ||
+  { cat "$work/sshfs.err"; fail "no cached share"; }
+head -c 9000000 /dev/urandom >"$work/share/Harvest one.mov"
+onehash="$(sha256sum "$work/share/Harvest one.mov" | cut -c1-64)"
+head -c 13000000 /dev/urandom >"$work/share/Harvest.mov"
+touch -d '-60 seconds' "$work/share/Harvest.mov"
+rewrite="$work/support/Rewritten"
+"$peer" rewrite "$rewrite" "$onehash" "$work/mnt/Harvest one.mov" "$work/cached/Harvest.mov" "$work/share/Harvest.mov" |
+  tee "$work/rewrite.out"
+fusermount -u -z "$work/cached"
+grep -qx 'rewritten yes' "$work/rewrite.out" || fail "the file was not rewritten during its copy"
+[ "$(grep -c '^entry ' "$work/rewrite.out")" = 1 ] || fail "a copy of bytes the share never held was taken"
+grep -qx "entry $onehash" "$work/rewrite.out" || fail "the first copy is gone"
+wholehash="$(sha256sum "$work/share/Harvest.mov" | cut -c1-64)"
+grep -qx "newest $wholehash" "$work/rewrite.out" || fail "the whole newer version was not taken once it rested"
+[ "$(grep -c '^rested ' "$work/rewrite.out")" = 2 ] || fail "more copies than the first and the whole newer one"
+wholecopy="$(sed -n 's/^newcopy //p' "$work/rewrite.out")"
+[ "$(sha256sum "$wholecopy" | cut -c1-64)" = "$wholehash" ] || fail "the newer copy's bytes differ"
+[ "$(jq -r --arg h "$onehash" '.updates[$h].new' "$rewrite/HotMedia.json")" = "$wholehash" ] || fail "updates"
 echo "PASS"

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -311,6 +312,60 @@ TEST(DrawerSearch, KindsAndSentences) {
     const DrawerSearchAnswer loops = DrawerSearch::searchWords("slow blue videos", MediaDrawerKind::loops, indexer, {});
     EXPECT_TRUE(loops.used.loopsOnly);
     EXPECT_TRUE(DrawerSearch::searchWords("blue", MediaDrawerKind::all, nullptr, {}).found.empty());
+}
+
+// A real clip of `seconds` in the rig's folder; false when ffmpeg could not make it.
+bool addVideo(DrawerRig& rig, const QString& name, int seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc=size=64x36:rate=10", "-t", QString::number(seconds), "-pix_fmt", "yuv420p",
+                            rig.folder + "/" + name + ".mp4"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return false;
+    ++rig.pictures;
+    return true;
+}
+
+TEST(MediaDrawerView, SentencesFindWhatTheyWereReadAs) {
+    // No name holds a word of the sentences: only their reading can find these.
+    DrawerRig rig;
+    for (const auto& [name, seconds] : {std::pair{"Sunrise", 4}, std::pair{"Waves", 7}, std::pair{"Candles", 10},
+                                        std::pair{"Harvest", 30}})
+        ASSERT_TRUE(addVideo(rig, name, seconds));
+    rig.addPicture("Autumn leaves", QColor(255, 128, 0));
+    rig.addPicture("blue sky", Qt::blue);
+    MediaDrawerView& view = rig.open();
+    struct Case {
+        QString text;
+        std::set<std::string> found;
+        QString readAs;  // empty: no reading shown
+    };
+    const Case cases[] = {
+        {"short video clips", {"Sunrise", "Waves", "Candles"}, "Read as: video, length ≤ 20 s"},
+        {"short clips", {"Sunrise", "Waves", "Candles"}, "Read as: video, length ≤ 20 s"},
+        {"videos under 5 seconds", {"Sunrise"}, "Read as: video, length ≤ 5 s"},
+        {"videos longer than 20 seconds", {"Harvest"}, "Read as: video, length ≥ 20 s"},
+        {"orange", {"Autumn leaves"}, "Read as: orange"},
+        {"orange pictures", {"Autumn leaves"}, "Read as: stills, orange"},
+        {"short sunrise clips", {"Sunrise"}, "Read as: video, length ≤ 20 s"},
+        // The words find it by name: nothing is read into them.
+        {"blue", {"blue sky"}, ""},
+        // Words the reader does not know still have to be found.
+        {"short clips of fireworks", {}, "Read as: video, length ≤ 20 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        rig.type(c.text);
+        rig.clock.advance(DrawerSearch::typingWait + 0.01);
+        rig.settle();
+        std::set<std::string> names;
+        for (const MediaSearchResult& r : view.found()) names.insert(r.item.name.toStdString());
+        EXPECT_EQ(names, c.found);
+        if (c.readAs.isEmpty()) {
+            EXPECT_TRUE(view.understood().isEmpty()) << view.understood().join(", ").toStdString();
+        } else {
+            EXPECT_TRUE(view.messages().contains(c.readAs)) << view.messages().join(" | ").toStdString();
+        }
+    }
 }
 
 TEST(DrawerResizeBar, DraggedHeightsStayWithinTheLimits) {
