@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,6 +78,46 @@ QString manyFiles() {
     return folder;
 }
 
+// A thousand pictures of 320×240 and twenty 4-second clips of 640×360: a church's folder of slides
+// and loops. The pictures are pieces of the test photographs (people, a cat, a still life) when
+// scripts/setup has unpacked them, so the detectors see photographs; drawn shapes otherwise.
+QString smallPicturesCorpus() {
+    const QString folder = benchFolder("small-pictures");
+    if (QFile::exists(folder + "/complete")) return folder;
+    const QByteArray data = qgetenv("LUMORA_SKIMAGE_DATA");
+    const QString photos = data.isEmpty() ? QStringLiteral("/usr/local/share/lumora-test-data/skimage") : QString::fromLocal8Bit(data);
+    std::vector<QImage> sources;
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png"})
+        if (QImage photo(photos + "/" + name); !photo.isNull()) sources.push_back(photo.convertToFormat(QImage::Format_RGB32));
+    QRandomGenerator random(68);
+    for (int i = 0; i < 1000; ++i) {
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((i * 37) % 360, 120, 180));
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!sources.empty()) {
+            const QImage& photo = sources[size_t(i) % sources.size()];
+            // A piece of between half and all of the photograph, in the picture's shape.
+            const double share = 0.5 + 0.5 * random.generateDouble();
+            const int w = std::min(photo.width(), int(photo.width() * share)), h = std::min(photo.height(), w * 3 / 4);
+            const QRect piece(random.bounded(photo.width() - w + 1), random.bounded(photo.height() - h + 1), w, h);
+            painter.drawImage(picture.rect(), photo, piece);
+        } else {
+            painter.setBrush(QColor::fromHsv((i * 91) % 360, 220, 120));
+            painter.drawEllipse(QRect(40 + i % 80, 30, 200, 160));
+        }
+        painter.end();
+        picture.save(QStringLiteral("%1/slide%2.jpg").arg(folder).arg(i, 4, 10, QChar('0')), "JPEG", 85);
+    }
+    for (int i = 0; i < 20; ++i)
+        runQuietly("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                              QStringLiteral("testsrc2=size=640x360:rate=25:duration=4,hue=h=%1").arg(i * 18), "-c:v", "libx264",
+                              "-preset", "ultrafast", "-g", "50", "-pix_fmt", "yuv420p",
+                              QStringLiteral("%1/loop%2.mp4").arg(folder).arg(i, 2, 10, QChar('0'))});
+    QFile(folder + "/complete").open(QIODevice::WriteOnly);
+    return folder;
+}
+
 class CountingFileOpener : public MediaFileOpener {
 public:
     std::unique_ptr<MediaByteSource> open(const QString& path) override {
@@ -112,6 +154,25 @@ static void BM_FirstIndexOfAService(benchmark::State& state) {
     state.counters["described"] = items;
 }
 BENCHMARK(BM_FirstIndexOfAService)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+// The first index of a folder of small pictures and short clips, labeller on, two at a time, from
+// the start until everything is searchable (the run's end). Aim: 10 s or less on two cores
+// (taskset -c 0,1).
+static void BM_FirstIndexOfSmallPictures(benchmark::State& state) {
+    const QString media = smallPicturesCorpus();
+    int items = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir index;
+        auto indexer = indexerOver(media, index.path(), systemMediaFileOpener(), true);
+        state.ResumeTiming();
+        const MediaIndexReport report = indexer->start().wait();
+        items = report.described;
+        if (!report.failures.empty()) state.SkipWithError(report.failures.front().message.toUtf8().constData());
+    }
+    state.counters["described"] = items;
+}
+BENCHMARK(BM_FirstIndexOfSmallPictures)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
 // A run over 10,000 files none of which changed: nothing is read. Aim: 1 s or less.
 static void BM_RunOverUnchangedFiles(benchmark::State& state) {

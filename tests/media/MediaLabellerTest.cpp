@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <QFile>
 #include <QImage>
+#include <QRandomGenerator>
+
 
 #include "media/index/MediaAnalysis.h"
 #include "media/index/MediaLabeller.h"
@@ -39,6 +43,31 @@ TEST(VisionMediaLabeller, NamesPeopleAndCatsInPhotographs) {
     EXPECT_FALSE(stillLife.contains("cat"));
 }
 
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The indexer labels two pictures at a time: OpenCV's own helper threads would make it three.
+TEST(VisionMediaLabeller, LooksOnTheCallersThreadAlone) {
+    QImage noise(512, 384, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+    VisionMediaLabeller::look(noise);  // the detectors load
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), thread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < 5; ++i) VisionMediaLabeller::look(noise);
+    const double byThread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread;
+    EXPECT_LT(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process, byThread * 1.25 + 0.005) << "seconds on this thread: " << byThread;
+    // Too small to hold a face: no labels, still a print.
+    QImage tiny(16, 12, QImage::Format_RGB32);
+    tiny.fill(Qt::darkGreen);
+    const MediaPictureLook small = VisionMediaLabeller::look(tiny);
+    EXPECT_TRUE(small.labels.empty());
+    EXPECT_TRUE(small.print.has_value());
+}
+
 TEST(VisionMediaLabeller, PrintsAreUnitLengthAndTellPicturesApart) {
     QImage red(64, 48, QImage::Format_RGB32), blue(64, 48, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -47,7 +76,7 @@ TEST(VisionMediaLabeller, PrintsAreUnitLengthAndTellPicturesApart) {
     ASSERT_FALSE(a.empty());
     EXPECT_NEAR(dotProduct(a, a), 1, 1e-5);
     EXPECT_LT(dotProduct(a, b), dotProduct(a, VisionMediaLabeller::featurePrint(red.scaled(30, 30))));
-    EXPECT_EQ(VisionMediaLabeller().version(), "vision-classify-r1-print-r1-n12-c10");
+    EXPECT_EQ(VisionMediaLabeller().version(), "vision-classify-r2-print-r1-n12-c10");
     EXPECT_TRUE(VisionMediaLabeller().version().endsWith("-n12-c10"));
     EXPECT_EQ(VisionMediaLabeller().describe({}), MediaVisualDescription{});
 }

@@ -41,7 +41,8 @@ MediaVisualDescription mediaVisualAverage(const std::vector<MediaPictureLook>& l
 // from the pixels (colour layout and edge directions, unit length).
 class VisionMediaLabeller : public MediaLabeller {
 public:
-    static constexpr int classifierRevision = 1;
+    // 2: faces and cats are looked for on a smaller copy at coarser steps of scale.
+    static constexpr int classifierRevision = 2;
     static constexpr int printRevision = 1;
 
     explicit VisionMediaLabeller(int maxLabels = 12, double minConfidence = 0.1);
