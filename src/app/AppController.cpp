@@ -10,6 +10,7 @@
 #include "app/ApiMediaSearch.h"
 #include "app/AppLog.h"
 #include "app/DemoShow.h"
+#include "app/IndexPaletteSource.h"
 #include "app/LumoraUpdater.h"
 #include "control/ControlPairing.h"
 #include "control/ControlRouter.h"
@@ -159,6 +160,8 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
                                        LumoraMediaSearch::desktopURL());
     }
     store_->setMediaSearch(mediaSearch_);
+    // "Colour the Lights from This…" takes a picture's colours from the index, else from its file.
+    store_->setPaletteSource(std::make_shared<IndexPaletteSource>(mediaSearch_));
     target_->setMediaSearcher([search = std::weak_ptr<LumoraMediaSearch>(mediaSearch_)](const std::map<QString, QString>& query,
                                                                                        const ShowStore& store) {
         const std::shared_ptr<LumoraMediaSearch> service = search.lock();

@@ -44,6 +44,39 @@ std::shared_ptr<StagePreviewSource> stagePreviewsOf(VistrelLink& link) {
 
 }  // namespace
 
+WindowServices windowServices(AppController& controller, AppWindows& windows, std::function<SubscriptionBrowser*()> subscriptions) {
+    WindowServices services;
+    services.busking = BuskingDevices{
+        [&controller] { return controller.midi().sourceNames(); },
+        [&controller] { return controller.midi().destinationName(); },
+        [&controller] { return controller.midiFeedback().destinations(); },
+        [&controller] { return controller.midi().isRunning(); },
+    };
+    WindowEnvironment& env = services.window;
+    env.openWindow = [&windows](const QString& id) { windows.open(id); };
+    env.openSettings = [&windows] { windows.openSettings(); };
+    env.openSettingsTab = [&windows](const QString& tab) { windows.openSettings(tab); };
+    env.store = &controller.store();
+    env.keys = &controller.keys();
+    env.pairing = &controller.pairing();
+    env.rdm = &controller.rdm();
+    env.screens = controller.screens();
+    if (VistrelLink* link = controller.screens()) env.stagePreviews = stagePreviewsOf(*link);
+    env.showAbout = [] { showAboutBox(appVersion(), QApplication::activeWindow()); };
+    SettingsEnvironment& settings = services.settings;
+    settings.store = &controller.store();
+    settings.keys = &controller.keys();
+    settings.pairing = &controller.pairing();
+    settings.midi = &controller.midi();
+    settings.midiFeedback = &controller.midiFeedback();
+    settings.screens = controller.screens();
+    settings.openWindow = env.openWindow;
+    settings.announced = [&controller] { return controller.server().isAnnounced(); };
+    settings.listening = [&controller] { return controller.server().listenAddress(); };
+    settings.subscriptions = std::move(subscriptions);
+    return services;
+}
+
 int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(const WindowEnvironment&)>& shown) {
     // The Subscriptions window's web views share the window's GL contexts; set before the
     // application exists, it starts nothing.
@@ -67,41 +100,16 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     // Made when its window first opens: start-up never starts the web engine. It outlives the windows.
     std::unique_ptr<SubscriptionApp> subscriptions;
     AppWindows windows(&controller.store());
-    windows.setBuskingDevices(BuskingDevices{
-        [&controller] { return controller.midi().sourceNames(); },
-        [&controller] { return controller.midi().destinationName(); },
-        [&controller] { return controller.midiFeedback().destinations(); },
-        [&controller] { return controller.midi().isRunning(); },
-    });
     const auto subscriptionApp = [&]() -> SubscriptionApp& {
         if (!subscriptions) subscriptions = std::make_unique<SubscriptionApp>(controller.store(), controller.mediaSearch(), demo);
         return *subscriptions;
     };
     windows.setContent(QStringLiteral("subscriptions"), [&](QWidget* parent) { return subscriptionApp().makeView(parent); });
-    WindowEnvironment env;
-    env.openWindow = [&windows](const QString& id) { windows.open(id); };
-    env.openSettings = [&windows] { windows.openSettings(); };
-    env.openSettingsTab = [&windows](const QString& tab) { windows.openSettings(tab); };
-    env.store = &controller.store();
-    env.keys = &controller.keys();
-    env.pairing = &controller.pairing();
-    env.rdm = &controller.rdm();
-    env.screens = controller.screens();
-    if (VistrelLink* link = controller.screens()) env.stagePreviews = stagePreviewsOf(*link);
-    SettingsEnvironment settings;
-    settings.store = &controller.store();
-    settings.keys = &controller.keys();
-    settings.pairing = &controller.pairing();
-    settings.midi = &controller.midi();
-    settings.midiFeedback = &controller.midiFeedback();
-    settings.screens = controller.screens();
-    settings.openWindow = env.openWindow;
-    settings.announced = [&controller] { return controller.server().isAnnounced(); };
-    settings.listening = [&controller] { return controller.server().listenAddress(); };
     // The Media tab's download-folder block reads the browser's settings; no site is opened for it.
-    settings.subscriptions = [&] { return subscriptionApp().browser.get(); };
-    windows.setSettingsEnvironment(std::move(settings));
-    env.showAbout = [] { showAboutBox(appVersion(), QApplication::activeWindow()); };
+    WindowServices services = windowServices(controller, windows, [&] { return subscriptionApp().browser.get(); });
+    windows.setBuskingDevices(services.busking);
+    windows.setSettingsEnvironment(services.settings);
+    const WindowEnvironment& env = services.window;
     MainWindow window(env);
     windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <sys/socket.h>
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -12,6 +14,7 @@
 #include "control/BonjourAdvertiser.h"
 #include "control/ConnectionRoom.h"
 #include "control/ControlLog.h"
+#include "control/ControlResponse.h"
 #include "control/ControlRouter.h"
 #include "control/HTTPRequest.h"
 #include "dmx/UptimeClock.h"
@@ -153,7 +156,7 @@ private:
             c.bytes += chunk;
             c.lastHeard = clock_->uptime();
             if (c.bytes.size() > requestCap) {
-                drop(socket);
+                refuseTooLarge(socket, c);
                 return;
             }
             if (!c.headEnded && HTTPRequest::hasEndOfHead(c.bytes)) {
@@ -172,6 +175,12 @@ private:
                     return;
                 }
                 continue;
+            }
+            // A body declared larger than the cap is refused at once, before it is sent.
+            if (const auto length = request->contentLength();
+                length && *length > requestCap - (c.bytes.indexOf("\r\n\r\n") + 4)) {
+                refuseTooLarge(socket, c);
+                return;
             }
             if (!request->isComplete) continue;
             c.answered = true;
@@ -196,6 +205,30 @@ private:
                 if (target) send(target, routed);
             });
         });
+    }
+
+    // 413 with a sentence, then this side closes; what the peer still sends is read and let go,
+    // so that closing does not reset the connection before the peer has read the answer. The
+    // idle sweep ends a peer that neither stops nor closes.
+    void refuseTooLarge(QTcpSocket* socket, Connection& c) {
+        c.answered = true;
+        c.bytes.clear();
+        c.bytes.squeeze();
+        qCInfo(lcControl) << "control API refused a request over" << requestCap << "bytes from" << c.peer;
+        const ControlResponse refusal = ControlResponse::error(
+            413, QStringLiteral("Payload Too Large"),
+            QStringLiteral("That request is too large: the control API takes at most 256 KB at a time."));
+        const auto halfClose = [socket] {
+            if (socket->bytesToWrite() == 0 && socket->socketDescriptor() != -1)
+                ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, halfClose);
+        socket->write(refusal.wireBytes());
+        socket->flush();
+        halfClose();
+        // The rest of the request is read and dropped as it comes.
+        while (socket->bytesAvailable() > 0)
+            if (socket->read(readChunk).isEmpty()) break;
     }
 
     void drop(QTcpSocket* socket) {

@@ -62,6 +62,11 @@ std::optional<HTTPRequest> HTTPRequest::parse(const QByteArray& bytes) {
     return request;
 }
 
+std::optional<qint64> HTTPRequest::contentLength() const {
+    const QString* text = header(QStringLiteral("content-length"));
+    return text ? decimalInteger(*text) : std::nullopt;
+}
+
 const QString* HTTPRequest::header(const QString& lowerName) const {
     const auto found = headers.find(lowerName);
     return found == headers.end() ? nullptr : &found->second;

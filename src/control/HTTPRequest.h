@@ -24,6 +24,8 @@ struct HTTPRequest {
     static bool hasEndOfHead(const QByteArray& bytes);
 
     const QString* header(const QString& lowerName) const;
+    // The body's length as the head declares it; none without a readable one.
+    std::optional<qint64> contentLength() const;
 };
 
 }  // namespace lumora

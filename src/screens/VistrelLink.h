@@ -118,6 +118,7 @@ public:
         QImage image;
         QDateTime at;       // when it arrived, for the windows
         double arrived = 0;  // the same on the link's clock, for freshness
+        quint64 looks = 0;   // how many looks had landed when it was asked for
     };
     // Decodes preview bytes and hands the picture back on the main thread.
     using PreviewDecoder = std::function<void(QByteArray jpeg, std::function<void(std::optional<QImage>)> done)>;
@@ -340,6 +341,8 @@ private:
     void fetchPreviews(std::vector<QString> due, quint64 epoch, quint64 generation);
     void stopPreviewer();
     void restampPreviews();
+    // A look landed on the screens: the pictures taken before show what was sent before.
+    void lookLanded();
 
     // Claim (VistrelLinkClaim.cpp).
     void updateHeartbeat();
@@ -438,6 +441,7 @@ private:
     std::optional<QString> eventsRefused_;
     std::set<QString> previewWanted_;
     std::map<QString, Preview> previews_;
+    quint64 looksLanded_ = 0;
     std::map<QUuid, std::set<QString>> previewWatchers_;
     std::map<QString, double> briefWatches_;  // until when, on the link's clock
     bool previewerRunning_ = false;

@@ -173,17 +173,27 @@ void VistrelLink::sendKind(Kind kind, const std::shared_ptr<VistrelClient>& clie
                 if (!r.ok()) return judge(r.failure());
                 if (!self->isCurrent(client)) return done(false);
                 self->assign(self->health_, std::optional<VistrelHealth>(r.value().health), &VistrelLink::healthChanged);
+                self->lookLanded();
                 // Only hashes the look names: a peer's words never become a path of ours.
                 std::vector<QString> missing;
+                bool unsendable = false;
                 for (const QString& hash : r.value().missingMedia) {
                     const bool named = std::any_of(look.layers.begin(), look.layers.end(), [&](const ScreenLayer& l) {
                         return l.media.asset == hash;
                     });
-                    if (!named || !isMediaHash(hash) || std::find(missing.begin(), missing.end(), hash) != missing.end())
+                    if (!named || !isMediaHash(hash)) {
+                        unsendable = true;
                         continue;
+                    }
+                    if (std::find(missing.begin(), missing.end(), hash) != missing.end()) continue;
                     self->knownMedia_.erase(hash);
                     missing.push_back(hash);
                 }
+                // The app lacks media of this look that no file of ours answers to: nothing is
+                // sent for it, and the operator hears that the backdrop can't be shown.
+                if (unsendable)
+                    self->setProblemText(QStringLiteral(
+                        "A backdrop names media that isn’t in the library any more, so Vistrel can’t show it."));
                 self->uploadAll(missing, client, false, [self, done, judge](std::optional<ScreensFailure> failed) {
                     if (!self) return;
                     if (failed) return judge(*failed);

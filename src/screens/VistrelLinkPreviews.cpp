@@ -70,6 +70,15 @@ void VistrelLink::restampPreviews() {
     }
 }
 
+void VistrelLink::lookLanded() {
+    ++looksLanded_;
+    // The watched outputs are asked again at once, whether or not the app says their picture changed.
+    const std::set<QString> wanted = wantedPreviewOutputs();
+    previewWanted_.insert(wanted.begin(), wanted.end());
+    if (!previews_.empty()) emit previewsChanged();
+    updatePreviewer();
+}
+
 void VistrelLink::previewPass(quint64 epoch, quint64 generation) {
     if (previewerEpoch_ != epoch) return;
     const std::set<QString> wanted = wantedPreviewOutputs();
@@ -99,15 +108,16 @@ void VistrelLink::fetchPreviews(std::vector<QString> due, quint64 epoch, quint64
     auto next = [self, due, epoch, generation] {
         if (self && self->previewerEpoch_ == epoch) self->fetchPreviews(due, epoch, generation);
     };
-    client_->preview(id, [self, id, epoch, generation, next](ScreensOutcome<QByteArray> r) {
+    const quint64 looks = looksLanded_;
+    client_->preview(id, [self, id, epoch, generation, next, looks](ScreensOutcome<QByteArray> r) {
         if (!self || self->previewerEpoch_ != epoch) return;
         if (!r.ok()) return next();
         if (self->generation_ != generation) return;
         QByteArray jpeg = std::move(r.value());
-        self->decodePreview_(jpeg, [self, id, jpeg, epoch, generation, next](std::optional<QImage> image) {
+        self->decodePreview_(jpeg, [self, id, jpeg, epoch, generation, next, looks](std::optional<QImage> image) {
             if (!self || self->previewerEpoch_ != epoch || self->generation_ != generation) return;
             if (image) {
-                self->previews_[id] = Preview{jpeg, *image, QDateTime::currentDateTimeUtc(), self->clock_.uptime()};
+                self->previews_[id] = Preview{jpeg, *image, QDateTime::currentDateTimeUtc(), self->clock_.uptime(), looks};
                 emit self->previewsChanged();
             }
             next();
@@ -119,6 +129,8 @@ std::optional<VistrelLink::Preview> VistrelLink::preview(const QString& outputID
     if (!connected()) return std::nullopt;
     const auto it = previews_.find(outputID);
     if (it == previews_.end()) return std::nullopt;
+    // A picture asked for before the last look landed shows what the screens showed before it.
+    if (it->second.looks != looksLanded_) return std::nullopt;
     if (!eventsOpen_ && clock_.uptime() - it->second.arrived > timing_.previewFresh) return std::nullopt;
     return it->second;
 }

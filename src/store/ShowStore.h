@@ -1195,7 +1195,10 @@ private:
     LiveMemo liveMemo() const;
     void dropBlindSteps();
     void registerApplyUndo(const LiveMemo& before);
-    void registerLiveBack(const LiveMemo& back);
+    void registerLiveBack(const LiveMemo& back, const QString& name);
+    // A scene or preset taken live is one step of its own: undo brings back the look and the
+    // scene or preset marked live before it, so that no earlier step reaches across it.
+    void registerRecallUndo(const LiveMemo& before, const QString& name);
     void putLiveBack(const LiveMemo& memo);
     std::shared_ptr<UndoRegistrar> history_;
 

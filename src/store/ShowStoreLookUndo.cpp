@@ -49,15 +49,21 @@ void ShowStore::registerApplyUndo(const LiveMemo& before) {
     dropBlindSteps();
     const LiveMemo after = liveMemo();
     if (after.look == before.look && after.scene == before.scene && after.preset == before.preset) return;
-    registerLiveBack(before);
+    registerLiveBack(before, tr("Apply Blind"));
 }
 
-void ShowStore::registerLiveBack(const LiveMemo& back) {
-    history_->registerUndo(tr("Apply Blind"), [this, back] {
+void ShowStore::registerRecallUndo(const LiveMemo& before, const QString& name) {
+    const LiveMemo after = liveMemo();
+    if (after.look == before.look && after.scene == before.scene && after.preset == before.preset) return;
+    registerLiveBack(before, name);
+}
+
+void ShowStore::registerLiveBack(const LiveMemo& back, const QString& name) {
+    history_->registerUndo(name, [this, back, name] {
         if (blind_) throw UndoRegistrar::NotNow(liveWhileBlind);
         const LiveMemo now = liveMemo();
         putLiveBack(back);
-        registerLiveBack(now);
+        registerLiveBack(now, name);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "store/PasteMapping.h"
 #include "store/PasteParts.h"
+#include "model/screens/LumoraPalette.h"
 #include "store/ShowStore.h"
 #include "store/StateEdits.h"
 
@@ -249,7 +250,8 @@ QString ShowStore::pasteCore(PastePart part, const std::vector<size_t>& targets)
         changeShow([&](ShowFile& show) { out = pasteInto(show.live, show, part, targets); });
         const double fade = livePushFade();
         bool handed = false;
-        if (!out.lookWide) {
+        // Backdrops that follow the lights are worked out again from the whole look.
+        if (!out.lookWide && !LumoraPalette::hasFollowing(show().live)) {
             LightingEngine::StateRefs changed;
             changed.reserve(out.written.size());
             IdWalk live(show().live.states);

@@ -50,6 +50,7 @@ void ShowStore::takeScene(const QUuid& sceneID, std::optional<double> fade) {
         return;
     }
 
+    const LiveMemo before = liveMemo();
     LookState live = keepingLeftAlone(std::move(look));
     changeShow([&](ShowFile& show) {
         show.live = live;
@@ -57,6 +58,7 @@ void ShowStore::takeScene(const QUuid& sceneID, std::optional<double> fade) {
         show.activePresetID.reset();
     });
     setHeldByHand(taken.hasParent() && !recallingForOrvane_ ? std::optional(holdByHand(sceneID)) : std::nullopt);
+    registerRecallUndo(before, QStringLiteral("Recall \u201C") + taken.name + QStringLiteral("\u201D"));
 
     LookState resolved = resolveFollowingBackdrops(live);
     const double seconds = fades::bounded(fade.value_or(taken.fadeSeconds));
@@ -147,6 +149,8 @@ void ShowStore::applyPreset(const QUuid& presetID, std::optional<double> fade) {
         return;
     }
 
+    const LiveMemo before = liveMemo();
+    const QString name = found->name;
     LookState live = keepingLeftAlone(std::move(look));
     changeShow([&](ShowFile& show) {
         show.live = live;
@@ -154,6 +158,7 @@ void ShowStore::applyPreset(const QUuid& presetID, std::optional<double> fade) {
         show.activePresetID = presetID;
     });
     setHeldByHand(std::nullopt);
+    registerRecallUndo(before, QStringLiteral("Recall \u201C") + name + QStringLiteral("\u201D"));
     LookState resolved = resolveFollowingBackdrops(live);
     const double seconds = fades::bounded(fade.value_or(ownFade));
     engine().recallLook(std::move(resolved), {}, true, seconds, prepositionMoveSeconds, uptime().uptime());

@@ -6,6 +6,7 @@
 #include "engine/StateWalk.h"
 #include "model/geometry/AimGeometry.h"
 #include "model/core/Numbers.h"
+#include "model/screens/LumoraPalette.h"
 #include "store/ShowStore.h"
 
 namespace lumora {
@@ -133,7 +134,10 @@ void ShowStore::updateFixtureStates(const FixtureIDs& ids, const FixtureChange& 
     for (const QUuid& id : changedIDs)
         if (const FixtureState* s = live.find(id)) changed.emplace_back(id, s);
     const double fade = livePushFade();
-    if (handOverStates(engine(), show().live.effects, changed, fade, uptime().uptime()))
+    // Backdrops that follow the lights take their colours from these states: the whole look goes,
+    // so that the engine's screens (the stage's picture of them) follow as the screens app does.
+    if (!LumoraPalette::hasFollowing(show().live) &&
+        handOverStates(engine(), show().live.effects, changed, fade, uptime().uptime()))
         sendLook(fade);
     else
         pushLiveLook(fade);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,13 @@
 #include <QTemporaryDir>
 
 #include "app/AppController.h"
+#include "app/IndexPaletteSource.h"
+#include "app/WindowedApp.h"
+#include "media/index/MediaIndexStore.h"
+#include "media/search/LumoraMediaSearch.h"
+#include "store/PaletteSource.h"
+#include "ui/main/AppWindows.h"
+#include "ui/stage/StagePreviewWatch.h"
 #include "app/QuitSignals.h"
 #include "control/ControlPairing.h"
 #include "control/ControlServer.h"
@@ -604,6 +612,7 @@ TEST(QuitSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {
         testing::ExitedWithCode(128 + SIGINT), "");
 }
 
+
 }  // namespace
 }  // namespace lumora::test
 
@@ -768,6 +777,86 @@ TEST(AppControllerMedia, ImportsPicturesAndVideosAndTheLinkFindsThem) {
         EXPECT_FALSE(lookup(hash).has_value());
         if (demo) QDir(folder).removeRecursively();
     }
+}
+
+
+// Everything the store and the windows lean on comes from the console itself, each service asked a
+// real question: none is left to the stand-in that knows nothing.
+TEST(AppControllerComposition, EveryServiceOfTheStoreAndTheWindowsAnswersFromTheRealThing) {
+    Rig rig;
+    AppController& app = rig.start();
+    ShowStore& store = app.store();
+    const auto palette = [&](const QString& sha) {
+        std::optional<std::vector<PaletteSwatch>> colours;
+        store.loadPalette(sha, [&](std::vector<PaletteSwatch> found) { colours = std::move(found); });
+        EXPECT_TRUE(runUntil([&] { return colours.has_value(); }));
+        return colours.value_or(std::vector<PaletteSwatch>{});
+    };
+
+    // "Colour the Lights from This…" on a plain red picture of the show: its colour, read from its file.
+    const QString redFile = rig.dir.filePath("Red.png");
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(QColor(220, 20, 20));
+    ASSERT_TRUE(red.save(redFile));
+    std::optional<std::vector<MediaItem>> imported;
+    store.importMedia({redFile}, [&](std::vector<MediaItem> items, QStringList) { imported = std::move(items); });
+    ASSERT_TRUE(runUntil([&] { return imported.has_value(); }));
+    ASSERT_EQ(imported->size(), 1u);
+    const std::vector<RGB> reds = paletteColors(palette(imported->front().sha256), 5);
+    ASSERT_EQ(reds.size(), 1u);
+    EXPECT_NEAR(reds.front().r, 1, 0.01);
+    EXPECT_LT(reds.front().g, 0.2);
+
+    // A sunrise the media index holds: its four orange swatches, from the index.
+    ASSERT_NE(app.mediaSearch().indexer(), nullptr);
+    MediaIndexStore::ItemRecord sunrise;
+    sunrise.sha = QString(64, u'5');
+    sunrise.colors = {{{1, 0.55, 0.1}, 0.4}, {{0.95, 0.5, 0.05}, 0.3}, {{0.9, 0.45, 0.1}, 0.2}, {{1, 0.6, 0.2}, 0.1}};
+    MediaPath place;
+    place.path = rig.dir.filePath("Sunrise.jpg");
+    place.sourceID = QStringLiteral("folder");
+    app.mediaSearch().indexer()->store().saveDescription(sunrise, {place});
+    EXPECT_EQ(palette(sunrise.sha), IndexPaletteSource::swatches(sunrise.colors));
+
+    // The store's other services are the application's own.
+    EXPECT_EQ(store.mediaSearch().get(), static_cast<MediaSearchService*>(&app.mediaSearch()));
+    EXPECT_EQ(store.mediaSearch()->indexedPlaces(sunrise.sha), std::vector<QString>{place.path});
+    ASSERT_TRUE(store.hotMedia());
+    EXPECT_TRUE(store.hotMedia()->hasCache());
+    ASSERT_TRUE(store.keys());
+    EXPECT_EQ(store.keys()->keyLabel(QStringLiteral("edit.find")), app.keys().keyLabel(QStringLiteral("edit.find")));
+    EXPECT_TRUE(store.keys()->keyLabel(QStringLiteral("edit.find")).has_value());
+    ASSERT_TRUE(store.screensReporter());
+    EXPECT_TRUE(store.screensReporter()->summaryJSON().contains("where"));
+
+    // The windows get the same services, each answering.
+    AppWindows windows(&store);
+    const WindowServices services = windowServices(app, windows, {});
+    const WindowEnvironment& env = services.window;
+    EXPECT_EQ(env.store, &store);
+    EXPECT_EQ(env.keys, &app.keys());
+    EXPECT_EQ(env.pairing, &app.pairing());
+    EXPECT_EQ(env.rdm, &app.rdm());
+    EXPECT_EQ(env.screens, app.screens());
+    ASSERT_TRUE(env.stagePreviews);
+    const QUuid watch = env.stagePreviews->watch({QStringLiteral("output-1")});
+    EXPECT_FALSE(watch.isNull());
+    env.stagePreviews->unwatch(watch);
+    EXPECT_FALSE(env.stagePreviews->picture(QStringLiteral("output-1")).has_value());  // nothing has come
+    EXPECT_TRUE(env.openWindow && env.openSettings && env.openSettingsTab && env.showAbout);
+    const SettingsEnvironment& settings = services.settings;
+    EXPECT_EQ(settings.store, &store);
+    EXPECT_EQ(settings.midi, &app.midi());
+    EXPECT_EQ(settings.midiFeedback, &app.midiFeedback());
+    EXPECT_EQ(settings.screens, app.screens());
+    ASSERT_TRUE(settings.listening);
+    EXPECT_EQ(settings.listening(), app.server().listenAddress());
+    ASSERT_TRUE(settings.announced);
+    EXPECT_EQ(settings.announced(), app.server().isAnnounced());
+    ASSERT_TRUE(services.busking.sourceNames && services.busking.midiRuns);
+    EXPECT_EQ(services.busking.sourceNames(), app.midi().sourceNames());
+    EXPECT_EQ(services.busking.midiRuns(), app.midi().isRunning());
+    app.quit();
 }
 
 }  // namespace

@@ -136,10 +136,36 @@ TEST_F(ServerTest, TheSizeCapIsExactly262144Bytes) {
     {
         RawClient client(port);
         client.send(lookOfTotalSize(ControlServer::requestCap + 1));
-        EXPECT_EQ(client.replyUntilClosed(), QByteArray());
+        EXPECT_TRUE(client.replyUntilClosed().startsWith("HTTP/1.1 413 Payload Too Large"));
         EXPECT_TRUE(client.closedByServer());
     }
     EXPECT_EQ(target->calls.count("look"), 1);
+}
+
+// A body far over the cap, declared or not, gets its answer rather than a reset; the server then
+// closes, and nothing of it reaches the console.
+TEST_F(ServerTest, ABodyOverTheCapIsAnswered413WithASentenceThenClosed) {
+    startServer({});
+    const QByteArray body(20 * 1024 * 1024, 'x');
+    const struct {
+        const char* name;
+        QByteArray head;
+    } cases[] = {
+        {"declared", "POST /look HTTP/1.1\r\nX-Lumora-Control: 1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"},
+        {"undeclared", "POST /look HTTP/1.1\r\nX-Lumora-Control: 1\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port);
+        client.send(c.head + body);
+        const QByteArray reply = client.replyUntilClosed();
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 413 Payload Too Large\r\n")) << reply.left(200).toStdString();
+        const QJsonObject answer = QJsonDocument::fromJson(replyBody(reply)).object();
+        EXPECT_TRUE(answer.value("error").toString().startsWith("That request is too large"));
+        EXPECT_TRUE(client.closedByServer());
+    }
+    EXPECT_EQ(target->calls.count("look"), 0);
+    ASSERT_TRUE(eventually([&] { return server->openConnections() == 0; }));
 }
 
 TEST_F(ServerTest, ForeignHostAndUnpairedRemoteAreRefused) {

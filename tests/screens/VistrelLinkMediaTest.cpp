@@ -128,6 +128,26 @@ TEST(VistrelLinkMedia, OnlyMissingHashesTheLookNamesAreUploaded) {
     for (const auto& r : rig.peer.log) EXPECT_FALSE(r.path.contains("shadow") || r.path.contains(".."));
 }
 
+// Words that name no media of the look ask for no file, and the status says the backdrop can't show.
+TEST(VistrelLinkMedia, MissingMediaThatAreNoHashesOfTheLookAreSaidNotAskedFor) {
+    for (const QString& word : {QString("../health"), hashOf('1').left(63), hashOf('a').toUpper()}) {
+        SCOPED_TRACE(word.toStdString());
+        MediaRig rig;
+        rig.held.insert(hashOf('a'));
+        rig.media[hashOf('a')] = {hashOf('a'), "Sunrise.jpg"};
+        ScriptedAnswer reply;
+        reply.look.health = rig.peer.peerHealth;
+        reply.look.missingMedia = {word};
+        rig.answers["PUT /look"] = reply;
+        rig.link->takeLook(pictureLook({hashOf('a')}));
+        rig.run();
+        EXPECT_EQ(rig.peer.linesWithout("/info"), (std::vector<QString>{"HEAD /media/" + hashOf('a'), "PUT /look"}));
+        EXPECT_EQ(rig.link->problem(),
+                  QString("A backdrop names media that isn’t in the library any more, so Vistrel can’t show it."));
+        EXPECT_EQ(rig.status(), LinkKind::connected);
+    }
+}
+
 TEST(VistrelLinkMedia, TheKeepListReportsOnlyItsOwnMissingHashes) {
     struct Case {
         const char* name;

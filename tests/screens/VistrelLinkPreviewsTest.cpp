@@ -165,6 +165,34 @@ TEST(VistrelLinkPreviews, WithTheSocketOpenOnlyAnnouncedOutputsAreFetched) {
     EXPECT_EQ(rig.fetched().back(), "b");
 }
 
+// With the socket open a picture is fetched only when announced, yet a look that lands makes every
+// watched picture old: it is handed out no more, and a fresh one is fetched unasked.
+TEST(VistrelLinkPreviews, ALookThatLandsMakesThePicturesOldAndFetchesNewOnes) {
+    PreviewRig rig;
+    rig.link->takeLayout(layoutWithOutputs({"main"}));
+    rig.link->watchPreviews({"main"});
+    rig.run(0.01);
+    rig.made.back()->push({});
+    rig.run(1);
+    const size_t before = rig.fetched().size();
+    ASSERT_TRUE(rig.link->preview("main"));
+    int changes = 0;
+    QObject::connect(rig.link.get(), &VistrelLink::previewsChanged, [&] { ++changes; });
+
+    rig.picture = pictureBytes(48, 27);  // the screens show the new look
+    ScreenLook look;
+    look.source = ScreenSource::lumora;
+    look.name = "Blue";
+    rig.link->takeLook(look);
+    rig.run(0.001);
+    ASSERT_EQ(rig.peer.count("PUT /look"), 1);
+    rig.run(1);
+    EXPECT_GT(rig.fetched().size(), before);
+    ASSERT_TRUE(rig.link->preview("main"));
+    EXPECT_EQ(rig.link->preview("main")->image.size(), QSize(48, 27));
+    EXPECT_GE(changes, 2);  // the old picture went, the new one came
+}
+
 TEST(VistrelLinkPreviews, AStatusChangeDropsThePictures) {
     PreviewRig rig;
     rig.link->watchPreviews({"main"});

@@ -143,3 +143,56 @@ TEST(BlindHistory, PuttingBlindBackFromAMemoSettlesTheStepsMadeOnTheLookThatGoes
 }
 
 }  // namespace
+
+// A recall is a step of its own: the steps before it never reach across it, and what is marked
+// live always agrees with the look on stage.
+TEST(RecallHistory, ARecallIsOneStepBetweenTheEditsAroundIt) {
+    BlindHistory h;
+    h.gesture("Level", 1, 0.8);
+    const VazarIcene scene = h.store().saveLiveAsScene(QStringLiteral("Welcome"), {}, std::nullopt);
+    h.gesture("Aim", 1, 0.2);
+    const LookState beforeRecall = h.store().show().live;
+    const std::optional<QUuid> markedBefore = h.store().show().activeSceneID;
+    h.store().takeScene(scene.id, 0);
+    const LookState recalled = h.store().show().live;
+    ASSERT_NE(recalled, beforeRecall);
+    h.gesture("Aim", 2, 0.5);
+
+    struct Step {
+        QString name;
+        LookState after;
+        std::optional<QUuid> marked;
+    };
+    const Step steps[] = {
+        {"Aim", recalled, scene.id},
+        {"Recall \u201CWelcome\u201D", beforeRecall, markedBefore},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name.toStdString());
+        EXPECT_EQ(h.history().undoName(), step.name);
+        EXPECT_EQ(h.history().tryUndo(), std::nullopt);
+        EXPECT_EQ(h.store().show().live, step.after);
+        EXPECT_EQ(h.store().show().activeSceneID, step.marked);
+    }
+    EXPECT_EQ(h.history().undoName(), "Aim");
+    EXPECT_EQ(h.live(1), 0.2);
+
+    // Redo takes the scene live again, marked as it was.
+    h.history().redo();
+    EXPECT_EQ(h.store().show().live, recalled);
+    EXPECT_EQ(h.store().show().activeSceneID, scene.id);
+    EXPECT_EQ(h.history().undoName(), "Recall \u201CWelcome\u201D");
+}
+
+// A recall that changes nothing on stage (the same scene again) makes no step.
+TEST(RecallHistory, RecallingWhatIsAlreadyLiveMakesNoStep) {
+    BlindHistory h;
+    h.gesture("Level", 1, 0.8);
+    const VazarIcene scene = h.store().saveLiveAsScene(QStringLiteral("Welcome"), {}, std::nullopt);
+    h.gesture("Level", 1, 0.3);
+    h.store().takeScene(scene.id, 0);
+    EXPECT_EQ(h.history().undoName(), "Recall \u201CWelcome\u201D");
+    h.history().clear();
+    h.store().takeScene(scene.id, 0);
+    EXPECT_FALSE(h.history().canUndo());
+}

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QAction>
 #include <QDir>
 #include <QImage>
@@ -28,6 +30,7 @@
 #include "ui/scenes/ScenesPanel.h"
 #include "ui/scenes/model/SceneDeletion.h"
 #include "ui/stage/StageArea.h"
+#include "ui/stage/view/StageView.h"
 #include "ui/kit/WidgetKit.h"
 #include "UiTestSupport.h"
 #include "WindowTestSupport.h"
@@ -324,6 +327,59 @@ struct HistoryWindow {
 constexpr RGB swatchRed{1, 0, 0}, swatchBlue{0, 0, 1}, swatchGreen{0, 1, 0};
 
 }  // namespace
+
+namespace {
+
+// What Qt says of a method called on a view that has none, while it lives.
+struct MissingMethodWarnings {
+    MissingMethodWarnings() {
+        caught().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg && message.contains("No such method")) caught() << message;
+        });
+    }
+    ~MissingMethodWarnings() { qInstallMessageHandler(previous); }
+    static QStringList& caught() {
+        static QStringList list;
+        return list;
+    }
+    QtMessageHandler previous;
+};
+
+}  // namespace
+
+// Cut and Select All mean nothing to the stage: with the stage at the keyboard they are off and
+// their keys reach no view; in a text field of the same window they cut and select its text.
+TEST(MainWindowEditMenu, CutAndSelectAllGoOnlyToAViewThatTakesThem) {
+    HistoryWindow h;
+    MissingMethodWarnings warnings;
+    auto* stage = h.window->findChild<StageView*>();
+    ASSERT_TRUE(stage);
+    stage->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(h.window->editCommands()->stageHasKeyboard());
+    emit qobject_cast<QMenu*>(h.window->editCommands()->parent())->aboutToShow();
+    EXPECT_FALSE(h.window->editCommands()->cutAction()->isEnabled());
+    EXPECT_FALSE(h.window->editCommands()->selectAllAction()->isEnabled());
+    h.key(Qt::Key_X);
+    h.key(Qt::Key_A);
+    h.window->editCommands()->cutAction()->trigger();
+    EXPECT_TRUE(LookEdit::editTaker("cut") == nullptr);
+    EXPECT_FALSE(LookEdit::sendEditAction("cut"));
+    EXPECT_TRUE(warnings.caught().isEmpty()) << qPrintable(warnings.caught().join('\n'));
+
+    auto* field = new QLineEdit(QStringLiteral("Opening song"), h.window->view());
+    field->show();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.window->editCommands()->cutAction()->isEnabled());
+    EXPECT_TRUE(h.window->editCommands()->selectAllAction()->isEnabled());
+    h.key(Qt::Key_A);
+    h.key(Qt::Key_X);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Opening song");
+    EXPECT_TRUE(warnings.caught().isEmpty()) << qPrintable(warnings.caught().join('\n'));
+}
 
 // Blind → a colour → Discard → Ctrl+Z: the discarded edit's step went with Blind, so the key
 // reaches the change made before and nothing is refused.

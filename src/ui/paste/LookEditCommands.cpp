@@ -46,10 +46,20 @@ QWidget* lookEditFieldOf(QWidget* focus) {
 
 }  // namespace
 
-bool sendEditAction(const char* slot) {
+QWidget* editTaker(const char* slot) {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus) return false;
-    return QMetaObject::invokeMethod(lookEditFieldOf(focus), slot);
+    if (!focus) return nullptr;
+    // The first of the focus widget and the widgets around it that has the slot takes it, as the
+    // responder chain would: a view without one (the stage) passes it on, and nobody may have it.
+    const QByteArray signature = QByteArray(slot) + "()";
+    for (QWidget* w = lookEditFieldOf(focus); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (w->metaObject()->indexOfMethod(signature.constData()) >= 0) return w;
+    return nullptr;
+}
+
+bool sendEditAction(const char* slot) {
+    QWidget* taker = editTaker(slot);
+    return taker && QMetaObject::invokeMethod(taker, slot);
 }
 
 bool deleteInFocus() {
@@ -140,8 +150,8 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
     });
     redo_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addSeparator();
-    QAction* cut = edit->addAction(QStringLiteral("Cut"), this, [] { LookEdit::sendEditAction("cut"); });
-    cut->setShortcut(QKeySequence::Cut);
+    cut_ = edit->addAction(QStringLiteral("Cut"), this, [] { LookEdit::sendEditAction("cut"); });
+    cut_->setShortcut(QKeySequence::Cut);
     copy_ = edit->addAction(QStringLiteral("Copy"), this, [this, onStage] {
         if (!onStage()) {
             LookEdit::sendEditAction("copy");
@@ -171,8 +181,8 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
         if (store) LookMenus::fillPasteOnly(pasteOnly_, *store, store->selection());
     });
     delete_ = edit->addAction(QStringLiteral("Delete"), this, [] { LookEdit::deleteInFocus(); });
-    QAction* all = edit->addAction(QStringLiteral("Select All"), this, [] { LookEdit::sendEditAction("selectAll"); });
-    all->setShortcut(QKeySequence::SelectAll);
+    selectAll_ = edit->addAction(QStringLiteral("Select All"), this, [] { LookEdit::sendEditAction("selectAll"); });
+    selectAll_->setShortcut(QKeySequence::SelectAll);
     // Everything below the pasteboard group (Find Media…) follows.
     edit->addSeparator();
 
@@ -185,7 +195,15 @@ LookEditCommands::LookEditCommands(QMenu* edit, ShowStore* s, KeyShortcutStore* 
                 refresh();
         });
     connect(edit, &QMenu::aboutToShow, this, &LookEditCommands::refresh);
+    // Whether Cut and Select All have a taker goes with the keyboard, which their keys follow too.
+    connect(qApp, &QApplication::focusChanged, this, &LookEditCommands::refreshTakers);
     refresh();
+}
+
+void LookEditCommands::refreshTakers() {
+    // Neither means anything to a look: off unless the view with the keyboard can take it.
+    cut_->setEnabled(LookEdit::editTaker("cut") != nullptr);
+    selectAll_->setEnabled(LookEdit::editTaker("selectAll") != nullptr);
 }
 
 void LookEditCommands::refresh() {
@@ -211,6 +229,7 @@ void LookEditCommands::refresh() {
     plainPaste_->setVisible(!owned);
     plainPaste_->setEnabled(!owned);
     if (store) LookMenus::fillPasteOnly(pasteOnly_, *store, store->selection());
+    refreshTakers();
 }
 
 }  // namespace lumora

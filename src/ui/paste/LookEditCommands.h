@@ -21,8 +21,10 @@ namespace LookEdit {
 // The main window is the active window, no dialog is up over it, and the focus is on no editor
 // (text field, spin box, combo box or other input).
 bool stageHasKeyboard(const QWidget* mainWindow);
-// Hands the standard edit action ("copy", "paste", "undo", ...) to the focus widget, when it has
-// that slot; whether one took it.
+// The focus widget, or the nearest widget around it in its window, that has the standard edit
+// slot ("cut", "copy", "selectAll", ...); none when no view there can take it.
+QWidget* editTaker(const char* slot);
+// Hands the standard edit action to its taker, when there is one; whether one took it.
 bool sendEditAction(const char* slot);
 // Delete for the focus widget: a text field loses its selection, any other widget gets the Delete
 // key. Whether there was a focus widget.
@@ -53,6 +55,10 @@ public:
     QAction* plainPasteAction() const { return plainPaste_; }
     QMenu* pasteOnlyMenu() const { return pasteOnly_; }
     QAction* deleteAction() const { return delete_; }
+    QAction* cutAction() const { return cut_; }
+    QAction* selectAllAction() const { return selectAll_; }
+    // Cut and Select All are on only while the view with the keyboard can take them.
+    void refreshTakers();
 
     // Which window counts as the stage's; tests may point it at another check.
     std::function<bool()> stageHasKeyboard;
@@ -62,6 +68,7 @@ private:
     KeyShortcutStore* keys;
     QAction* undo_;
     QAction* redo_;
+    QAction* cut_;
     QAction* copy_;
     QAction* paste_;
     QAction* pasteAttribute_;
@@ -69,6 +76,7 @@ private:
     QAction* plainPaste_;
     QMenu* pasteOnly_;
     QAction* delete_;
+    QAction* selectAll_;
 };
 
 }  // namespace lumora
