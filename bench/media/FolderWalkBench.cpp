@@ -1,7 +1,11 @@
 // Looking through one big folder: an unpacked pack of N clips, each with its JSON sidecar (2N
 // entries), walked with the default text providers and the file system's cache warm. The time
-// grows with N, not with its square (aim: 20,000 entries in 2 s at most).
+// grows with N, not with its square (aim: 20,000 entries in 2 s at most); a cancel in the middle
+// of it ends the scan at once.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +18,8 @@ namespace {
 
 using namespace lumora;
 
-void BM_WalkOneBigFolder(benchmark::State& state) {
-    const int clips = int(state.range(0));
-    QTemporaryDir dir;
-    const QString pack = dir.filePath("Pack");
+// A pack of `clips` clips and their sidecars in one folder.
+void makePack(const QString& pack, int clips) {
     QDir().mkpath(pack);
     for (int i = 0; i < clips; ++i) {
         const QString name = QStringLiteral("%1/Clip %2.mp4").arg(pack).arg(i, 5, 10, QChar('0'));
@@ -26,6 +28,13 @@ void BM_WalkOneBigFolder(benchmark::State& state) {
         sidecar.open(QIODevice::WriteOnly);
         sidecar.write(QStringLiteral(R"({"title": "Clip %1", "tags": "loop, easter"})").arg(i).toUtf8());
     }
+}
+
+void BM_WalkOneBigFolder(benchmark::State& state) {
+    const int clips = int(state.range(0));
+    QTemporaryDir dir;
+    const QString pack = dir.filePath("Pack");
+    makePack(pack, clips);
     const FolderMediaSource source("folder-1", std::nullopt, {pack});
     const std::function<bool()> never = [] { return false; };
     (void)source.scan(std::nullopt, never);  // warms the cache
@@ -46,6 +55,31 @@ BENCHMARK(BM_WalkOneBigFolder)
     ->UseRealTime()
     ->Repetitions(3)
     ->ReportAggregatesOnly();
+
+// Quitting in the middle of that folder: the time from the run's cancellation to the scan's end
+// (aim: well under 1 s).
+void BM_CancelInTheMiddleOfABigFolder(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString pack = dir.filePath("Pack");
+    makePack(pack, 10000);
+    const FolderMediaSource source("folder-1", std::nullopt, {pack});
+    double slowest = 0;
+    for (auto _ : state) {
+        int asked = 0;
+        std::chrono::steady_clock::time_point cancelledAt;
+        const std::function<bool()> cancelHalfway = [&] {
+            if (++asked == 10000) cancelledAt = std::chrono::steady_clock::now();
+            return asked >= 10000;
+        };
+        const MediaSourceScan scan = source.scan(std::nullopt, cancelHalfway);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - cancelledAt).count();
+        if (scan.files.size() >= 10000u) state.SkipWithError("the cancellation was not seen in the folder");
+        slowest = std::max(slowest, seconds);
+        state.SetIterationTime(seconds);
+    }
+    state.counters["slowest_ms"] = slowest * 1000;
+}
+BENCHMARK(BM_CancelInTheMiddleOfABigFolder)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 
