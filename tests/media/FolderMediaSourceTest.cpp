@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <pwd.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <sys/wait.h>
@@ -218,6 +222,135 @@ TEST(FolderMediaSource, MissingRootsAndUnreadableFoldersAreUnreachable) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(QString::fromUtf8(answer).split("\n"),
               (QStringList{t.dir.path() + "/missing", t.root + "/closed", "file " + t.root + "/open/a.png"}));
+}
+
+TEST(FolderMediaSource, ARootThatIsGoneOrNoLongerAMountPointIsAwayInEveryScan) {
+    Tree t;
+    t.file("a.png");
+    const QString gone = t.dir.path() + "/gone";
+    struct Case {
+        const char* name;
+        QString root;
+        QStringList mountPoints;
+        std::optional<QStringList> changed;
+        bool away;
+    };
+    const Case cases[] = {
+        {"missing, everything", gone, {}, std::nullopt, true},
+        {"missing, the root changed", gone, {}, QStringList{gone}, true},
+        {"missing, a file inside changed", gone, {}, QStringList{gone + "/a.png"}, true},
+        {"no longer a mount point, everything", t.root, {t.root}, std::nullopt, true},
+        {"no longer a mount point, the root changed", t.root, {t.root}, QStringList{t.root}, true},
+        {"no longer a mount point, a file inside changed", t.root, {t.root + "/"}, QStringList{t.root + "/a.png"}, true},
+        {"never a mount point", t.root, {}, QStringList{t.root}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FolderMediaSource src("folder-1", std::nullopt, {c.root}, {}, true, 4, c.mountPoints);
+        const MediaSourceScan scan = src.scan(c.changed, never);
+        EXPECT_EQ(scan.unreachable, c.away ? QStringList{c.root} : QStringList{});
+        EXPECT_EQ(scan.files.size(), c.away ? 0u : 1u);
+        // What the index knew there is kept.
+        EXPECT_EQ(scan.covers(c.root + "/a.png"), !c.away);
+    }
+}
+
+// Runs `body` in a child with a mount namespace of its own, so its mounts vanish with it; its
+// lines, or none when this process may not make one.
+std::optional<QStringList> inOwnMountNamespace(const std::function<QStringList()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) return QStringList{"no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(77);
+        const QByteArray out = body().join("\n").toUtf8();
+        (void)!::write(fds[1], out.constData(), size_t(out.size()));
+        _exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return QStringList{"the child failed"};
+    return QString::fromUtf8(answer).split("\n");
+}
+
+TEST(FolderMediaSource, AnUnmountedVolumesEmptyFolderIsAwayNotEmpty) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace of its own with a tmpfs";
+    Tree t;
+    const QString usb = t.folder("usb");
+    const auto lines = inOwnMountNamespace([&] {
+        QStringList out;
+        const FolderMediaSource remembered("folder-1", std::nullopt, {usb}, {}, true, 4, {usb});
+        const auto scanned = [&](const QString& when, const std::optional<QStringList>& changed) {
+            const MediaSourceScan scan = remembered.scan(changed, never);
+            out << QStringLiteral("%1: %2 files, unreachable [%3], covers a.png %4")
+                       .arg(when)
+                       .arg(scan.files.size())
+                       .arg(QString(scan.unreachable.join(",")).replace(usb, "usb"))
+                       .arg(scan.covers(usb + "/a.png"));
+        };
+        const auto isMountPoint = [&] {
+            const auto m = mediaFolderIsMountPoint(usb);
+            return m ? QString::number(*m) : QStringLiteral("unknown");
+        };
+        if (::mount("lumora-usb", QFile::encodeName(usb).constData(), "tmpfs", 0, "size=1m") != 0) return QStringList{"no tmpfs"};
+        mediatest::writeFile(usb + "/a.png", "x");
+        out << "mounted, a mount point " + isMountPoint();
+        scanned("mounted", std::nullopt);
+        if (::umount(QFile::encodeName(usb).constData()) != 0) return QStringList{"no umount"};
+        out << "unmounted, a mount point " + isMountPoint();
+        scanned("unmounted", std::nullopt);
+        scanned("unmounted, changed", QStringList{usb});
+        return out;
+    });
+    if (!lines) GTEST_SKIP() << "no mount namespace of its own here";
+    EXPECT_EQ(*lines, (QStringList{
+                          "mounted, a mount point 1",
+                          "mounted: 1 files, unreachable [], covers a.png 1",
+                          "unmounted, a mount point 0",
+                          "unmounted: 0 files, unreachable [usb], covers a.png 0",
+                          "unmounted, changed: 0 files, unreachable [usb], covers a.png 0",
+                      }));
+}
+
+// Asked about each file found; cancels the run at the given one.
+class CancellingProvider final : public MediaTextProvider {
+public:
+    CancellingProvider(std::atomic<bool>& cancelled, int at) : cancelled(cancelled), at(at) {}
+    QString id() const override { return "cancel"; }
+    std::optional<MediaProviderText> texts(const MediaTextContext& context) const override {
+        if (++asked == at) cancelled = true;
+        if (context.siblings) sidecarsSeen += int(context.siblings->count(QFileInfo(context.file).fileName().toLower() + ".json"));
+        return std::nullopt;
+    }
+    std::atomic<bool>& cancelled;
+    const int at;
+    mutable int asked = 0;
+    mutable int sidecarsSeen = 0;
+};
+
+TEST(FolderMediaSource, ACancelInTheMiddleOfABigFolderEndsTheWalkAtTheNextEntry) {
+    Tree t;
+    for (int i = 0; i < 300; ++i) {
+        t.file(QStringLiteral("p%1.png").arg(i, 3, 10, QChar('0')));
+        t.file(QStringLiteral("p%1.png.json").arg(i, 3, 10, QChar('0')), "{}");
+    }
+    t.file("zz/later.png");
+    std::atomic<bool> cancelled{false};
+    const auto provider = std::make_shared<CancellingProvider>(cancelled, 40);
+    const FolderMediaSource src("folder-1", std::nullopt, {t.root}, {provider});
+    const MediaSourceScan scan = src.scan(std::nullopt, [&] { return cancelled.load(); });
+    EXPECT_EQ(provider->asked, 40);
+    ASSERT_EQ(scan.files.size(), 40u);
+    EXPECT_EQ(QFileInfo(scan.files.back().path).fileName(), "p039.png");
+    // Every file of the folder is shown the same names beside it.
+    EXPECT_EQ(provider->sidecarsSeen, 40);
 }
 
 TEST(FolderMediaSource, FilesCarryIdsTimesAndProvidedTexts) {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -80,8 +81,11 @@ struct Harness {
     LumoraMediaSearch::Status lastStatus;
     std::optional<qint64> freeBytes;  // what the index's disk has free, as the service is told
 
+    CountingFolders* stored = nullptr;
+
     explicit Harness(std::vector<MediaFolder> folders = {}, bool watches = false, std::optional<QString> indexFolder = std::nullopt,
-                     std::optional<QString> desktop = std::nullopt, std::shared_ptr<MediaFileOpener> opener = nullptr) {
+                     std::optional<QString> desktop = std::nullopt, std::shared_ptr<MediaFileOpener> opener = nullptr,
+                     decltype(MediaSearchEnvironment::checkVolumes) checkVolumes = {}) {
         QDir().mkpath(media);
         MediaSearchEnvironment env;
         env.toMain = main.poster();
@@ -89,8 +93,10 @@ struct Harness {
         env.watcherLatency = 0.2;
         env.opener = std::move(opener);
         env.freeSpace = [this](const QString&) { return freeBytes; };
-        search = std::make_unique<LumoraMediaSearch>(indexFolder.value_or(dir.path() + "/MediaIndex"),
-                                                     std::make_unique<CountingFolders>(std::move(folders), &saves),
+        env.checkVolumes = std::move(checkVolumes);
+        auto list = std::make_unique<CountingFolders>(std::move(folders), &saves);
+        stored = list.get();
+        search = std::make_unique<LumoraMediaSearch>(indexFolder.value_or(dir.path() + "/MediaIndex"), std::move(list),
                                                      std::make_shared<NoMediaEmbedder>(), nullptr, watches, desktop, env);
         // A run starts where the status turns to its first line from any other.
         QObject::connect(search.get(), &LumoraMediaSearch::changed, [this](LumoraMediaSearch::Field f) {
@@ -581,6 +587,76 @@ TEST(LumoraMediaSearch, FoldersThatAreMissingOrFilesAreAway) {
         {folderAt("here", dir.path()), folderAt("missing", dir.path() + "/gone"), folderAt("file", dir.path() + "/file")});
     EXPECT_EQ(v.away, (std::set<QString>{"missing", "file"}));
     EXPECT_TRUE(v.onNetwork.empty());
+    EXPECT_TRUE(v.mountPoints.empty());
+    // A plain folder remembered as a mount point is a volume gone; "/" is always one.
+    MediaFolder unmounted = folderAt("unmounted", dir.path());
+    unmounted.mountPoint = true;
+    const auto w = LumoraMediaSearch::checkVolumes({unmounted, folderAt("top", "/")});
+    EXPECT_EQ(w.away, std::set<QString>{"unmounted"});
+    EXPECT_EQ(w.mountPoints, std::set<QString>{"top"});
+}
+
+TEST(LumoraMediaSearch, AFolderThatWasAMountPointAndNoLongerIsKeepsItsItemsAndIsAway) {
+    // Indexed while its volume is mounted: the volumes' check finds the folder a mount point.
+    const auto mounted = [](const std::vector<MediaFolder>& list) {
+        MediaFolderVolumes v = LumoraMediaSearch::checkVolumes(list);
+        for (const MediaFolder& f : list)
+            if (!v.away.contains(f.id)) v.mountPoints.insert(f.id);
+        return v;
+    };
+    Harness h({}, false, std::nullopt, std::nullopt, nullptr, mounted);
+    const QString usb = h.media + "/usb";
+    QDir().mkpath(usb);
+    addPicture(usb + "/red.png");
+    addPicture(usb + "/blue.png", Qt::blue);
+    h.search->addFolders({usb});
+    ASSERT_TRUE(h.idle());
+    EXPECT_EQ(h.search->itemCount(), 2);
+    ASSERT_EQ(h.search->folders().size(), 1u);
+    EXPECT_TRUE(h.search->folders()[0].mountPoint);
+    EXPECT_TRUE(h.stored->held.folders[0].mountPoint);
+    EXPECT_EQ(LumoraMediaSearch::checkVolumes(h.search->folders()).away, std::set<QString>{h.search->folders()[0].id});
+
+    // Unmounted, it is an empty folder that is a mount point no more: away, not emptied, by a run
+    // over everything and by one over the folder (as the watcher asks).
+    ASSERT_TRUE(QFile::remove(usb + "/red.png") && QFile::remove(usb + "/blue.png"));
+    for (const std::optional<QStringList>& folders : {std::optional<QStringList>(), std::optional<QStringList>(QStringList{usb})}) {
+        h.search->reindex(folders);
+        ASSERT_TRUE(h.idle());
+        EXPECT_EQ(h.search->itemCount(), 2);
+        EXPECT_EQ(h.search->away(), std::set<QString>{h.search->folders()[0].id});
+        EXPECT_TRUE(h.search->status().line.contains("Not reachable now: usb. What was found there is kept.")) << h.search->status().line.toStdString();
+    }
+}
+
+TEST(LumoraMediaSearch, AFolderMovedAwayItselfOrWithItsParentKeepsItsItemsAndIsAway) {
+    QTemporaryDir base;
+    const QString shows = base.path() + "/Shows", loops = shows + "/Loops";
+    QDir().mkpath(loops);
+    addPicture(loops + "/red.png");
+    Harness h({folderAt("folder-1", loops)}, true);
+    h.search->start();
+    ASSERT_TRUE(h.idle());
+    ASSERT_EQ(h.search->itemCount(), 1);
+    struct Case {
+        const char* name;
+        QString from, to;
+    };
+    const Case cases[] = {{"itself", loops, shows + "/Elsewhere"}, {"with its parent", shows, base.path() + "/Moved"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::rename(QFile::encodeName(c.from).constData(), QFile::encodeName(c.to).constData()), 0);
+        ASSERT_TRUE(h.main.runUntil([&] { return !h.search->running() && h.search->away().contains("folder-1"); }));
+        EXPECT_EQ(h.search->itemCount(), 1);
+        EXPECT_TRUE(h.search->status().line.contains("Not reachable now: Loops.")) << h.search->status().line.toStdString();
+        // Back where it was: found again, and watched again.
+        ASSERT_EQ(::rename(QFile::encodeName(c.to).constData(), QFile::encodeName(c.from).constData()), 0);
+        ASSERT_TRUE(h.main.runUntil([&] { return !h.search->running() && h.search->away().empty(); }));
+        EXPECT_EQ(h.search->itemCount(), 1);
+    }
+    addPicture(loops + "/blue.png", Qt::blue);
+    ASSERT_TRUE(h.main.runUntil([&] { return !h.search->running() && h.search->itemCount() == 2; }));
+    h.search->stop();
 }
 
 TEST(LumoraMediaSearch, ChangesOnDiskAreIndexedAfterTheLatency) {

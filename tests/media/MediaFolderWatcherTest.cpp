@@ -110,6 +110,36 @@ TEST(MediaFolderWatcher, ChangesInSeveralFoldersComeAsOneSortedBatchAfterTheLate
     EXPECT_EQ(after->first, QStringList{root + "/renamed/inner"});
 }
 
+TEST(MediaFolderWatcher, AFolderMovedAwayWithItsParentAndBackIsNamed) {
+    QTemporaryDir dir;
+    const QString shows = dir.path() + "/Shows", root = shows + "/Loops";
+    ASSERT_TRUE(QDir().mkpath(root + "/deep"));
+    Batches batches;
+    MediaFolderWatcher watcher({root}, batches.callback(), shortLatency);
+    watcher.start();
+    ASSERT_TRUE(watcher.waitUntilWatching(10000));
+    // Other names beside the way to the folder say nothing.
+    touchWatched(shows + "/notes.txt");
+    touchWatched(root + "/deep/a.png");
+    auto b = batches.next();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->first, QStringList{root + "/deep"});
+
+    ASSERT_TRUE(QDir().rename(shows, dir.path() + "/Moved"));
+    b = batches.next();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->first, QStringList{root});
+    ASSERT_TRUE(QDir().rename(dir.path() + "/Moved", shows));
+    b = batches.next();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->first, QStringList{root});
+    // Watched again where it is back.
+    touchWatched(root + "/deep/b.png");
+    b = batches.next();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->first, QStringList{root + "/deep"});
+}
+
 TEST(MediaFolderWatcher, AFloodOfDeletionsIsOneBatch) {
     QTemporaryDir dir;
     const QString root = dir.path() + "/media";

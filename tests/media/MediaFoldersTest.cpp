@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "media/search/MediaFolders.h"
 #include "model/show/SettingsStore.h"
@@ -70,6 +72,27 @@ TEST(MediaFolderSettings, SavingAndLoadingGivesAnEqualList) {
     EXPECT_TRUE(memory.load().folders.empty());
     memory.save(list);
     EXPECT_EQ(memory.load(), list);
+}
+
+TEST(MediaFolderSettings, AMountPointIsRememberedAndOlderListsReadAsPlainFolders) {
+    InMemorySettingsStore defaults;
+    UserDefaultsMediaFolderSettings store(defaults);
+    MediaFolder usb{"folder-1", "/media/usb", "usb"};
+    usb.mountPoint = true;
+    const MediaFolderSettings list{{usb, {"folder-2", "/m/Loops", "Loops"}}};
+    store.save(list);
+    EXPECT_EQ(store.load(), list);
+    // Written only where it is true: a list without a mount point reads as it always did.
+    const QJsonArray written = QJsonDocument::fromJson(defaults.value("mediaFolders").toByteArray()).object().value("folders").toArray();
+    EXPECT_EQ(written[0].toObject().value("mountPoint"), QJsonValue(true));
+    EXPECT_EQ(written[1].toObject().keys(), (QStringList{"id", "name", "path"}));
+    const MediaFolderSettings older = mediaFolderSettingsFromJson(
+        QJsonDocument::fromJson(R"({"folders":[{"id":"folder-1","path":"/media/usb","name":"usb"},
+                                              {"id":"folder-2","path":"/m/x","name":"x","mountPoint":"yes"}]})")
+            .object());
+    ASSERT_EQ(older.folders.size(), 2u);
+    EXPECT_FALSE(older.folders[0].mountPoint);
+    EXPECT_FALSE(older.folders[1].mountPoint);
 }
 
 TEST(MediaFolderSettings, TheRealSettingsFileKeepsTheList) {

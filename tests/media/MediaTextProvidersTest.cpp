@@ -66,7 +66,9 @@ struct Folder {
         mediatest::writeFile(dir.path() + "/" + name, bytes);
         siblings.emplace(name.toLower(), name);
     }
-    MediaTextContext context(const QString& name) const { return {dir.path() + "/" + name, siblings, {}, {}, true}; }
+    MediaTextContext context(const QString& name) const {
+        return {dir.path() + "/" + name, std::make_shared<const MediaSiblings>(siblings), {}, {}, true};
+    }
 };
 
 TEST(GenericSidecarReader, FindsSidecarsByNameInAnyCaseWithinItsSize) {

@@ -142,9 +142,9 @@ Listing listFolder(const QString& folder, bool withHidden) {
     return out;
 }
 
-std::map<QString, QString> siblingsOf(const QStringList& names) {
-    std::map<QString, QString> siblings;
-    for (const QString& n : names) siblings.emplace(n.toLower(), n);
+std::shared_ptr<const MediaSiblings> siblingsOf(const QStringList& names) {
+    auto siblings = std::make_shared<MediaSiblings>();
+    for (const QString& n : names) siblings->emplace(n.toLower(), n);
     return siblings;
 }
 
@@ -162,7 +162,7 @@ public:
             int depth;
             bool local;
             QStringList entries;
-            std::map<QString, QString> siblings;
+            std::shared_ptr<const MediaSiblings> siblings;
             qsizetype next = 0;
         };
         std::vector<Frame> stack;
@@ -183,6 +183,8 @@ public:
         };
         enter(start, startFolders, startDepth, startLocal);
         while (!stack.empty()) {
+            // Between entries too: one folder can hold tens of thousands of them.
+            if (isCancelled()) return;
             Frame& frame = stack.back();
             if (frame.next >= frame.entries.size()) {
                 stack.pop_back();
@@ -238,14 +240,22 @@ public:
         if (!target->isRegular) return;
         const auto kind = mediaKindOfFile(*real);
         if (!kind) return;
-        const Listing names = listFolder(parentOf(*real), true);
         const QString path = standardMediaPath(link);
         if (seenPaths.count(path)) return;
         seenPaths.insert(path);
-        MediaTextContext context{*real, names.ok ? siblingsOf(names.names) : std::map<QString, QString>{}, folders,
-                                 mediaFileTags(*real), local};
+        MediaTextContext context{*real, targetSiblings(parentOf(*real)), folders, mediaFileTags(*real), local};
         files.push_back({path, standardMediaPath(*real), *kind, target->size, target->modified,
                          mediaFileID(target->device, target->inode), folders, ask(context)});
+    }
+
+    // The names beside a link's target, listed once per folder however many links point into it.
+    std::shared_ptr<const MediaSiblings> targetSiblings(const QString& folder) {
+        const auto known = targetFolders.find(folder);
+        if (known != targetFolders.end()) return known->second;
+        const Listing names = listFolder(folder, true);
+        auto siblings = names.ok ? siblingsOf(names.names) : nullptr;
+        targetFolders.emplace(folder, siblings);
+        return siblings;
     }
 
     std::vector<MediaProviderText> ask(const MediaTextContext& context) const {
@@ -289,6 +299,7 @@ public:
     std::vector<MediaSourceFile> files;
     std::set<QString> seenPaths;
     QStringList unreadable;
+    std::map<QString, std::shared_ptr<const MediaSiblings>> targetFolders;
 };
 
 }  // namespace
@@ -314,12 +325,13 @@ FolderMediaSource::Providers FolderMediaSource::defaultProviders() {
 }
 
 FolderMediaSource::FolderMediaSource(QString id, std::optional<QString> name, QStringList roots, Providers textProviders,
-                                     bool followsAliases, int maxAliasDepth)
+                                     bool followsAliases, int maxAliasDepth, QStringList mountPoints)
     : sourceID(std::move(id)),
       rootFolders(std::move(roots)),
       providers(std::move(textProviders)),
       follows(followsAliases),
       maxDepth(maxAliasDepth) {
+    for (const QString& m : mountPoints) mountRoots << standardMediaPath(m);
     if (name) sourceName = *name;
     else if (!rootFolders.isEmpty()) sourceName = lastComponent(withoutTrailingSlash(rootFolders.first()));
     else sourceName = sourceID;
@@ -348,6 +360,16 @@ std::optional<bool> mediaVolumeIsLocal(const QString& path) {
     return !isNetworkFileSystem(*found);
 }
 
+std::optional<bool> mediaFolderIsMountPoint(const QString& path) {
+    const auto real = realPathOf(path);
+    if (!real) return std::nullopt;
+    if (*real == QLatin1String("/")) return true;
+    struct stat self {}, parent {};
+    if (::stat(QFile::encodeName(*real).constData(), &self) != 0 || !S_ISDIR(self.st_mode)) return std::nullopt;
+    if (::stat(QFile::encodeName(parentOf(*real)).constData(), &parent) != 0) return std::nullopt;
+    return self.st_dev != parent.st_dev;
+}
+
 MediaSourceScan FolderMediaSource::scan(const std::optional<QStringList>& paths, const std::function<bool()>& isCancelled) const {
     QStringList rootPaths;
     for (const QString& root : rootFolders) rootPaths << standardMediaPath(root);
@@ -357,6 +379,17 @@ MediaSourceScan FolderMediaSource::scan(const std::optional<QStringList>& paths,
     };
     std::vector<Task> tasks;
     MediaSourceScan result;
+    // Decided before anything is walked: what an away root held is kept, whatever the changes say.
+    std::map<QString, bool> awayRoots;
+    const auto isAway = [&](const QString& root) {
+        const auto known = awayRoots.find(root);
+        if (known != awayRoots.end()) return known->second;
+        bool away = !existsAsFolder(root) || ::access(QFile::encodeName(root).constData(), R_OK | X_OK) != 0;
+        if (!away && mountRoots.contains(root)) away = mediaFolderIsMountPoint(root) == false;
+        awayRoots.emplace(root, away);
+        if (away) result.unreachable << root;
+        return away;
+    };
     if (!paths) {
         for (const QString& r : rootPaths) tasks.push_back({r, r});
     } else {
@@ -369,7 +402,7 @@ MediaSourceScan FolderMediaSource::scan(const std::optional<QStringList>& paths,
                     tasks.push_back({r, r});
                 }
             const auto root = std::find_if(rootPaths.begin(), rootPaths.end(), [&](const QString& r) { return mediaPathLiesIn(m, r); });
-            if (root == rootPaths.end()) continue;
+            if (root == rootPaths.end() || isAway(*root)) continue;
             if (!pathExists(m)) {
                 result.scope->append(m);
                 continue;
@@ -385,10 +418,7 @@ MediaSourceScan FolderMediaSource::scan(const std::optional<QStringList>& paths,
         if (const auto real = realPathOf(r)) rootRealPaths << *real;
     FolderWalker walker(*this, rootRealPaths, isCancelled);
     for (const Task& task : tasks) {
-        if (!existsAsFolder(task.root) || ::access(QFile::encodeName(task.root).constData(), R_OK | X_OK) != 0) {
-            result.unreachable << task.root;
-            continue;
-        }
+        if (isAway(task.root)) continue;
         const bool local = walker.isLocal(task.root, true);
         QStringList folders;
         if (task.start != task.root) folders = task.start.mid(task.root.size()).split(u'/', Qt::SkipEmptyParts);

@@ -228,8 +228,9 @@ std::optional<MediaProviderText> GenericSidecarReader::texts(const MediaTextCont
     // At most one byte past the limit is read: a file that grows after a size check cannot make
     // the reader take more.
     const auto sidecar = [&](const QString& candidate) -> std::optional<QByteArray> {
-        const auto found = context.siblings.find(candidate.toLower());
-        if (found == context.siblings.end()) return std::nullopt;
+        if (!context.siblings) return std::nullopt;
+        const auto found = context.siblings->find(candidate.toLower());
+        if (found == context.siblings->end()) return std::nullopt;
         auto bytes = readRegularMediaFile(folder + u'/' + found->second, limit + 1);
         if (!bytes || bytes->size() > limit) return std::nullopt;
         return bytes;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -11,10 +12,14 @@
 
 namespace lumora {
 
+// Lower-cased name → name on disk, of one folder's entries.
+using MediaSiblings = std::map<QString, QString>;
+
 // What a text provider is shown of one media file.
 struct MediaTextContext {
-    QString file;                        // the media file's path
-    std::map<QString, QString> siblings;  // lower-cased name → name on disk, of the file's folder
+    QString file;  // the media file's path
+    // Shared by every file of the folder: a copy per file costs the square of the folder's size.
+    std::shared_ptr<const MediaSiblings> siblings;  // none: the folder's names are not known
     QStringList folders;
     QStringList finderTags;  // the file's tags (user.xdg.tags)
     bool isLocalVolume = true;

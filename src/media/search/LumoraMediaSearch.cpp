@@ -112,7 +112,8 @@ std::function<void(std::function<void(LumoraMediaSearch&)>)> LumoraMediaSearch::
 void LumoraMediaSearch::rebuildSources() {
     MediaIndexer::Sources sources;
     for (const MediaFolder& f : folderList)
-        sources.push_back(std::make_shared<FolderMediaSource>(f.id, f.name, QStringList{f.path}, FolderMediaSource::defaultProviders(), true, 4));
+        sources.push_back(std::make_shared<FolderMediaSource>(f.id, f.name, QStringList{f.path}, FolderMediaSource::defaultProviders(), true,
+                                                              4, f.mountPoint ? QStringList{f.path} : QStringList{}));
     if (library->folder()) sources.push_back(library);
     if (index) index->setSources(std::move(sources));
 }
@@ -352,6 +353,7 @@ void LumoraMediaSearch::finishRun(const std::optional<MediaIndexReport>& r, cons
         networkIDs = volumes.onNetwork;
         emit changed(Field::onNetwork);
     }
+    noteMountPoints(volumes.mountPoints);
     countItems();
     ++revisionNumber;
     emit changed(Field::revision);
@@ -369,6 +371,18 @@ void LumoraMediaSearch::checkSpace() {
     const std::optional<qint64> free = env.freeSpace(folder);
     if (free && freeAtFailure && *free < *freeAtFailure + spaceToRetry) return;
     reindex();
+}
+
+void LumoraMediaSearch::noteMountPoints(const std::set<QString>& mountPoints) {
+    bool noted = false;
+    for (MediaFolder& f : folderList)
+        if (!f.mountPoint && mountPoints.contains(f.id)) noted = f.mountPoint = true;
+    if (!noted) return;
+    // Remembered for good: the next run, even after a restart, tells an unmounted volume from an
+    // emptied folder before it forgets anything.
+    settings->save({folderList});
+    rebuildSources();
+    emit changed(Field::folders);
 }
 
 void LumoraMediaSearch::restartWatcher() {
@@ -492,7 +506,13 @@ LumoraMediaSearch::Volumes LumoraMediaSearch::checkVolumes(const std::vector<Med
     Volumes v;
     for (const MediaFolder& f : list) {
         struct stat st {};
-        if (::stat(QFile::encodeName(f.path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) v.away.insert(f.id);
+        if (::stat(QFile::encodeName(f.path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            v.away.insert(f.id);
+            continue;
+        }
+        const std::optional<bool> mountPoint = mediaFolderIsMountPoint(f.path);
+        if (mountPoint == true) v.mountPoints.insert(f.id);
+        else if (f.mountPoint && mountPoint == false) v.away.insert(f.id);
     }
     for (const MediaFolder& f : list)
         if (mediaVolumeIsLocal(f.path) == false) v.onNetwork.insert(f.id);

@@ -24,10 +24,12 @@ namespace lumora {
 class MediaFolderWatcher;
 class MountWatch;
 
-// The folders of a list that are away (missing, or no folder) and on a share, by id.
+// The folders of a list that are away (missing, no folder, or no longer the mount point they
+// were), on a share, and mount points now, by id.
 struct MediaFolderVolumes {
     std::set<QString> away;
     std::set<QString> onNetwork;
+    std::set<QString> mountPoints;
 };
 
 // What the media search service runs over besides the index; an empty slot gets the real thing.
@@ -152,7 +154,8 @@ public:
     // At quit, after stop: runs are waited for and the index is closed, so its folder can go.
     void closeIndex();
 
-    // Off the main thread: missing folders, and folders on volumes that are not local.
+    // Off the main thread: missing folders and unmounted ones, folders on volumes that are not
+    // local, and folders that are mount points.
     static Volumes checkVolumes(const std::vector<MediaFolder>& folders);
     // The SHA-256 of a regular file read in 1 MiB pieces; none when it is no regular file, cannot
     // be read, or `cancelled` says so.
@@ -164,6 +167,8 @@ signals:
 private:
     void rebuildSources();
     void restartWatcher();
+    // Folders found to be mount points are remembered as such.
+    void noteMountPoints(const std::set<QString>& mountPoints);
     void runIndex(const std::optional<QStringList>& folders);
     void countItems();
     void setStatus(Status s);

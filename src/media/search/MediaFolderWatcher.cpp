@@ -24,6 +24,15 @@ namespace {
 constexpr uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
                                    IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
+// Added to whatever watch the folder has already (a folder above one root may lie in another).
+constexpr uint32_t aboveEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                 IN_MASK_ADD;
+
+bool isFolder(const QString& path) {
+    struct stat st {};
+    return stat(path.toUtf8().constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 QString childPath(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
@@ -136,8 +145,29 @@ void MediaFolderWatcher::forgetTree(const QString& folder) {
     }
 }
 
+void MediaFolderWatcher::watchAncestors() {
+    for (const auto& entry : aboveOf)
+        if (!folderOf.count(entry.first)) inotify_rm_watch(inotifyFD, entry.first);
+    aboveOf.clear();
+    for (const QString& root : roots) {
+        QString path = root;
+        if (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+        // Up to "/": the folders that are gone now are passed over, the ones above them tell when
+        // they are back.
+        while (path.size() > 1) {
+            const qsizetype slash = path.lastIndexOf(u'/');
+            if (slash < 0) break;
+            const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
+            const int wd = inotify_add_watch(inotifyFD, parent.toUtf8().constData(), aboveEvents);
+            if (wd >= 0) aboveOf[wd].emplace_back(path.mid(slash + 1), root);
+            path = parent;
+        }
+    }
+}
+
 void MediaFolderWatcher::run() {
     for (const QString& root : roots) watchTree(root);
+    watchAncestors();
     {
         std::lock_guard guard(mutex);
         watching = true;
@@ -147,6 +177,8 @@ void MediaFolderWatcher::run() {
     using Clock = std::chrono::steady_clock;
     const auto latency = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     QStringList pending;
+    std::set<QString> moved;
+    bool aboveStale = false;
     std::optional<Clock::time_point> due;
     alignas(inotify_event) char buffer[64 * 1024];
     while (!stopping) {
@@ -165,7 +197,16 @@ void MediaFolderWatcher::run() {
                     at += ssize_t(sizeof(inotify_event) + e->len);
                     if (e->mask & IN_Q_OVERFLOW) {
                         pending << roots;
-                    } else if (const auto it = folderOf.find(e->wd); it != folderOf.end()) {
+                        aboveStale = true;
+                        continue;
+                    }
+                    if (const auto above = aboveOf.find(e->wd); above != aboveOf.end()) {
+                        const bool itself = e->mask & (IN_MOVE_SELF | IN_DELETE_SELF);
+                        const QString name = e->len > 0 ? QString::fromUtf8(e->name) : QString();
+                        for (const auto& [onTheWay, root] : above->second)
+                            if (itself || name == onTheWay) moved.insert(root);
+                    }
+                    if (const auto it = folderOf.find(e->wd); it != folderOf.end()) {
                         const QString folder = it->second;
                         pending << folder;
                         if (e->mask & (IN_IGNORED | IN_DELETE_SELF)) {
@@ -183,6 +224,16 @@ void MediaFolderWatcher::run() {
                     }
                 }
             }
+            // A watched folder moved or gone, or back: its tree is watched anew where it is now
+            // (the old watches follow the folders to where they went), and so is the way to it.
+            for (const QString& root : moved) {
+                pending << root;
+                forgetTree(root);
+                if (isFolder(root)) watchTree(root);
+            }
+            if (!moved.empty() || aboveStale) watchAncestors();
+            moved.clear();
+            aboveStale = false;
             if (!pending.isEmpty() && !due) due = Clock::now() + latency;
         }
         if (due && Clock::now() >= *due) {

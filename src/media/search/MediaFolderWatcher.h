@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,8 @@
 namespace lumora {
 
 // Tells which folders under the watched ones changed: one inotify watch per folder (added as
-// folders appear), on a thread of its own, each batch handed over `latency` seconds after its
+// folders appear), and one on each folder above a watched one, which names the watched folder
+// when it, or a folder on its way, moves, goes or comes back; on a thread of its own, each batch handed over `latency` seconds after its
 // first change, sorted and without repeats. Batches never overlap. End it from another thread
 // than its own.
 class MediaFolderWatcher {
@@ -44,6 +47,7 @@ private:
     void run();
     void watchTree(const QString& folder);
     void forgetTree(const QString& folder);
+    void watchAncestors();
 
     QStringList roots;
     OnChange onChange;
@@ -60,6 +64,9 @@ private:
 
     // The thread's own.
     std::map<int, QString> folderOf;
+    // The folders above each watched one, by watch: (the name on the way down, that watched folder).
+    // A folder moved away with its parent changes nothing inside it, only above it.
+    std::map<int, std::vector<std::pair<QString, QString>>> aboveOf;
     bool limitLogged = false;
 };
 

@@ -15,7 +15,9 @@ QString MediaFolder::newID() { return QStringLiteral("folder-") + QUuid::createU
 MediaFolder MediaFolder::at(const QString& standardPath) { return {newID(), standardPath, QFileInfo(standardPath).fileName()}; }
 
 QJsonValue toJson(const MediaFolder& folder) {
-    return QJsonObject{{"id", folder.id}, {"path", folder.path}, {"name", folder.name}};
+    QJsonObject o{{"id", folder.id}, {"path", folder.path}, {"name", folder.name}};
+    if (folder.mountPoint) o.insert(QLatin1String("mountPoint"), true);
+    return o;
 }
 
 QJsonValue toJson(const MediaFolderSettings& settings) {
@@ -34,7 +36,8 @@ MediaFolderSettings mediaFolderSettingsFromJson(const QJsonValue& v) {
         const QJsonValue id = o.value(QLatin1String("id"));
         const QJsonValue name = o.value(QLatin1String("name"));
         out.folders.push_back({id.isString() ? id.toString() : MediaFolder::newID(), path.toString(),
-                               name.isString() ? name.toString() : QFileInfo(path.toString()).fileName()});
+                               name.isString() ? name.toString() : QFileInfo(path.toString()).fileName(),
+                               o.value(QLatin1String("mountPoint")).toBool(false)});
     }
     return out;
 }

@@ -14,6 +14,9 @@ struct MediaFolder {
     QString id;    // "folder-" and a lower-case UUID
     QString path;  // absolute, standard form
     QString name;  // shown; by default the path's last component
+    // It was a mount point when it was indexed: once it no longer is, its volume is gone (an
+    // unmounted volume leaves its empty folder behind) and the folder is away, not empty.
+    bool mountPoint = false;
 
     bool operator==(const MediaFolder&) const = default;
 
@@ -30,7 +33,8 @@ struct MediaFolderSettings {
 QJsonValue toJson(const MediaFolder& folder);
 QJsonValue toJson(const MediaFolderSettings& settings);
 // Lenient: a value that is not an object, or whose "folders" is not a list, gives no folders; a
-// folder without a text "path" is dropped; a missing id is made afresh, a missing name from the path.
+// folder without a text "path" is dropped; a missing id is made afresh, a missing name from the path;
+// "mountPoint" is there only when true (lists written before it read as plain folders).
 MediaFolderSettings mediaFolderSettingsFromJson(const QJsonValue& v);
 
 // Where the folder list is kept; neither call fails.

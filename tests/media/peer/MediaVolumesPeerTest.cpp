@@ -112,6 +112,39 @@ TEST_F(MediaVolumes, ATmpfsComingAndGoingRestartsWatchingAndIndexing) {
     run("umount", {mnt});
 }
 
+TEST_F(MediaVolumes, AFolderThatIsItselfAMountPointIsAwayWhenUnmountedAndKeepsItsItems) {
+    QTemporaryDir base;
+    const QString usb = base.path() + "/usb", staging = base.path() + "/staging";
+    QDir().mkpath(usb);
+    QDir().mkpath(staging);
+    run("mount", {"-t", "tmpfs", "tmpfs", usb});
+    addPicture(usb + "/blue.png", Qt::blue);
+    addPicture(usb + "/red.png", Qt::red);
+    addPicture(usb + "/green.png", Qt::green);
+
+    Service s(usb);
+    s.search->start();
+    ASSERT_TRUE(s.until([&] { return s.search->itemCount() == 3; }));
+    ASSERT_EQ(s.search->folders().size(), 1u);
+    EXPECT_TRUE(s.search->folders()[0].mountPoint);
+    EXPECT_TRUE(s.search->away().empty());
+
+    // Unmounted, its empty folder is left behind: away, and what was found there is kept.
+    const qint64 revision = s.search->revision();
+    run("umount", {usb});
+    ASSERT_TRUE(s.until([&] { return s.search->revision() > revision && s.search->away().contains("folder-1"); }));
+    EXPECT_EQ(s.search->itemCount(), 3);
+    EXPECT_EQ(s.search->status().line, "3 items indexed. Not reachable now: usb. What was found there is kept.");
+
+    // Plugged in again (mounted whole, in one move) with other media: indexed as it is now.
+    run("mount", {"-t", "tmpfs", "tmpfs", staging});
+    addPicture(staging + "/white.png", Qt::white);
+    run("mount", {"--move", staging, usb});
+    ASSERT_TRUE(s.until([&] { return s.search->away().empty() && s.search->itemCount() == 1; }));
+    s.search->stop();
+    run("umount", {usb});
+}
+
 TEST_F(MediaVolumes, AFolderOnAShareIsOnTheNetworkAndAwayWhenTheShareGoes) {
     QTemporaryDir base;
     mediatest::SshShare ssh(base.path() + "/keys", base.path() + "/remote", base.path() + "/share");
