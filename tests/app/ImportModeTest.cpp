@@ -315,7 +315,7 @@ TEST(ImportMode, DamagedOrHostileChartsFailWithTheirSentenceAndWriteNothing) {
         EXPECT_FALSE(runImport(paths[i], std::nullopt, [&](const QString& line) { printed << line; }, quick));
         EXPECT_EQ(printed, QStringList{"import failed: " + cases[i].reason});
     }
-    EXPECT_EQ(importRun(big).printed, QStringList{"import failed: The file is too large to read (over 32 MB)."});
+    EXPECT_EQ(importRun(big).printed, QStringList{"import failed: The file is too large to read (over 256 MB)."});
     EXPECT_EQ(importRun(big).status, 1);
     EXPECT_EQ(everyFile(dir.path()), written);
     EXPECT_EQ(everyFile(QDir::currentPath()), cwdBefore);

@@ -4,7 +4,9 @@
 #include <QTimer>
 #include <QFile>
 #include <QProcess>
+#include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -27,6 +29,8 @@
 #include "ui/stage/StageArea.h"
 #include "ui/stage/StageToolbar.h"
 #include "ui/main/TopBar.h"
+#include "ui/media/LookChangeBanner.h"
+#include "ui/paste/LookNoticeBanner.h"
 #include "UiTestSupport.h"
 #include "WindowTestSupport.h"
 
@@ -287,6 +291,32 @@ TEST_F(MainViewFixture, BlindShowsItsBannerAndFrameUnlessLocked) {
     stack->blindBanner()->discardButton()->click();
     EXPECT_FALSE(w.store().blind().has_value());
     EXPECT_TRUE(stack->blindBanner()->isHidden());
+}
+
+// One banner stack over the stage, 10 below its top: Blind's, the look change's, the look notice's.
+TEST_F(MainViewFixture, TheStagesBannerStackHoldsBlindThenTheLookBanners) {
+    view->show();
+    StageStack* stack = view->stageArea()->stack();
+    QWidget* banners = stack->bannerStack();
+    ASSERT_EQ(view->lookChangeBanner(), stack->lookChangeBanner());
+    ASSERT_EQ(view->lookNotice(), stack->lookNotice());
+    QLayout* column = banners->layout();
+    ASSERT_EQ(column->count(), 3);
+    EXPECT_EQ(column->itemAt(0)->widget(), stack->blindBanner());
+    EXPECT_EQ(column->itemAt(1)->widget(), static_cast<QWidget*>(stack->lookChangeBanner()));
+    EXPECT_EQ(column->itemAt(2)->widget(), static_cast<QWidget*>(stack->lookNotice()));
+
+    w.store().enterBlind();
+    w.store().postLookNotice("Nothing copied yet: select a fixture and press Ctrl+C.");
+    QApplication::processEvents();
+    ASSERT_FALSE(stack->lookNotice()->isHidden());
+    EXPECT_EQ(banners->geometry().top(), 10);
+    const QRect blind = stack->blindBanner()->geometry(), notice = stack->lookNotice()->geometry();
+    EXPECT_GE(notice.top(), blind.bottom() + 8) << "the notice stands under Blind's banner";
+    EXPECT_LE(std::abs(notice.center().x() - blind.center().x()), 1) << "both centred";
+    EXPECT_GE(banners->height(), notice.bottom());
+    QTemporaryDir temp;
+    view->grab().save(uitest::keptPictures(temp) + "/stage-banners.png");
 }
 
 TEST_F(MainViewFixture, TheLibraryKeyFlipsTheToolbarsToggleAndShowsTheDrawer) {

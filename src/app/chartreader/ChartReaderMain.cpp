@@ -29,7 +29,7 @@
 namespace {
 
 // The console's drop cap; it never sends more.
-constexpr size_t kMaxPdfBytes = 32u * 1024 * 1024;
+constexpr size_t kMaxPdfBytes = 256u * 1024 * 1024;
 constexpr long kMaxWords = 200000;
 // No word of a chart is this long: a longer one is a file's trick, not a word.
 constexpr size_t kMaxWordUnits = 256;
@@ -45,6 +45,9 @@ bool readAll(std::string& out) {
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        // Grown by hand: doubling past the cap would ask the memory limit for twice the file.
+        if (out.size() + n > out.capacity())
+            out.reserve(std::min(std::max(out.capacity() * 2, size_t(1) << 20), kMaxPdfBytes + sizeof buffer));
         out.append(buffer, n);
         if (out.size() > kMaxPdfBytes) return false;
     }

@@ -137,12 +137,9 @@ MainView::MainView(const WindowEnvironment& environment, bool editingLayout, QWi
     learn_ = new MidiLearnBanner(env, banners_);
     stack->addWidget(pairing_, 0, Qt::AlignHCenter);
     stack->addWidget(learn_, 0, Qt::AlignHCenter);
-    changes_ = new LookChangeBanner(env.store, env.now, banners_);
-    stack->addWidget(changes_, 0, Qt::AlignHCenter);
-    connect(changes_, &LookChangeBanner::shownChanged, this, &MainView::placeBanners);
-    // Over the stage under its toolbar, apart from the banners above it.
-    notice_ = new LookNoticeBanner(env.store, env.now, this);
-    connect(notice_, &LookNoticeBanner::shownChanged, this, &MainView::placeBanners);
+    // The look's banners stand in the stage's own banner stack, under Blind's.
+    changes_ = stage_->stack()->lookChangeBanner();
+    notice_ = stage_->stack()->lookNotice();
     if (env.screens) {
         std::function<void()> openScreens = env.openSettings;
         if (env.openSettingsTab) openScreens = [open = env.openSettingsTab] { open(QStringLiteral("Screens")); };
@@ -254,12 +251,6 @@ void MainView::placeBanners() {
     const QSize s = banners_->sizeHint();
     banners_->setGeometry((width() - s.width()) / 2, 54, s.width(), s.height());
     banners_->raise();
-    if (notice_) {
-        notice_->adjustSize();
-        const QRect stage = stage_->geometry();
-        notice_->move(stage.center().x() - notice_->width() / 2, stage.top() + 60);
-        notice_->raise();
-    }
     placeDisabledPill();
 }
 

@@ -103,7 +103,14 @@ QString moreLike(const QString& name) { return QStringLiteral("More like “") +
 QString inUseTitle(const QString& name) { return QStringLiteral("“") + name + QStringLiteral("” is in use"); }
 
 QString inUseMessage(const QStringList& uses) {
-    return QStringLiteral("It's on ") + uses.join(QStringLiteral(", ")) + QStringLiteral(". Take it off there first, then delete it.");
+    // The store's uses read "on the screens now", "the blind look", "the “Easter” scene": each
+    // gets the word it goes with, and the last comes after "and".
+    QStringList places;
+    for (const QString& use : uses)
+        places << (use.startsWith(QLatin1String("on ")) || use.startsWith(QLatin1String("in ")) ? use : QStringLiteral("in ") + use);
+    QString where = places.join(QStringLiteral(", "));
+    if (places.size() > 1) where = QStringList(places.mid(0, places.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") + places.back();
+    return QStringLiteral("It's ") + where + QStringLiteral(". Take it off there first, then delete it.");
 }
 
 }  // namespace lumora::DrawerTexts

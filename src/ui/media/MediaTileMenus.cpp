@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QUuid>
@@ -35,6 +36,8 @@ MediaItemMenuHooks mediaItemSheets(QWidget* owner, ClipSheetMaker makeClipSheet)
         alert->setObjectName(QStringLiteral("inUseAlert"));
         alert->setTextFormat(Qt::PlainText);
         alert->setInformativeText(DrawerTexts::inUseMessage(uses));
+        // Left to itself the box sizes to its title, and the sentence wraps every few words.
+        if (auto* words = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) words->setMinimumWidth(360);
         alert->setAttribute(Qt::WA_DeleteOnClose);
         alert->open();
     };

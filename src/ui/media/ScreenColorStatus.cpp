@@ -27,8 +27,14 @@ QString screenColorStatus(const std::vector<PatchedFixture>& selected, const std
     for (size_t i = 0; i < selected.size(); ++i)
         if (selected[i].colorFromScreen.value_or(false) && !points[i]) ++notPlaced;
     if (notPlaced > 0) {
-        if (notPlaced == selected.size()) return QStringLiteral("Not on a placed screen, so it keeps the look's colour.");
-        return QString::number(notPlaced) + QStringLiteral(" aren't on a placed screen and keep the look's colour.");
+        // What to do about it: a screen takes part only once it stands in the room with the light on it.
+        if (notPlaced == selected.size())
+            return QStringLiteral("Not on a placed screen, so it keeps the look's colour. Place the screen in the room "
+                                  "(Edit Layout \u25B8 Screens) and stand the light on it.");
+        const QString hint = QStringLiteral(" Place the screen in the room (Edit Layout \u25B8 Screens) and stand %1 on it.");
+        if (notPlaced == 1) return QStringLiteral("1 isn't on a placed screen and keeps the look's colour.") + hint.arg(QStringLiteral("the light"));
+        return QString::number(notPlaced) + QStringLiteral(" aren't on a placed screen and keep the look's colour.") +
+               hint.arg(QStringLiteral("the lights"));
     }
 
     const auto readingOf = [&](const PatchedFixture& f) -> const ScreenColorReading* {

@@ -449,7 +449,9 @@ void PatchWindow::fillMountItems(QMenu& menu, const std::set<QUuid>& ids) {
             mark(sides->addAction(label(side), this, [mountTo, m] { mountTo(m); }), m);
         }
     }
-    mark(menu.addAction(QStringLiteral("The ground"), this, [mountTo] { mountTo(FixtureMount::onGround()); }),
+    // As the stage's mount menu: the members, a line, then the ground and nothing.
+    if (!store.show().trusses.empty()) menu.addSeparator();
+    mark(menu.addAction(QStringLiteral("The Ground"), this, [mountTo] { mountTo(FixtureMount::onGround()); }),
          FixtureMount::onGround());
     mark(menu.addAction(QStringLiteral("Nothing"), this, [mountTo] { mountTo(FixtureMount::freeInSpace()); }),
          FixtureMount::freeInSpace());

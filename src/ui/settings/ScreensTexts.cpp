@@ -115,6 +115,8 @@ QString headline(const LinkState& s) {
     }
     case Kind::notFound:
         if (s.place != Place::thisMac) {
+            // Nothing typed yet: nothing was asked, so nothing failed to answer.
+            if (!s.baseURL) return QStringLiteral("Type the address of the computer Vistrel runs on, and Lumora looks for it there.");
             const QString host = s.baseURL ? s.baseURL->host() : QString();
             return QStringLiteral("Nothing answered at ") +
                    (host.isEmpty() ? QStringLiteral("that address") : peerWords(host)) +

@@ -14,7 +14,9 @@
 #include "ui/stage/DMXMonitorView.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Palette.h"
+#include "ui/media/LookChangeBanner.h"
 #include "ui/media/MediaDrawerView.h"
+#include "ui/paste/LookNoticeBanner.h"
 #include "ui/stage/StageToolbar.h"
 #include "ui/stage/view/StageView.h"
 #include "ui/stage/StageInteraction.h"
@@ -82,6 +84,12 @@ StageStack::StageStack(const WindowEnvironment& environment, MainViewState* view
     column->setSpacing(8);
     blind_ = new BlindBanner(env, banners_);
     column->addWidget(blind_, 0, Qt::AlignHCenter);
+    changes_ = new LookChangeBanner(env.store, env.now, banners_);
+    column->addWidget(changes_, 0, Qt::AlignHCenter);
+    connect(changes_, &LookChangeBanner::shownChanged, this, &StageStack::place);
+    notice_ = new LookNoticeBanner(env.store, env.now, banners_);
+    column->addWidget(notice_, 0, Qt::AlignHCenter);
+    connect(notice_, &LookNoticeBanner::shownChanged, this, &StageStack::place);
     std::vector<QString> views;
     for (CameraMode m : StageModes::cameraModes()) views.push_back(StageModes::camera(m).title);
     lockedView_ = new SegmentedPicker(views, 160, this);
@@ -124,6 +132,7 @@ void StageStack::place() {
     const QSize card = emptyRig_->sizeHint();
     emptyRig_->setGeometry((width() - card.width()) / 2, (height() - card.height()) / 2, card.width(), card.height());
     // The banners keep 10 points from the stage's sides; a narrow stage wraps their messages.
+    banners_->layout()->activate();
     const QSize hint = banners_->sizeHint();
     const int bw = std::max(0, std::min(hint.width(), width() - 20));
     const int bh = banners_->layout()->hasHeightForWidth() ? banners_->layout()->heightForWidth(bw) : hint.height();

@@ -14,6 +14,8 @@ namespace lumora {
 class MediaDrawerView;
 
 class BlindBanner;
+class LookChangeBanner;
+class LookNoticeBanner;
 class DMXMonitorView;
 class EmptyRig;
 class SegmentedPicker;
@@ -22,7 +24,8 @@ class StageToolbar;
 class UndoRegistrar;
 
 // The stage's stack: the stage picture (an empty area until the stage view is given), the empty-rig
-// card, the banner stack, the Blind frame and, while locked, the view picker in the top-right corner.
+// card, the banner stack (Blind, the look change, the look notice, 8 apart, 10 below the top), the
+// Blind frame and, while locked, the view picker in the top-right corner.
 class StageStack : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +35,9 @@ public:
 
     EmptyRig* emptyRig() const { return emptyRig_; }
     BlindBanner* blindBanner() const { return blind_; }
+    LookChangeBanner* lookChangeBanner() const { return changes_; }
+    LookNoticeBanner* lookNotice() const { return notice_; }
+    QWidget* bannerStack() const { return banners_; }
     SegmentedPicker* lockedViewPicker() const { return lockedView_; }
     bool showsBlindFrame() const;
     void refresh();
@@ -49,6 +55,8 @@ private:
     EmptyRig* emptyRig_;
     QWidget* banners_;
     BlindBanner* blind_;
+    LookChangeBanner* changes_ = nullptr;
+    LookNoticeBanner* notice_ = nullptr;
     SegmentedPicker* lockedView_;
     QWidget* frame_;
 };

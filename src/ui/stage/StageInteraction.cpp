@@ -918,7 +918,7 @@ std::unique_ptr<QMenu> StageInteraction::menuAt(QPointF at) {
     if (!view_->isInteractive()) return nullptr;
     ShowStore& st = store();
     auto menu = std::make_unique<QMenu>(view_);
-    StageMenus::Context context{&st, view_->tool(), askName_};
+    StageMenus::Context context{&st, view_->tool(), askName_, view_->mode() == StageCamera::Mode::front};
     if (const auto group = groupAt(at))
         for (const FixtureGroup& g : st.show().groups)
             if (g.id == *group) {

@@ -8,6 +8,9 @@
 #include "model/screens/ScreenLayout.h"
 #include "model/show/SettingsStore.h"
 #include "store/ShowStore.h"
+#include "ui/inspector/rules/MountRules.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
 #include "ui/paste/LookMenus.h"
 #include "ui/stage/PracticalMenu.h"
@@ -24,47 +27,67 @@ QAction* menuItem(QMenu* menu, const QString& title, std::function<void()> run) 
     return a;
 }
 
-QString axisWord(StageAxis axis) {
-    switch (axis) {
-    case StageAxis::across: return QStringLiteral("Across");
-    case StageAxis::height: return QStringLiteral("Height");
-    case StageAxis::depth: return QStringLiteral("Depth");
-    }
-    return {};
+// Only a marked item is checkable, so the others show no empty box.
+void checked(QAction* a, bool on) {
+    if (!on) return;
+    a->setCheckable(true);
+    a->setChecked(true);
 }
+
+}  // namespace
 
 void mountOnMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets) {
     const QString title = targets.size() == 1 ? QStringLiteral("Mount On")
                                               : QStringLiteral("Mount %1 Fixtures On").arg(targets.size());
+    std::vector<FixtureMount> mounts;
+    for (const PatchedFixture& f : store.show().fixtures)
+        if (targets.count(f.id)) mounts.push_back(store.effectiveMount(f, store.show().trusses));
+    // A check mark only where the whole selection is: fixtures on two sides of one truss get none.
+    const std::vector<FixtureMount> places = mounting::distinct(mounts);
+    const std::optional<FixtureMount> only = places.size() == 1 ? std::optional(places.front()) : std::nullopt;
     QMenu* sub = menu->addMenu(title);
     for (const Truss& t : store.show().trusses) {
         QMenu* sides = sub->addMenu(menuText(t.displayName()));
-        for (MountSide side : trussSides(t))
-            menuItem(sides, sideTitle(side), [&store, targets, id = t.id, side] {
-                store.mount(targets, FixtureMount::onTruss(id, side));
-            });
+        checked(sides->menuAction(), only && only->on == FixtureMount::On::truss && only->truss == t.id);
+        for (MountSide side : trussSides(t)) {
+            const FixtureMount mount = FixtureMount::onTruss(t.id, side);
+            checked(menuItem(sides, sideTitle(side), [&store, targets, mount] { store.mount(targets, mount); }), only == mount);
+        }
     }
     if (!store.show().trusses.empty()) sub->addSeparator();
-    menuItem(sub, QStringLiteral("The Ground"), [&store, targets] { store.mount(targets, FixtureMount::onGround()); });
-    menuItem(sub, QStringLiteral("Nothing (Free)"), [&store, targets] { store.mount(targets, FixtureMount::freeInSpace()); });
+    checked(menuItem(sub, QStringLiteral("The Ground"), [&store, targets] { store.mount(targets, FixtureMount::onGround()); }),
+            only == FixtureMount::onGround());
+    checked(menuItem(sub, QStringLiteral("Nothing"), [&store, targets] { store.mount(targets, FixtureMount::freeInSpace()); }),
+            only == FixtureMount::freeInSpace());
 }
 
-void arrangeMenus(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets) {
-    if (targets.size() >= 2) {
-        QMenu* align = menu->addMenu(QStringLiteral("Align"));
-        for (StageAxis axis : {StageAxis::across, StageAxis::height, StageAxis::depth})
-            for (const auto& [edge, word] : {std::pair{AlignEdge::low, "Low"}, std::pair{AlignEdge::middle, "Middle"},
-                                             std::pair{AlignEdge::high, "High"}})
-                menuItem(align, axisWord(axis) + QStringLiteral(": ") + QLatin1String(word),
-                         [&store, targets, axis, edge] { store.align(targets, axis, edge); });
+void alignMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets, bool frontView) {
+    if (targets.size() < 2) return;
+    QMenu* align = menu->addMenu(QStringLiteral("Align"));
+    align->setToolTipsVisible(true);
+    bool first = true;
+    // The same choices as the mounting card's align buttons.
+    for (const std::vector<mounting::AlignChoice>& group : mounting::alignGroups(frontView)) {
+        if (!first) align->addSeparator();
+        first = false;
+        for (const mounting::AlignChoice& c : group) {
+            const bool can = store.alignOptions(targets, c.axis);
+            QAction* a = menuItem(align, c.title, can ? std::function<void()>([&store, targets, c] { store.align(targets, c.axis, c.edge); })
+                                                      : std::function<void()>());
+            a->setIcon(QIcon(Icons::pixmap(c.symbol, Color::textPrimary(), 32)));
+            a->setToolTip(mounting::alignTip(c.axis, c.edge));
+        }
     }
-    if (targets.size() >= 3)
-        for (StageAxis axis : {StageAxis::across, StageAxis::height, StageAxis::depth})
-            menuItem(menu, QStringLiteral("Distribute ") + axisWord(axis),
-                     [&store, targets, axis] { store.distribute(targets, axis); });
 }
 
-}  // namespace
+void distributeMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets, bool frontView) {
+    if (targets.size() < 3) return;
+    menu->setToolTipsVisible(true);
+    for (const StageAxis axis : {StageAxis::across, mounting::verticalAxis(frontView)}) {
+        const QString title = axis == StageAxis::across ? QStringLiteral("Distribute Horizontally") : QStringLiteral("Distribute Vertically");
+        menuItem(menu, title, [&store, targets, axis] { store.distribute(targets, axis); })->setToolTip(mounting::distributeTip(axis));
+    }
+}
 
 QString sideTitle(MountSide side) {
     switch (side) {
@@ -231,7 +254,8 @@ void fixtureMenu(QMenu* menu, const Context& context, const std::set<QUuid>& tar
             a->setCheckable(true);
             a->setChecked(yoked);
         }
-        arrangeMenus(menu, store, targets);
+        alignMenu(menu, store, targets, context.frontView);
+        distributeMenu(menu, store, targets, context.frontView);
         PracticalMenu::makeMenu(menu, &store, targets);
         menu->addSeparator();
     }

@@ -30,6 +30,8 @@ struct Context {
     StageDrawTool tool = StageDrawTool::select;
     // Brings up the name sheet for a rename.
     std::function<void(const NameRequest&)> askName;
+    // Seen from the front, the second align group and the vertical spread work on height; else on depth.
+    bool frontView = true;
 };
 
 // The selection when it holds the fixture, else the fixture alone.
@@ -50,6 +52,12 @@ void trussMenu(QMenu* menu, const Context& context, const Truss& truss);
 void fixtureItems(QMenu* menu, ShowStore& store, const std::set<QUuid>& ids);
 // Mounting, orientation, arranging and Show As with the move tool, then the fixture items.
 void fixtureMenu(QMenu* menu, const Context& context, const std::set<QUuid>& targets);
+
+// The mount submenu (check marks where the whole selection is), the align submenu for two or more,
+// the two distribute items for three or more.
+void mountOnMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets);
+void alignMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets, bool frontView);
+void distributeMenu(QMenu* menu, ShowStore& store, const std::set<QUuid>& targets, bool frontView);
 
 // The sides a member offers by its direction.
 std::vector<MountSide> trussSides(const Truss& truss);

@@ -52,7 +52,9 @@ TEST(ScreenColorRow, SomeOnReadsSoAndCheckingSetsThemAll) {
     EXPECT_EQ(check->text(), "Take colour from the screen (some do)");
     auto* status = row->findChild<QLabel*>("screenColorStatus");
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->text(), "1 aren't on a placed screen and keep the look's colour.") << "only those taking colour count";
+    EXPECT_EQ(status->text(), "1 isn't on a placed screen and keeps the look's colour. Place the screen in the room "
+                              "(Edit Layout \u25B8 Screens) and stand the light on it.")
+        << "only those taking colour count";
     check->click();
     for (const PatchedFixture& f : rig.store().show().fixtures) EXPECT_EQ(f.colorFromScreen, true);
 }

@@ -275,7 +275,11 @@ TEST(DrawerTexts, TilesHelpsAndSentences) {
     EXPECT_EQ(DrawerTexts::nothingFound("", MediaDrawerKind::all), "Nothing found for “”. Try other words.");
     EXPECT_EQ(DrawerTexts::nothingElse(MediaDrawerKind::pictures), "Nothing else in the media folders is pictures.");
     EXPECT_EQ(DrawerTexts::noShowMedia(MediaDrawerKind::all), "No pictures or videos in the show yet. Drop them on the window, or Import…");
-    EXPECT_EQ(DrawerTexts::inUseMessage({"Main Screen", "Blind"}), "It's on Main Screen, Blind. Take it off there first, then delete it.");
+    EXPECT_EQ(DrawerTexts::inUseMessage({"on the screens now"}), "It's on the screens now. Take it off there first, then delete it.");
+    EXPECT_EQ(DrawerTexts::inUseMessage({"on the screens now", "the blind look", "the \u201cEaster\u201d scene"}),
+              "It's on the screens now, in the blind look and in the \u201cEaster\u201d scene. Take it off there first, then delete it.");
+    EXPECT_EQ(DrawerTexts::inUseMessage({"the \u201cEaster\u201d preset"}),
+              "It's in the \u201cEaster\u201d preset. Take it off there first, then delete it.");
 }
 
 TEST(DrawerSearch, KindsAndSentences) {

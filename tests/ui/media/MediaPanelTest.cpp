@@ -335,7 +335,13 @@ TEST(MediaItemMenu, TheInUseAlertSaysWhereAndNamesArePlain) {
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), "“<b>Cross</b>” is in use");
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);
-    EXPECT_EQ(alert->informativeText(), "It's on on the screens now, the “Easter” scene. Take it off there first, then delete it.");
+    EXPECT_EQ(alert->informativeText(), "It's on the screens now and in the “Easter” scene. Take it off there first, then delete it.");
+    // Wide enough for the sentence to run a few words a line, not three.
+    auto* words = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(words);
+    EXPECT_GE(words->minimumWidth(), 360);
+    QTemporaryDir temp;
+    alert->grab().save(uitest::keptPictures(temp) + "/media-in-use-alert.png");
     alert->close();
 }
 

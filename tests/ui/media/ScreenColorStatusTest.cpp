@@ -39,10 +39,13 @@ TEST(ScreenColorStatus, SaysWhereTheColourComesFrom) {
     };
     const std::vector<Case> cases{
         {"none placed", {statusFixture(nowhere), statusFixture(nowhere)}, {}, false,
-         "Not on a placed screen, so it keeps the look's colour."},
+         "Not on a placed screen, so it keeps the look's colour. Place the screen in the room (Edit Layout \u25B8 Screens) "
+         "and stand the light on it."},
         {"two of five not placed",
          {statusFixture(nowhere), statusFixture(onWall), statusFixture(nowhere), statusFixture(onWall), statusFixture(onWall)},
-         {}, false, "2 aren't on a placed screen and keep the look's colour."},
+         {}, false,
+         "2 aren't on a placed screen and keep the look's colour. Place the screen in the room (Edit Layout \u25B8 Screens) "
+         "and stand the lights on it."},
         {"a video, screens app away", {statusFixture(onWall)}, {R::needsVistrel()}, false,
          "A picture, video or camera is there: Vistrel reads its colours once it’s connected. Until then, the look’s colour."},
         {"a video, screens app connected", {statusFixture(onWall)}, {R::needsVistrel()}, true,

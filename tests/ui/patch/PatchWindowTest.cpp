@@ -364,12 +364,14 @@ TEST(PatchMountCell, AMembersNameIsShownAsTypedWithItsAmpersand) {
     QStringList shown;
     // The text a menu draws: Qt strips a lone "&" as the mnemonic's mark and shows "&&" as "&".
     window.popMenu = [&](QMenu& menu, const QPoint&) {
-        for (QAction* a : menu.actions()) shown << a->iconText();
+        for (QAction* a : menu.actions()) shown << (a->isSeparator() ? QStringLiteral("—") : a->iconText());
     };
     const QRect cell = window.table()->visualRect(rig.cell(window, 0, PatchColumn::mount));
     ASSERT_FALSE(cell.isEmpty());
     QTest::mouseClick(window.table()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_TRUE(shown.contains(QStringLiteral("Truss & Beams"))) << shown.join(", ").toStdString();
+    // A line between the members and the ground.
+    EXPECT_EQ(shown.mid(shown.size() - 3), (QStringList{"—", "The Ground", "Nothing"})) << shown.join(", ").toStdString();
 }
 
 TEST(PatchMountCell, ItsMenuButtonMountsTheFixtureAsOneUndoStep) {
@@ -380,12 +382,12 @@ TEST(PatchMountCell, ItsMenuButtonMountsTheFixtureAsOneUndoStep) {
     QStringList offered;
     window.popMenu = [&](QMenu& menu, const QPoint&) {
         for (QAction* a : menu.actions()) offered << a->text() + (a->isChecked() ? "*" : "");
-        patchMenuAction(menu, "The ground")->trigger();
+        patchMenuAction(menu, "The Ground")->trigger();
     };
     const QRect cell = window.table()->visualRect(rig.cell(window, 0, PatchColumn::mount));
     ASSERT_FALSE(cell.isEmpty());
     QTest::mouseClick(window.table()->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(offered, (QStringList{"The ground", "Nothing*"}));
+    EXPECT_EQ(offered, (QStringList{"The Ground", "Nothing*"}));
     EXPECT_EQ(rig.store().fixture(first)->mount, FixtureMount::onGround());
     EXPECT_EQ(window.model()->data(rig.cell(window, 0, PatchColumn::mount), Qt::DisplayRole).toString(), "The ground");
     window.undo()->undo();

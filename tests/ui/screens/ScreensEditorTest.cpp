@@ -18,6 +18,7 @@
 #include "store/UndoRegistrar.h"
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/CompactLabel.h"
+#include "ui/kit/Palette.h"
 #include "ui/kit/Snapshot.h"
 #include "ui/screens/LookOutputPictures.h"
 #include "ui/screens/OutputIdleRows.h"
@@ -961,4 +962,37 @@ TEST_F(ScreensSheet, ColumnsAreFlattenedAndAngledWithTheirLightsOrWithout) {
     form->angleButton()->click();
     EXPECT_TRUE(layout().canvas("wall")->edgeColumnPieces().at(0).placement);
     EXPECT_NE(positionOf(), onFlat);
+}
+
+// The legend under the picture: the two outlines the picture draws areas with, before the lights
+// text and the edge columns.
+TEST_F(ScreensSheet, TheLegendShowsBothOutlinesBeforeTheEdgeColumns) {
+    twoCanvases(store());
+    open(ScreensItem::ofCanvas("wall"));
+    sheet->grab();
+    CanvasDetail* detail = canvasDetail(*sheet);
+    ASSERT_NE(detail, nullptr);
+    auto* allowed = detail->findChild<QWidget*>("legend:Content allowed");
+    auto* kept = detail->findChild<QWidget*>("legend:Content kept out");
+    ASSERT_TRUE(allowed && kept);
+    const auto leftOf = [&](QWidget* w) { return w->mapTo(detail, QPoint(0, 0)).x(); };
+    EXPECT_LT(leftOf(allowed), leftOf(kept));
+    EXPECT_LT(leftOf(kept), leftOf(detail->edgeColumnsRow()));
+    EXPECT_EQ(allowed->mapTo(detail, QPoint(0, 0)).y(), kept->mapTo(detail, QPoint(0, 0)).y()) << "one row";
+    // Along the top edge: solid accent, then warning with gaps.
+    const auto topEdge = [](QWidget* entry) {
+        const QImage picture = entry->findChild<QWidget*>("swatch")->grab().toImage();
+        std::vector<QColor> out;
+        for (int x = 4; x < 12; ++x) out.push_back(picture.pixelColor(x * picture.width() / 16, picture.height() / 12));
+        return out;
+    };
+    // Of the colour's hue where the line covers most of the pixel.
+    const auto near = [](const QColor& c, const QColor& of) {
+        return c.hsvSaturation() > 100 && std::abs(c.hsvHue() - of.hsvHue()) < 15 && c.value() > of.value() * 6 / 10;
+    };
+    for (const QColor& c : topEdge(allowed)) EXPECT_TRUE(near(c, Color::accent())) << c.name().toStdString();
+    int warned = 0, gaps = 0;
+    for (const QColor& c : topEdge(kept)) (near(c, Color::warning()) ? warned : gaps) += 1;
+    EXPECT_GT(warned, 0);
+    EXPECT_GT(gaps, 0) << "dashed";
 }

@@ -36,7 +36,7 @@ Route route(const QString& path);
 bool isMediaFile(const QString& path);
 
 // Charts and fixture definitions are read whole: anything larger is refused before it is read.
-inline constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+inline constexpr qint64 kMaxFileBytes = ChartImporter::kMaxPdfBytes;
 // Fixture definitions are a few hundred kilobytes at most: they take the importers' own, smaller cap.
 qint64 maxBytes(Route route);
 // The bytes, or the reason in the operator's words ("too large", or the read error).

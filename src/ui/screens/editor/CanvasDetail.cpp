@@ -154,8 +154,12 @@ CanvasDetail::CanvasDetail(ShowStore& store, const ScreenCanvas& canvas, std::ve
         this);
     areas_->setMaximumSize(760, 300);
     column->addWidget(areas_, 0, Qt::AlignLeft);
-    // The legend row: the lights set into it, and at its right end the edge columns.
+    // The legend row: the outlines, the lights set into it, and at its right end the edge columns.
     auto* legendRow = new QHBoxLayout;
+    legendRow->setSpacing(14);
+    // The picture's two outlines, as it draws them.
+    legendRow->addWidget(EditorParts::legendSwatch(QStringLiteral("Content allowed"), Color::accent(), false, this));
+    legendRow->addWidget(EditorParts::legendSwatch(QStringLiteral("Content kept out"), Color::warning(), true, this));
     if (const std::optional<QString> legend = C::setIntoText(setInto))
         legendRow->addWidget(EditorParts::text(*legend, 12.5, QFont::Normal, Color::textSecondary(), this));
     legendRow->addStretch(1);

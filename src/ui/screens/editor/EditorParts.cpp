@@ -20,6 +20,45 @@
 
 namespace lumora {
 
+namespace {
+
+// The outline an area of the picture is drawn with, at a legend's size: 14 by 10, corners of 2.
+class Swatch : public QWidget {
+public:
+    Swatch(QColor color, bool dashed, QWidget* parent) : QWidget(parent), color_(color), dashed_(dashed) { setFixedSize(16, 12); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(color_, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
+        // 3 on and 2 off, in points: a pattern counts in pen widths.
+        if (dashed_) pen.setDashPattern({3 / 1.5, 2 / 1.5});
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(1, 1, 14, 10), 2, 2);
+    }
+
+private:
+    QColor color_;
+    bool dashed_;
+};
+
+}  // namespace
+
+QWidget* EditorParts::legendSwatch(const QString& label, const QColor& color, bool dashed, QWidget* parent) {
+    auto* entry = new QWidget(parent);
+    entry->setObjectName(QStringLiteral("legend:") + label);
+    auto* row = new QHBoxLayout(entry);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    auto* swatch = new Swatch(color, dashed, entry);
+    swatch->setObjectName(QStringLiteral("swatch"));
+    row->addWidget(swatch);
+    row->addWidget(text(label, 12.5, QFont::Normal, Color::textSecondary(), entry));
+    return entry;
+}
+
 QLabel* EditorParts::text(const QString& text, double size, QFont::Weight weight, const QColor& color,
                           QWidget* parent) {
     auto* label = new QLabel(parent);

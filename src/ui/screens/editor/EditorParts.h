@@ -26,6 +26,8 @@ namespace lumora {
 namespace EditorParts {
 QLabel* text(const QString& text, double size, QFont::Weight weight, const QColor& color, QWidget* parent);
 QLabel* symbol(const QString& name, const QColor& color, double size, QWidget* parent);
+// A legend entry: a small rounded outline in `color` (dashed or solid) and its label, 5 apart.
+QWidget* legendSwatch(const QString& label, const QColor& color, bool dashed, QWidget* parent);
 // The red bin that removes a record; `side` is the symbol's size in points.
 QToolButton* removeButton(const QString& name, int side, QWidget* parent);
 // The warning triangle and the problem's sentence, in the warning colour.
