@@ -155,7 +155,10 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
     connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
         delete std::exchange(webPage, nullptr);
     });
-    connect(&profile, &SubscriptionWebProfile::replaced, this, [this] { makePage(); });
+    connect(&profile, &SubscriptionWebProfile::replaced, this, [this] {
+        makePage();
+        emit changed();
+    });
     connect(&profile, &SubscriptionWebProfile::downloadRequested, this, &SubscriptionWebTab::downloadRequested);
     pageBridge->confirm = [this](const QString& title, const QString& text) {
         return dialogs && dialogs->confirmDownload(title, text);

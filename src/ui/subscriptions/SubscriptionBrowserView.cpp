@@ -252,11 +252,13 @@ bool SubscriptionBrowserView::eventFilter(QObject* watched, QEvent* event) {
 
 void SubscriptionBrowserView::showTab() {
     SubscriptionWebTab& t = tabOf();
-    if (tab == &t) return;
-    if (tab) disconnect(tab, nullptr, this, nullptr);
-    tab = &t;
-    t.dialogs = dialogs.get();
-    connect(tab, &SubscriptionWebTab::changed, this, &SubscriptionBrowserView::refresh);
+    if (tab != &t) {
+        if (tab) disconnect(tab, nullptr, this, nullptr);
+        tab = &t;
+        t.dialogs = dialogs.get();
+        connect(tab, &SubscriptionWebTab::changed, this, &SubscriptionBrowserView::refresh);
+    }
+    // The same tab may stand on a new page (a sign-out makes one): the view follows it.
     const QString id = t.site().id;
     auto it = views.find(id);
     if (it == views.end()) {
