@@ -182,25 +182,36 @@ SubscriptionWebTab::~SubscriptionWebTab() {
 }
 
 void SubscriptionWebTab::installBridge() {
-    const std::optional<QString> script = SubscriptionPageBridge::pageScript(tabSite);
-    const std::optional<QString> channel = SubscriptionPageBridge::scriptResource(QStringLiteral("media-page-channel"));
+    // A page has one web channel, and one channel client on its transport: the fetcher and the
+    // page scripts' endpoint share both. They live in a world of their own, in the main frame only:
+    // the page's own scripts and its frames cannot reach them.
+    const std::optional<QString> glue = SubscriptionPageBridge::scriptResource(QStringLiteral("media-page-channel"));
     QFile channelLibrary(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!script || !channel || !channelLibrary.open(QIODevice::ReadOnly)) return;
-    // The scripts and the channel live in a world of their own, in the main frame only: the page's
-    // own scripts and its frames cannot reach either.
-    QWebEngineScript user;
-    user.setName(QStringLiteral("orvane-media"));
-    user.setInjectionPoint(QWebEngineScript::DocumentReady);
-    user.setWorldId(QWebEngineScript::ApplicationWorld);
-    user.setRunsOnSubFrames(false);
-    user.setSourceCode(QString::fromUtf8(channelLibrary.readAll()) + QLatin1Char('\n') + *channel + QLatin1Char('\n') + *script);
-    webPage->scripts().insert(user);
+    if (!glue || !channelLibrary.open(QIODevice::ReadOnly)) return;
     auto* webChannel = new QWebChannel(webPage);
-    webChannel->registerObject(QStringLiteral("orvaneMedia"), new SubscriptionPageEndpoint([this](const QVariant& body) {
-        pageBridge->didReceive(body, true, webPage ? std::optional(webPage->url()) : std::nullopt);
-    }, webChannel));
+    webChannel->registerObject(QLatin1String(SubscriptionPageFetcher::channelName), siteFetcher.get());
+    QWebEngineScript boot;
+    boot.setName(QStringLiteral("lumora-channel"));
+    boot.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    boot.setWorldId(QWebEngineScript::ApplicationWorld);
+    boot.setRunsOnSubFrames(false);
+    boot.setSourceCode(QString::fromUtf8(channelLibrary.readAll()) + QLatin1Char('\n') + *glue);
+    webPage->scripts().insert(boot);
+
+    if (const std::optional<QString> script = SubscriptionPageBridge::pageScript(tabSite)) {
+        QWebEngineScript user;
+        user.setName(QStringLiteral("orvane-media"));
+        user.setInjectionPoint(QWebEngineScript::DocumentReady);
+        user.setWorldId(QWebEngineScript::ApplicationWorld);
+        user.setRunsOnSubFrames(false);
+        user.setSourceCode(*script);
+        webPage->scripts().insert(user);
+        webChannel->registerObject(QStringLiteral("orvaneMedia"), new SubscriptionPageEndpoint([this](const QVariant& body) {
+            pageBridge->didReceive(body, true, webPage ? std::optional(webPage->url()) : std::nullopt);
+        }, webChannel));
+        pageBridge->isInstalled = true;
+    }
     webPage->setWebChannel(webChannel, QWebEngineScript::ApplicationWorld);
-    pageBridge->isInstalled = true;
 }
 
 template <class T>
