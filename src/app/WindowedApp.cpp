@@ -17,6 +17,7 @@
 #include "media/subscriptions/SubscriptionBrowser.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
+#include "ui/media/SubscriptionsButton.h"
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/stage/StagePreviewWatch.h"
 #include "ui/kit/Palette.h"
@@ -80,6 +81,7 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     windows.setContent(QStringLiteral("subscriptions"), [&](QWidget* parent) { return subscriptionApp().makeView(parent); });
     WindowEnvironment env;
     env.openWindow = [&windows](const QString& id) { windows.open(id); };
+    SubscriptionsButton::setApplicationAction(env.openWindow);
     env.openSettings = [&windows] { windows.openSettings(); };
     env.openSettingsTab = [&windows](const QString& tab) { windows.openSettings(tab); };
     env.store = &controller.store();
@@ -111,6 +113,7 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     window.show();
     if (shown) shown(env);
     const int status = app.exec();
+    SubscriptionsButton::setApplicationAction({});
     controller.quit();
     controller.store().keepShowUntilExit();
     return status;

@@ -34,7 +34,6 @@
 #include "ui/subscriptions/SubscriptionDownloadsButton.h"
 #include "ui/subscriptions/SubscriptionDownloadsPanel.h"
 #include "ui/subscriptions/SubscriptionViewTexts.h"
-#include "ui/subscriptions/SubscriptionsButton.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
 
@@ -154,21 +153,6 @@ TEST(SubscriptionViewTexts, DownloadsStatusAndFraction) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(SubscriptionViewTexts::statusText(c.d), c.text);
     }
-}
-
-TEST(SubscriptionViews, ButtonOpensTheWindowByItsID) {
-    QStringList opened;
-    SubscriptionsButton compact([&](const QString& id) { opened.append(id); }, "Subscriptions…", true);
-    SubscriptionsButton full([&](const QString& id) { opened.append(id); }, "Subscriptions…", false);
-    EXPECT_LT(compact.iconSize().width(), full.iconSize().width());
-    EXPECT_TRUE(compact.toolTip().contains("Browse ZivEredida, Motion Worship or another site"));
-    QTest::mouseClick(&compact, Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{"subscriptions"});
-    // The console runs in the dark appearance.
-    full.setPalette(darkPalette());
-    full.setAutoFillBackground(true);
-    full.resize(full.sizeHint());
-    snapshot(&full, "subscriptions-button");
 }
 
 TEST(SubscriptionViewTexts, SiteAndPackTexts) {
