@@ -101,10 +101,12 @@ void SubscriptionWebProfile::make() {
             if (jar[i].name == cookie.name && jar[i].domain == cookie.domain && jar[i].path == cookie.path) {
                 jar[i] = std::move(cookie);
                 expiries[i] = expires;
+                emit cookiesChanged();
                 return;
             }
         jar.push_back(std::move(cookie));
         expiries.push_back(expires);
+        emit cookiesChanged();
     });
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& c) {
         const QString path = c.path().isEmpty() ? QStringLiteral("/") : c.path();
@@ -112,6 +114,7 @@ void SubscriptionWebProfile::make() {
             if (jar[i].name == QString::fromUtf8(c.name()) && jar[i].domain == c.domain() && jar[i].path == path) {
                 jar.erase(jar.begin() + qsizetype(i));
                 expiries.erase(expiries.begin() + qsizetype(i));
+                emit cookiesChanged();
                 return;
             }
     });
@@ -142,6 +145,7 @@ void SubscriptionWebProfile::removeAllData(std::function<void()> done) {
     current->clearAllVisitedLinks();
     jar.clear();
     expiries.clear();
+    emit cookiesChanged();
     // Local storage and the rest live in files: the profile goes first, then its folder.
     emit releasePages();
     current.reset();

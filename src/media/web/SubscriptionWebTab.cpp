@@ -151,7 +151,10 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
       pageBridge(std::make_unique<SubscriptionPageBridge>(tabSite)),
       signInPage(std::make_unique<SignInPage>(*this)),
       signIn(tabSite, *signInPage) {
-    signIn.changed = [this] { emit changed(); };
+    signIn.changed = [this] {
+        weighSignIn();
+        emit changed();
+    };
     connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
         delete std::exchange(webPage, nullptr);
     });
@@ -159,6 +162,7 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
         makePage();
         emit changed();
     });
+    connect(&profile, &SubscriptionWebProfile::cookiesChanged, this, [this] { weighSignIn(); });
     connect(&profile, &SubscriptionWebProfile::downloadRequested, this, &SubscriptionWebTab::downloadRequested);
     pageBridge->confirm = [this](const QString& title, const QString& text) {
         return dialogs && dialogs->confirmDownload(title, text);
@@ -172,6 +176,7 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
                                QWebEngineScript::ApplicationWorld);
     };
     makePage();
+    weighSignIn();
     pageBridge->attach(this, browser);
     connect(this, &SubscriptionWebTab::changed, pageBridge.get(), &SubscriptionPageBridge::tabChanged);
 }
@@ -293,14 +298,54 @@ void SubscriptionWebTab::close() {
 }
 
 void SubscriptionWebTab::reloadSignedOut() {
+    pageSignIn = MediaSignInState::unknown;
     setProblem(std::nullopt);
     signIn.reloadSignedOut();
+}
+
+void SubscriptionWebTab::setProblem(std::optional<QString> text) {
+    if (!text) assign(unreachable, false);
+    assign(problemText, std::move(text));
+}
+
+void SubscriptionWebTab::tryAgain() {
+    const std::optional<QUrl> again = unreachedURL;
+    setProblem(std::nullopt);
+    if (!again) return goHome();
+    signIn.cancel();
+    load(*again);
+}
+
+void SubscriptionWebTab::weighSignIn() {
+    bool holds = false;
+    if (!tabSite.signIn) {
+        holds = !profile.cookies().empty();
+    } else if (!tabSite.signIn->sign.isInertiaUser()) {
+        holds = tabSite.signIn->state(profile.signInCookies(), tabSite, Date::now()) == MediaSignInState::signedIn;
+    } else {
+        // A page's own object tells, the latest one first: a sign-in made on a form counts at once.
+        holds = pageSignIn == MediaSignInState::signedIn ||
+                (pageSignIn == MediaSignInState::unknown && signIn.state() == MediaSignInState::signedIn);
+    }
+    assign(signedInHere, holds);
+}
+
+void SubscriptionWebTab::readPageSignIn() {
+    if (!tabSite.signIn || !tabSite.signIn->sign.isInertiaUser()) return;
+    pageInfo([self = QPointer<SubscriptionWebTab>(this)](std::optional<MediaPageInfo> info) {
+        if (!self || !info || !info->inertiaPage) return;
+        const MediaSignInState said = self->tabSite.signIn->state(info->inertiaPage);
+        if (said == MediaSignInState::unknown) return;
+        self->pageSignIn = said;
+        self->weighSignIn();
+    });
 }
 
 void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         signIn.navigationStarted();
+        assign(unreachable, false);
         assign(loading, true);
         assign(loadProgress, 0.0);
         return;
@@ -311,6 +356,7 @@ void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
         assign(loadProgress, 1.0);
         readState();
         signIn.navigationSucceeded();
+        readPageSignIn();
         readPageData(0);
         downloadShownMedia();
         return;
@@ -321,8 +367,15 @@ void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
         readState();
         // The site's own error pages show themselves; only failures to reach it need a line.
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
-            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            if (auto text = SubscriptionWebRules::loadProblem(info.errorCode(), info.errorString())) setProblem(text);
+            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            if (auto away = SubscriptionWebRules::unreachable(info.errorCode(), tabSite.name)) {
+                unreachedURL = info.url();
+                setProblem(away);
+                assign(unreachable, true);
+            } else if (auto text = SubscriptionWebRules::loadProblem(info.errorCode(), info.errorString())) {
+                setProblem(text);
+            }
+        }
         return;
     }
 }
