@@ -1,12 +1,17 @@
 #include "media/web/SubscriptionWebProfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -15,7 +20,21 @@
 
 namespace lumora {
 
+Q_LOGGING_CATEGORY(lcSubscriptionWeb, "lumora.media-providers.web")
+
 namespace {
+
+// Chromium ends the whole process when it starts as root with its sandbox on, and a side window
+// must never end the console: as root the engine starts without it, and the log says so. Read
+// when the engine starts, at the first profile.
+void letTheEngineStartAsRoot() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qCWarning(lcSubscriptionWeb) << "running as root: the web engine starts without its sandbox";
+    });
+}
 
 constexpr auto userAgentTail = " Version/18.0 Safari/605.1.15";
 // Chromium's cookie table: times in microseconds since 1601.
@@ -75,6 +94,7 @@ std::optional<QString> SubscriptionWebProfile::storageFolder() const {
 }
 
 void SubscriptionWebProfile::make() {
+    letTheEngineStartAsRoot();
     if (const auto folder = storageFolder()) {
         QDir().mkpath(*folder);
         keepPrivate(*root, true);
