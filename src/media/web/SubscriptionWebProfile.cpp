@@ -100,6 +100,11 @@ void SubscriptionWebProfile::make() {
         keepPrivate(*root, true);
         keepPrivate(*folder, true);
         readStoredCookies(*folder);
+        // The engine writes its visited links with the process's file mode while the profile is
+        // open; made owner-only here first, the file keeps that mode when the engine writes it.
+        const int visited = ::open(QFile::encodeName(QDir(*folder).filePath(QStringLiteral("Visited Links"))).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (visited >= 0) ::close(visited);
         current = std::make_unique<QWebEngineProfile>(storageName);
         current->setPersistentStoragePath(*folder);
         current->setCachePath(QDir(*folder).filePath(QStringLiteral("Cache")));

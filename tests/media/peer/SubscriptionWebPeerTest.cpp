@@ -310,6 +310,15 @@ int webPhase(const QString& phase, const QUrl& base, const QString& root, const 
               "the form signs in");
         check(test::runEventsUntil([&] { return !profile->cookies().empty(); }), "the profile holds the cookie");
         webRun(tab->page(), QStringLiteral("localStorage.setItem('token', 'kept'); 1"));
+        // While the profile is open, too, nothing of it is readable by anyone else.
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+            if (st.st_mode & 077) fprintf(stderr, "open profile: %s is %o\n", qPrintable(path), unsigned(st.st_mode & 0777));
+            check((st.st_mode & 077) == 0, "every file of the open profile is this user's alone");
+        }
     } else if (phase == "restart") {
         check(test::runEventsUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
               "opens the start page signed in");
