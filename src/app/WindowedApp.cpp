@@ -17,6 +17,7 @@
 #include "media/subscriptions/SubscriptionBrowser.h"
 #include "ui/main/AppWindows.h"
 #include "ui/main/MainWindow.h"
+#include "ui/media/SubscriptionsButton.h"
 #include "ui/patch/AddFixtureSheet.h"
 #include "ui/stage/StagePreviewWatch.h"
 #include "ui/kit/Palette.h"
@@ -110,6 +111,7 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     windows.setBuskingDevices(services.busking);
     windows.setSettingsEnvironment(services.settings);
     const WindowEnvironment& env = services.window;
+    SubscriptionsButton::setApplicationAction(env.openWindow);
     MainWindow window(env);
     windows.setMainWindow(&window);
     if (LumoraUpdater* updater = controller.updater())
@@ -119,6 +121,7 @@ int runWindowedApp(int argc, char** argv, bool demo, const std::function<void(co
     window.show();
     if (shown) shown(env);
     const int status = app.exec();
+    SubscriptionsButton::setApplicationAction({});
     controller.quit();
     controller.store().keepShowUntilExit();
     return status;

@@ -17,6 +17,7 @@
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
+#include "media/sites/FolderTree.h"
 #include "media/sites/MediaDownload.h"
 #include "media/sites/MediaDownloadSidecar.h"
 #include "media/sites/MediaSite.h"
@@ -257,7 +258,7 @@ void MediaDownloadFiling::cleanStaging(const QString& downloadFolder, double max
         if (known && double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9 >= cutoff) continue;
         // A link is removed itself, never what it points at.
         if (known && S_ISDIR(st.st_mode))
-            QDir(entry).removeRecursively();
+            FolderTree::remove(entry);
         else
             ::unlink(path.constData());
     }

@@ -34,7 +34,7 @@ MediaDownloadFiling::Filed fileDownload(const QString& file, const MediaDownload
         } catch (const MediaZipUnpacker::Failure& failure) {
             note = QStringLiteral("Left as a zip: ") + failure.description() + QLatin1Char('.');
         } catch (const std::system_error& error) {
-            note = QStringLiteral("Left as a zip: ") + QString::fromLocal8Bit(error.code().message());
+            note = QStringLiteral("Left as a zip: ") + QString::fromLocal8Bit(error.code().message()) + QLatin1Char('.');
         }
     }
 

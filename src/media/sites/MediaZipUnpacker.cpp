@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include <fcntl.h>
@@ -19,8 +22,10 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <QUuid>
 
+#include "media/sites/FolderTree.h"
 #include "media/sites/MediaDownloadSidecar.h"
 #include "media/sites/MediaSiteText.h"
 
@@ -261,6 +266,9 @@ std::vector<MediaZipUnpacker::Extracted> MediaZipUnpacker::extract(const QString
         if (entry.isEncrypted) throw Failure::withText(FailureKind::encrypted, entry.name);
         const QStringList pieces = pathPieces(entry.name);
         if (pieces.isEmpty()) continue;
+        // Written through descriptors it would fit, but nothing could list, move or open it after.
+        if (work.size() + 1 + QFile::encodeName(pieces.join(QLatin1Char('/'))).size() >= PATH_MAX)
+            failExtraction(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
         if (!seen.insert(pieces.join(QLatin1Char('/'))).second)
             failExtraction(QStringLiteral("it names \u201C%1\u201D twice").arg(pieces.join(QLatin1Char('/'))));
 
@@ -371,16 +379,7 @@ bool MediaZipUnpacker::looksLikePackage(const QString& name) {
     return std::all_of(extension.begin(), extension.end(), [](QChar c) { return c.isLetter(); });
 }
 
-uint64_t MediaZipUnpacker::regularFileBytes(const QString& folder) {
-    uint64_t total = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        struct stat st;
-        if (::lstat(QFile::encodeName(it.next()).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            total += uint64_t(st.st_size);
-    }
-    return total;
-}
+uint64_t MediaZipUnpacker::regularFileBytes(const QString& folder) { return FolderTree::regularFileBytes(folder); }
 
 const QSet<QString>& MediaZipUnpacker::mediaExtensions() {
     static const QSet<QString> set{"mp4", "mov", "m4v", "png", "jpg", "jpeg", "heic", "heif", "tif", "tiff", "gif",
@@ -498,9 +497,8 @@ MediaDownloadFiling::Filed MediaZipUnpacker::unpack(const QString& pack, const Q
         QDir(packFolder).filePath(QStringLiteral("unpacked-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8));
     struct RemoveWork {
         QString path;
-        ~RemoveWork() {
-            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
-        }
+        // Through descriptors: a pack's paths may be longer than any path the system takes.
+        ~RemoveWork() { FolderTree::remove(path); }
     } removeWork{work};
 
     uint64_t declared = 0;

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "dmx/UptimeClock.h"
+#include "media/sites/FolderTree.h"
 
 namespace lumora {
 
@@ -78,7 +79,7 @@ void SubscriptionDownload::removePartialFile() {
         // Errors are ignored: a partial file that cannot go is cleared with the staging leftovers.
         const QString folder = QFileInfo(*stagingPath).absolutePath();
         if (isOwnStagingFolder(folder, mediaFolder))
-            QDir(folder).removeRecursively();
+            FolderTree::remove(folder);
         else
             QFile::remove(*stagingPath);
     }

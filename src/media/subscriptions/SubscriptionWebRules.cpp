@@ -48,6 +48,28 @@ std::optional<QString> loadProblem(int code, const QString& description) {
     return description;
 }
 
+std::optional<QString> unreachable(int code, const QString& siteName) {
+    // The network layer's codes.
+    switch (code) {
+    case -21:   // network changed
+    case -105:  // name not resolved
+    case -106:  // internet disconnected
+    case -109:  // address unreachable
+    case -137:  // name resolution failed
+        return QStringLiteral("Can't reach ") + siteName + QStringLiteral(": this computer isn't online.");
+    case -7:    // timed out
+    case -100:  // connection closed
+    case -101:  // connection reset
+    case -102:  // connection refused
+    case -104:  // connection failed
+    case -118:  // connection timed out
+    case -324:  // empty response
+        return QStringLiteral("Can't reach ") + siteName + QStringLiteral(": the site isn't answering.");
+    default:
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 bool pathMatches(const QString& requestPath, const QString& cookiePath) {

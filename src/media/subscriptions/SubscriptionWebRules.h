@@ -32,6 +32,9 @@ AnswerPolicy answerPolicy(const Answer& answer, MediaSite::Kind kind);
 // A failed load's sentence, or none for loads the operator or a download stopped.
 std::optional<QString> loadProblem(int code, const QString& description);
 constexpr int abortedCode = -3;  // the network layer's "aborted": cancelled, replaced, or a download
+// The sentence of a load that never reached the site (no network, no answer), which the window
+// shows on a page of its own; none for any other failure.
+std::optional<QString> unreachable(int code, const QString& siteName);
 
 // How long a followed download link names the download that arrives after it.
 constexpr double downloadLinkLifetime = 120;

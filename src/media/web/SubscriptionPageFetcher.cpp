@@ -1,12 +1,9 @@
 #include "media/web/SubscriptionPageFetcher.h"
 
-#include <QFile>
 #include <QTimer>
-#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 #include "media/subscriptions/SubscriptionWebRules.h"
 #include "media/web/SubscriptionWebProfile.h"
@@ -14,17 +11,6 @@
 namespace lumora {
 
 namespace {
-
-constexpr auto pageFetcherObject = "lumoraFetcher";
-
-// Set up in the bridge's own world: the page's scripts never see it.
-QString pageFetcherBootstrap() {
-    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    channelScript.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(channelScript.readAll()) + QStringLiteral(
-        "\nnew QWebChannel(qt.webChannelTransport, function (channel) {"
-        " window.__lumoraFetcher = channel.objects.lumoraFetcher; });\n");
-}
 
 // Starts the fetch and answers at once whether the bridge was there to take it.
 QString pageFetchScript(int id) {
@@ -51,20 +37,7 @@ SubscriptionPageFetcher::~SubscriptionPageFetcher() {
     for (auto& [id, w] : std::exchange(waiting, {})) w.done({std::nullopt, QStringLiteral("The page went away.")});
 }
 
-void SubscriptionPageFetcher::attach(QWebEnginePage* p) {
-    page = p;
-    if (!p) return;
-    channel = new QWebChannel(p);
-    channel->registerObject(QLatin1String(pageFetcherObject), this);
-    p->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
-    QWebEngineScript script;
-    script.setName(QStringLiteral("lumora-fetcher"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(pageFetcherBootstrap());
-    p->scripts().insert(script);
-}
+void SubscriptionPageFetcher::attach(QWebEnginePage* p) { page = p; }
 
 void SubscriptionPageFetcher::fetch(const MediaSiteRequest& request, std::function<void(MediaSiteFetched)> done) {
     const bool sameOrigin = page && !page->url().isEmpty() && rootURL(page->url()) && rootURL(page->url()) == rootURL(request.url);

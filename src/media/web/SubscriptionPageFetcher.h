@@ -9,7 +9,6 @@
 
 #include "media/sites/MediaSiteFetching.h"
 
-class QWebChannel;
 class QWebEnginePage;
 
 namespace lumora {
@@ -17,7 +16,8 @@ namespace lumora {
 class SubscriptionWebProfile;
 
 // Reads a site with the tab's sign-in: an address of the page's own origin is fetched inside the
-// page (in a script world of its own, its answer coming back over a web channel); any other, or
+// page (in a script world of its own, its answer coming back over the page's web channel, which
+// holds this object as `channelName`); any other, or
 // when that fails, goes over the network with the cookies that apply and the page's user agent.
 class SubscriptionPageFetcher : public QObject, public MediaSiteFetching {
     Q_OBJECT
@@ -25,7 +25,9 @@ public:
     SubscriptionPageFetcher(SubscriptionWebProfile& profile, QObject* parent = nullptr);
     ~SubscriptionPageFetcher() override;
 
-    // The page to fetch in; its channel and bridge script are set up here.
+    static constexpr const char* channelName = "lumoraFetcher";
+
+    // The page to fetch in; the tab gives it the channel and the script that reach this object.
     void attach(QWebEnginePage* page);
     void fetch(const MediaSiteRequest& request, std::function<void(MediaSiteFetched)> done) override;
 
@@ -42,7 +44,6 @@ private:
 
     SubscriptionWebProfile& profile;
     QPointer<QWebEnginePage> page;
-    QWebChannel* channel = nullptr;
     int nextID = 1;
     struct Waiting {
         MediaSiteRequest request;

@@ -1,12 +1,17 @@
 #include "media/web/SubscriptionWebProfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
@@ -15,7 +20,21 @@
 
 namespace lumora {
 
+Q_LOGGING_CATEGORY(lcSubscriptionWeb, "lumora.media-providers.web")
+
 namespace {
+
+// Chromium ends the whole process when it starts as root with its sandbox on, and a side window
+// must never end the console: as root the engine starts without it, and the log says so. Read
+// when the engine starts, at the first profile.
+void letTheEngineStartAsRoot() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qCWarning(lcSubscriptionWeb) << "running as root: the web engine starts without its sandbox";
+    });
+}
 
 constexpr auto userAgentTail = " Version/18.0 Safari/605.1.15";
 // Chromium's cookie table: times in microseconds since 1601.
@@ -75,11 +94,17 @@ std::optional<QString> SubscriptionWebProfile::storageFolder() const {
 }
 
 void SubscriptionWebProfile::make() {
+    letTheEngineStartAsRoot();
     if (const auto folder = storageFolder()) {
         QDir().mkpath(*folder);
         keepPrivate(*root, true);
         keepPrivate(*folder, true);
         readStoredCookies(*folder);
+        // The engine writes its visited links with the process's file mode while the profile is
+        // open; made owner-only here first, the file keeps that mode when the engine writes it.
+        const int visited = ::open(QFile::encodeName(QDir(*folder).filePath(QStringLiteral("Visited Links"))).constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (visited >= 0) ::close(visited);
         current = std::make_unique<QWebEngineProfile>(storageName);
         current->setPersistentStoragePath(*folder);
         current->setCachePath(QDir(*folder).filePath(QStringLiteral("Cache")));
@@ -101,10 +126,12 @@ void SubscriptionWebProfile::make() {
             if (jar[i].name == cookie.name && jar[i].domain == cookie.domain && jar[i].path == cookie.path) {
                 jar[i] = std::move(cookie);
                 expiries[i] = expires;
+                emit cookiesChanged();
                 return;
             }
         jar.push_back(std::move(cookie));
         expiries.push_back(expires);
+        emit cookiesChanged();
     });
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& c) {
         const QString path = c.path().isEmpty() ? QStringLiteral("/") : c.path();
@@ -112,6 +139,7 @@ void SubscriptionWebProfile::make() {
             if (jar[i].name == QString::fromUtf8(c.name()) && jar[i].domain == c.domain() && jar[i].path == path) {
                 jar.erase(jar.begin() + qsizetype(i));
                 expiries.erase(expiries.begin() + qsizetype(i));
+                emit cookiesChanged();
                 return;
             }
     });
@@ -142,6 +170,7 @@ void SubscriptionWebProfile::removeAllData(std::function<void()> done) {
     current->clearAllVisitedLinks();
     jar.clear();
     expiries.clear();
+    emit cookiesChanged();
     // Local storage and the rest live in files: the profile goes first, then its folder.
     emit releasePages();
     current.reset();

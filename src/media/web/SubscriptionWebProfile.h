@@ -44,6 +44,8 @@ signals:
     // A fresh profile stands under the same name.
     void replaced();
     void downloadRequested(QWebEngineDownloadRequest* request);
+    // The cookies held changed.
+    void cookiesChanged();
 
 private:
     void make();

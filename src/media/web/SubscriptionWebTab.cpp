@@ -151,11 +151,18 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
       pageBridge(std::make_unique<SubscriptionPageBridge>(tabSite)),
       signInPage(std::make_unique<SignInPage>(*this)),
       signIn(tabSite, *signInPage) {
-    signIn.changed = [this] { emit changed(); };
+    signIn.changed = [this] {
+        weighSignIn();
+        emit changed();
+    };
     connect(&profile, &SubscriptionWebProfile::releasePages, this, [this] {
         delete std::exchange(webPage, nullptr);
     });
-    connect(&profile, &SubscriptionWebProfile::replaced, this, [this] { makePage(); });
+    connect(&profile, &SubscriptionWebProfile::replaced, this, [this] {
+        makePage();
+        emit changed();
+    });
+    connect(&profile, &SubscriptionWebProfile::cookiesChanged, this, [this] { weighSignIn(); });
     connect(&profile, &SubscriptionWebProfile::downloadRequested, this, &SubscriptionWebTab::downloadRequested);
     pageBridge->confirm = [this](const QString& title, const QString& text) {
         return dialogs && dialogs->confirmDownload(title, text);
@@ -169,6 +176,7 @@ SubscriptionWebTab::SubscriptionWebTab(MediaSite site, SubscriptionWebProfile& p
                                QWebEngineScript::ApplicationWorld);
     };
     makePage();
+    weighSignIn();
     pageBridge->attach(this, browser);
     connect(this, &SubscriptionWebTab::changed, pageBridge.get(), &SubscriptionPageBridge::tabChanged);
 }
@@ -179,25 +187,36 @@ SubscriptionWebTab::~SubscriptionWebTab() {
 }
 
 void SubscriptionWebTab::installBridge() {
-    const std::optional<QString> script = SubscriptionPageBridge::pageScript(tabSite);
-    const std::optional<QString> channel = SubscriptionPageBridge::scriptResource(QStringLiteral("media-page-channel"));
+    // A page has one web channel, and one channel client on its transport: the fetcher and the
+    // page scripts' endpoint share both. They live in a world of their own, in the main frame only:
+    // the page's own scripts and its frames cannot reach them.
+    const std::optional<QString> glue = SubscriptionPageBridge::scriptResource(QStringLiteral("media-page-channel"));
     QFile channelLibrary(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-    if (!script || !channel || !channelLibrary.open(QIODevice::ReadOnly)) return;
-    // The scripts and the channel live in a world of their own, in the main frame only: the page's
-    // own scripts and its frames cannot reach either.
-    QWebEngineScript user;
-    user.setName(QStringLiteral("orvane-media"));
-    user.setInjectionPoint(QWebEngineScript::DocumentReady);
-    user.setWorldId(QWebEngineScript::ApplicationWorld);
-    user.setRunsOnSubFrames(false);
-    user.setSourceCode(QString::fromUtf8(channelLibrary.readAll()) + QLatin1Char('\n') + *channel + QLatin1Char('\n') + *script);
-    webPage->scripts().insert(user);
+    if (!glue || !channelLibrary.open(QIODevice::ReadOnly)) return;
     auto* webChannel = new QWebChannel(webPage);
-    webChannel->registerObject(QStringLiteral("orvaneMedia"), new SubscriptionPageEndpoint([this](const QVariant& body) {
-        pageBridge->didReceive(body, true, webPage ? std::optional(webPage->url()) : std::nullopt);
-    }, webChannel));
+    webChannel->registerObject(QLatin1String(SubscriptionPageFetcher::channelName), siteFetcher.get());
+    QWebEngineScript boot;
+    boot.setName(QStringLiteral("lumora-channel"));
+    boot.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    boot.setWorldId(QWebEngineScript::ApplicationWorld);
+    boot.setRunsOnSubFrames(false);
+    boot.setSourceCode(QString::fromUtf8(channelLibrary.readAll()) + QLatin1Char('\n') + *glue);
+    webPage->scripts().insert(boot);
+
+    if (const std::optional<QString> script = SubscriptionPageBridge::pageScript(tabSite)) {
+        QWebEngineScript user;
+        user.setName(QStringLiteral("orvane-media"));
+        user.setInjectionPoint(QWebEngineScript::DocumentReady);
+        user.setWorldId(QWebEngineScript::ApplicationWorld);
+        user.setRunsOnSubFrames(false);
+        user.setSourceCode(*script);
+        webPage->scripts().insert(user);
+        webChannel->registerObject(QStringLiteral("orvaneMedia"), new SubscriptionPageEndpoint([this](const QVariant& body) {
+            pageBridge->didReceive(body, true, webPage ? std::optional(webPage->url()) : std::nullopt);
+        }, webChannel));
+        pageBridge->isInstalled = true;
+    }
     webPage->setWebChannel(webChannel, QWebEngineScript::ApplicationWorld);
-    pageBridge->isInstalled = true;
 }
 
 template <class T>
@@ -279,14 +298,54 @@ void SubscriptionWebTab::close() {
 }
 
 void SubscriptionWebTab::reloadSignedOut() {
+    pageSignIn = MediaSignInState::unknown;
     setProblem(std::nullopt);
     signIn.reloadSignedOut();
+}
+
+void SubscriptionWebTab::setProblem(std::optional<QString> text) {
+    if (!text) assign(unreachable, false);
+    assign(problemText, std::move(text));
+}
+
+void SubscriptionWebTab::tryAgain() {
+    const std::optional<QUrl> again = unreachedURL;
+    setProblem(std::nullopt);
+    if (!again) return goHome();
+    signIn.cancel();
+    load(*again);
+}
+
+void SubscriptionWebTab::weighSignIn() {
+    bool holds = false;
+    if (!tabSite.signIn) {
+        holds = !profile.cookies().empty();
+    } else if (!tabSite.signIn->sign.isInertiaUser()) {
+        holds = tabSite.signIn->state(profile.signInCookies(), tabSite, Date::now()) == MediaSignInState::signedIn;
+    } else {
+        // A page's own object tells, the latest one first: a sign-in made on a form counts at once.
+        holds = pageSignIn == MediaSignInState::signedIn ||
+                (pageSignIn == MediaSignInState::unknown && signIn.state() == MediaSignInState::signedIn);
+    }
+    assign(signedInHere, holds);
+}
+
+void SubscriptionWebTab::readPageSignIn() {
+    if (!tabSite.signIn || !tabSite.signIn->sign.isInertiaUser()) return;
+    pageInfo([self = QPointer<SubscriptionWebTab>(this)](std::optional<MediaPageInfo> info) {
+        if (!self || !info || !info->inertiaPage) return;
+        const MediaSignInState said = self->tabSite.signIn->state(info->inertiaPage);
+        if (said == MediaSignInState::unknown) return;
+        self->pageSignIn = said;
+        self->weighSignIn();
+    });
 }
 
 void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         signIn.navigationStarted();
+        assign(unreachable, false);
         assign(loading, true);
         assign(loadProgress, 0.0);
         return;
@@ -297,6 +356,7 @@ void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
         assign(loadProgress, 1.0);
         readState();
         signIn.navigationSucceeded();
+        readPageSignIn();
         readPageData(0);
         downloadShownMedia();
         return;
@@ -307,8 +367,15 @@ void SubscriptionWebTab::loadingChanged(const QWebEngineLoadingInfo& info) {
         readState();
         // The site's own error pages show themselves; only failures to reach it need a line.
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
-            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
-            if (auto text = SubscriptionWebRules::loadProblem(info.errorCode(), info.errorString())) setProblem(text);
+            info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            if (auto away = SubscriptionWebRules::unreachable(info.errorCode(), tabSite.name)) {
+                unreachedURL = info.url();
+                setProblem(away);
+                assign(unreachable, true);
+            } else if (auto text = SubscriptionWebRules::loadProblem(info.errorCode(), info.errorString())) {
+                setProblem(text);
+            }
+        }
         return;
     }
 }

@@ -93,6 +93,11 @@ public:
     bool isLoading() const { return loading; }
     double progress() const { return loadProgress; }
     const std::optional<QString>& problem() const { return problemText; }
+    // The last load never reached the site (no network, no answer): the window shows a page of
+    // its own with the problem and Try Again, never the engine's error page.
+    bool isUnreachable() const { return unreachable; }
+    // The site holds a sign-in here: a signed-in check, or, for a site that marks none, a cookie.
+    bool holdsSignIn() const { return signedInHere; }
     MediaSignInState signInState() const { return signIn.state(); }
     std::optional<QUrl> pageURL() const override { return committed ? committed : currentURL(); }
     std::optional<ZivEredidaPage> zivEredidaPage() const override { return shownPage; }
@@ -106,6 +111,8 @@ public:
     void stopOrReload();
     void close();
     void reloadSignedOut();
+    // Loads again what could not be reached, or the start page.
+    void tryAgain();
 
 signals:
     void changed();
@@ -125,11 +132,13 @@ private:
     void watch(SubscriptionEngineDownload* download);
     void downloadShownMedia();
     void installBridge();
+    void weighSignIn();
+    void readPageSignIn();
     void readPageData(double delay);
     void takePageData(quint64 generation);
     template <class T>
     void assign(T& field, T value);
-    void setProblem(std::optional<QString> text) { assign(problemText, std::move(text)); }
+    void setProblem(std::optional<QString> text);
 
     const MediaSite tabSite;
     SubscriptionWebProfile& profile;
@@ -146,6 +155,10 @@ private:
     bool loading = false;
     double loadProgress = 0;
     std::optional<QString> problemText;
+    bool unreachable = false;
+    std::optional<QUrl> unreachedURL;
+    bool signedInHere = false;
+    MediaSignInState pageSignIn = MediaSignInState::unknown;  // what the latest page's own object said
 
     std::optional<QUrl> committed;
     // The ZivEredida page object of the asset page on show; a newer reading cancels an older one.

@@ -32,6 +32,7 @@
 #include "ui/media/MediaClipSheet.h"
 #include "ui/media/MediaImportChooser.h"
 #include "ui/media/MediaTileMenus.h"
+#include "ui/media/SubscriptionsButton.h"
 
 namespace lumora {
 
@@ -204,6 +205,10 @@ MediaDrawerView::MediaDrawerView(ShowStore& showStore, QWidget* parent, TaskSche
     Kit::setTextColor(statusLine, Color::textSecondary());
     statusLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     footerRow->addWidget(statusLine, 1);
+    subscriptions = new SubscriptionsButton([this](const QString& id) { if (openWindow) openWindow(id); },
+                                            QStringLiteral("Subscriptions…"), true, footer);
+    subscriptions->hide();
+    footerRow->addWidget(subscriptions);
     outer->addWidget(footer);
 
     connect(&drawer, &MediaDrawer::changed, this, [this](MediaDrawer::Field f) {
@@ -514,9 +519,15 @@ void MediaDrawerView::refreshFooter() {
     LumoraMediaSearch* search = mediaSearch();
     statusLine->setVisible(search != nullptr);
     indexingSpinner->setVisible(search && search->status().indexing);
+    subscriptions->setVisible(search != nullptr && openWindow != nullptr);
     if (search) {
         statusLine->setFullText(search->status().line);
     }
+}
+
+void MediaDrawerView::setOpenWindow(std::function<void(const QString& id)> open) {
+    openWindow = std::move(open);
+    refreshFooter();
 }
 
 QStringList MediaDrawerView::footerTexts() const {

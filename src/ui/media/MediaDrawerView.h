@@ -76,6 +76,8 @@ public:
     // Shows a file in the desktop's file manager (the desktop's own by default); none: the menus
     // offer no such entry.
     void setReveal(std::function<void(const QString& path)> show) { reveal = std::move(show); }
+    // Opens a window by its id: the footer's Subscriptions button; none: no button.
+    void setOpenWindow(std::function<void(const QString& id)> open);
     // What a show item's menu opens: the trim-and-crop sheet, the rename sheet, the in-use alert.
     void setItemHooks(MediaItemMenuHooks hooks) { itemHooks = std::move(hooks); }
 
@@ -128,6 +130,8 @@ private:
     QVBoxLayout* columnLayout = nullptr;
     QWidget* footerLeft = nullptr;
     MiddleElidedLabel* statusLine = nullptr;
+    QToolButton* subscriptions = nullptr;
+    std::function<void(const QString&)> openWindow;
     std::map<QString, QPointer<BrowseTileView>> tiles;
     QStringList shownMessages;
     std::function<void(const QString&)> reveal;

@@ -33,6 +33,7 @@
 #include "ui/media/DrawerTexts.h"
 #include "ui/media/HotStateBadge.h"
 #include "ui/media/MediaTileMenus.h"
+#include "ui/media/SubscriptionsButton.h"
 
 namespace lumora {
 
@@ -308,6 +309,8 @@ MediaSearchPanel::MediaSearchPanel(ShowStore& showStore, std::shared_ptr<LumoraM
     statusLine->setTextFormat(Qt::PlainText);
     statusLine->setWordWrap(true);
     status->addWidget(statusLine, 1);
+    status->addSpacing(4);
+    status->addWidget(new SubscriptionsButton(QStringLiteral("Subscriptions…"), true, this), 0, Qt::AlignTop);
     stack->addLayout(status);
 
     connect(&store, &ShowStore::fieldChanged, this, [this](ShowStore::Field f) {

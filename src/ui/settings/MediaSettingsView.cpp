@@ -21,6 +21,7 @@
 #include "ui/kit/PlainText.h"
 #include "ui/kit/Spinner.h"
 #include "ui/media/DesktopOffer.h"
+#include "ui/media/SubscriptionsButton.h"
 #include "ui/subscriptions/folders/SubscriptionDownloadFolderSetting.h"
 
 namespace lumora {
@@ -52,12 +53,14 @@ QWidget* mediaSection(const QString& header, QWidget* parent, QVBoxLayout*& inne
 }  // namespace
 
 MediaSettingsView::MediaSettingsView(ShowStore* store, FolderChooser chooser, QWidget* parent,
-                                     SubscriptionBrowser* subscriptions, DownloadFolderChooser chooseDownloadFolder)
+                                     SubscriptionBrowser* subscriptions, DownloadFolderChooser chooseDownloadFolder,
+                                     std::function<void(const QString& id)> openWindow)
     : QWidget(parent),
       store(store),
       chooseFolders(chooser ? std::move(chooser) : &MediaSettingsView::chooseFoldersWithDialog),
       subscriptions(subscriptions),
-      chooseDownloadFolder(std::move(chooseDownloadFolder)) {
+      chooseDownloadFolder(std::move(chooseDownloadFolder)),
+      openWindow(std::move(openWindow)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -158,6 +161,8 @@ void MediaSettingsView::rebuild() {
         if (!chosen.isEmpty()) search->addFolders(chosen);
     });
     buttons->addWidget(add);
+    buttons->addWidget(openWindow ? new SubscriptionsButton(openWindow, QStringLiteral("Subscriptions…"), false, box)
+                                  : new SubscriptionsButton(QStringLiteral("Subscriptions…"), false, box));
     buttons->addStretch(1);
     indexNow = new QPushButton(QStringLiteral("Index Now"), box);
     indexNow->setToolTip(QStringLiteral("Look through every folder again now"));

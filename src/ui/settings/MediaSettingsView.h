@@ -35,9 +35,11 @@ public:
     using DownloadFolderChooser = std::function<std::optional<QString>(QWidget* parent, const QString& message,
                                                                        const std::optional<QString>& start)>;
 
-    // With a subscription browser, the tab shows where its downloads go.
+    // With a subscription browser, the tab shows where its downloads go. `openWindow` opens a window
+    // by its id (the Subscriptions button's); none: the application's own action.
     explicit MediaSettingsView(ShowStore* store, FolderChooser chooseFolders = {}, QWidget* parent = nullptr,
-                               SubscriptionBrowser* subscriptions = nullptr, DownloadFolderChooser chooseDownloadFolder = {});
+                               SubscriptionBrowser* subscriptions = nullptr, DownloadFolderChooser chooseDownloadFolder = {},
+                               std::function<void(const QString& id)> openWindow = {});
 
     // The standard folder chooser: several folders, no files.
     static QStringList chooseFoldersWithDialog(QWidget* parent);
@@ -62,6 +64,7 @@ private:
     QList<QPointer<QPushButton>> removes;
     SubscriptionBrowser* subscriptions = nullptr;
     DownloadFolderChooser chooseDownloadFolder;
+    std::function<void(const QString&)> openWindow;
     SubscriptionDownloadFolderSetting* downloadFolder = nullptr;
 };
 

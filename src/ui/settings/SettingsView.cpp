@@ -35,7 +35,8 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
     }
     addTab(new VistrelSettingsView(env.screens), QStringLiteral("Screens"), QStringLiteral("rectangle.on.rectangle"));
     if (env.store)
-        addTab(new MediaSettingsView(env.store, env.chooseFolders, nullptr, env.subscriptions ? env.subscriptions() : nullptr),
+        addTab(new MediaSettingsView(env.store, env.chooseFolders, nullptr, env.subscriptions ? env.subscriptions() : nullptr, {},
+                                     env.openWindow),
                QStringLiteral("Media"), QStringLiteral("photo"));
     if (env.pairing) addTab(new ControlSettingsView(env.pairing, env.now, &NetworkInterface::all, env.announced, env.listening), QStringLiteral("Orvane"), QStringLiteral("link"));
     if (env.keys) addTab(new KeyboardSettingsView(env.keys), QStringLiteral("Keyboard"), QStringLiteral("keyboard"));

@@ -243,6 +243,7 @@ void StageArea::refresh() {
     // The drawer's view starts afresh each time it opens.
     if (drawerShown && !drawerView_) {
         drawerView_ = new MediaDrawerView(*env.store, drawer_);
+        drawerView_->setOpenWindow(env.openWindow);
         drawer_->layout()->addWidget(drawerView_);
     } else if (!drawerShown && drawerView_) {
         // Later: the drawer may be closing from one of its own keys or buttons.

@@ -178,9 +178,17 @@ SubscriptionBrowserView::SubscriptionBrowserView(SubscriptionBrowser& model, std
     noticeLine->addWidget(dismiss);
     column->addWidget(noticeRow);
 
-    problem = warningLabel(this);
-    problem->setContentsMargins(12, 6, 12, 6);
-    column->addWidget(problem);
+    problemRow = new QWidget(this);
+    auto* problemLine = new QHBoxLayout(problemRow);
+    problemLine->setContentsMargins(12, 6, 12, 6);
+    problemLine->setSpacing(6);
+    auto* problemIcon = new QLabel(problemRow);
+    problemIcon->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), Color::warning(), 14));
+    problemIcon->setAlignment(Qt::AlignTop);
+    problem = warningLabel(problemRow);
+    problemLine->addWidget(problemIcon, 0, Qt::AlignTop);
+    problemLine->addWidget(problem, 1);
+    column->addWidget(problemRow);
 
     strip = new QWidget(this);
     stripLayout = new QVBoxLayout(strip);
@@ -191,6 +199,30 @@ SubscriptionBrowserView::SubscriptionBrowserView(SubscriptionBrowser& model, std
     pages = new QStackedWidget(this);
     pages->setMinimumHeight(280);
     column->addWidget(pages, 1);
+
+    // Where the site can't be reached: the console's own dark page, not the engine's white one.
+    unreachable = new QWidget(pages);
+    unreachable->setObjectName(QStringLiteral("unreachablePage"));
+    unreachable->setAutoFillBackground(true);
+    auto* away = new QVBoxLayout(unreachable);
+    away->setSpacing(14);
+    away->addStretch(1);
+    auto* awayIcon = new QLabel(unreachable);
+    awayIcon->setPixmap(Icons::pixmap(QStringLiteral("globe"), Color::textSecondary(), 96));
+    awayIcon->setAlignment(Qt::AlignCenter);
+    away->addWidget(awayIcon);
+    unreachableText = plainLabel(QString(), unreachable);
+    unreachableText->setAlignment(Qt::AlignCenter);
+    unreachableText->setWordWrap(true);
+    QFont larger = unreachableText->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.25);
+    unreachableText->setFont(larger);
+    away->addWidget(unreachableText);
+    auto* tryAgain = new QPushButton(QStringLiteral("Try Again"), unreachable);
+    away->addWidget(tryAgain, 0, Qt::AlignHCenter);
+    away->addStretch(2);
+    pages->addWidget(unreachable);
+    connect(tryAgain, &QPushButton::clicked, this, [this] { if (tab) tab->tryAgain(); });
 
     panel = new SubscriptionDownloadsPanel(browser, this);
     panel->chooseFolder = [this](const QString& m, const std::optional<QString>& s) { return chooseFolder(m, s); };
@@ -252,11 +284,13 @@ bool SubscriptionBrowserView::eventFilter(QObject* watched, QEvent* event) {
 
 void SubscriptionBrowserView::showTab() {
     SubscriptionWebTab& t = tabOf();
-    if (tab == &t) return;
-    if (tab) disconnect(tab, nullptr, this, nullptr);
-    tab = &t;
-    t.dialogs = dialogs.get();
-    connect(tab, &SubscriptionWebTab::changed, this, &SubscriptionBrowserView::refresh);
+    if (tab != &t) {
+        if (tab) disconnect(tab, nullptr, this, nullptr);
+        tab = &t;
+        t.dialogs = dialogs.get();
+        connect(tab, &SubscriptionWebTab::changed, this, &SubscriptionBrowserView::refresh);
+    }
+    // The same tab may stand on a new page (a sign-out makes one): the view follows it.
     const QString id = t.site().id;
     auto it = views.find(id);
     if (it == views.end()) {
@@ -267,7 +301,7 @@ void SubscriptionBrowserView::showTab() {
     } else if (it->second->page() != t.page()) {
         it->second->setPage(t.page());
     }
-    pages->setCurrentWidget(it->second);
+    pages->setCurrentWidget(t.isUnreachable() ? unreachable : it->second);
 }
 
 void SubscriptionBrowserView::refresh() {
@@ -313,8 +347,12 @@ void SubscriptionBrowserView::refresh() {
     divider->setVisible(!isLoading);
     noticeRow->setVisible(browser.notice().has_value());
     noticeText->setText(browser.notice().value_or(QString()));
-    problem->setVisible(tab && tab->problem().has_value());
+    const bool away = tab && tab->isUnreachable();
+    problemRow->setVisible(tab && tab->problem().has_value() && !away);
     problem->setText(tab && tab->problem() ? siteText(*tab->problem()) : QString());
+    unreachableText->setText(away && tab->problem() ? siteText(*tab->problem()) : QString());
+    // Nothing to sign out of while the site holds no sign-in.
+    signOutButton->setVisible(tab && tab->holdsSignIn());
     rebuildStrip();
     refreshing = false;
 }

@@ -43,6 +43,9 @@ public:
 
     QLineEdit* addressField() const { return address; }
     QWebEngineView* shownView() const;
+    // The console's own page for a site that can't be reached, when it shows.
+    QWidget* unreachablePage() const { return unreachable; }
+    QToolButton* signOutControl() const { return signOutButton; }
     void refresh();
     void openAddSite();
     void openDownloads();
@@ -78,7 +81,10 @@ private:
     QFrame* divider = nullptr;
     QWidget* noticeRow = nullptr;
     QLabel* noticeText = nullptr;
+    QWidget* problemRow = nullptr;
     QLabel* problem = nullptr;
+    QWidget* unreachable = nullptr;
+    QLabel* unreachableText = nullptr;
     QWidget* strip = nullptr;
     QVBoxLayout* stripLayout = nullptr;
     QStackedWidget* pages = nullptr;

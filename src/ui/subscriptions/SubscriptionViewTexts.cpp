@@ -10,11 +10,6 @@
 
 namespace lumora::SubscriptionViewTexts {
 
-QString buttonHelp() {
-    return QStringLiteral("Browse ZivEredida, Motion Worship or another site, signed in on its own page. What you "
-                          "download is filed in your media folder with its description, ready to search.");
-}
-
 Downloads downloads(const std::vector<const SubscriptionDownload*>& list) {
     Downloads d;
     d.listed = int(list.size());

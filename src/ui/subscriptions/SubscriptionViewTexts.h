@@ -18,8 +18,6 @@ class SubscriptionBrowser;
 // What the Subscriptions window says, worked out from the browser each time it is drawn.
 namespace SubscriptionViewTexts {
 
-QString buttonHelp();
-
 struct Downloads {
     int running = 0;
     int listed = 0;

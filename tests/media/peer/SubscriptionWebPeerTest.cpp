@@ -56,11 +56,23 @@ QByteArray webBytes(int size, char seed) {
     return b;
 }
 
+// What the pages wrote to their console (the engine logs it under "js").
+std::vector<QString>& pageConsole() {
+    static std::vector<QString> lines;
+    return lines;
+}
+void keepPageConsole(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QByteArray(context.category) == "js") pageConsole().push_back(message);
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 const QString signInCookie = QStringLiteral("lumora_session");
 constexpr qint64 endlessBound = qint64(256) << 20;
 
-MediaSite webLoopSite(const QUrl& base) {
-    return MediaSite::make(QStringLiteral("loop"), QStringLiteral("Loop Site"), MediaSite::Kind::custom, base,
+MediaSite webLoopSite(const QUrl& base, MediaSite::Kind kind = MediaSite::Kind::custom) {
+    // Each kind has a profile of its own.
+    const QString id = kind == MediaSite::Kind::custom ? QStringLiteral("loop") : QStringLiteral("loop-") + MediaSite::kindText(kind);
+    return MediaSite::make(id, QStringLiteral("Loop Site"), kind, base,
                            QStringList{QStringLiteral("127.0.0.1")},
                            MediaSignIn{base.resolved(QUrl(QStringLiteral("/signin"))), MediaSignIn::Sign::cookie(signInCookie)});
 }
@@ -87,7 +99,7 @@ struct WebSiteRig {
         const auto it = site.received.find(path);
         return it != site.received.end() && it->second.contains((signInCookie + QStringLiteral("=ok")).toUtf8());
     }
-    MediaSite mediaSite() const { return webLoopSite(url("/")); }
+    MediaSite mediaSite(MediaSite::Kind kind = MediaSite::Kind::custom) const { return webLoopSite(url("/"), kind); }
     void release() {
         if (held) held->write(std::exchange(heldRest, {}));
     }
@@ -180,7 +192,8 @@ struct WebBrowserRig {
     SubscriptionWebProfile* profile = nullptr;
     SubscriptionWebTab* tab = nullptr;
 
-    WebBrowserRig(const WebSiteRig& site, QString r, QString m) : root(std::move(r)), media(std::move(m)) {
+    WebBrowserRig(const WebSiteRig& site, QString r, QString m, MediaSite::Kind kind = MediaSite::Kind::custom)
+        : root(std::move(r)), media(std::move(m)) {
         SubscriptionLibrary lib;
         lib.appName = QStringLiteral("Lumora test");
         lib.folders = [this] { return std::vector<SubscriptionLibrary::Folder>{{QStringLiteral("Media"), media}}; };
@@ -201,7 +214,7 @@ struct WebBrowserRig {
                 tab = t.get();
                 return t;
             },
-            std::vector<MediaSite>{site.mediaSite()});
+            std::vector<MediaSite>{site.mediaSite(kind)});
     }
     SubscriptionWebTab& open() {
         browser->tab(browser->sites()[0]);
@@ -297,6 +310,15 @@ int webPhase(const QString& phase, const QUrl& base, const QString& root, const 
               "the form signs in");
         check(test::runEventsUntil([&] { return !profile->cookies().empty(); }), "the profile holds the cookie");
         webRun(tab->page(), QStringLiteral("localStorage.setItem('token', 'kept'); 1"));
+        // While the profile is open, too, nothing of it is readable by anyone else.
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+            if (st.st_mode & 077) fprintf(stderr, "open profile: %s is %o\n", qPrintable(path), unsigned(st.st_mode & 0777));
+            check((st.st_mode & 077) == 0, "every file of the open profile is this user's alone");
+        }
     } else if (phase == "restart") {
         check(test::runEventsUntil([&] { return tab->title() == QStringLiteral("Welcome back") && !tab->isLoading(); }),
               "opens the start page signed in");
@@ -340,9 +362,14 @@ TEST_F(SubscriptionWebPeer, SignInLastsAcrossRestartsKeptPrivateAndSignOutClears
     }
 }
 
+// The built-in sites' pages also carry the console's page scripts: one web channel serves both.
 TEST_F(SubscriptionWebPeer, SiteRequestsCarryTheSignInInThePageAndOnlyMatchingCookiesElsewhere) {
-    WebBrowserRig rig(site, root, media);
+  for (const MediaSite::Kind kind : {MediaSite::Kind::custom, MediaSite::Kind::zivEredida, MediaSite::Kind::motionWorship}) {
+    SCOPED_TRACE(MediaSite::kindText(kind).toStdString());
+    WebBrowserRig rig(site, root, media, kind);
     SubscriptionWebTab& tab = rig.open();
+    pageConsole().clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepPageConsole);
     ASSERT_TRUE(test::runEventsUntil([&] { return tab.url() == site.url("/signin") && !tab.isLoading(); }));
     webRun(tab.page(), QStringLiteral("document.forms[0].submit()"));
     ASSERT_TRUE(test::runEventsUntil([&] { return tab.title() == QStringLiteral("Welcome back") && !tab.isLoading(); }));
@@ -377,6 +404,12 @@ TEST_F(SubscriptionWebPeer, SiteRequestsCarryTheSignInInThePageAndOnlyMatchingCo
     EXPECT_FALSE(awayHead.contains("Sec-Fetch-Site")) << awayHead.toStdString();
     EXPECT_FALSE(awayHead.toLower().contains("cookie:")) << awayHead.toStdString();
     EXPECT_TRUE(awayHead.contains("Version/18.0 Safari/605.1.15")) << awayHead.toStdString();
+    EXPECT_EQ(webRun(tab.page(), QStringLiteral("typeof window.__lumoraFetcher"), QWebEngineScript::ApplicationWorld).toString(),
+              QStringLiteral("object"));
+    qInstallMessageHandler(before);
+    for (const QString& m : pageConsole()) EXPECT_FALSE(m.contains(QStringLiteral("execCallbacks"))) << m.toStdString();
+    site.site.received.clear();
+  }
 }
 
 TEST_F(SubscriptionWebPeer, EveryKindOfDownloadEndsFiledWithItsBytes) {

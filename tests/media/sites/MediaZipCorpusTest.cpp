@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "media/sites/MediaDownloadSidecar.h"
+#include "media/sites/MediaFileDownload.h"
+#include "media/sites/MediaSite.h"
 #include "media/sites/MediaZipUnpacker.h"
 
 namespace lumora {
@@ -34,7 +36,7 @@ QByteArray judge(const QString& program, const QStringList& args, bool mustSucce
 
 const QStringList corpusKinds{"good", "zip64", "comment", "dos-link", "parent", "absolute", "drive", "backslash",
                                "unix-link", "encrypted", "split", "grows", "longer", "many", "duplicate",
-                               "file-and-folder", "only-junk"};
+                               "file-and-folder", "only-junk", "deep"};
 
 // The corpus is built once, in one run of the script, and each test takes copies.
 const QString& corpusFolder() {
@@ -129,6 +131,28 @@ TEST(MediaZipCorpus, HostilePacksFailWithTheirSentence) {
         EXPECT_FALSE(anyLink(root.path()));
     }
     QLocale::setDefault(QLocale::system());
+}
+
+// A site's pack nests its files 25 folders of 200 characters deep, past the longest path the
+// system takes: filed as any download is, it stays a zip and nothing of it is left in staging.
+TEST(MediaZipCorpus, APackPastTheLongestPathStaysAZipAndLeavesNothingBehind) {
+    QTemporaryDir root;
+    const QString pack = MediaDownloadFiling::stagingPath(root.path(), "deep.zip");
+    QDir().mkpath(QFileInfo(pack).absolutePath());
+    ASSERT_TRUE(QFile::copy(QDir(corpusFolder()).filePath("deep.zip"), pack));
+    MediaDownloadContext context;
+    context.suggestedFilename = "deep.zip";
+    MediaDownloadDetails details;
+    details.provider = "Grace";
+    details.providerID = "custom-grace.test";
+    details.pack = "Deep";
+    const MediaSite site = MediaSite::custom(QUrl("https://grace.test/"), QString("Grace"));
+    const auto filed = fileDownload(pack, context, details, site, root.path(), std::nullopt, true);
+    EXPECT_EQ(filed.note, "Left as a zip: unpacking it failed (File name too long).");
+    EXPECT_TRUE(QFileInfo(filed.media).isFile());
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(MediaDownloadFiling::stagingFolderName())))
+        << everything(root.path()).join('\n').left(2000).toStdString();
+    EXPECT_EQ(everything(root.path()), (QStringList{"Grace", "Grace/Deep", "Grace/Deep/deep.zip", "Grace/Deep/deep.zip.json"}));
 }
 
 TEST(MediaZipCorpus, ReadablePacksAgreeWithZipinfoAndUnzip) {

@@ -104,6 +104,18 @@ TEST(SubscriptionWebRules, LoadProblemsShownAndQuiet) {
     EXPECT_EQ(R::loadProblem(-105, QStringLiteral("The host could not be found.")),
               QStringLiteral("The host could not be found."));
     EXPECT_EQ(R::loadProblem(404, QStringLiteral("Not Found")), QStringLiteral("Not Found"));
+    struct Case {
+        int code;
+        std::optional<QString> sentence;
+    };
+    for (const Case& c : {Case{-105, QStringLiteral("Can't reach ZivEredida: this computer isn't online.")},
+                          Case{-106, QStringLiteral("Can't reach ZivEredida: this computer isn't online.")},
+                          Case{-102, QStringLiteral("Can't reach ZivEredida: the site isn't answering.")},
+                          Case{-118, QStringLiteral("Can't reach ZivEredida: the site isn't answering.")},
+                          Case{R::abortedCode, std::nullopt}, Case{-201, std::nullopt}, Case{404, std::nullopt}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(R::unreachable(c.code, QStringLiteral("ZivEredida")), c.sentence);
+    }
 }
 
 TEST(SubscriptionWebRules, CookieMatching) {

@@ -27,7 +27,9 @@
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DrawerTexts.h"
 #include "ui/media/MediaDrawerView.h"
+#include "ui/media/SubscriptionsButton.h"
 #include "MediaFolderRig.h"
+#include "UiTestSupport.h"
 
 namespace lumora::drawerview {
 
@@ -245,6 +247,30 @@ TEST(MediaDrawerView, MessagesAndFooter) {
     rig.clock.advance(0.12);
     rig.settle();
     EXPECT_EQ(view.messages(), QStringList{"Nothing found for “blue” in Videos. Try other words."});
+}
+
+// With media search set up, the footer ends in the compact Subscriptions button; it opens the window.
+TEST(MediaDrawerView, TheFooterOffersTheSubscriptionsWindow) {
+    DrawerRig rig;
+    MediaDrawerView& view = rig.open();
+    QStringList opened;
+    view.setOpenWindow([&](const QString& id) { opened << id; });
+    view.show();
+    rig.settle();
+    auto* button = view.findChild<SubscriptionsButton*>();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Subscriptions…");
+    EXPECT_EQ(button->iconSize(), QSize(12, 12)) << "its compact form";
+    EXPECT_GE(button->mapTo(&view, QPoint()).x() + button->width(), view.width() - 14) << "at the footer's right end";
+    button->click();
+    EXPECT_EQ(opened, QStringList{"subscriptions"});
+    EXPECT_TRUE(view.grab().save(uitest::keptPictures(rig.temp) + "/drawer-subscriptions.png"));
+
+    rig.store().setMediaSearch(nullptr);
+    emit rig.store().fieldChanged(ShowStore::Field::show);
+    rig.settle();
+    EXPECT_FALSE(button->isVisible()) << "without media search, nothing on the footer's right";
 }
 
 TEST(DrawerTexts, TilesHelpsAndSentences) {

@@ -35,7 +35,9 @@
 #include "ui/media/BrowseTile.h"
 #include "ui/media/DesktopOffer.h"
 #include "ui/media/MediaSearchPanel.h"
+#include "ui/media/SubscriptionsButton.h"
 #include "MediaFolderRig.h"
+#include "UiTestSupport.h"
 
 namespace lumora::searchpanel {
 
@@ -95,6 +97,27 @@ bool pressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) 
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &press);
     return press.isAccepted();
+}
+
+// The status row ends in the compact Subscriptions button, which opens the window through the
+// application's own action.
+TEST(MediaSearchPanel, TheStatusRowOffersTheSubscriptionsWindow) {
+    PanelRig rig;
+    MediaSearchPanel& panel = rig.open();
+    QStringList opened;
+    SubscriptionsButton::setApplicationAction([&](const QString& id) { opened << id; });
+    auto* button = panel.findChild<SubscriptionsButton*>();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Subscriptions…");
+    EXPECT_EQ(button->iconSize(), QSize(12, 12)) << "its compact form";
+    auto* status = panel.findChild<QLabel*>("status");
+    ASSERT_TRUE(status);
+    EXPECT_GT(button->mapTo(&panel, QPoint()).x(), status->mapTo(&panel, QPoint()).x()) << "after the status line";
+    button->click();
+    SubscriptionsButton::setApplicationAction({});
+    EXPECT_EQ(opened, QStringList{"subscriptions"});
+    EXPECT_TRUE(panel.grab().save(uitest::keptPictures(rig.temp) + "/search-panel-subscriptions.png"));
 }
 
 TEST(SearchPanel, BaseFiltersFollowTheControlsAndTheScreensShape) {

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "dmx/UptimeClock.h"
@@ -34,7 +35,6 @@
 #include "ui/subscriptions/SubscriptionDownloadsButton.h"
 #include "ui/subscriptions/SubscriptionDownloadsPanel.h"
 #include "ui/subscriptions/SubscriptionViewTexts.h"
-#include "ui/subscriptions/SubscriptionsButton.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PlainText.h"
 
@@ -102,7 +102,8 @@ struct ViewRig {
     std::unique_ptr<SubscriptionBrowserView> view;
     std::vector<std::pair<QString, QString>> confirmed;
 
-    explicit ViewRig(const QUrl& base, std::optional<SubscriptionUse> use = std::nullopt) {
+    explicit ViewRig(const QUrl& base, std::optional<SubscriptionUse> use = std::nullopt,
+                     std::optional<MediaSignIn> signIn = std::nullopt) {
         media = QFileInfo(dir.path()).canonicalFilePath() + "/Media";
         QDir().mkpath(media);
         SubscriptionLibrary lib;
@@ -113,7 +114,8 @@ struct ViewRig {
         lib.filed = [](const MediaDownloadFiling::Filed&) {};
         lib.screens = [] { return std::vector<MediaScreenTarget>{{"main", "Main Screen", {1920, 1080}}}; };
         lib.use = std::move(use);
-        const MediaSite zive = MediaSite::make("ziveredida", "ZivEredida", MediaSite::Kind::zivEredida, base, QStringList{"127.0.0.1"});
+        const MediaSite zive =
+            MediaSite::make("ziveredida", "ZivEredida", MediaSite::Kind::zivEredida, base, QStringList{"127.0.0.1"}, signIn);
         QUrl other = base;
         other.setPath("/other");
         const MediaSite second = MediaSite::make("motionworship", "Motion Worship", MediaSite::Kind::motionWorship, other,
@@ -154,21 +156,6 @@ TEST(SubscriptionViewTexts, DownloadsStatusAndFraction) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(SubscriptionViewTexts::statusText(c.d), c.text);
     }
-}
-
-TEST(SubscriptionViews, ButtonOpensTheWindowByItsID) {
-    QStringList opened;
-    SubscriptionsButton compact([&](const QString& id) { opened.append(id); }, "Subscriptions…", true);
-    SubscriptionsButton full([&](const QString& id) { opened.append(id); }, "Subscriptions…", false);
-    EXPECT_LT(compact.iconSize().width(), full.iconSize().width());
-    EXPECT_TRUE(compact.toolTip().contains("Browse ZivEredida, Motion Worship or another site"));
-    QTest::mouseClick(&compact, Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{"subscriptions"});
-    // The console runs in the dark appearance.
-    full.setPalette(darkPalette());
-    full.setAutoFillBackground(true);
-    full.resize(full.sizeHint());
-    snapshot(&full, "subscriptions-button");
 }
 
 TEST(SubscriptionViewTexts, SiteAndPackTexts) {
@@ -287,6 +274,95 @@ TEST(SubscriptionViews, WindowShowsTheAssetsVersionsAndKeepsEachSitesPage) {
     snapshot(rig.view.get(), "subscriptions-notice");
     ASSERT_TRUE(rig.find<QLabel>("Choose a folder for downloads first."));
     EXPECT_TRUE(rig.find<QLabel>("Choose a folder for downloads first.")->isVisible());
+}
+
+// A ZivEredida-like site with a sign-in form that sets the session cookie.
+struct SignInSite {
+    LoopbackSite site;
+    SignInSite() {
+        site.custom = [this](QTcpSocket* s, const QString& path) {
+            const QByteArray html = "Content-Type: text/html; charset=utf-8\r\n";
+            const QByteArray dark = "<body style='background:#1c1f24;color:#ddd;font:20px sans-serif;padding:40px'>";
+            const bool in = site.received[path].contains("session=ok");
+            if (path == "/")
+                return LoopbackSite::reply(s, "200 OK", html,
+                                           in ? "<html><head><title>Welcome back</title></head>" + dark + "<h1>Welcome back, pastor</h1></body></html>"
+                                              : "<html><head><title>Start</title></head>" + dark + "<h1>Start</h1></body></html>");
+            if (path == "/signin")
+                return LoopbackSite::reply(s, "200 OK", html,
+                                           "<html><head><title>Sign in</title></head>" + dark +
+                                               "<h1>Sign in</h1><form action=\"/signin/go\"><input name=\"who\" value=\"pastor\">"
+                                               "</form></body></html>");
+            if (path == "/signin/go")
+                return LoopbackSite::reply(s, "302 Found", "Location: /\r\nSet-Cookie: session=ok; Path=/; HttpOnly; Max-Age=86400\r\n", {});
+            LoopbackSite::reply(s, "404 Not Found", html, "<html>none</html>");
+        };
+    }
+};
+
+QVariant pageRun(QWebEnginePage* page, const QString& script) {
+    std::optional<QVariant> result;
+    page->runJavaScript(script, [&](const QVariant& v) { result = v; });
+    test::runEventsUntil([&] { return result.has_value(); });
+    return result.value_or(QVariant());
+}
+
+// Signed out, signed in, signed out again from the toolbar, then off the network: the window always
+// shows the tab's own page, Sign Out only while there is a sign-in, and its own page when the site
+// can't be reached.
+TEST(SubscriptionViews, SignInSignOutAndOfflineEachShowTheirPage) {
+    SignInSite site;
+    ViewRig rig(site.site.url("/"), std::nullopt, MediaSignIn{site.site.url("/signin"), MediaSignIn::Sign::cookie("session")});
+    SubscriptionWebTab& zive = rig.tab();
+    QToolButton* signOut = rig.view->signOutControl();
+    const auto shows = [&](const QString& title) {
+        return test::runEventsUntil([&] {
+            return !zive.isLoading() && rig.view->shownView() && rig.view->shownView()->page() == zive.page() &&
+                   rig.view->shownView()->title() == title;
+        });
+    };
+    ASSERT_TRUE(shows("Sign in"));
+    EXPECT_EQ(zive.signInState(), MediaSignInState::signedOut);
+    EXPECT_FALSE(signOut->isVisibleTo(rig.view.get())) << "nobody is signed in";
+    QTest::qWait(300);
+    snapshot(rig.view.get(), "subscriptions-signed-out");
+
+    pageRun(zive.page(), "document.forms[0].submit()");
+    ASSERT_TRUE(shows("Welcome back"));
+    ASSERT_TRUE(test::runEventsUntil([&] { return signOut->isVisibleTo(rig.view.get()); })) << "its cookie says so";
+    QTest::qWait(300);
+    snapshot(rig.view.get(), "subscriptions-signed-in");
+
+    // Sign Out makes the tab a new page on a fresh store: the window shows that page at once.
+    rig.view->confirm = [](const QString&, const QString&, const QString&) { return true; };
+    QWebEnginePage* before = zive.page();
+    QTest::mouseClick(signOut, Qt::LeftButton);
+    ASSERT_TRUE(test::runEventsUntil([&] { return zive.page() != before; }));
+    ASSERT_TRUE(shows("Sign in")) << "the window follows the tab onto its new page";
+    EXPECT_EQ(rig.view->addressField()->text(), site.site.url("/signin").toString());
+    EXPECT_FALSE(signOut->isVisibleTo(rig.view.get()));
+    QTest::qWait(300);
+    snapshot(rig.view.get(), "subscriptions-after-sign-out");
+
+    // No network in this namespace: the site's own name can't be looked up.
+    int loads = 0;
+    QObject::connect(zive.page(), &QWebEnginePage::loadStarted, [&] { ++loads; });
+    zive.open("https://app.ziveredida.example/");
+    ASSERT_TRUE(test::runEventsUntil([&] { return rig.view->unreachablePage()->isVisible(); }));
+    EXPECT_TRUE(rig.find<QLabel>("Can't reach ZivEredida: this computer isn't online."));
+    for (QLabel* l : rig.view->findChildren<QLabel*>())
+        EXPECT_FALSE(l->isVisible() && l->text().contains("ERR_")) << l->text().toStdString();
+    QPushButton* again = rig.find<QPushButton>("Try Again");
+    ASSERT_TRUE(again && again->isVisible());
+    snapshot(rig.view.get(), "subscriptions-offline");
+    const int tried = loads;
+    QTest::mouseClick(again, Qt::LeftButton);
+    ASSERT_TRUE(test::runEventsUntil([&] { return loads > tried && !zive.isLoading() && rig.view->unreachablePage()->isVisible(); }));
+
+    // Back on a page the site answers, its page shows again.
+    zive.goHome();
+    ASSERT_TRUE(shows("Sign in"));
+    EXPECT_FALSE(rig.view->unreachablePage()->isVisible());
 }
 
 TEST(SubscriptionViews, AddSiteSheetAddsOrSaysWhy) {

@@ -10,6 +10,8 @@
 #include "media/search/MediaFolders.h"
 #include "store/ShowStore.h"
 #include "support/QuietStore.h"
+#include "UiTestSupport.h"
+#include "ui/media/SubscriptionsButton.h"
 #include "ui/settings/MediaSettingsView.h"
 
 namespace lumora::mediasettings {
@@ -73,6 +75,27 @@ TEST(MediaSettingsView, AddsAndRemovesFoldersAndIndexesNow) {
     EXPECT_EQ(view.indexNowButton()->isEnabled(), !rig.search->status().indexing);
     view.indexNowButton()->click();
     EXPECT_TRUE(view.texts().contains("Kept on this computer in " + rig.search->indexFolder()));
+}
+
+// The full Subscriptions button sits between "Add Folder…" and "Index Now", and opens the window.
+TEST(MediaSettingsView, TheSubscriptionsButtonSitsBetweenAddFolderAndIndexNow) {
+    MediaTabRig rig;
+    QStringList opened;
+    MediaSettingsView view(rig.q.store.get(), [](QWidget*) { return QStringList(); }, nullptr, nullptr, {},
+                           [&](const QString& id) { opened << id; });
+    view.resize(640, 560);
+    view.show();
+    auto* button = view.findChild<SubscriptionsButton*>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "Subscriptions…");
+    EXPECT_EQ(button->iconSize(), QSize(16, 16)) << "its full form";
+    const int y = view.addButton()->mapTo(&view, QPoint()).y();
+    EXPECT_EQ(button->mapTo(&view, QPoint()).y() + button->height() / 2, y + view.addButton()->height() / 2);
+    EXPECT_LT(view.addButton()->mapTo(&view, QPoint()).x(), button->mapTo(&view, QPoint()).x());
+    EXPECT_LT(button->mapTo(&view, QPoint()).x(), view.indexNowButton()->mapTo(&view, QPoint()).x());
+    button->click();
+    EXPECT_EQ(opened, QStringList{"subscriptions"});
+    EXPECT_TRUE(view.grab().save(uitest::keptPictures(rig.temp) + "/settings-media-subscriptions.png"));
 }
 
 TEST(MediaSettingsView, OffersTheDesktopOnlyWhileThereAreNoFolders) {

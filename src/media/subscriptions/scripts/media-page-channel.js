@@ -1,5 +1,5 @@
-// Gives the page scripts the handler they post to, over the web channel to the console. Messages
-// posted before the channel opens wait for it.
+// Opens the page's one web channel to the console: the site fetcher's object, and the handler the
+// page scripts post to. Messages posted before the channel opens wait for it.
 (function () {
   const waiting = [];
   let endpoint = null;
@@ -11,7 +11,8 @@
   };
   window.webkit = { messageHandlers: { orvaneMedia: handler } };
   new QWebChannel(qt.webChannelTransport, (channel) => {
-    endpoint = channel.objects.orvaneMedia;
-    for (const body of waiting.splice(0)) endpoint.postMessage(body);
+    window.__lumoraFetcher = channel.objects.lumoraFetcher;
+    endpoint = channel.objects.orvaneMedia || null;
+    if (endpoint) for (const body of waiting.splice(0)) endpoint.postMessage(body);
   });
 })();

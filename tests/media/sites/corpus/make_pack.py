@@ -95,6 +95,10 @@ def make(kind, out):
         write(out, [("x.mp4", b"one"), ("x.mp4", b"two")])
     elif kind == "file-and-folder":
         write(out, [("x", b"file"), ("x/y.mp4", b"inside")])
+    elif kind == "deep":
+        # 25 folders of 200 characters: the files lie past the longest path the system takes.
+        folder = "/".join(("%02d" % level) + "d" * 198 for level in range(25))
+        write(out, [(f"{folder}/clip{i}.mp4", bytes([i]) * (1 << 20)) for i in range(4)])
     elif kind == "only-junk":
         write(out, [("__MACOSX/._a", b"a"), (".DS_Store", b"d"), ("empty/", b"")])
     else:
