@@ -622,9 +622,11 @@ TEST(MediaSearchPanel, AnIndexThatCouldNotBeWrittenIsNoEmptyOne) {
     PanelRig rig;
     rig.search->finishRun(std::nullopt, {}, MediaIndexError::unwritable("No space left on device"));
     MediaSearchPanel& panel = rig.open();
+    QTest::qWait(50);
     const auto* empty = panel.findChild<QLabel*>("empty");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), "The media index couldn't be written: No space left on device");
+    EXPECT_TRUE(empty->isVisible());
     if (const QString kept = qEnvironmentVariable("LUMORA_UI_SNAPSHOTS"); !kept.isEmpty())
         panel.grab().save(kept + "/media-search-unwritable.png");
 }
