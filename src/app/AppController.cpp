@@ -342,8 +342,9 @@ void AppController::quit() {
     store_->engine().stop();
     if (hotMedia_) hotMedia_->cancelRefresh();
     mediaSearch_->stop();
-    // Facts withdrawn and the screens let go, half a second each at most.
-    if (screens_) screens_->quit(0.5);
+    // Facts withdrawn and the screens let go, a fifth of a second at most: a screens app slow to
+    // answer is not waited for (its claim lapses without the heartbeat).
+    if (screens_) screens_->quit(0.2);
     removeDemoIndex();
 }
 

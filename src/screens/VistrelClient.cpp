@@ -89,9 +89,10 @@ void NetworkVistrelClient::sendAndWait(const QByteArray& method, const QString& 
                                        double wait) {
     auto ended = std::make_shared<std::binary_semaphore>(0);
     QNetworkRequest request = client->request(path, QStringLiteral("application/json"));
-    // Given up on by then: the console is quitting or reconnecting, and the next connection
-    // starts afresh.
-    request.setTransferTimeout(std::max(2000, int(wait * 1000) + 100));
+    // Given up on once the wait is over: a request left going after quit kept the program from
+    // ending until it timed out. Not waited for (reconnecting), it has two seconds; the next
+    // connection starts afresh.
+    request.setTransferTimeout(wait > 0 ? int(wait * 1000) + 50 : 2000);
     QThread* worker = QThread::create([request, method, bytes = bodyBytes(body), ended] {
         QNetworkAccessManager network;
         QEventLoop loop;

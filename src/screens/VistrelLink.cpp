@@ -99,8 +99,8 @@ void VistrelLink::stop() {
 }
 
 void VistrelLink::quit(double wait) {
-    forgetInfo(wait);
-    letGoAtQuit(wait);
+    forgetInfo(wait / 2);
+    letGoAtQuit(wait / 2);
     stop();
 }
 

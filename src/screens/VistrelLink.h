@@ -186,8 +186,8 @@ public:
 
     void start();
     void stop();
-    // The quit steps: facts withdrawn and the claim let go, each waiting at most `wait`, then stop.
-    void quit(double wait = 0.5);
+    // The quit steps: facts withdrawn and the claim let go, both within `wait`, then stop.
+    void quit(double wait = 0.2);
 
     // Settings.
     void setPlace(VistrelSettings::Place place);

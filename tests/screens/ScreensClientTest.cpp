@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "screens/ScreensProtocol.h"
+#include "screens/VistrelClient.h"
 
 using namespace lumora;
 
@@ -294,4 +295,32 @@ TEST(ScreensClient, MediaHashAgreesWithSha256sum) {
         EXPECT_EQ(ScreensClient::mediaHash(path), QString::fromLatin1(sum.readAllStandardOutput().left(64)));
     }
     EXPECT_THROW(ScreensClient::mediaHash(dir.filePath(QStringLiteral("absent"))), std::runtime_error);
+}
+
+namespace {
+
+int threadsOfThisProgram() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+}  // namespace
+
+// The quit's requests to a screens app that takes no answer give up when their wait does: none
+// stays behind to hold the program's end up until a longer timeout.
+TEST(ScreensClient, AQuitRequestEndsWithItsWait) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) held.emplace_back(s);
+    });
+    NetworkVistrelClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
+    const int before = threadsOfThisProgram();
+    QElapsedTimer waited;
+    waited.start();
+    client.sendAndWait("DELETE", QStringLiteral("/claim"), QJsonObject{}, 0.1);
+    EXPECT_LT(waited.elapsed(), 1000);
+    // The request goes within a little more than its wait; the test allows a second.
+    QElapsedTimer bound;
+    bound.start();
+    while (threadsOfThisProgram() > before && bound.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_LE(threadsOfThisProgram(), before) << "the request's thread outlived its wait by a second";
 }

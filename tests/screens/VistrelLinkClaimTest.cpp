@@ -69,7 +69,7 @@ TEST(VistrelLinkClaim, AClaimAnsweredAfterAMoveChangesNothing) {
     EXPECT_FALSE(rig.link->lastClaim());
 }
 
-TEST(VistrelLinkQuit, WithdrawsTheFactsAndLetsGoWaitingHalfASecondEach) {
+TEST(VistrelLinkQuit, WithdrawsTheFactsAndLetsGoWithinOneWait) {
     LinkRig rig;
     rig.connect();
     ScreenLook look;
@@ -79,11 +79,11 @@ TEST(VistrelLinkQuit, WithdrawsTheFactsAndLetsGoWaitingHalfASecondEach) {
     ASSERT_TRUE(rig.link->lastClaim());
     auto client = rig.made[0];
     rig.peer.clearLog();
-    rig.link->quit(0.5);
+    rig.link->quit(0.2);
     EXPECT_EQ(rig.peer.lines(), (std::vector<QString>{"PUT /info", "DELETE /claim"}));
     EXPECT_EQ(rig.peer.log[0].body, QJsonValue(QJsonObject{{"source", "lumora"}, {"values", QJsonObject{}}, {"replace", true}}));
     EXPECT_EQ(rig.peer.log[1].body, QJsonValue(QJsonObject{{"app", "lumora"}, {"host", "Front of House"}}));
-    EXPECT_EQ(client->waits, (std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(client->waits, (std::vector<double>{0.1, 0.1}));
     EXPECT_FALSE(rig.link->lastClaim());
     EXPECT_EQ(rig.status(), LinkKind::off);
     rig.run(30);
