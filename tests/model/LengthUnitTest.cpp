@@ -117,6 +117,9 @@ TEST(LengthFormat, NumberRoundsHalvesAwayFromZero) {
         {2.5, 0, "3"},
         {std::numeric_limits<double>::infinity(), 2, "—"},
         {std::numeric_limits<double>::quiet_NaN(), 1, "—"},
+        {1e308, 1, "—"},
+        {-1e308, 2, "—"},
+        {9'999'999.5, 0, "10000000"},
         {3, 1, "3.0"},
     };
     for (const auto& c : cases) {

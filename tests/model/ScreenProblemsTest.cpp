@@ -100,7 +100,9 @@ TEST(ScreenProblems, OutputsAndSlices) {
         {"wall", ScreenRect{0, 0, 0, 10}, ScreenRect{0, 0, 10, 0}, ScreenFit::fit},
         {"wall", ScreenRect{1900, 0, 100, 10}, ScreenRect{0, 0, 1921, 10}, ScreenFit::fit},
     };
-    l.outputs = {broken, outputOf("ndi", "Stream", {Kind::ndi, "", std::nullopt}), slices,
+    ScreenOutput farPort = outputOf("far", "Far", {Kind::deckLink, "Card", 99999999999});
+    farPort.enabled = false;
+    l.outputs = {broken, outputOf("ndi", "Stream", {Kind::ndi, "", std::nullopt}), slices, farPort,
                  outputOf("", "Nameless", {Kind::preview, std::nullopt, std::nullopt}),
                  outputOf("", "Nameless 2", {Kind::preview, std::nullopt, std::nullopt})};
     expectProblems(problemsOf(l), {
@@ -114,6 +116,7 @@ TEST(ScreenProblems, OutputsAndSlices) {
         {S::ofSlice("slices", 2), "A slice on “Slices” has no room in the output."},
         {S::ofSlice("slices", 3), "A slice on “Slices” takes from past the edge of “Wall”."},
         {S::ofSlice("slices", 3), "A slice on “Slices” reaches past its 1920×1080 picture."},
+        {S::ofOutput("far"), "“Far” is set to DeckLink port 99999999999, and the ports run from SDI 1 to SDI 8."},
         {S::ofOutput(""), "“Nameless” has no id."},
         {S::ofOutput(""), "“Nameless 2” has no id."},
     });

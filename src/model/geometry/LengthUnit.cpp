@@ -237,7 +237,8 @@ std::optional<double> parseLength(const QString& text, LengthUnit unit) {
 }
 
 QString lengthNumber(double meters, int places) {
-    if (!std::isfinite(meters)) return dash;
+    // As feet and inches: past 10,000 km a length is a damaged file's, and its digits would say "inf".
+    if (!std::isfinite(meters) || std::abs(meters) >= 10'000'000) return dash;
     const int n = std::max(places, 0);
     const double scale = std::pow(10.0, n);
     double rounded = std::isfinite(scale) ? std::round(meters * scale) / scale : meters;

@@ -29,7 +29,8 @@ void setLengthUnit(SettingsStore& settings, LengthUnit unit);
 // number is in metres or in feet by `unit`. Nothing when the text is not a length.
 std::optional<double> parseLength(const QString& text, LengthUnit unit);
 
-// `places` decimals, halves away from zero, never "-0"; "—" for a value that is not finite.
+// `places` decimals, halves away from zero, never "-0"; "—" for a value that is not finite or is
+// 10,000 km or more.
 QString lengthNumber(double meters, int places);
 
 // Whole inches as 12' 6"; "—" when not finite or 10,000 km or more.

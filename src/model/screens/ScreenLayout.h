@@ -155,6 +155,8 @@ struct ScreenDevice {
     Kind kind = Kind::preview;
     std::optional<QString> name;
     std::optional<qint64> port;  // a DeckLink connector, counted from 1
+    // The connectors a DeckLink card has at most: SDI 1 to SDI 8.
+    static constexpr qint64 kDeckLinkPorts = 8;
 
     bool operator==(const ScreenDevice&) const = default;
 

@@ -35,6 +35,15 @@ QStringList idsOf(const std::vector<T>& list) {
 }
 
 // The physical device an enabled output sends out of; none for those two outputs cannot share.
+// A port read from a file that no card has: the editor's choice would show blank.
+std::optional<QString> oddPort(const ScreenDevice& d) {
+    if (d.kind != ScreenDevice::Kind::deckLink || !d.port || (*d.port >= 1 && *d.port <= ScreenDevice::kDeckLinkPorts))
+        return std::nullopt;
+    return QStringLiteral(" is set to DeckLink port %1, and the ports run from SDI 1 to SDI %2.")
+        .arg(*d.port)
+        .arg(ScreenDevice::kDeckLinkPorts);
+}
+
 std::optional<QString> deviceKey(const ScreenDevice& d) {
     if (d.kind == ScreenDevice::Kind::display && d.name && !d.name->isEmpty())
         return QStringLiteral("display|") + d.name->toLower();
@@ -196,6 +205,7 @@ std::vector<ScreenProblem> ScreenLayout::problems(const Stage* stage) const {
         if (!(o.frameRate > 0)) add(s, QStringLiteral("%1 has no frame rate.").arg(name));
         if (o.device.kind == ScreenDevice::Kind::deckLink && !o.device.port)
             add(s, QStringLiteral("%1 needs a DeckLink port.").arg(name));
+        if (const std::optional<QString> odd = oddPort(o.device)) add(s, name + *odd);
         if (o.device.kind == ScreenDevice::Kind::ndi && (!o.device.name || o.device.name->isEmpty()))
             add(s, QStringLiteral("%1 needs a name to send as.").arg(name));
         if (o.slices.empty()) add(s, QStringLiteral("%1 shows nothing yet. Add a slice.").arg(name));
@@ -247,6 +257,7 @@ std::vector<ScreenProblem> ScreenLayout::problems(const Stage* stage) const {
         }
         if (in.device.kind == ScreenDevice::Kind::ndi && (!in.device.name || in.device.name->isEmpty()))
             add(s, QStringLiteral("%1 needs the NDI source’s name.").arg(quoted(in.name)));
+        if (const std::optional<QString> odd = oddPort(in.device)) add(s, quoted(in.name) + *odd);
     }
     return out;
 }

@@ -9,12 +9,15 @@
 #include "ui/busking/NewMappingCard.h"
 #include "ui/busking/QuickMapCard.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/WidgetKit.h"
 
 namespace lumora {
 
 BuskingView::BuskingView(ShowStore* store, std::optional<BuskingDevices> devices, std::function<Date()> now, QWidget* parent)
     : QScrollArea(parent), store(store) {
     setObjectName(QStringLiteral("busking"));
+    // The window it fills closes on Escape and Ctrl+W, as Settings does.
+    if (parent) Kit::closeOnEscapeAndCtrlW(parent->window());
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -4,14 +4,41 @@
 #include <cmath>
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "keys/KeyShortcutStore.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 
 namespace lumora {
+
+namespace {
+
+// Sees the key presses that reach the window itself: those no child took.
+class EscapeCloses : public QObject {
+public:
+    explicit EscapeCloses(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                window_->close();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+}  // namespace
 
 namespace {
 int pixels(double size) { return std::max(1, int(std::lround(size))); }
@@ -77,6 +104,13 @@ void Kit::holdWidestLook(QWidget* b, const std::vector<std::function<void()>>& l
         widest = std::max(widest, b->sizeHint().width());
     }
     b->setMinimumWidth(widest);
+}
+
+void Kit::closeOnEscapeAndCtrlW(QWidget* window) {
+    window->installEventFilter(new EscapeCloses(window));
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    close->setContext(Qt::WindowShortcut);
+    QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
 }
 
 QKeySequence Kit::menuShortcut(const KeyShortcutStore* keys, const QString& action) {

@@ -34,6 +34,10 @@ void setTint(QPushButton* b, const std::optional<QColor>& tint, const QColor& te
 // look it has now.
 void holdWidestLook(QWidget* b, const std::vector<std::function<void()>>& looks);
 
+// Escape that nothing inside the window takes (an open cell editor, a popup take it first) and
+// Ctrl+W close the window, as they close Settings. Closing loses nothing: edits are in the show.
+void closeOnEscapeAndCtrlW(QWidget* window);
+
 // The menu key of an action as a shortcut for a button or menu item; empty without one.
 QKeySequence menuShortcut(const KeyShortcutStore* keys, const QString& action);
 // The title, then the action's keys in parentheses when it has any.

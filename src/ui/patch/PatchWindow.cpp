@@ -73,6 +73,7 @@ PatchWindow::PatchWindow(ShowStore& store, RDMManager* rdm, std::set<QUuid> sele
       selection_(std::move(selection)) {
     setWindowTitle(QStringLiteral("Patch"));
     setAutoFillBackground(true);
+    Kit::closeOnEscapeAndCtrlW(this);
     resize(kSize);
     if (const auto raw = patchSortFromRaw(this->sortSettings->value(QStringLiteral("patchSort")).toString())) sort_ = *raw;
 

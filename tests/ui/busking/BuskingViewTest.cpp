@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "BuskingRig.h"
@@ -551,6 +553,21 @@ TEST(BuskingView, TheBuskingWindowHoldsItAndClosingEndsALearning) {
     ASSERT_TRUE(rig.store().buskLearning());
     window->close();
     EXPECT_FALSE(rig.store().buskLearning());
+}
+
+// Escape and Ctrl+W close the busking window, as they close Settings.
+TEST(BuskingView, EscapeAndCtrlWCloseItsWindow) {
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        BuskingRig rig;
+        AppWindows windows(&rig.store());
+        QPointer<QWidget> window = windows.open("busking");
+        ASSERT_TRUE(window);
+        QApplication::setActiveWindow(window);
+        BuskingView* view = window->findChild<BuskingView*>();
+        view->setFocus();
+        QTest::keyClick(view, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(!window || !window->isVisible()) << QKeySequence(key).toString().toStdString();
+    }
 }
 
 }  // namespace lumora::busking_view_test

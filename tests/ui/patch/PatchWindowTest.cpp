@@ -806,3 +806,24 @@ TEST(PatchAddSheet, TheLocalProfilesAreThoseOnThisComputer) {
     // The online catalogues are always listed, empty while the sheet has no sources.
     EXPECT_EQ(headers, (QStringList{"On this computer", "Online catalogs"}));
 }
+
+// Escape and Ctrl+W close the patch window, as they close Settings; an open cell takes its Escape first.
+TEST(PatchTableEditing, EscapeAndCtrlWCloseTheWindowButACellsEscapeIsItsOwn) {
+    PatchRig rig;
+    {
+        ShownPatchWindow shown(rig);
+        QTableView* table = shown.window.table();
+        const QModelIndex name = shown.window.model()->index(0, int(PatchColumn::name));
+        table->setCurrentIndex(name);
+        table->edit(name);
+        ASSERT_TRUE(focusedField());
+        QTest::keyClick(focusedField(), Qt::Key_Escape);
+        settlePatchEdits();
+        EXPECT_TRUE(shown.window.isVisible()) << "the cell closed, not the window";
+        QTest::keyClick(shown.window.table(), Qt::Key_Escape);
+        EXPECT_FALSE(shown.window.isVisible());
+    }
+    ShownPatchWindow shown(rig);
+    QTest::keyClick(shown.window.table(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(shown.window.isVisible());
+}

@@ -14,7 +14,7 @@ namespace lumora {
 std::vector<DeviceFieldsRules::PortItem> DeviceFieldsRules::portItems(bool input) {
     std::vector<PortItem> items;
     if (input) items.push_back({QStringLiteral("Not set"), 0});
-    for (qint64 p = 1; p <= 8; ++p) items.push_back({QStringLiteral("SDI %1").arg(p), p});
+    for (qint64 p = 1; p <= ScreenDevice::kDeckLinkPorts; ++p) items.push_back({QStringLiteral("SDI %1").arg(p), p});
     return items;
 }
 

@@ -25,11 +25,12 @@ namespace P = PlacementRules;
 
 double placementCentreY(double width, const ScreenSize& size) {
     if (size.width <= 0) return 0.6;
-    return 0.6 + (double(size.height) * width / double(size.width)) / 2;
+    return 0.6 + width * (double(size.height) / double(size.width)) / 2;
 }
 
 double placementHeight(double width, const ScreenSize& size) {
-    return size.width <= 0 ? 0.0 : width * double(size.height) / double(size.width);
+    // The canvas's shape first: a huge width times the height would overflow before the division.
+    return size.width <= 0 ? 0.0 : width * (double(size.height) / double(size.width));
 }
 
 bool placementSetting(const SettingsStore& settings, const QString& key) {
