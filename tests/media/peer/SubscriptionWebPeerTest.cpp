@@ -406,7 +406,13 @@ TEST_F(SubscriptionWebPeer, SiteRequestsCarryTheSignInInThePageAndOnlyMatchingCo
     EXPECT_TRUE(awayHead.contains("Version/18.0 Safari/605.1.15")) << awayHead.toStdString();
     EXPECT_EQ(webRun(tab.page(), QStringLiteral("typeof window.__lumoraFetcher"), QWebEngineScript::ApplicationWorld).toString(),
               QStringLiteral("object"));
+    // The console is heard at all: an error of the console's own world reaches it.
+    webRun(tab.page(), QStringLiteral("console.error('lumora probe'); 1"), QWebEngineScript::ApplicationWorld);
+    test::runEventsUntil([] {
+        return std::any_of(pageConsole().begin(), pageConsole().end(), [](const QString& m) { return m.contains("lumora probe"); });
+    }, 5000);
     qInstallMessageHandler(before);
+    EXPECT_TRUE(std::any_of(pageConsole().begin(), pageConsole().end(), [](const QString& m) { return m.contains("lumora probe"); }));
     for (const QString& m : pageConsole()) EXPECT_FALSE(m.contains(QStringLiteral("execCallbacks"))) << m.toStdString();
     site.site.received.clear();
   }
