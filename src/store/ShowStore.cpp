@@ -78,8 +78,10 @@ ShowStore::ShowStore(Options options, Environment environment, QObject* parent)
         mediaFolder_ = *options.mediaFolder;
     else if (fileURL_)
         mediaFolder_ = QFileInfo(*fileURL_).absolutePath() + QStringLiteral("/Media");
-    else
+    else {
         mediaFolder_ = QDir::tempPath() + QStringLiteral("/Lumora-media-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        ownsMediaFolder_ = true;
+    }
     if (options.library) {
         library_ = std::move(options.library);
     } else {
@@ -133,6 +135,7 @@ ShowStore::~ShowStore() {
     writer.reset();
     // The engine reads the uptime clock the store may own: it goes first.
     engine_.reset();
+    if (ownsMediaFolder_) QDir(mediaFolder_).removeRecursively();
 }
 
 ShowFile& ShowStore::mutableShow() {

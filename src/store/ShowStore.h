@@ -1317,6 +1317,9 @@ private:
     MediaDrawer drawer_;
     std::optional<QString> fileURL_;
     QString mediaFolder_;
+    // A show without a file keeps its media in a folder of its own under the temporary folder,
+    // which goes with the store.
+    bool ownsMediaFolder_ = false;
     std::weak_ptr<ScreensVistrelReporting> vistrelReporter;
     StoreTaskHandle preloadTask;
     std::set<QString> followingMedia;

@@ -58,6 +58,14 @@ TEST(ShowStoreLoading, WithoutAShowFileNothingIsReadAndTheSettingsOfAShowDoNotAp
     s.scheduleSave();
     EXPECT_EQ(s.saveTask(), nullptr);
     EXPECT_EQ(h.tasks.pending(), 0u);
+    // Its media folder is its own, and goes with it.
+    const QString media = s.mediaFolder();
+    ASSERT_TRUE(QDir().mkpath(media + "/Thumbnails"));
+    QFile picture(media + "/a.jpg");
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    h.store.reset();
+    EXPECT_FALSE(QFileInfo::exists(media));
 }
 
 TEST(ShowStoreLoading, ReadsTheUserDefaultsOfAShowAndStartsFromTheFileAndTheEngineGetsRigAndLook) {
