@@ -226,8 +226,8 @@ const QStringList& fixedLines() {
                        "never has the arrows, Return, Esc, Tab or Backspace; and Shift with a key walking could "
                        "have is walking’s, never the stage’s."),
         QStringLiteral("The sheets keep their own keys: Return, Esc, and in Paste Attribute the arrows and a "
-                       "part’s letter. In Draw the Room, Shift keeps walls straight and Alt-click takes a corner "
-                       "out."),
+                       "part’s letter. In Draw the Room, Shift keeps walls straight, and a right-click or Delete "
+                       "over a corner takes it out."),
     };
     return lines;
 }

@@ -176,13 +176,13 @@ TEST(RoomDrawing, HelpTexts) {
         {"stage past the walls", &outside, plain,
          "The stage reaches past the room’s walls — drag its corners in, or Next to keep it."},
         {"stage closed", &closedDeck, plain,
-         "The stage, inside the room. Drag a corner to move it, click an edge to add a corner, Alt-click a corner to "
+         "The stage, inside the room. Drag a corner to move it, click an edge to add a corner, right-click a corner to "
          "take it out."},
         {"stage open", &openDeck, plain,
          "Now the stage: click its corners in turn, then the first one again to close it."},
         {"room closed", &closedRoom, plain,
-         "From above, stage end at the top. Drag a corner to move it, click a wall to add a corner, Alt-click a corner "
-         "to take it out. Shift keeps walls straight."},
+         "From above, stage end at the top. Drag a corner to move it, click a wall to add a corner, right-click a "
+         "corner to take it out. Shift keeps walls straight."},
         {"room open, with keys", &openRoom, keys,
          "Click each corner of the room in turn, then the first one again to close it (or press Return). Delete takes "
          "back the last corner; Shift keeps walls straight."},

@@ -117,12 +117,12 @@ QString RoomDrawing::helpText(const HelpContext& c) const {
             return QStringLiteral("The stage reaches past the room’s walls — drag its corners in, or Next to keep it.");
         if (outlines.deck.closed)
             return QStringLiteral("The stage, inside the room. Drag a corner to move it, click an edge to add a "
-                                  "corner, Alt-click a corner to take it out.");
+                                  "corner, right-click a corner to take it out.");
         return QStringLiteral("Now the stage: click its corners in turn, then the first one again to close it.");
     }
     if (outlines.room.closed)
         return QStringLiteral("From above, stage end at the top. Drag a corner to move it, click a wall to add a "
-                              "corner, Alt-click a corner to take it out. Shift keeps walls straight.");
+                              "corner, right-click a corner to take it out. Shift keeps walls straight.");
     QString text = QStringLiteral("Click each corner of the room in turn, then the first one again to close it");
     if (c.closeKey) text += QStringLiteral(" (or press ") + *c.closeKey + QLatin1Char(')');
     text += QLatin1Char('.');

@@ -1,5 +1,8 @@
 #include "ui/room/PlanCanvas.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+
 #include <algorithm>
 #include <variant>
 
@@ -444,6 +447,12 @@ void PlanCanvas::keyPressEvent(QKeyEvent* e) {
         shift = true;
         update();
     }
+    // Delete over a corner takes that corner out; elsewhere the key is the drawing's own.
+    if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier && hover && !pressing)
+        if (const std::optional<int> corner = cornerAt(*hover)) {
+            removeCorner(*corner);
+            return;
+        }
     const std::optional<KeyCombo> combo = KeyCombo::fromEvent(e);
     const DrawingSettings a = aids();
     const std::optional<MirrorLine> mirror = a.mirrors ? std::optional(a.line) : std::nullopt;
@@ -452,6 +461,35 @@ void PlanCanvas::keyPressEvent(QKeyEvent* e) {
         return;
     }
     edited();
+}
+
+std::optional<int> PlanCanvas::cornerAt(QPointF at) const {
+    const PlanMap m = map();
+    const PlanShape::Press press = drawing->current().press(m.plan(at), m.metres(planGrabPoints), true);
+    if (const auto* remove = std::get_if<PlanShape::Remove>(&press)) return remove->corner;
+    return std::nullopt;
+}
+
+void PlanCanvas::removeCorner(int corner) {
+    MirroredOutline::PlanPress pp;
+    pp.what = MirroredOutline::PlanPress::What::remove;
+    pp.corner = corner;
+    const DrawingSettings a = aids();
+    MirroredOutline::finishPress(drawing->current(), pp, a.mirrors, a.line, [this] { drawing->record(); });
+    edited();
+}
+
+std::unique_ptr<QMenu> PlanCanvas::cornerMenu(QPointF at) {
+    const std::optional<int> corner = cornerAt(at);
+    if (!corner || pressing) return nullptr;
+    auto menu = std::make_unique<QMenu>(this);
+    QAction* remove = menu->addAction(QStringLiteral("Remove Corner"), this, [this, c = *corner] { removeCorner(c); });
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    return menu;
+}
+
+void PlanCanvas::contextMenuEvent(QContextMenuEvent* e) {
+    if (std::unique_ptr<QMenu> menu = cornerMenu(e->pos())) menu->exec(e->globalPos());
 }
 
 void PlanCanvas::keyReleaseEvent(QKeyEvent* e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include "ui/room/PlanCanvasMarks.h"
 #include "ui/stage/view/DrawingAids.h"
 
+class QMenu;
 class QNativeGestureEvent;
 
 namespace lumora {
@@ -23,7 +25,8 @@ class ShowStore;
 
 // The plan the wizard draws on: the current step's outline over the other one and the traced
 // picture, with the grid, the mirror line and live measuring marks. A press adds, closes, moves,
-// inserts or (with Alt) removes a corner, snapped by the drawing aids; the room-drawing keys close
+// inserts or (with Alt) removes a corner; a right-click on a corner offers Remove Corner, and Delete
+// takes out the corner under the pointer (window managers move windows on Alt+drag), snapped by the drawing aids; the room-drawing keys close
 // the outline or take back its last corner. Each gesture or key records once before its first change.
 // With Move & Size on and a picture traced, drags and pinches move and size the picture instead.
 class PlanCanvas : public QWidget {
@@ -36,6 +39,8 @@ public:
     PlanMap map() const;
     DrawingSettings aids() const;
     void setUnits(LengthUnit u);
+    // The corner's menu at a point of the canvas; none off a corner.
+    std::unique_ptr<QMenu> cornerMenu(QPointF at);
 
 protected:
     bool event(QEvent*) override;
@@ -46,6 +51,7 @@ protected:
     void leaveEvent(QEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
 
 private:
     std::optional<TracingImage> trace() const;
@@ -54,6 +60,9 @@ private:
     void pinch(QNativeGestureEvent* e);
     void paintTrace(QPainter& p, const PlanMap& m, const TracingImage& t) const;
     void edited();
+    // The corner of the current outline under a canvas point, and taking one out (with its mirror twin).
+    std::optional<int> cornerAt(QPointF at) const;
+    void removeCorner(int corner);
 
     RoomDrawing* drawing;
     ShowStore* store;

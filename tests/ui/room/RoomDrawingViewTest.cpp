@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTest>
 
 #include "model/geometry/PlanMap.h"
@@ -121,6 +122,36 @@ TEST(RoomDrawingView, GesturesOnTheRoomStep) {
         }
         EXPECT_EQ(steps, c.undoSteps);
     }
+}
+
+// Window managers move windows on Alt+drag: a right-click's Remove Corner and Delete over a corner
+// take it out, each one undo step; off a corner there is no menu and Delete is the drawing's own.
+TEST(RoomDrawingView, ARightClickOrDeleteTakesACornerOut) {
+    RoomViewRig rig;
+    rig.button("roomClear")->click();
+    for (const RoomGesture& g : {roomClick(-6, 0), roomClick(6, 0), roomClick(0, 12), roomKey(Qt::Key_Return), roomClick(0, 0)})
+        playRoomGesture(rig, g);
+    const RoomDrawing& d = rig.view->drawing();
+    ASSERT_EQ(d.room().points.size(), 4u);
+    EXPECT_FALSE(rig.canvas()->cornerMenu(rig.at(3, 6))) << "off a corner";
+    std::unique_ptr<QMenu> menu = rig.canvas()->cornerMenu(rig.at(0, 0));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Remove Corner");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(d.room().points.size(), 3u);
+    EXPECT_TRUE(d.room().closed);
+
+    playRoomGesture(rig, roomClick(0, 0));
+    ASSERT_EQ(d.room().points.size(), 4u);
+    const QPointF over(rig.at(0, 12));
+    QMouseEvent move(QEvent::MouseMove, over, rig.canvas()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rig.canvas(), &move);
+    QTest::keyClick(rig.canvas(), Qt::Key_Delete);
+    EXPECT_EQ(d.room().points.size(), 3u);
+    EXPECT_EQ(std::count(d.room().points.begin(), d.room().points.end(), PlanPoint{0, 12}), 0) << "the corner under the pointer";
+    rig.button("roomUndo")->click();
+    EXPECT_EQ(d.room().points.size(), 4u) << "one step";
 }
 
 TEST(RoomDrawingView, ShiftKeepsWallsStraight) {
