@@ -1,5 +1,7 @@
 #include "media/index/WordNetEmbedder.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -65,16 +67,31 @@ bool isPos(char c) { return c == 'n' || c == 'v' || c == 'a' || c == 's' || c ==
 // Satellite adjectives live in the adjective files.
 char filePos(char c) { return c == 's' ? 'a' : c; }
 
-void readLines(const QString& path, const std::function<void(QByteArrayView)>& each) {
+// Calls `each` with every line of the file, reading it a block at a time so that a stop is seen
+// within milliseconds; false when `stop` came before the end.
+bool readLines(const QString& path, const std::atomic<bool>& stop, const std::function<void(QByteArrayView)>& each) {
+    constexpr qint64 block = 256 * 1024;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray all = f.readAll();
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0) end = all.size();
-        each(QByteArrayView(all).sliced(start, end - start));
-        start = end + 1;
+    if (!f.open(QIODevice::ReadOnly)) return !stop;
+    QByteArray pending;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const QByteArray more = f.read(block);
+        const bool atEnd = more.isEmpty();
+        pending += more;
+        qsizetype start = 0;
+        for (;;) {
+            qsizetype end = pending.indexOf('\n', start);
+            if (end < 0) {
+                if (!atEnd || start >= pending.size()) break;
+                end = pending.size();
+            }
+            if (stop.load(std::memory_order_relaxed)) return false;
+            each(QByteArrayView(pending).sliced(start, end - start));
+            start = end + 1;
+        }
+        if (atEnd) return true;
+        pending.remove(0, start);
     }
 }
 
@@ -146,7 +163,7 @@ std::optional<WordNetData::ExceptionLine> WordNetData::readExceptionLine(QByteAr
     return out;
 }
 
-WordNetData WordNetData::load(const QString& folder) {
+WordNetData WordNetData::load(const QString& folder, const std::atomic<bool>& stop) {
     WordNetData d;
     const std::pair<char, const char*> parts[] = {{'n', "noun"}, {'v', "verb"}, {'a', "adj"}, {'r', "adv"}};
     for (const auto& part : parts) {
@@ -154,17 +171,21 @@ WordNetData WordNetData::load(const QString& folder) {
         const char pos = part.first;
         const char* name = part.second;
         const QByteArray prefix = QByteArray(1, pos) + ':';
-        readLines(folder + "/index." + name, [&](QByteArrayView line) {
+        d.stopped = !readLines(folder + "/index." + name, stop, [&](QByteArrayView line) {
             if (auto l = readIndexLine(line, pos)) d.senses.insert(prefix + l->lemma, std::move(l->senses));
-        });
-        readLines(folder + "/data." + name, [&](QByteArrayView line) {
+        }) || !readLines(folder + "/data." + name, stop, [&](QByteArrayView line) {
             if (auto l = readDataLine(line, pos)) d.hypernyms.emplace(l->synset, std::move(l->hypernyms));
-        });
-        readLines(folder + "/" + name + ".exc", [&](QByteArrayView line) {
+        }) || !readLines(folder + "/" + name + ".exc", stop, [&](QByteArrayView line) {
             if (auto l = readExceptionLine(line)) d.exceptions.insert(prefix + l->inflected, std::move(l->bases));
         });
+        if (d.stopped) break;
     }
     return d;
+}
+
+WordNetData WordNetData::load(const QString& folder) {
+    const std::atomic<bool> never{false};
+    return load(folder, never);
 }
 
 std::vector<std::pair<char, QByteArray>> WordNetData::baseForms(const QByteArray& word) const {
@@ -187,12 +208,25 @@ std::vector<std::pair<char, QByteArray>> WordNetData::baseForms(const QByteArray
     return out;
 }
 
-WordNetEmbedder::WordNetEmbedder(const QString& folder) {
-    loading = std::async(std::launch::async, [folder] { return std::make_shared<const WordNetData>(WordNetData::load(folder)); }).share();
+WordNetEmbedder::WordNetEmbedder(const QString& folder, std::function<void(const WordNetData&)> loaded) {
+    loading = std::async(std::launch::async, [this, folder, loaded = std::move(loaded)] {
+                  auto d = std::make_shared<const WordNetData>(WordNetData::load(folder, stopping));
+                  if (loaded) loaded(*d);
+                  return d;
+              }).share();
 }
 
 WordNetEmbedder::~WordNetEmbedder() {
+    // A quit soon after start must not wait for the rest of the files.
+    stopping = true;
     if (loading.valid()) loading.wait();
+}
+
+bool WordNetEmbedder::ready(const std::function<bool()>& stop) const {
+    using namespace std::chrono_literals;
+    while (loading.wait_for(10ms) != std::future_status::ready)
+        if (stop && stop()) return false;
+    return true;
 }
 
 const WordNetData& WordNetEmbedder::data() const { return *loading.get(); }
