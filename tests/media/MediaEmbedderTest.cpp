@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -91,11 +93,13 @@ TEST(WordNetData, ReadsEveryLineOfFilesLongerThanOneBlockAndStopsWhenTold) {
     ASSERT_GT(index.size(), 3 * 256 * 1024);
     const WordNetData all = WordNetData::load(dir.path());
     EXPECT_FALSE(all.stopped);
-    EXPECT_EQ(all.senses.size(), lines);
+    EXPECT_EQ(all.senses.size(), size_t(lines));
     int whole = 0;
-    for (int i = 0; i < lines; ++i)
-        whole += all.senses.value("n:lemma" + QByteArray::number(i)) ==
-                 std::vector<WordNetData::Synset>{WordNetData::synset('n', quint32(10000000 + i)), WordNetData::synset('n', quint32(20000000 + i))};
+    for (int i = 0; i < lines; ++i) {
+        const auto* senses = all.sensesOf('n', "lemma" + QByteArray::number(i));
+        whole += senses && std::ranges::equal(*senses, std::vector<WordNetData::Synset>{WordNetData::synset('n', quint32(10000000 + i)),
+                                                                                        WordNetData::synset('n', quint32(20000000 + i))});
+    }
     EXPECT_EQ(whole, lines);
     const std::atomic<bool> stop{true};
     const WordNetData none = WordNetData::load(dir.path(), stop);
@@ -107,7 +111,7 @@ TEST(WordNetEmbedder, ItsEndStopsItsLoadPartWay) {
     ASSERT_TRUE(QFile::exists("/usr/share/wordnet/data.noun")) << "wordnet-base is not installed";
     // The load takes about a second; the embedder goes at once, as at a quit soon after start.
     std::optional<bool> stopped;
-    qsizetype senses = -1;
+    size_t senses = 0;
     {
         const WordNetEmbedder embedder(QString::fromLatin1(WordNetEmbedder::defaultFolder), [&](const WordNetData& d) {
             stopped = d.stopped;
@@ -118,7 +122,7 @@ TEST(WordNetEmbedder, ItsEndStopsItsLoadPartWay) {
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(*stopped);
     // index.noun alone holds some 117,000 lemmas.
-    EXPECT_LT(senses, 117000);
+    EXPECT_LT(senses, 117000u);
 }
 
 TEST(MediaVectors, MeansUnitsAndBytes) {

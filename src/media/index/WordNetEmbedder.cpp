@@ -63,6 +63,14 @@ std::optional<quint32> offsetOf(QByteArrayView text) {
     return quint32(v);
 }
 
+// "n:sea": a part of speech and a word, the key of the senses and the exceptions.
+std::pmr::string keyOf(char pos, QByteArrayView word) {
+    std::pmr::string key(1, pos);
+    key += ':';
+    key.append(word.data(), size_t(word.size()));
+    return key;
+}
+
 bool isPos(char c) { return c == 'n' || c == 'v' || c == 'a' || c == 's' || c == 'r'; }
 // Satellite adjectives live in the adjective files.
 char filePos(char c) { return c == 's' ? 'a' : c; }
@@ -170,13 +178,18 @@ WordNetData WordNetData::load(const QString& folder, const std::atomic<bool>& st
         // Plain names: lambdas cannot capture structured bindings before C++20's later compilers.
         const char pos = part.first;
         const char* name = part.second;
-        const QByteArray prefix = QByteArray(1, pos) + ':';
         d.stopped = !readLines(folder + "/index." + name, stop, [&](QByteArrayView line) {
-            if (auto l = readIndexLine(line, pos)) d.senses.insert(prefix + l->lemma, std::move(l->senses));
+            if (auto l = readIndexLine(line, pos))
+                d.senses.insert_or_assign(keyOf(pos, l->lemma), std::pmr::vector<Synset>(l->senses.begin(), l->senses.end()));
         }) || !readLines(folder + "/data." + name, stop, [&](QByteArrayView line) {
-            if (auto l = readDataLine(line, pos)) d.hypernyms.emplace(l->synset, std::move(l->hypernyms));
+            if (auto l = readDataLine(line, pos))
+                d.hypernyms.emplace(l->synset, std::pmr::vector<Synset>(l->hypernyms.begin(), l->hypernyms.end()));
         }) || !readLines(folder + "/" + name + ".exc", stop, [&](QByteArrayView line) {
-            if (auto l = readExceptionLine(line)) d.exceptions.insert(prefix + l->inflected, std::move(l->bases));
+            if (auto l = readExceptionLine(line)) {
+                std::pmr::vector<std::pmr::string> bases;
+                for (const QByteArray& b : l->bases) bases.emplace_back(b.constData(), size_t(b.size()));
+                d.exceptions.insert_or_assign(keyOf(pos, l->inflected), std::move(bases));
+            }
         });
         if (d.stopped) break;
     }
@@ -188,19 +201,24 @@ WordNetData WordNetData::load(const QString& folder) {
     return load(folder, never);
 }
 
+const std::pmr::vector<WordNetData::Synset>* WordNetData::sensesOf(char pos, QByteArrayView lemma) const {
+    const auto found = senses.find(keyOf(pos, lemma));
+    return found == senses.end() ? nullptr : &found->second;
+}
+
 std::vector<std::pair<char, QByteArray>> WordNetData::baseForms(const QByteArray& word) const {
     std::vector<std::pair<char, QByteArray>> out;
     const auto add = [&](char pos, const QByteArray& base) {
-        if (!senses.contains(QByteArray(1, pos) + ':' + base)) return;
+        if (!sensesOf(pos, base)) return;
         for (const auto& [p, b] : out)
             if (p == pos && b == base) return;
         out.emplace_back(pos, base);
     };
     for (const char pos : {'n', 'v', 'a', 'r'}) {
         add(pos, word);
-        const auto exception = exceptions.constFind(QByteArray(1, pos) + ':' + word);
-        if (exception != exceptions.cend())
-            for (const QByteArray& base : *exception) add(pos, base);
+        const auto exception = exceptions.find(keyOf(pos, word));
+        if (exception != exceptions.end())
+            for (const std::pmr::string& base : exception->second) add(pos, QByteArray(base.data(), qsizetype(base.size())));
         for (const auto& [ending, replacement] : endings().at(pos))
             if (word.endsWith(ending) && word.size() > qsizetype(std::strlen(ending)))
                 add(pos, word.first(word.size() - qsizetype(std::strlen(ending))) + replacement);
@@ -240,10 +258,11 @@ MediaVector WordNetEmbedder::wordVector(const QString& word) const {
     // Each synset once, at the most it weighs for this word.
     std::unordered_map<WordNetData::Synset, double> weights;
     for (const auto& [pos, base] : d.baseForms(utf8)) {
-        const auto& senses = d.senses.value(QByteArray(1, pos) + ':' + base);
+        const std::pmr::vector<WordNetData::Synset>* senses = d.sensesOf(pos, base);
+        if (!senses) continue;
         double senseWeight = 1;
-        for (size_t i = 0; i < senses.size() && int(i) < mostSenses; ++i, senseWeight *= senseFalloff) {
-            std::vector<WordNetData::Synset> level{senses[i]};
+        for (size_t i = 0; i < senses->size() && int(i) < mostSenses; ++i, senseWeight *= senseFalloff) {
+            std::vector<WordNetData::Synset> level{(*senses)[i]};
             double weight = senseWeight;
             for (int depth = 0; depth <= deepest && !level.empty(); ++depth, weight *= depthFalloff) {
                 std::vector<WordNetData::Synset> up;

@@ -4,12 +4,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <memory_resource>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include "media/index/MediaEmbedder.h"
@@ -43,6 +44,10 @@ public:
     };
     static std::optional<ExceptionLine> readExceptionLine(QByteArrayView line);
 
+    WordNetData() = default;
+    WordNetData(WordNetData&&) = default;
+    WordNetData& operator=(WordNetData&&) = delete;
+
     // Reads the folder's files; a missing or unreadable file leaves that part of speech out. Once
     // `stop` is set it gives up within a line and says so in `stopped`.
     static WordNetData load(const QString& folder, const std::atomic<bool>& stop);
@@ -52,9 +57,18 @@ public:
     // The base forms WordNet knows for a word: itself, its exceptions, then its regular endings.
     std::vector<std::pair<char, QByteArray>> baseForms(const QByteArray& word) const;
 
-    QHash<QByteArray, std::vector<Synset>> senses;          // "n:sea" → synsets in sense order
-    std::unordered_map<Synset, std::vector<Synset>> hypernyms;
-    QHash<QByteArray, std::vector<QByteArray>> exceptions;  // "n:geese" → "goose"
+    // A lemma's synsets in sense order; none when WordNet lacks it.
+    const std::pmr::vector<Synset>* sensesOf(char pos, QByteArrayView lemma) const;
+
+private:
+    // The half a million small pieces below live in one arena, let go of at once: one by one they
+    // took a fifth of a second at every quit.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena = std::make_unique<std::pmr::monotonic_buffer_resource>(1 << 20);
+
+public:
+    std::pmr::unordered_map<std::pmr::string, std::pmr::vector<Synset>> senses{arena.get()};  // "n:sea" → synsets
+    std::pmr::unordered_map<Synset, std::pmr::vector<Synset>> hypernyms{arena.get()};
+    std::pmr::unordered_map<std::pmr::string, std::pmr::vector<std::pmr::string>> exceptions{arena.get()};  // "n:geese" → "goose"
     bool stopped = false;  // the load gave up before the end: what is here is partial
 };
 
