@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "media/index/WordNetEmbedder.h"
 
@@ -75,6 +78,51 @@ TEST(WordNetData, ReadsItsLinesAndRefusesDamagedOnes) {
     const auto exception = WordNetData::readExceptionLine("geese goose");
     ASSERT_TRUE(exception);
     EXPECT_EQ(exception->bases, std::vector<QByteArray>{"goose"});
+}
+
+TEST(WordNetData, ReadsEveryLineOfFilesLongerThanOneBlockAndStopsWhenTold) {
+    // Lines of ~40 bytes cross the reader's block edges; the last line has no line break.
+    QTemporaryDir dir;
+    QFile index(dir.path() + "/index.noun");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    constexpr int lines = 20000;
+    for (int i = 0; i < lines; ++i)
+        index.write(QByteArray("lemma") + QByteArray::number(i) + " n 2 1 @ 2 1 " + QByteArray::number(10000000 + i) + " " +
+                    QByteArray::number(20000000 + i) + (i + 1 < lines ? "\n" : ""));
+    index.close();
+    ASSERT_GT(index.size(), 3 * 256 * 1024);
+    const WordNetData all = WordNetData::load(dir.path());
+    EXPECT_FALSE(all.stopped);
+    EXPECT_EQ(all.senses.size(), size_t(lines));
+    int whole = 0;
+    for (int i = 0; i < lines; ++i) {
+        const auto* senses = all.sensesOf('n', "lemma" + QByteArray::number(i));
+        whole += senses && std::ranges::equal(*senses, std::vector<WordNetData::Synset>{WordNetData::synset('n', quint32(10000000 + i)),
+                                                                                        WordNetData::synset('n', quint32(20000000 + i))});
+    }
+    EXPECT_EQ(whole, lines);
+    const std::atomic<bool> stop{true};
+    const WordNetData none = WordNetData::load(dir.path(), stop);
+    EXPECT_TRUE(none.stopped);
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(WordNetEmbedder, ItsEndStopsItsLoadPartWay) {
+    ASSERT_TRUE(QFile::exists("/usr/share/wordnet/data.noun")) << "wordnet-base is not installed";
+    // The load takes about a second; the embedder goes at once, as at a quit soon after start.
+    std::optional<bool> stopped;
+    size_t senses = 0;
+    {
+        const WordNetEmbedder embedder(QString::fromLatin1(WordNetEmbedder::defaultFolder), [&](const WordNetData& d) {
+            stopped = d.stopped;
+            senses = d.senses.size();
+        });
+    }
+    // The end waited for the loading thread, so what it saw is here.
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(*stopped);
+    // index.noun alone holds some 117,000 lemmas.
+    EXPECT_LT(senses, 117000u);
 }
 
 TEST(MediaVectors, MeansUnitsAndBytes) {

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <future>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,25 @@ public:
     }
 };
 
+// A model that is still loading when the run reaches its embeddings: the run is cancelled then,
+// as at a quit, and `ready` gives up only when the run says so.
+class LoadingEmbedder : public WordCountEmbedder {
+public:
+    std::function<void()> onWait;
+    bool ready(const std::function<bool()>& stop) const override {
+        ++waits;
+        if (onWait) onWait();
+        while (!stop()) std::this_thread::yield();
+        return false;
+    }
+    std::optional<MediaVector> vector(const QString& text) const override {
+        ++asked;
+        return WordCountEmbedder::vector(text);
+    }
+    mutable std::atomic<int> waits{0};
+    mutable std::atomic<int> asked{0};
+};
+
 QImage picture(QColor colour) {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
@@ -60,6 +80,7 @@ struct Library {
     QString index;
     std::shared_ptr<CountingOpener> opener = std::make_shared<CountingOpener>();
     std::shared_ptr<const MediaLabeller> labeller = std::make_shared<FixedLabeller>();
+    std::shared_ptr<const MediaEmbedder> embedder = std::make_shared<WordCountEmbedder>();
     std::unique_ptr<MediaIndexer> indexer;
 
     Library() : media(dir.path() + "/media"), index(dir.path() + "/MediaIndex") {
@@ -69,8 +90,8 @@ struct Library {
     void open() {
         indexer.reset();
         indexer = std::make_unique<MediaIndexer>(
-            index, MediaIndexer::Sources{std::make_shared<FolderMediaSource>("folder-1", std::nullopt, QStringList{media})},
-            std::make_shared<WordCountEmbedder>(), labeller, MediaIndexOptions{2, {}}, true, opener);
+            index, MediaIndexer::Sources{std::make_shared<FolderMediaSource>("folder-1", std::nullopt, QStringList{media})}, embedder,
+            labeller, MediaIndexOptions{2, {}}, true, opener);
     }
     void addPicture(const QString& name, QColor colour) const { ASSERT_TRUE(picture(colour).save(media + "/" + name, "PNG")); }
     MediaIndexReport run(std::optional<QStringList> paths = std::nullopt) {
@@ -312,6 +333,27 @@ TEST(MediaIndexer, ItsEndCancelsAndWaitsForItsRuns) {
     lib.indexer.reset();  // would use freed memory if a run outlived it
     for (const MediaIndexRun& r : runs) EXPECT_TRUE(r.isFinished());
     EXPECT_EQ(sqliteAnswer(lib.db(), "PRAGMA integrity_check"), "ok");
+}
+
+TEST(MediaIndexer, ACancelWhileTheEmbedderStillLoadsEndsTheRun) {
+    Library lib;
+    const auto loading = std::make_shared<LoadingEmbedder>();
+    lib.embedder = loading;
+    lib.open();
+    for (int i = 0; i < 3; ++i) lib.addPicture(QString("p%1.png").arg(i), QColor::fromHsv(i * 90, 200, 200));
+    std::promise<MediaIndexRun> handle;
+    std::shared_future<MediaIndexRun> known = handle.get_future().share();
+    loading->onWait = [known] { known.get().cancel(); };
+    const MediaIndexRun run = lib.indexer->start();
+    handle.set_value(run);
+    const MediaIndexReport r = run.wait();
+    EXPECT_EQ(loading->waits, 1);
+    EXPECT_EQ(loading->asked, 0);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.embedded, 0);
+    // What was described is kept; the embeddings are left for the next run.
+    EXPECT_EQ(lib.indexer->store().count(), 3);
+    EXPECT_EQ(lib.indexer->store().pendingEmbeddings("count-1").size(), 3u);
 }
 
 TEST(MediaIndexer, AKillMidRunLeavesAnIndexTheNextRunCompletes) {

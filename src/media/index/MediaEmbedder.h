@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -21,6 +22,12 @@ public:
     virtual QString version() const = 0;
     // None when the text gives none. Not scaled to unit length.
     virtual std::optional<MediaVector> vector(const QString& text) const = 0;
+    // Waits until `vector` answers without waiting for a model that is still loading; false when
+    // `stop` said to give up first (checked every few milliseconds).
+    virtual bool ready(const std::function<bool()>& stop) const {
+        (void)stop;
+        return true;
+    }
 };
 
 // No model: no vectors.

@@ -609,8 +609,10 @@ MediaIndexReport MediaIndexer::run(const std::shared_ptr<MediaIndexRun::State>& 
         const int embedTotal = int(pending.size());
         tell(MediaIndexProgress::Phase::embedding, 0, embedTotal);
         int embedDone = 0;
+        // A model still loading is waited for only until the run is cancelled.
+        const bool canEmbed = pending.empty() || embedder->ready([&] { return cancelled.load(); });
         for (const auto& item : pending) {
-            if (cancelled) break;
+            if (cancelled || !canEmbed) break;
             std::optional<MediaVector> vector;
             if (const auto made = embedder->vector(item.passage)) vector = unitVector(*made);
             indexStore->storeEmbedding(item.sha256, vector, version, item.passageHash);

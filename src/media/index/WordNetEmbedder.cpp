@@ -1,5 +1,7 @@
 #include "media/index/WordNetEmbedder.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -61,20 +63,43 @@ std::optional<quint32> offsetOf(QByteArrayView text) {
     return quint32(v);
 }
 
+// "n:sea": a part of speech and a word, the key of the senses and the exceptions.
+std::pmr::string keyOf(char pos, QByteArrayView word) {
+    std::pmr::string key(1, pos);
+    key += ':';
+    key.append(word.data(), size_t(word.size()));
+    return key;
+}
+
 bool isPos(char c) { return c == 'n' || c == 'v' || c == 'a' || c == 's' || c == 'r'; }
 // Satellite adjectives live in the adjective files.
 char filePos(char c) { return c == 's' ? 'a' : c; }
 
-void readLines(const QString& path, const std::function<void(QByteArrayView)>& each) {
+// Calls `each` with every line of the file, reading it a block at a time so that a stop is seen
+// within milliseconds; false when `stop` came before the end.
+bool readLines(const QString& path, const std::atomic<bool>& stop, const std::function<void(QByteArrayView)>& each) {
+    constexpr qint64 block = 256 * 1024;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return;
-    const QByteArray all = f.readAll();
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0) end = all.size();
-        each(QByteArrayView(all).sliced(start, end - start));
-        start = end + 1;
+    if (!f.open(QIODevice::ReadOnly)) return !stop;
+    QByteArray pending;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const QByteArray more = f.read(block);
+        const bool atEnd = more.isEmpty();
+        pending += more;
+        qsizetype start = 0;
+        for (;;) {
+            qsizetype end = pending.indexOf('\n', start);
+            if (end < 0) {
+                if (!atEnd || start >= pending.size()) break;
+                end = pending.size();
+            }
+            if (stop.load(std::memory_order_relaxed)) return false;
+            each(QByteArrayView(pending).sliced(start, end - start));
+            start = end + 1;
+        }
+        if (atEnd) return true;
+        pending.remove(0, start);
     }
 }
 
@@ -146,40 +171,54 @@ std::optional<WordNetData::ExceptionLine> WordNetData::readExceptionLine(QByteAr
     return out;
 }
 
-WordNetData WordNetData::load(const QString& folder) {
+WordNetData WordNetData::load(const QString& folder, const std::atomic<bool>& stop) {
     WordNetData d;
     const std::pair<char, const char*> parts[] = {{'n', "noun"}, {'v', "verb"}, {'a', "adj"}, {'r', "adv"}};
     for (const auto& part : parts) {
         // Plain names: lambdas cannot capture structured bindings before C++20's later compilers.
         const char pos = part.first;
         const char* name = part.second;
-        const QByteArray prefix = QByteArray(1, pos) + ':';
-        readLines(folder + "/index." + name, [&](QByteArrayView line) {
-            if (auto l = readIndexLine(line, pos)) d.senses.insert(prefix + l->lemma, std::move(l->senses));
+        d.stopped = !readLines(folder + "/index." + name, stop, [&](QByteArrayView line) {
+            if (auto l = readIndexLine(line, pos))
+                d.senses.insert_or_assign(keyOf(pos, l->lemma), std::pmr::vector<Synset>(l->senses.begin(), l->senses.end()));
+        }) || !readLines(folder + "/data." + name, stop, [&](QByteArrayView line) {
+            if (auto l = readDataLine(line, pos))
+                d.hypernyms.emplace(l->synset, std::pmr::vector<Synset>(l->hypernyms.begin(), l->hypernyms.end()));
+        }) || !readLines(folder + "/" + name + ".exc", stop, [&](QByteArrayView line) {
+            if (auto l = readExceptionLine(line)) {
+                std::pmr::vector<std::pmr::string> bases;
+                for (const QByteArray& b : l->bases) bases.emplace_back(b.constData(), size_t(b.size()));
+                d.exceptions.insert_or_assign(keyOf(pos, l->inflected), std::move(bases));
+            }
         });
-        readLines(folder + "/data." + name, [&](QByteArrayView line) {
-            if (auto l = readDataLine(line, pos)) d.hypernyms.emplace(l->synset, std::move(l->hypernyms));
-        });
-        readLines(folder + "/" + name + ".exc", [&](QByteArrayView line) {
-            if (auto l = readExceptionLine(line)) d.exceptions.insert(prefix + l->inflected, std::move(l->bases));
-        });
+        if (d.stopped) break;
     }
     return d;
+}
+
+WordNetData WordNetData::load(const QString& folder) {
+    const std::atomic<bool> never{false};
+    return load(folder, never);
+}
+
+const std::pmr::vector<WordNetData::Synset>* WordNetData::sensesOf(char pos, QByteArrayView lemma) const {
+    const auto found = senses.find(keyOf(pos, lemma));
+    return found == senses.end() ? nullptr : &found->second;
 }
 
 std::vector<std::pair<char, QByteArray>> WordNetData::baseForms(const QByteArray& word) const {
     std::vector<std::pair<char, QByteArray>> out;
     const auto add = [&](char pos, const QByteArray& base) {
-        if (!senses.contains(QByteArray(1, pos) + ':' + base)) return;
+        if (!sensesOf(pos, base)) return;
         for (const auto& [p, b] : out)
             if (p == pos && b == base) return;
         out.emplace_back(pos, base);
     };
     for (const char pos : {'n', 'v', 'a', 'r'}) {
         add(pos, word);
-        const auto exception = exceptions.constFind(QByteArray(1, pos) + ':' + word);
-        if (exception != exceptions.cend())
-            for (const QByteArray& base : *exception) add(pos, base);
+        const auto exception = exceptions.find(keyOf(pos, word));
+        if (exception != exceptions.end())
+            for (const std::pmr::string& base : exception->second) add(pos, QByteArray(base.data(), qsizetype(base.size())));
         for (const auto& [ending, replacement] : endings().at(pos))
             if (word.endsWith(ending) && word.size() > qsizetype(std::strlen(ending)))
                 add(pos, word.first(word.size() - qsizetype(std::strlen(ending))) + replacement);
@@ -187,12 +226,25 @@ std::vector<std::pair<char, QByteArray>> WordNetData::baseForms(const QByteArray
     return out;
 }
 
-WordNetEmbedder::WordNetEmbedder(const QString& folder) {
-    loading = std::async(std::launch::async, [folder] { return std::make_shared<const WordNetData>(WordNetData::load(folder)); }).share();
+WordNetEmbedder::WordNetEmbedder(const QString& folder, std::function<void(const WordNetData&)> loaded) {
+    loading = std::async(std::launch::async, [this, folder, loaded = std::move(loaded)] {
+                  auto d = std::make_shared<const WordNetData>(WordNetData::load(folder, stopping));
+                  if (loaded) loaded(*d);
+                  return d;
+              }).share();
 }
 
 WordNetEmbedder::~WordNetEmbedder() {
+    // A quit soon after start must not wait for the rest of the files.
+    stopping = true;
     if (loading.valid()) loading.wait();
+}
+
+bool WordNetEmbedder::ready(const std::function<bool()>& stop) const {
+    using namespace std::chrono_literals;
+    while (loading.wait_for(10ms) != std::future_status::ready)
+        if (stop && stop()) return false;
+    return true;
 }
 
 const WordNetData& WordNetEmbedder::data() const { return *loading.get(); }
@@ -206,10 +258,11 @@ MediaVector WordNetEmbedder::wordVector(const QString& word) const {
     // Each synset once, at the most it weighs for this word.
     std::unordered_map<WordNetData::Synset, double> weights;
     for (const auto& [pos, base] : d.baseForms(utf8)) {
-        const auto& senses = d.senses.value(QByteArray(1, pos) + ':' + base);
+        const std::pmr::vector<WordNetData::Synset>* senses = d.sensesOf(pos, base);
+        if (!senses) continue;
         double senseWeight = 1;
-        for (size_t i = 0; i < senses.size() && int(i) < mostSenses; ++i, senseWeight *= senseFalloff) {
-            std::vector<WordNetData::Synset> level{senses[i]};
+        for (size_t i = 0; i < senses->size() && int(i) < mostSenses; ++i, senseWeight *= senseFalloff) {
+            std::vector<WordNetData::Synset> level{(*senses)[i]};
             double weight = senseWeight;
             for (int depth = 0; depth <= deepest && !level.empty(); ++depth, weight *= depthFalloff) {
                 std::vector<WordNetData::Synset> up;
