@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,32 @@ TEST(EngineIdle, AWatchIsRungAfterTheNextFrameThatMovesOnly) {
     EXPECT_EQ(rung, 10) << "rung once";
     engine.ringWhenFramesMove(&key, engine.frameMoves() - 1, [&] { ++rung; });
     EXPECT_EQ(rung, 11) << "a watch that saw an older count is rung at once";
+}
+
+// With the timer running: changes and reads from another thread while it idles and wakes, each
+// change shown by the running timer; the thread sanitizer watches the hand-over.
+TEST(EngineIdle, TheRunningTimerTakesEachChangeMadeWhileItIdles) {
+    IdleEngine e;
+    e.h.engine.start(OutputSettings{});
+    for (int i = 1; i <= 20; ++i) {
+        const double level = i / 20.0;
+        LookState look;
+        look.states[e.par.id] = lit(level);
+        e.h.setLook(look, 0, 10);
+        (void)e.h.latest().beats;
+        // Bounded: the frame at the wake shows it, where an idle timer would take half a second.
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        double shown = -1;
+        while (std::chrono::steady_clock::now() < until) {
+            shown = e.h.latest().emissions.at(e.par.id).level;
+            if (std::abs(shown - level) < 0.003) break;  // to a DMX step
+            std::this_thread::yield();
+        }
+        ASSERT_NEAR(shown, level, 0.003) << "change " << i;
+    }
+    EXPECT_GE(e.h.engine.wakes(), 1u);
+    e.h.engine.stop();
+    EXPECT_FALSE(e.h.engine.timerRunning());
 }
 
 // A fire delayed by its own handler waits; a wake makes it fire at once.
