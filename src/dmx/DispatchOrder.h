@@ -26,6 +26,13 @@ public:
     // First fire at `first`, then every `every`.
     void arm(Clock::time_point first, Clock::duration every);
     void disarm() { armed_ = false; }
+    // The next fire waits until `until` (a timer with nothing to do); the interval stays.
+    void delay(Clock::time_point until) { deadline = until; }
+    // The next fire is due at `now` if it was later.
+    void wake(Clock::time_point now) {
+        if (deadline > now) deadline = now;
+    }
+    Clock::time_point nextDeadline() const { return deadline; }
     bool armed() const { return armed_; }
     Clock::duration interval() const { return every_; }
 

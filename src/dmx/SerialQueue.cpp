@@ -92,6 +92,25 @@ void SerialQueue::cancelTimer() {
     order.disarm();
 }
 
+void SerialQueue::delayTimer(Clock::time_point until) {
+    std::lock_guard lock(mutex);
+    if (order.armed()) order.delay(until);
+}
+
+void SerialQueue::wakeTimer() {
+    {
+        std::lock_guard lock(mutex);
+        if (!order.armed()) return;
+        order.wake(Clock::now());
+    }
+    wake.notify_one();
+}
+
+std::optional<SerialQueue::Clock::time_point> SerialQueue::nextFire() const {
+    std::lock_guard lock(mutex);
+    return order.armed() ? std::optional(order.nextDeadline()) : std::nullopt;
+}
+
 bool SerialQueue::timerRunning() const {
     std::lock_guard lock(mutex);
     return order.armed();

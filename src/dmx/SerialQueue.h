@@ -51,6 +51,13 @@ public:
     // No fire starts after this returns; one already running finishes.
     void cancelTimer();
     bool timerRunning() const;
+    // The next fire waits until `until` (then the timer goes on every interval); on the queue's
+    // thread, from the handler, for a timer with nothing to do for a while.
+    void delayTimer(Clock::time_point until);
+    // The next fire is due now if it was later; from any thread. Does nothing while the timer is off.
+    void wakeTimer();
+    // When the next fire is due; none while the timer is off.
+    std::optional<Clock::time_point> nextFire() const;
     std::optional<Clock::duration> timerInterval() const;
     // How many times the timer was armed or rescheduled since the queue was made.
     uint64_t timerSchedules() const;

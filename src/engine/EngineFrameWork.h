@@ -189,6 +189,8 @@ struct LightingEngine::FrameWork {
     // map's entries stay where they are when the map moves), and their keys trade with them.
     Frame building;
     Keys buildingKeys;
+    // What the frame being built is made from; it trades places with the engine's, keeping storage.
+    Inputs inputs;
     Keys latestKeys;
 
     // The steps of a frame, in the order the tick takes them. Those taking the engine run with its

@@ -46,7 +46,7 @@ LightingEngine::~LightingEngine() {
 void LightingEngine::start(const OutputSettings& settings) {
     applyOutputSettings(settings);
     if (queue_.timerRunning()) return;
-    queue_.startTimer(frameInterval(frameRate_), [this] { tick(uptime.uptime()); });
+    queue_.startTimer(frameInterval(frameRate_), [this] { timerFrame(); });
 }
 
 void LightingEngine::applyOutputSettings(const OutputSettings& settings) {
@@ -60,6 +60,8 @@ void LightingEngine::applyOutputSettings(const OutputSettings& settings) {
 }
 
 void LightingEngine::takeOutputSettings(const OutputSettings& settings) {
+    // Output switched on sends its first frame now, not when an idle timer next fires.
+    queue_.wakeTimer();
     // The frame rate is the timer's alone: a change of it reopens no socket and rejoins no group.
     if (outputInForce_ && !outputStopped_) {
         OutputSettings sameRate = settings;
@@ -98,6 +100,7 @@ void LightingEngine::stop() {
     // stop() waits for the engine's thread; called there it would wait for itself.
     if (queue_.isCurrent()) throw std::logic_error("LightingEngine::stop must not be called on the engine's own thread");
     queue_.cancelTimer();
+    idling_ = false;
     queue_.sync([this] {
         hazersOff();
         output_.stop();
@@ -107,6 +110,61 @@ void LightingEngine::stop() {
 
 void LightingEngine::pollNow() {
     queue_.post([this] { output_.poll(uptime.uptime()); });
+}
+
+void LightingEngine::timerFrame() { tick(uptime.uptime(), true); }
+
+void LightingEngine::Lock::unlock() noexcept {
+    // Only a change can make the next frame differ; a thread that only read wakes nothing.
+    const bool wake = owner.idling_.load(std::memory_order_relaxed) && !owner.queue_.isCurrent() &&
+                      !owner.sameInputs(owner.frameInputs_);
+    if (wake) owner.idling_.store(false, std::memory_order_relaxed);
+    PriorityInheritingMutex::unlock();
+    if (wake) {
+        owner.wakes_.fetch_add(1, std::memory_order_relaxed);
+        owner.queue_.wakeTimer();
+    }
+}
+
+const LightingEngine::Frame& LightingEngine::latest() const {
+    if (idling_.load(std::memory_order_relaxed)) latest_.beats = clock.beats(uptime.uptime());
+    return latest_;
+}
+
+void LightingEngine::takeInputs(Inputs& inputs) const {
+    inputs.rig = rigData.get();
+    inputs.target = targetGeneration;
+    inputs.fades = fadesGeneration;
+    inputs.preview = preview.has_value();
+    inputs.blackout = blackout;
+    inputs.grandMaster = grandMaster;
+    inputs.clock = clock;
+    inputs.atmosphere = atmosphere;
+    inputs.screenSource = screenSource.get();
+    inputs.layerBuilder = layerBuilder.get();
+}
+
+bool LightingEngine::sameInputs(const Inputs& inputs) const {
+    return inputs.rig == rigData.get() && inputs.target == targetGeneration && inputs.fades == fadesGeneration &&
+           inputs.preview == preview.has_value() && inputs.blackout == blackout &&
+           inputs.grandMaster == grandMaster && inputs.clock == clock && inputs.atmosphere == atmosphere &&
+           inputs.screenSource == screenSource.get() && inputs.layerBuilder == layerBuilder.get();
+}
+
+void LightingEngine::ringWhenFramesMove(const void* key, uint64_t seen, std::function<void()> ring) {
+    {
+        std::lock_guard guard(ringsLock);
+        if (frameMoves_.load(std::memory_order_acquire) == seen) {
+            rings[key] = std::move(ring);
+            return;
+        }
+    }
+    ring();
+}
+
+void LightingEngine::forgetRing(const void* key) {
+    std::lock_guard guard(ringsLock);
+    rings.erase(key);
 }
 
 void LightingEngine::setGrandMaster(double level) { grandMaster = num::clamp(level, 0, 1); }

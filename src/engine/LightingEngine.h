@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -171,10 +173,40 @@ public:
     // One frame at uptime t. The timer runs it on the engine's thread with the clock's uptime;
     // tests call it there (through queue().sync) with times of their own.
     void tick(double t);
+    // The timer's frame: tick() at the clock's uptime, then, when nothing is sent (output off or no
+    // route) and nothing in the look moves by itself, the timer idles, firing every idleInterval
+    // until a change wakes it. On the engine's thread.
+    void timerFrame();
+    static constexpr double idleInterval = 0.5;
+    // Whether the timer idles after the last frame.
+    bool idling() const { return idling_.load(std::memory_order_relaxed); }
+    // How many times a change woke the idle timer.
+    uint64_t wakes() const { return wakes_.load(std::memory_order_relaxed); }
+
+    // Counts the frames that may differ from the one before them (what they are made from changed,
+    // or something in them moves); frames in between are alike. No lock.
+    uint64_t frameMoves() const { return frameMoves_.load(std::memory_order_acquire); }
+    // Calls `ring` once, on the engine's thread, after the first frame that moves past `seen`;
+    // at once, on this thread, when one already has. One ring per `key`: a later one replaces it.
+    // For windows that stop looking at frames while they are alike.
+    void ringWhenFramesMove(const void* key, uint64_t seen, std::function<void()> ring);
+    void forgetRing(const void* key);
+
+    // The engine's lock. Released by another thread while the timer idles, it has the engine
+    // look at once whether what the frame is made from changed, and wakes the timer if so: every
+    // change the store makes goes through this lock.
+    class Lock : public PriorityInheritingMutex {
+    public:
+        explicit Lock(LightingEngine& engine) : owner(engine) {}
+        void unlock() noexcept;
+
+    private:
+        LightingEngine& owner;
+    };
 
     // The lock over everything below that the store, the windows and the frame share. It passes
     // the engine thread's real-time priority on to an ordinary thread holding it.
-    PriorityInheritingMutex lock;
+    Lock lock{*this};
 
     // Written by the store, read by the frame; lock held.
     std::optional<LookState> preview;  // the Blind look; absent while Blind is off
@@ -220,8 +252,9 @@ public:
     void setHaze(HazeMode mode, double now);
 
     // Read access for holders of the lock.
-    // The last published frame; only the tick writes it.
-    const Frame& latest() const { return latest_; }
+    // The last published frame; only the tick writes it. While the timer idles its beat is
+    // brought up to the time of reading, so the tempo display keeps the beat.
+    const Frame& latest() const;
     const Rig& rig() const;
     const States& defaults() const;
     const std::set<QUuid>& lightless() const;
@@ -298,8 +331,35 @@ private:
     // A look replaced, left for the next frame to free outside the lock.
     std::optional<LookState> retired_;
 
-    Frame latest_;
+    mutable Frame latest_;
     double frameRate_ = 40;  // caller thread
+
+    // What a frame is made from, but for the time: alike, frames differ only where something moves.
+    struct Inputs {
+        const void* rig = nullptr;
+        uint64_t target = 0;
+        uint64_t fades = 0;
+        bool preview = false;
+        bool blackout = false;
+        double grandMaster = 1;
+        BeatClock clock;
+        AtmosphereRun atmosphere;
+        const void* screenSource = nullptr;
+        const void* layerBuilder = nullptr;
+
+        bool operator==(const Inputs&) const = default;
+    };
+    // Lock held.
+    bool sameInputs(const Inputs& inputs) const;
+    void takeInputs(Inputs& inputs) const;
+    void tick(double t, bool timed);
+    Inputs frameInputs_;          // lock: what the last frame was made from
+    bool framesMoving_ = true;    // engine thread: the last frame had something moving
+    std::atomic<bool> idling_{false};
+    std::atomic<uint64_t> wakes_{0};
+    std::atomic<uint64_t> frameMoves_{0};
+    std::mutex ringsLock;
+    std::map<const void*, std::function<void()>> rings;  // ringsLock
 
     // Engine thread only.
     std::map<int, std::vector<OffSlot>> hazeOff_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <span>
@@ -571,7 +572,9 @@ void FrameWork::layUniverses() {
     }
 }
 
-void LightingEngine::tick(double t) {
+void LightingEngine::tick(double t) { tick(t, false); }
+
+void LightingEngine::tick(double t, bool timed) {
     FrameWork& w = *work;
     std::unique_lock guard(lock);
     const std::optional<double> fadeProgress = advanceFades(t);
@@ -590,6 +593,13 @@ void LightingEngine::tick(double t) {
     const bool autoOff = atmosphere.autoOffIfDue(t);
     w.takeHazeLevels(*this, *data, t);
     const AtmosphereStatus atmosphereStatus = atmosphere.status(t);
+    // What changes the frame with time alone; colours from the screens follow what they play.
+    const RigData& rigNow = *data;
+    const bool moving = fadeProgress.has_value() || !target_.effects.empty() || preview.has_value() ||
+                        atmosphere.mode != HazeMode::off || !rigNow.rig.screenPoints.empty() ||
+                        !rigNow.rig.screenCellPoints.empty();
+    Inputs& inputs = w.inputs;
+    takeInputs(inputs);
     std::optional<LookState> retired = std::exchange(retired_, std::nullopt);
     guard.unlock();
     retired.reset();
@@ -619,10 +629,32 @@ void LightingEngine::tick(double t) {
     frame.previewScreens = std::move(previewScreens);
     frame.screenReadings = w.readings;
 
+    const OutputSettings& sending = output_.settings();
+    const bool sends = sending.enabled && !sending.universes.empty();
+
     guard.lock();
     std::swap(latest_, frame);
+    const bool moved = moving || framesMoving_ || !(frameInputs_ == inputs);
+    std::swap(frameInputs_, inputs);
+    // Idle only when nothing changed while this frame was made; a change after this is seen by
+    // the lock as it is let go.
+    const bool idle = timed && !sends && !moving && sameInputs(frameInputs_);
+    if (idle)
+        queue_.delayTimer(EngineQueue::Clock::now() + std::chrono::duration_cast<EngineQueue::Clock::duration>(
+                                                            std::chrono::duration<double>(idleInterval)));
+    idling_.store(idle, std::memory_order_relaxed);
     guard.unlock();
+    framesMoving_ = moving;
     std::swap(w.buildingKeys, w.latestKeys);
+    if (moved) {
+        frameMoves_.fetch_add(1, std::memory_order_release);
+        std::map<const void*, std::function<void()>> due;
+        {
+            std::lock_guard hold(ringsLock);
+            due.swap(rings);
+        }
+        for (auto& [key, ring] : due) ring();
+    }
 }
 
 }  // namespace lumora

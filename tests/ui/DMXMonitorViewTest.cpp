@@ -3,7 +3,12 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "UiTestSupport.h"
+#include "engine/LightingEngine.h"
+#include "support/FakeNetwork.h"
+#include "support/ManualClock.h"
 #include "ui/stage/DMXMonitorView.h"
 
 using namespace lumora;
@@ -108,4 +113,38 @@ TEST(DMXMonitorView, EachRowIsNumberedByItsFirstSlot) {
         EXPECT_LT(rows->geometry().right(), view.grid()->geometry().left());
         EXPECT_GE(rows->width(), rows->fontMetrics().horizontalAdvance(rows->labels().back()));
     }
+}
+
+// Values that stay the same are not read again until the engine's frames move.
+TEST(DMXMonitorView, StopsReadingWhileTheEnginesFramesAreAlike) {
+    ManualClock clock(10);
+    FakeNetwork network;
+    LightingEngine engine(120, clock, network);
+    const auto frame = [&] { engine.queue().sync([&] { engine.tick(clock.uptime()); }); };
+    frame();
+    Bytes values(512, 0);
+    int reads = 0;
+    DMXMonitorView view;
+    view.setValuesSource([&](int) {
+        ++reads;
+        return values;
+    });
+    view.setFrameSource(&engine);
+    view.resize(1024, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.polling(); }, 5000));
+    frame();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.polling()) << "woken by an alike frame";
+    const int before = reads;
+    values[0] = 200;
+    {
+        std::lock_guard hold(engine.lock);
+        engine.blackout = true;
+    }
+    frame();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.polling());
+    EXPECT_GT(reads, before);
+    EXPECT_EQ(view.grid()->values()[0], 200);
 }

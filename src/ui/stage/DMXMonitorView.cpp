@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "engine/LightingEngine.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 
@@ -62,7 +63,7 @@ DMXMonitorView::DMXMonitorView(int columns, QWidget* parent)
     });
     connect(grid_, &DMXMonitorGrid::hoverChanged, this, &DMXMonitorView::setHover);
     timer_->setInterval(50);
-    connect(timer_, &QTimer::timeout, this, &DMXMonitorView::refresh);
+    connect(timer_, &QTimer::timeout, this, &DMXMonitorView::poll);
     updateOwners();
     updateHeader();
 }
@@ -83,6 +84,30 @@ void DMXMonitorView::setValuesSource(std::function<Bytes(int universe)> source) 
 
 void DMXMonitorView::refresh() {
     grid_->setValues(source_ ? source_(universe_) : Bytes(DMXMonitorModel::kSlots, 0));
+}
+
+void DMXMonitorView::setFrameSource(LightingEngine* engine) {
+    engine_ = engine;
+    framesMoved();
+}
+
+bool DMXMonitorView::polling() const { return timer_->isActive(); }
+
+void DMXMonitorView::poll() {
+    // Read first: a frame that moves after this rings the watch.
+    const uint64_t moves = engine_ ? engine_->frameMoves() : 0;
+    const Bytes before = grid_->values();
+    refresh();
+    if (engine_ && grid_->values() == before) {
+        timer_->stop();
+        watch_.armAfter(*engine_, moves);
+    }
+}
+
+void DMXMonitorView::framesMoved() {
+    if (!isVisible() || timer_->isActive()) return;
+    refresh();
+    timer_->start();
 }
 
 void DMXMonitorView::setUniverse(int universe) {

@@ -10,6 +10,7 @@
 #include "dmx/Bytes.h"
 #include "dmx/DMXMonitorModel.h"
 #include "model/show/ShowFile.h"
+#include "ui/stage/view/EngineFrameWatch.h"
 
 class QComboBox;
 class QLabel;
@@ -17,6 +18,7 @@ class QTimer;
 
 namespace lumora {
 
+class LightingEngine;
 class DMXMonitorGrid;
 class DMXMonitorRows;
 
@@ -29,10 +31,15 @@ public:
 
     void setShow(const ShowFile& show);
     // The last frame's 512 values of a universe, copied under the engine's lock; read at most
-    // every 0.05 s while shown.
+    // every 0.05 s while shown and the values change.
     void setValuesSource(std::function<Bytes(int universe)> source);
     // Reads the values again, as the timer does.
     void refresh();
+    // The engine the values come from: while its frames stay alike the monitor stops reading
+    // them, and starts again when they move.
+    void setFrameSource(LightingEngine* engine);
+    // Whether the read timer runs.
+    bool polling() const;
 
     int universe() const { return universe_; }
     void setUniverse(int universe);
@@ -50,6 +57,8 @@ protected:
     void hideEvent(QHideEvent*) override;
 
 private:
+    void poll();
+    void framesMoved();
     void rebuildPicker();
     void updateOwners();
     void updateHeader();
@@ -65,6 +74,8 @@ private:
     DMXMonitorGrid* grid_;
     DMXMonitorRows* rows_;
     QTimer* timer_;
+    LightingEngine* engine_ = nullptr;
+    EngineFrameWatch watch_{[this] { framesMoved(); }};
 };
 
 // Beside the grid, the number of the first slot of each of its rows (1, 33, 65, …): the cells are

@@ -212,6 +212,7 @@ StageArea::StageArea(const WindowEnvironment& environment, MainViewState* viewSt
             const auto it = all.find(universe);
             return it == all.end() ? Bytes(512, 0) : it->second;
         });
+        monitor_->setFrameSource(&store->engine());
         connect(&store->drawer(), &MediaDrawer::changed, this, [this](MediaDrawer::Field f) {
             if (f == MediaDrawer::Field::shown || f == MediaDrawer::Field::height) refresh();
         });

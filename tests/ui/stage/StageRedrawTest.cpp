@@ -206,6 +206,31 @@ TEST_F(StageRedraws, AChangeIsRepaintedWithItsFramesAndThenRests) {
 
 // A change of the show that changes nothing drawn (here the selected wash, already dark, set dark)
 // costs no paint.
+// With nothing moving the view stops looking at the engine's frames; a frame that moves wakes it
+// and is drawn at once, an alike frame wakes nothing.
+TEST_F(StageRedraws, AStillStageSleepsUntilTheEnginesFramesMove) {
+    run(0.1);
+    settle();
+    view->tick();
+    ASSERT_FALSE(view->ticking());
+    engineFrame();
+    QApplication::processEvents();
+    EXPECT_FALSE(view->ticking()) << "woken by an alike frame";
+    store().setSelectionIntensity(std::set<QUuid>{dimmers[0]}, 0.7);
+    uptime += 0.025;
+    engineFrame();
+    QApplication::processEvents();
+    EXPECT_TRUE(view->ticking());
+    run(0.5);
+    EXPECT_FALSE(paints.empty());
+    settle();
+    view->tick();
+    EXPECT_FALSE(view->ticking()) << "once the change is drawn";
+    // A redraw asked for while asleep is made, at a later tick when the rate holds it back.
+    view->requestRedraw();
+    EXPECT_TRUE(view->ticking());
+}
+
 TEST_F(StageRedraws, AChangeThatChangesNothingDrawnIsNotRepainted) {
     store().setSelectionIntensity(std::nullopt, 0);
     run(1);

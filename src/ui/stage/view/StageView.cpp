@@ -257,14 +257,34 @@ void StageView::setPaceClock(std::function<double()> clock) {
 }
 
 void StageView::tick() {
-    if (store && (!drawn_ || !stageFrameStill(store->engine(), *drawn_) || stageLightMoves(*drawn_)))
-        pacer_.request();
+    if (!store) {
+        redrawIfDue();
+        return;
+    }
+    LightingEngine& engine = store->engine();
+    // Read first: a frame that moves after this rings the watch.
+    const uint64_t moves = engine.frameMoves();
+    const bool still = drawn_ && stageFrameStill(engine, *drawn_) && !stageLightMoves(*drawn_);
+    if (!still) pacer_.request();
     redrawIfDue();
+    // Nothing to draw until the engine's frames move: the timer sleeps until they do.
+    if (still && !pacer_.wanted() && ticks.isActive()) {
+        ticks.stop();
+        watch_.armAfter(engine, moves);
+    }
+}
+
+void StageView::wakeTicks() {
+    if (!isVisible() || ticks.isActive()) return;
+    ticks.start();
+    tick();
 }
 
 void StageView::requestRedraw() {
     pacer_.request();
     redrawIfDue();
+    // A redraw the rate held back is made at a later tick.
+    if (isVisible() && !ticks.isActive()) ticks.start();
 }
 
 void StageView::redrawIfDue() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "ui/stage/view/CameraMoves.h"
+#include "ui/stage/view/EngineFrameWatch.h"
 #include "ui/stage/view/RedrawPacer.h"
 #include "ui/stage/view/StageRenderer.h"
 
@@ -24,7 +25,8 @@ bool carryPlacedAreas(const SettingsStore& settings);
 // The stage picture: the room, the rig and its light from the engine's live frame. While shown it
 // looks at the engine's frame about 30 times a second and redraws, at most that often, only when
 // the frame differs from the one it drew, while a strobe or spin moves, or when the show, camera or
-// options changed: an unchanged stage costs no painting at all. A new frame repaints only the parts
+// options changed: an unchanged stage costs no painting at all, and while the engine's frames stay
+// alike it does not look at them either. A new frame repaints only the parts
 // of the view where a fixture's light or body changed; a paint copies the renderer's kept picture.
 class StageView : public QWidget {
     Q_OBJECT
@@ -48,6 +50,9 @@ public:
     void requestRedraw();
     // How many redraws the view has asked Qt for.
     int redrawsAsked() const { return asked_; }
+    // Whether the redraw timer runs: it sleeps while the engine's frames are alike and nothing
+    // drawn moves by itself, until the engine's frames move or a redraw is asked for.
+    bool ticking() const { return ticks.isActive(); }
 
     StageCamera::Mode mode() const { return mode_; }
     const StageCamera& camera() const { return renderer_.camera(); }
@@ -93,6 +98,7 @@ protected:
 private:
     void showChanged();
     void redrawIfDue();
+    void wakeTicks();
     void rebuildCamera();
     void rebuildOptions();
     void paintFocusRing(QPainter& painter, const QRegion& region);
@@ -121,6 +127,7 @@ private:
     RedrawPacer pacer_{30};  // the most redraws a second
     std::optional<StageFrameCopy> drawn_;  // the engine's frame the picture was last brought up to
     int asked_ = 0;
+    EngineFrameWatch watch_{[this] { wakeTicks(); }};
 };
 
 }  // namespace lumora
