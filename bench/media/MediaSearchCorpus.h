@@ -29,18 +29,15 @@ struct CorpusNumbers {
 // Keys as real ones are: hashes, which differ from their first digits.
 inline QString corpusKey(int i) { return Sha256::hexOf(QByteArray::number(i)); }
 
-// 20,000 items written through the store, as the indexer writes them: five swatches, a label, a
-// name of three words, a 256-float embedding and a feature print. Kept under TMPDIR between runs.
-inline QString searchCorpus(const MediaEmbedder& embedder) {
-    const QString folder = QDir::tempPath() + "/lumora-media-bench/search-hashed-" + embedder.version();
-    if (QFile::exists(folder + "/complete")) return folder;
-    QDir(folder).removeRecursively();
+// Items written through the store into the index at folder, as the indexer writes them: five
+// swatches, a label, a name of three words, a 256-float embedding and a feature print.
+inline void writeSearchCorpus(const QString& folder, const MediaEmbedder& embedder, int itemCount = searchCorpusItems) {
     MediaIndexStore store(folder, true);
     static const QStringList words{"blue", "ocean", "waves", "sunrise", "worship", "cross", "candle", "forest", "clouds",
                                    "fire", "abstract", "particles", "light", "rays", "stage", "snow", "city", "night",
                                    "gold", "bokeh", "water", "mountain", "sky", "loop", "calm", "praise", "easter", "hills"};
     CorpusNumbers n;
-    for (int i = 0; i < searchCorpusItems; ++i) {
+    for (int i = 0; i < itemCount; ++i) {
         MediaIndexStore::ItemRecord r;
         r.sha = corpusKey(i);
         r.kind = i % 3 == 0 ? IndexedMedia::Kind::still : IndexedMedia::Kind::video;
@@ -68,6 +65,14 @@ inline QString searchCorpus(const MediaEmbedder& embedder) {
         for (float& x : meaning) x = float(n.unit() - 0.5);
         store.storeEmbedding(r.sha, unitVector(meaning), embedder.version(), text ? text->passageHash() : QString());
     }
+}
+
+// The benchmarks' 20,000 items, kept under TMPDIR between runs.
+inline QString searchCorpus(const MediaEmbedder& embedder) {
+    const QString folder = QDir::tempPath() + "/lumora-media-bench/search-hashed-" + embedder.version();
+    if (QFile::exists(folder + "/complete")) return folder;
+    QDir(folder).removeRecursively();
+    writeSearchCorpus(folder, embedder);
     QFile(folder + "/complete").open(QIODevice::WriteOnly);
     return folder;
 }

@@ -119,6 +119,10 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
     rdmTransport = std::make_unique<OutputRDMTransport>(engine.output(), engine.queue(), store_->uptime());
     rdm_ = std::make_unique<RDMManager>(*rdmTransport, *rdmScheduler, RDMUID::controller(store_->settings()));
 
+    // Start: DMX first, as soon as the show is read, so the rig is on the wire before anyone can ask
+    // for a change, and before the media index opens or the window is painted.
+    store_->startOutput();
+
     if (!demoRun)
         updater_ = std::make_unique<LumoraUpdater>([this] { return isSendingDMX(); },
                                                    [](LumoraUpdater::Install install) { askToInstallUpdate(install); });
@@ -176,8 +180,7 @@ AppController::AppController(AppSetup setup) : demoRun(setup.demo) {
         LumoraAPI::resolveScreensMedia(body, store, search, std::move(done));
     });
 
-    // Start: DMX first, so the rig is on the wire before anyone can ask for a change.
-    store_->startOutput();
+    // The control API once the media search is in place; DMX started long before.
     server_->start();
     if (const auto error = server_->lastError())
         qCWarning(lcAppShow).noquote() << "the control API isn't available:" << *error;

@@ -152,6 +152,30 @@ TEST(ScenesSwatch, TakesTheFirstFourLitFixturesByNumber_TheSameOnEveryRun) {
     EXPECT_EQ(lookSwatch(LookState{}, rig), std::vector<QColor>{QColor(0x1F, 0x2B, 0x36)});
 }
 
+TEST(ScenesSwatch, ARestedLookReadsAsTheLookTheStoreFillsWithTheRigAtRest) {
+    // Fixtures 1 and 4 rest lit (a home that keeps their level), one state is of a fixture no
+    // longer patched, and the ids sort against the numbers: every branch of the walk.
+    ScenesRig rig;
+    rig.store().changeShow([](ShowFile& show) {
+        for (PatchedFixture& f : show.fixtures)
+            if (f.number == 1 || f.number == 4) f.home = FixtureHome{glow(0.6, {0, 1, 0}), {FixtureAttribute::intensity, FixtureAttribute::color}};
+    });
+    const std::vector<PatchedFixture>& fixtures = rig.store().show().fixtures;
+    ASSERT_GE(fixtures.size(), 4u);
+    const QUuid gone = QUuid(0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::vector<LookState> looks(5);
+    looks[1].states[rig.fixture(2)] = glow(0.9, {1, 0, 0});
+    looks[2].states[rig.fixture(1)] = glow(0, {0, 0, 1});  // held dark: its rest does not show
+    looks[2].states[rig.fixture(3)] = glow(0.7, {0, 0, 1});
+    looks[3].states[gone] = glow(1, {1, 1, 1});
+    looks[3].states[QUuid()] = glow(1, {1, 0, 1});
+    for (const PatchedFixture& f : fixtures) looks[4].states[f.id] = glow(0.3 + 0.1 * f.number, {0.1 * f.number, 0.5, 1});
+    const SwatchRig order = swatchRig(fixtures);
+    for (size_t i = 0; i < looks.size(); ++i)
+        EXPECT_EQ(restedLookSwatch(looks[i], order), lookSwatch(rig.store().rigLook(looks[i]), fixtures)) << "look " << i;
+    EXPECT_EQ(restedLookSwatch(looks[1], order).size(), 3u);  // fixture 2 lit, 1 and 4 at rest
+}
+
 TEST(ScenesMenus, PresetSubmenuMarksThePickAndIndentsFourSpacesPerDepth) {
     ScenesRig rig;
     LightPreset base = preset(1, "Base");

@@ -119,8 +119,16 @@ const std::vector<QColor>& OwnSceneRows::swatchFor(const VazarIcene& scene) {
     if (it != looks_.end() && it->second.scene == own && it->second.before == before && it->second.chain == chain)
         return it->second.swatch;
     ++worked_;
-    const std::optional<LookState> full = store_.sceneLook(scene.id);
-    CachedLook entry{own, std::move(before), std::move(chain), lookSwatch(full ? *full : scene.look, rig_)};
+    // A scene of its own is its look with the rest of the rig at rest: read as it stands, as a
+    // copy of each of a large show's looks would cost more than the whole scenes list.
+    std::vector<QColor> swatch;
+    if (!scene.parentID && !scene.owned) {
+        swatch = restedLookSwatch(scene.look, swatchRig_);
+    } else {
+        const std::optional<LookState> full = store_.sceneLook(scene.id);
+        swatch = lookSwatch(full ? *full : scene.look, rig_);
+    }
+    CachedLook entry{own, std::move(before), std::move(chain), std::move(swatch)};
     return looks_.insert_or_assign(scene.id, std::move(entry)).first->second.swatch;
 }
 
@@ -128,6 +136,7 @@ void OwnSceneRows::refreshTexts() {
     const ShowFile& show = store_.show();
     if (show.fixtures != rig_) {
         rig_ = show.fixtures;
+        swatchRig_ = swatchRig(rig_);
         looks_.clear();
     }
     // Each record's inputs once a rebuild: scenes share their parents and presets.

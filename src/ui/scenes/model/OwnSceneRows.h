@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "model/rig/PatchedFixture.h"
+#include "ui/scenes/model/SceneSwatch.h"
 #include "model/scenes/LightPreset.h"
 #include "model/scenes/ShowTimeline.h"
 #include "model/scenes/VazarIcene.h"
@@ -87,6 +88,7 @@ private:
     uint64_t revision_ = 1;
     uint64_t builtRevision_ = 0;
     std::vector<PatchedFixture> rig_;
+    SwatchRig swatchRig_;
     std::map<QUuid, CachedLook> looks_;
     std::map<QUuid, quint64> inputs_;
     struct Texts {
