@@ -438,8 +438,12 @@ void MediaIndexStore::removeItems(const QStringList& shas) {
             if (!done) throw db->failure();
             db->run(QStringLiteral("DELETE FROM items WHERE sha256 = ?"), {sha});
             db->run(QStringLiteral("DELETE FROM paths WHERE sha256 = ?"), {sha});
-            if (fullText) db->run(QStringLiteral("DELETE FROM items_fts WHERE sha256 = ?"), {sha});
         }
+        // The text table finds a hash only by reading every row: one pass for all of them, not
+        // one a hash (20,000 items took minutes, and a quit waited for them).
+        if (fullText)
+            db->run(QStringLiteral("DELETE FROM items_fts WHERE sha256 IN (SELECT value FROM json_each(?))"),
+                    {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(shas)).toJson(QJsonDocument::Compact))});
     });
     // Outside the lock, after the commit; only a hash and ".jpg": a name from the file never
     // reaches beyond the Thumbnails folder.
