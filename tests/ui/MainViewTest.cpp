@@ -19,6 +19,7 @@
 #include "model/rig/FixtureProfile.h"
 #include "store/ShowStore.h"
 #include "ui/chart/ChartImportView.h"
+#include "ui/patch/PatchWindow.h"
 #include "ui/stage/Banners.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/main/MainView.h"
@@ -272,6 +273,24 @@ TEST_F(MainViewFixture, TheEmptyRigCallOpensThePatch) {
     ASSERT_FALSE(rig->isHidden());
     rig->addButton()->click();
     EXPECT_TRUE(view->state()->showPatch());
+    // One click: the patch window with its add sheet open.
+    auto* patch = static_cast<PatchWindow*>(view->patchWindow());
+    ASSERT_NE(patch, nullptr);
+    EXPECT_TRUE(patch->isVisible());
+    ASSERT_NE(patch->sheet(), nullptr);
+    EXPECT_TRUE(patch->sheet()->isVisible());
+    // Asked again while the window stays open, the sheet comes back.
+    patch->sheet()->close();
+    rig->addButton()->click();
+    ASSERT_NE(patch->sheet(), nullptr);
+    EXPECT_TRUE(patch->sheet()->isVisible());
+    // The patch asked for otherwise opens without the sheet.
+    delete patch;
+    ASSERT_FALSE(view->state()->showPatch());
+    view->state()->setShowPatch(true);
+    patch = static_cast<PatchWindow*>(view->patchWindow());
+    ASSERT_NE(patch, nullptr);
+    EXPECT_EQ(patch->sheet(), nullptr);
     w.store().changeShow([](ShowFile& s) { s.fixtures.push_back(uitest::patched(1, "Spot", 1, 1)); });
     EXPECT_TRUE(rig->isHidden());
 }

@@ -120,6 +120,12 @@ void LumoraStyle::drawControl(ControlElement element, const QStyleOption* option
     painter->restore();
 }
 
+int LumoraStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    // Fusion pads a tab's icon and text by 12 a side; 7 keeps them apart and saves a tab's width in seven.
+    if (metric == PM_TabBarTabHSpace) return 14;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
 int LumoraStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                            QStyleHintReturn* returnData) const {
     // The desktop theme's stock pictures (a green tick on OK) are none of the console's.

@@ -6,7 +6,8 @@ namespace lumora {
 
 // Fusion with what its dark drawing lacks, so every view gains alike: check boxes and radio buttons
 // that stand out on the dark panels and tables, menu dividers that show, and the console's own
-// symbols in message boxes in place of the stock ones (their buttons carry words alone).
+// symbols in message boxes in place of the stock ones (their buttons carry words alone), and tabs
+// narrow enough that the settings window's strip holds all of its tabs.
 class LumoraStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
                      const QWidget* widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr, const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 

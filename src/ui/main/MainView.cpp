@@ -511,6 +511,10 @@ void MainView::openPatchWhenAsked() {
     }
     patchWindow_->show();
     patchWindow_->raise();
+    if (state_->takeAddSheetAsk()) {
+        auto* window = static_cast<PatchWindow*>(patchWindow_.data());
+        if (!window->sheet() || !window->sheet()->isVisible()) window->openAddSheet(std::nullopt);
+    }
 }
 
 // The window's Edit menu calls this (its Undo and Redo keys): one shortcut per key, so none is ambiguous.

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -404,6 +405,9 @@ void MediaDrawerView::rebuildResults() {
     };
     auto wire = [this](BrowseTileView* v) {
         tiles[v->id()] = v;
+        // A clicked tile keeps the keyboard, so Return still reaches the drawer.
+        v->setFocusPolicy(Qt::ClickFocus);
+        v->installEventFilter(this);
         connect(v, &BrowseTileView::clicked, this, [this](const QString& id) { store.drawer().setLit(id); });
         connect(v, &BrowseTileView::doubleClicked, this, [this](const QString& id) { putUp(id); });
         connect(v, &BrowseTileView::menuAsked, this, &MediaDrawerView::showMenu);
@@ -559,6 +563,19 @@ void MediaDrawerView::scrollToLit() {
 BrowseTileView* MediaDrawerView::tile(const QString& sha256) const {
     const auto it = tiles.find(sha256);
     return it == tiles.end() ? nullptr : it->second.data();
+}
+
+bool MediaDrawerView::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return QWidget::eventFilter(watched, e);
+    // Ahead of the window's own Return shortcuts, as the search field is.
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    return handleKey({BrowseKey::Kind::enter, bool(mods & Qt::ControlModifier), bool(mods & Qt::AltModifier)});
 }
 
 bool MediaDrawerView::handleKey(const BrowseKey& key) {

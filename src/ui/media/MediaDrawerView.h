@@ -94,6 +94,10 @@ signals:
     // A search's answer is on screen.
     void searched();
 
+protected:
+    // Return and Enter on a tile that has the keyboard, as in the search field.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     LumoraMediaSearch* mediaSearch() const;
     DrawerSearchKey searchKey() const;

@@ -21,6 +21,10 @@ SettingsView::SettingsView(SettingsEnvironment env, QWidget* parent) : QWidget(p
     layout->setContentsMargins(16, 16, 16, 16);
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(true);
+    // The window has one size: a longer name or a larger font cuts the labels short rather than
+    // hiding the last tabs behind arrows.
+    tabs_->setUsesScrollButtons(false);
+    tabs_->setElideMode(Qt::ElideRight);
     layout->addWidget(tabs_);
     const auto addTab = [this](QWidget* view, const QString& title, const QString& symbol) {
         // "&" would mark a shortcut letter in a tab's text.

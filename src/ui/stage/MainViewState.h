@@ -1,6 +1,7 @@
 #pragma once
 
 #include <set>
+#include <utility>
 
 #include <QObject>
 
@@ -35,6 +36,14 @@ public:
     void setAimKeyToggles(bool toggles) { set(aimKeyToggles_, toggles); }
     void setAimKeyHeld(bool held) { set(aimKeyHeld_, held); }
     void setShowPatch(bool shown) { set(showPatch_, shown); }
+    // The patch window with its add sheet open, as the empty stage asks for it.
+    void askAddFixtures() {
+        addSheetAsked_ = true;
+        if (showPatch_) emit changed();
+        else setShowPatch(true);
+    }
+    // Whether the add sheet was asked for since the last call.
+    bool takeAddSheetAsk() { return std::exchange(addSheetAsked_, false); }
     void setShowMonitor(bool shown) { set(showMonitor_, shown); }
 
 signals:
@@ -56,6 +65,7 @@ private:
     bool aimKeyToggles_ = false;
     bool aimKeyHeld_ = false;
     bool showPatch_ = false;
+    bool addSheetAsked_ = false;
     bool showMonitor_ = false;
 };
 

@@ -77,7 +77,7 @@ StageStack::StageStack(const WindowEnvironment& environment, MainViewState* view
     // The stage is where the keyboard starts, so a stray key lands on no switch of the show.
     setFocusPolicy(Qt::StrongFocus);
     emptyRig_ = new EmptyRig(this);
-    connect(emptyRig_, &EmptyRig::addFixtures, this, [this] { state->setShowPatch(true); });
+    connect(emptyRig_, &EmptyRig::addFixtures, this, [this] { state->askAddFixtures(); });
     banners_ = new QWidget(this);
     auto* column = new QVBoxLayout(banners_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -149,6 +149,26 @@ TEST(MediaDrawerView, ArrowsLightAndReturnPutsUp) {
     EXPECT_TRUE(Backdrop::usesAsset(rig.store().show().live.backdrops, QString(64, 'b')));  // live untouched
 }
 
+// A click on a tile takes the keyboard from the search field; Return and Enter still act on it.
+TEST(MediaDrawerView, ReturnAndEnterActOnAClickedTile) {
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        DrawerRig rig;
+        MediaDrawerView& view = rig.open();
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        BrowseTileView* b = view.tile(QString(64, 'b'));
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        EXPECT_EQ(rig.store().drawer().lit(), QString(64, 'b'));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, view.searchField());
+        QTest::keyClick(focus, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_TRUE(Backdrop::usesAsset(rig.store().show().live.backdrops, QString(64, 'b'))) << key;
+    }
+}
+
 TEST(MediaDrawerView, ReturnWithNothingLitTakesTheFirstTileAndNoTilesIsNotHandled) {
     DrawerRig rig;
     MediaDrawerView& view = rig.open();

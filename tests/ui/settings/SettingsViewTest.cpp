@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -40,6 +41,35 @@ TEST(SettingsView, OpensOnOutputWithItsTabsAndIsDisabledUnderTheLock) {
     w.store().setLocked(false);
     EXPECT_TRUE(view->isEnabled());
     overlay->close();
+}
+
+// The window has one size, so the strip must hold every tab in it: none hides behind scroll arrows.
+TEST(SettingsView, EveryTabShowsInTheWindow) {
+    uitest::Window w;
+    AppWindows windows(&w.store());
+    SettingsEnvironment env;
+    env.store = &w.store();
+    env.keys = &w.keys;
+    env.pairing = &w.pairing;
+    windows.setSettingsEnvironment(env);
+    QWidget* window = windows.openSettings();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* view = qobject_cast<SettingsView*>(qobject_cast<LockOverlay*>(window)->content());
+    ASSERT_NE(view, nullptr);
+    QTabBar* bar = view->tabs()->tabBar();
+    ASSERT_EQ(bar->count(), 7);
+    if (const QByteArray png = qgetenv("LUMORA_SETTINGS_PNG"); !png.isEmpty()) window->grab().save(QString::fromUtf8(png));
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << "tab at " << bar->tabRect(i).x() << " of " << bar->width();
+        // Wide enough for its icon, whole label and the style's padding: not cut short either.
+        const int whole = bar->fontMetrics().horizontalAdvance(bar->tabText(i).replace("&&", "&")) + bar->iconSize().width() +
+                          bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        EXPECT_GE(bar->tabRect(i).width(), whole);
+    }
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>()) EXPECT_FALSE(arrow->isVisible());
+    window->close();
 }
 
 // Escape and Ctrl+W close the window, as any other; a key being recorded takes them first.
