@@ -197,6 +197,7 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     backButton = new QPushButton(QStringLiteral("Back"), this);
     backButton->setObjectName(QStringLiteral("roomBack"));
     connect(backButton, &QPushButton::clicked, this, [this] {
+        showSizeProblem(QString());
         drawing_.back();
         refresh();
     });
