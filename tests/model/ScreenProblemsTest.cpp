@@ -264,6 +264,44 @@ TEST(ScreenProblems, ScreensBelowTheFloor) {
                                                                  {S::ofArea("wall", "c"), "“C” reaches below the floor."}}));
 }
 
+TEST(ScreenProblems, ScreensOutsideTheRoomsWalls) {
+    // The default room: walls at x = ±9, the back of the stage at z = -4, the house's back wall at z = 16.
+    const Stage stage;
+    ScreenCanvas wall = canvasOf("wall", "Wall", {1000, 500});
+    ScreenLayout l;
+    struct Case {
+        const char* name;
+        double x;
+        double z;
+        double yaw;
+        bool outside;
+    } cases[] = {
+        {"on the back wall, centred", 0, -4, 0, false},
+        {"against the side wall", 9, 0, 90, false},
+        {"half a centimetre through a side wall", 9.005, 0, 90, false},
+        {"through a side wall", 8, -4, 0, true},
+        {"beyond a side wall", 9.5, 0, 90, true},
+        {"behind the back of the stage", 0, -5, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wall.placement = ScreenPlacement{{c.x, 3, c.z}, 4, c.yaw};
+        l.canvases = {wall};
+        const auto problems = problemsOf(l, &stage);
+        EXPECT_EQ(problems.size(), c.outside ? 1u : 0u);
+        if (c.outside && !problems.empty()) {
+            EXPECT_EQ(problems[0], (ScreenProblem{S::ofCanvas("wall"), "“Wall” stands outside the room’s walls."}));
+        }
+        EXPECT_TRUE(problemsOf(l).empty());  // no stage, no walls
+    }
+    // An edge column placed on its own beyond the wall speaks for itself; the canvas inside says nothing.
+    wall.placement = ScreenPlacement{{0, 3, -4}, 4, 0};
+    wall.areas = {areaOf("main", "Main", {0, 0, 1000, 500}), areaOf("col", "Right column", {0, 0, 10, 10}, standing({9.6, 3, 0}, 1, 2, 90))};
+    l.canvases = {wall};
+    EXPECT_EQ(problemsOf(l, &stage),
+              (std::vector<ScreenProblem>{{S::ofArea("wall", "col"), "“Right column” stands outside the room’s walls."}}));
+}
+
 TEST(ScreenProblems, ManyScreensFarApartCostLittle) {
     // Thousands of placed areas in a row: only neighbours are tested pair by pair.
     ScreenCanvas row = canvasOf("row", "Row", {100000, 100});

@@ -83,6 +83,20 @@ RoomEntry roomEntry(const ScreenCanvas& canvas, const ScreenCanvas::AreaPlane& e
     return e;
 }
 
+// Plan distance from (x, z) to the nearest edge of a closed outline.
+double distanceToOutline(const std::vector<Vec3>& outline, double x, double z) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < outline.size(); ++k) {
+        const Vec3& a = outline[k];
+        const Vec3& b = outline[(k + 1) % outline.size()];
+        const double dx = b.x - a.x, dz = b.z - a.z;
+        const double length2 = dx * dx + dz * dz;
+        const double t = length2 > 0 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / length2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - (a.x + t * dx), z - (a.z + t * dz)));
+    }
+    return best;
+}
+
 bool boxesApart(const RoomEntry& a, const RoomEntry& b) {
     return a.high.x < b.low.x || b.high.x < a.low.x || a.high.y < b.low.y || b.high.y < a.low.y || a.high.z < b.low.z ||
            b.high.z < a.low.z;
@@ -299,6 +313,24 @@ void ScreenLayout::roomProblems(const Stage* stage, const std::vector<ScreenCanv
             else if (canvasesBelow.insert(e.canvas->id).second)
                 problems.push_back({Subject::ofCanvas(e.canvas->id),
                                     QStringLiteral("%1 reaches below the floor.").arg(quoted(e.canvas->name))});
+            break;
+        }
+    }
+
+    // A wall narrowed after the screens were placed leaves them standing in the corridor outside.
+    const std::vector<Vec3> walls = roomCorners(*stage);
+    if (walls.size() < 3) return;
+    std::set<QString> canvasesOutside;
+    for (const RoomEntry& e : entries) {
+        for (const Vec3& corner : e.plane.corners(e.plane.rect)) {
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.z)) break;
+            if (polygonContains(walls, corner.x, corner.z) || distanceToOutline(walls, corner.x, corner.z) <= 0.01) continue;
+            if (e.placedOnItsOwn)
+                problems.push_back({Subject::ofArea(e.canvas->id, e.area->id),
+                                    QStringLiteral("%1 stands outside the room’s walls.").arg(quoted(e.area->name))});
+            else if (canvasesOutside.insert(e.canvas->id).second)
+                problems.push_back({Subject::ofCanvas(e.canvas->id),
+                                    QStringLiteral("%1 stands outside the room’s walls.").arg(quoted(e.canvas->name))});
             break;
         }
     }

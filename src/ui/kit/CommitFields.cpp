@@ -68,6 +68,7 @@ void LengthField::setShowsUnit(bool on) {
 
 void LengthField::commit() {
     const std::optional<double> typed = parseLength(QLineEdit::text(), unit);
+    if ((!typed || !std::isfinite(*typed)) && unreadable) unreadable(QLineEdit::text().trimmed());
     if (typed && std::isfinite(*typed) && text(*typed, decimals, unit) != text(meters, decimals, unit) && set) {
         meters = *typed;
         set(*typed);

@@ -39,12 +39,15 @@ public:
     void commit();
     // A length from outside; what is being typed stays while the field has the keyboard.
     void setMeters(double v);
+    // Told the text when a commit could not read it as a length; the old length is shown again.
+    void setOnUnreadable(std::function<void(const QString& typed)> f) { unreadable = std::move(f); }
 
 private:
     double meters;
     int decimals;
     LengthUnit unit;
     std::function<void(double)> set;
+    std::function<void(const QString&)> unreadable;
     bool showsUnit = true;
 };
 

@@ -30,6 +30,7 @@
 #include "ui/kit/CommitFields.h"
 #include "ui/kit/CompactLabel.h"
 #include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
 #include "model/show/SettingsStore.h"
 #include "ui/room/PlanPreview.h"
 #include "ui/room/RoomDrawingFinish.h"
@@ -196,6 +197,7 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     backButton = new QPushButton(QStringLiteral("Back"), this);
     backButton->setObjectName(QStringLiteral("roomBack"));
     connect(backButton, &QPushButton::clicked, this, [this] {
+        showSizeProblem(QString());
         drawing_.back();
         refresh();
     });
@@ -226,6 +228,12 @@ RoomDrawingView::RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar
     refresh();
 }
 
+// A size field that has the keyboard as the window goes commits on losing it, after this view's
+// state is gone.
+RoomDrawingView::~RoomDrawingView() {
+    for (LengthField* f : sizeFields) f->blockSignals(true);
+}
+
 QWidget* RoomDrawingView::makeSizeStep() {
     auto* page = new QWidget(area);
     page->setObjectName(QStringLiteral("roomSizeStep"));
@@ -254,9 +262,14 @@ QWidget* RoomDrawingView::makeSizeStep() {
         l->setFont(Fonts::system(15));
         l->setFixedWidth(70);
         auto* field = new LengthField(0, 1, unit, [this, set = std::move(set)](double metres) {
+            if (metres > 0.1) showSizeProblem(QString());
+            else showSizeProblem(QStringLiteral("A size is more than 10 cm, so it stays as it was."));
             set(metres);
             refresh();
         }, line);
+        field->setOnUnreadable([this](const QString& typed) {
+            showSizeProblem(QStringLiteral("“%1” isn’t a length, so the size stays as it was.").arg(typed));
+        });
         field->setObjectName(name);
         field->setFixedWidth(120);
         sizeFields.append(field);
@@ -284,6 +297,13 @@ QWidget* RoomDrawingView::makeSizeStep() {
                              [this](double v) { drawing_.setStageDepth(v); }));
     formColumn->addLayout(room);
     formColumn->addLayout(stage);
+    sizeProblem = new QLabel(form);
+    sizeProblem->setObjectName(QStringLiteral("roomSizeProblem"));
+    sizeProblem->setWordWrap(true);
+    sizeProblem->setFont(Fonts::system(13.75));
+    sizeProblem->setStyleSheet(QStringLiteral("color: %1;").arg(Color::warning().name()));
+    sizeProblem->hide();
+    formColumn->addWidget(sizeProblem);
     auto* note = new QLabel(QStringLiteral("Until a size is typed it follows the drawing, at the room’s scale."), form);
     note->setWordWrap(true);
     note->setFont(Fonts::system(12.5));
@@ -294,6 +314,11 @@ QWidget* RoomDrawingView::makeSizeStep() {
     preview_ = new PlanPreview(page);
     row->addWidget(preview_, 1);
     return page;
+}
+
+void RoomDrawingView::showSizeProblem(const QString& sentence) {
+    sizeProblem->setText(sentence.isEmpty() ? QString() : QStringLiteral("\u26A0 ") + sentence);
+    sizeProblem->setVisible(!sentence.isEmpty());
 }
 
 void RoomDrawingView::refresh() {

@@ -36,6 +36,7 @@ public:
     RoomDrawingView(ShowStore* store, std::shared_ptr<UndoRegistrar> undo, LengthUnit unit,
                     RoomDrawing::Step firstStep = RoomDrawing::Step::room, std::optional<PlanShape> startingDeck = std::nullopt,
                     QWidget* parent = nullptr);
+    ~RoomDrawingView() override;
 
     const RoomDrawing& drawing() const { return drawing_; }
     PlanCanvas* canvas() const { return canvas_; }
@@ -81,6 +82,7 @@ protected:
 
 private:
     QWidget* makeSizeStep();
+    void showSizeProblem(const QString& sentence);
     void showTraceProblem(const QString& sentence);
     // The store's picture changed in place, when it still holds one.
     void editTrace(const std::function<void(TracingImage&)>& edit);
@@ -107,6 +109,7 @@ private:
     PlanPreview* preview_ = nullptr;
     QWidget* sizeStep = nullptr;
     QList<LengthField*> sizeFields;
+    QLabel* sizeProblem = nullptr;
     QLabel* help = nullptr;
     QPushButton* backButton = nullptr;
     QPushButton* nextButton = nullptr;

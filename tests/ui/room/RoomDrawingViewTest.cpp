@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QTest>
+#include <QTextLayout>
+#include <QVBoxLayout>
 
 #include "model/geometry/PlanMap.h"
 #include "model/show/ShowFile.h"
@@ -321,6 +324,16 @@ TEST(RoomDrawingViewSnapshot, TheThreeSteps) {
              v.findChild<QPushButton*>(QStringLiteral("roomNext"))->click();
              v.findChild<QPushButton*>(QStringLiteral("roomNext"))->click();
          }},
+        {"draw-room-size-problem.png",
+         [](RoomDrawingView& v) {
+             v.findChild<QPushButton*>(QStringLiteral("roomNext"))->click();
+             v.findChild<QPushButton*>(QStringLiteral("roomNext"))->click();
+             auto* width = v.findChild<QLineEdit*>(QStringLiteral("roomWidth"));
+             width->setFocus();
+             width->selectAll();
+             QTest::keyClicks(width, QStringLiteral("abc"));
+             QTest::keyClick(width, Qt::Key_Return);
+         }},
     };
     for (const Shot& s : shots) {
         auto view = std::make_unique<RoomDrawingView>(h.store.get(), nullptr, LengthUnit::metric);
@@ -355,4 +368,111 @@ TEST(RoomDrawingView, TheDrawTheRoomWindowHoldsItAndDoneUndoesThroughTheShowsHis
     ASSERT_EQ(h.store->history()->undoName(), QStringLiteral("Draw the Room"));
     h.store->history()->undo();
     EXPECT_EQ(h.store->show().stage, before);
+}
+
+TEST(RoomDrawingView, TheFooterHelpShowsAllItsLinesAtTheDefaultAndSmallestSize) {
+    for (const bool mirrors : {false, true})
+        for (const QSize size : {QSize(980, 720), QSize(870, 640), QSize(760, 560)}) {
+            RoomViewRig rig;
+            rig.h.store->settings().setValue(QStringLiteral("drawingMirror"), mirrors);
+            rig.view->resize(size);
+            for (int step = 0; step < 3; ++step) {
+                SCOPED_TRACE(std::to_string(size.width()) + (mirrors ? " mirrored" : "") + " step " + std::to_string(step + 1));
+                QApplication::processEvents();
+                auto* help = rig.view->findChild<QLabel*>(QStringLiteral("roomHelp"));
+                ASSERT_NE(help, nullptr);
+                EXPECT_GE(help->height(), help->heightForWidth(help->width()));
+                EXPECT_LE(help->geometry().bottom(), rig.view->height());
+                if (step < 2) rig.button("roomNext")->click();
+            }
+        }
+    // The stage drawn anew: the help grows from one line to two as the outline closes.
+    for (const QSize size : {QSize(980, 720), QSize(760, 560)}) {
+        RoomViewRig rig;
+        rig.view->resize(size);
+        rig.button("roomNext")->click();
+        rig.button("roomClear")->click();
+        QApplication::processEvents();
+        for (const RoomGesture& g : {roomClick(-4, -4), roomClick(4, -4), roomClick(0, 2), roomClick(-4, -4)}) playRoomGesture(rig, g);
+        QApplication::processEvents();
+        auto* help = rig.view->findChild<QLabel*>(QStringLiteral("roomHelp"));
+        ASSERT_TRUE(rig.view->drawing().deck().closed);
+        EXPECT_GE(help->height(), help->heightForWidth(help->width())) << size.width() << " " << help->text().toStdString();
+    }
+    // Opened straight on a later step, in the window the application makes.
+    for (const RoomDrawing::Step first : {RoomDrawing::Step::stage, RoomDrawing::Step::size})
+        for (const QSize size : {QSize(980, 720), QSize(760, 560)}) {
+            test::QuietStore h;
+            h.store->setShow(ShowFile::empty());
+            QWidget window;
+            auto* fill = new QVBoxLayout(&window);
+            fill->setContentsMargins(0, 0, 0, 0);
+            auto* view = new RoomDrawingView(h.store.get(), nullptr, LengthUnit::metric, first, std::nullopt, &window);
+            fill->addWidget(view);
+            window.setMinimumSize(760, 560);
+            window.resize(size);
+            window.show();
+            QApplication::processEvents();
+            auto* help = view->findChild<QLabel*>(QStringLiteral("roomHelp"));
+            EXPECT_GE(help->height(), help->heightForWidth(help->width()));
+        }
+}
+
+TEST(RoomDrawingView, ASizeThatIsNoLengthIsSaidAndTheOldSizeStays) {
+    RoomViewRig rig;
+    rig.button("roomNext")->click();
+    rig.button("roomNext")->click();
+    auto* width = rig.view->findChild<QLineEdit*>(QStringLiteral("roomWidth"));
+    auto* problem = rig.view->findChild<QLabel*>(QStringLiteral("roomSizeProblem"));
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isHidden());
+    const QString shown = width->text();
+    const auto type = [&](const QString& text) {
+        width->setFocus();
+        width->selectAll();
+        QTest::keyClicks(width, text);
+        QTest::keyClick(width, Qt::Key_Return);
+    };
+    type(QStringLiteral("abc"));
+    EXPECT_EQ(width->text(), shown);
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_TRUE(problem->text().contains(QStringLiteral("“abc”"))) << problem->text().toStdString();
+    type(QStringLiteral("0.05"));
+    EXPECT_FALSE(problem->isHidden()) << "too short a length is said too";
+    type(QStringLiteral("20"));
+    EXPECT_TRUE(problem->isHidden());
+    EXPECT_NEAR(rig.view->drawing().sizes().resolved(rig.view->drawing().room(), rig.view->drawing().deck()).roomWidth, 20, 1e-9);
+}
+
+TEST(RoomDrawingView, TheFooterHelpIsAsTallAsItsWrappedLinesAtEveryWidth) {
+    // Painting wraps at the font's true advances; a height worked out from rounded ones cuts the last line.
+    RoomViewRig rig;
+    auto* help = rig.view->findChild<QLabel*>(QStringLiteral("roomHelp"));
+    ASSERT_NE(help, nullptr);
+    const QStringList texts{
+        QStringLiteral("The stage, inside the room. Drag a corner to move it, click an edge to add a corner, right-click a corner to take it out."),
+        QStringLiteral("The drawing gives the shape; these give the size. Measure the room across at its widest and from its front wall "
+                       "to its back wall, and the stage the same way. The stage stays where you drew it, against the same wall."),
+        QStringLiteral("Mirror is on: a corner and its mirror image move together, one on the center line slides along it, and an edge "
+                       "clicked gets a corner on both sides. Turn Mirror off to move one side alone."),
+    };
+    int short_ = 0;
+    for (const QString& text : texts) {
+        help->setText(text);
+        for (int width = 320; width <= 640; ++width) {
+            QTextLayout layout(text, help->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            qreal height = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                height += line.height();
+            }
+            layout.endLayout();
+            if (help->heightForWidth(width) < int(std::floor(height))) ++short_;
+        }
+    }
+    EXPECT_EQ(short_, 0);
 }
