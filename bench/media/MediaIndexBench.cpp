@@ -137,10 +137,9 @@ std::unique_ptr<MediaIndexer> indexerOver(const QString& media, const QString& i
 
 }  // namespace
 
-// The first index of a service's media, labeller on, as the application builds it (two at a time).
-// Aim: a median of 20 s or less on two cores.
-static void BM_FirstIndexOfAService(benchmark::State& state) {
-    const QString media = serviceCorpus();
+// One first index of `media` per round, labeller on, two at a time, from the start until
+// everything is searchable (the run's end).
+static void timeFirstIndex(benchmark::State& state, const QString& media) {
     int items = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -153,25 +152,15 @@ static void BM_FirstIndexOfAService(benchmark::State& state) {
     }
     state.counters["described"] = items;
 }
+
+// The first index of a service's media, as the application builds it. Aim: a median of 20 s or
+// less on two cores.
+static void BM_FirstIndexOfAService(benchmark::State& state) { timeFirstIndex(state, serviceCorpus()); }
 BENCHMARK(BM_FirstIndexOfAService)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
-// The first index of a folder of small pictures and short clips, labeller on, two at a time, from
-// the start until everything is searchable (the run's end). Aim: 10 s or less on two cores
+// The first index of a folder of small pictures and short clips. Aim: 10 s or less on two cores
 // (taskset -c 0,1).
-static void BM_FirstIndexOfSmallPictures(benchmark::State& state) {
-    const QString media = smallPicturesCorpus();
-    int items = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir index;
-        auto indexer = indexerOver(media, index.path(), systemMediaFileOpener(), true);
-        state.ResumeTiming();
-        const MediaIndexReport report = indexer->start().wait();
-        items = report.described;
-        if (!report.failures.empty()) state.SkipWithError(report.failures.front().message.toUtf8().constData());
-    }
-    state.counters["described"] = items;
-}
+static void BM_FirstIndexOfSmallPictures(benchmark::State& state) { timeFirstIndex(state, smallPicturesCorpus()); }
 BENCHMARK(BM_FirstIndexOfSmallPictures)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
 // A run over 10,000 files none of which changed: nothing is read. Aim: 1 s or less.
