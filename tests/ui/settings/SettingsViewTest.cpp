@@ -15,14 +15,23 @@
 
 using namespace lumora;
 
-TEST(SettingsView, OpensOnOutputWithItsTabsAndIsDisabledUnderTheLock) {
-    uitest::Window w;
-    AppWindows windows(&w.store());
+namespace {
+
+// The settings window as the application opens it, over the test window's store, keys and pairing.
+void giveSettings(AppWindows& windows, uitest::Window& w) {
     SettingsEnvironment env;
     env.store = &w.store();
     env.keys = &w.keys;
     env.pairing = &w.pairing;
     windows.setSettingsEnvironment(env);
+}
+
+}  // namespace
+
+TEST(SettingsView, OpensOnOutputWithItsTabsAndIsDisabledUnderTheLock) {
+    uitest::Window w;
+    AppWindows windows(&w.store());
+    giveSettings(windows, w);
     auto* overlay = qobject_cast<LockOverlay*>(windows.openSettings());
     ASSERT_NE(overlay, nullptr);
     auto* view = qobject_cast<SettingsView*>(overlay->content());
@@ -47,11 +56,7 @@ TEST(SettingsView, OpensOnOutputWithItsTabsAndIsDisabledUnderTheLock) {
 TEST(SettingsView, EveryTabShowsInTheWindow) {
     uitest::Window w;
     AppWindows windows(&w.store());
-    SettingsEnvironment env;
-    env.store = &w.store();
-    env.keys = &w.keys;
-    env.pairing = &w.pairing;
-    windows.setSettingsEnvironment(env);
+    giveSettings(windows, w);
     QWidget* window = windows.openSettings();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
