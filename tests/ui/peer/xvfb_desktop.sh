@@ -28,6 +28,9 @@ xvfb_desktop_enter() {
     fi
     # A /tmp of its own holds the X server's sockets and locks, so display :1 is free whoever else runs one.
     mount -t tmpfs -o size=64m tmpfs /tmp || { echo "FAIL: no private /tmp" >&2; exit 1; }
+    # The server compiles its keymap to /var/lib/xkb/server-1.xkm: two tests at once on :1 wrote the
+    # one file together and one server died ("Failed to compile keymap").
+    [ -d /var/lib/xkb ] && mount -t tmpfs -o size=4m tmpfs /var/lib/xkb
     # No system bus: nothing reaches the machine's own daemons (the Bonjour browser backs off).
     [ -d /run/dbus ] && mount -t tmpfs tmpfs /run/dbus
     ip link set lo up
