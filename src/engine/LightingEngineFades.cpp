@@ -343,7 +343,7 @@ void LightingEngine::setStates(bool moveInBlack, const StateRefs& states, double
                 c = &shown;
             }
         }
-        maker.retarget(*c, *t0, withMove(*given, moved1), [&]() -> FadeGroups& { return fadesOf(fades_, groupsAt, id); });
+        maker.retarget(*c, *t0, withMove(*given, moved1), [&, &id = id]() -> FadeGroups& { return fadesOf(fades_, groupsAt, id); });
 
         if (looked) targetAt->second = *given;
         else targetAt = target_.states.emplace_hint(targetAt, id, *given);

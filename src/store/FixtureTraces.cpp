@@ -76,7 +76,7 @@ void restoreLookPart(LookState& look, const FixtureTraces::LookPart& part, const
     for (const auto& [id, state] : part.states) look.states.try_emplace(id, state);
     for (const auto& [index, was] : part.effects) {
         const auto same = std::find_if(look.effects.begin(), look.effects.end(),
-                                       [&](const LightEffect& e) { return e.id == was.id; });
+                                       [&was = was](const LightEffect& e) { return e.id == was.id; });
         if (same != look.effects.end()) {
             putBackMembers(same->fixtureIDs, was.fixtureIDs, ids);
             continue;
@@ -107,7 +107,7 @@ void restoreTraces(ShowFile& show, const FixtureTraces& traces) {
             putBackMembers(zone.fixtureIDs, was->second, traces.ids);
     for (const auto& [index, mapping] : traces.mappings) {
         const bool there = std::any_of(show.buskMappings.begin(), show.buskMappings.end(),
-                                       [&](const BuskMapping& m) { return m.id == mapping.id; });
+                                       [&mapping = mapping](const BuskMapping& m) { return m.id == mapping.id; });
         if (!there) putBackAt(show.buskMappings, index, mapping);
     }
 }

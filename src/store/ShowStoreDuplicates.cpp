@@ -305,7 +305,7 @@ void ShowStore::redoDuplicates(const std::vector<std::pair<PatchedFixture, QUuid
     const std::vector<std::pair<PatchedFixture, QUuid>> planned = replanCopies(copies);
     QStringList moved;
     for (const auto& [copy, original] : planned) {
-        const auto was = std::find_if(copies.begin(), copies.end(), [&](const auto& c) { return c.first.id == copy.id; });
+        const auto was = std::find_if(copies.begin(), copies.end(), [&copy = copy](const auto& c) { return c.first.id == copy.id; });
         if (was->first.number != copy.number || was->first.universe != copy.universe ||
             was->first.address != copy.address)
             moved << QStringLiteral("%1 at %2/%3→%4 at %5/%6")

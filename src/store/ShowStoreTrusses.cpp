@@ -239,7 +239,8 @@ void ShowStore::setTrussSection(const QUuid& id, std::optional<double> height, d
     const Truss* found = truss(id);
     if (!found) return;
     Truss t = *found;
-    const auto [lowest, highest] = sectionLimits(t.kind);
+    const auto limits = sectionLimits(t.kind);
+    const double lowest = limits.first, highest = limits.second;
     const auto limited = [&](double v) { return std::isnan(v) ? lowest : std::clamp(v, lowest, highest); };
     t.size = limited(width);
     if (height && hasHeight(t.kind)) t.height = limited(*height);

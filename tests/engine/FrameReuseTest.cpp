@@ -727,17 +727,17 @@ void expectEachAlone(EngineHarness& h, double t, const std::string& where) {
                           e.blackout ? 0.0 : e.grandMaster, e.rig(), e.leaders(), e.latest());
     });
     std::map<QUuid, double> heldLevels;
-    h.locked([&](LightingEngine& e) {
+    h.locked([&, &rig = rig](LightingEngine& e) {
         for (const PatchedFixture& f : rig.fixtures)
             if (f.held) heldLevels[f.id] = e.disablingLevel(f.id, f.held->intensity, t);
     });
     std::map<QUuid, const PatchedFixture*> byID;
     for (const PatchedFixture& f : rig.fixtures) byID.emplace(f.id, &f);
-    const auto leaderOf = [&](const PatchedFixture& f) -> const PatchedFixture& {
+    const auto leaderOf = [&, &leaders = leaders](const PatchedFixture& f) -> const PatchedFixture& {
         const auto it = leaders.find(f.id);
         return it == leaders.end() ? f : *byID.at(it->second);
     };
-    const auto own = [&](const PatchedFixture& f) {
+    const auto own = [&, &states = states, &rig = rig](const PatchedFixture& f) {
         if (!f.held) return states.at(f.id);
         return DMXRenderer::dimmedState(*f.held, rig.profiles.at(f.profileID), DMXRenderer::Patch::of(f), heldLevels.at(f.id));
     };

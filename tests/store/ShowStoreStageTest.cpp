@@ -89,8 +89,8 @@ TEST(ShowStoreStage, ANewRoomMovesEverythingPlacedInIt) {
     EXPECT_EQ(show.trusses[0].start, (Vec3{-3, 5.5, 1.5}));
     EXPECT_EQ(show.groups[0].position, (Vec3{1, 1.5, 2.5}));
     EXPECT_FALSE(show.groups[1].position);
-    EXPECT_EQ(show.screens.canvases[0].placement->center, ScreenPlacement().center + Vec3(0, 0.5, 1.5));
-    EXPECT_EQ(show.screens.canvases[0].areas[0].placement->center, ScreenAreaPlacement().center + Vec3(0, 0.5, 1.5));
+    EXPECT_EQ(show.screens.canvases[0].placement->center, (ScreenPlacement().center + Vec3{0, 0.5, 1.5}));
+    EXPECT_EQ(show.screens.canvases[0].areas[0].placement->center, (ScreenAreaPlacement().center + Vec3{0, 0.5, 1.5}));
 
     FiledStore still;
     still.store->setShow(stageRig());

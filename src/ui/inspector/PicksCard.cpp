@@ -154,7 +154,7 @@ std::vector<QWidget*> InspectorCards::picks(InspectorContext& context, const std
         InspectorCard::Spec spec{profile.model + QStringLiteral(" · %1").arg(fixtures.size()),
                                  QStringLiteral("circle.grid.cross"), std::vector{FixtureAttribute::picks},
                                  QStringLiteral("picks:") + profileID};
-        cards.push_back(new InspectorCard(context, spec, [&context, store, channels, state, profileID](QVBoxLayout* body) {
+        cards.push_back(new InspectorCard(context, spec, [&context, store, channels, state, profileID = profileID](QVBoxLayout* body) {
             InspectorContext* ctx = &context;
             for (const ChannelDef& def : channels) {
                 const auto stored = state.picks.find(def.name);

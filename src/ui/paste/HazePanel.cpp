@@ -308,7 +308,7 @@ HazeButton::HazeButton(ShowStore& s, QWidget* parent) : QPushButton(parent), sto
     // As wide off as hazing: the top bar does not move when the haze starts or stops.
     std::vector<std::function<void()>> looks;
     for (const auto& [text, running] : HazeTexts::widestButtonTexts())
-        looks.push_back([this, text, running] { showFace(text, running); });
+        looks.push_back([this, text = text, running = running] { showFace(text, running); });
     Kit::holdWidestLook(this, looks);
     refresh();
 }

@@ -433,7 +433,7 @@ void LineUpSheet::rebuild() {
             h->setSpacing(4);
             if (gap) h->addSpacing(60);
             for (const auto& [t, s] : steps)
-                h->addWidget(lineUpButton(t, this, [this, s] { nudge(s.first, s.second); }, 56));
+                h->addWidget(lineUpButton(t, this, [this, s = s] { nudge(s.first, s.second); }, 56));
             h->addStretch(1);
             pv->addWidget(w);
         };

@@ -34,11 +34,11 @@ void registerDeletionUndo(ShowStore& store, DeletedScenes gone, const std::weak_
 void restoreDeletedScenes(ShowStore& store, const DeletedScenes& gone, const std::weak_ptr<UndoRegistrar>& undo) {
     store.changeShow([&](ShowFile& show) {
         for (const auto& [at, scene] : gone.scenes) {
-            if (std::ranges::any_of(show.scenes, [&](const VazarIcene& s) { return s.id == scene.id; })) continue;
+            if (std::ranges::any_of(show.scenes, [&scene = scene](const VazarIcene& s) { return s.id == scene.id; })) continue;
             show.scenes.insert(show.scenes.begin() + std::ptrdiff_t(std::min(at, show.scenes.size())), scene);
         }
         for (const auto& [at, trigger] : gone.triggers) {
-            if (std::ranges::any_of(show.midiTriggers, [&](const MidiTrigger& t) { return t.id == trigger.id; })) continue;
+            if (std::ranges::any_of(show.midiTriggers, [&trigger = trigger](const MidiTrigger& t) { return t.id == trigger.id; })) continue;
             show.midiTriggers.insert(show.midiTriggers.begin() + std::ptrdiff_t(std::min(at, show.midiTriggers.size())),
                                      trigger);
         }

@@ -339,7 +339,7 @@ void ScreensEditor::buildSidebar(QWidget* sidebar, const ScreenLayout& layout,
             if (R::isFlagged(problems, item))
                 rowLayout->addWidget(EditorParts::symbol(QStringLiteral("exclamationmark.triangle.fill"),
                                                          Color::warning(), 12.5, rowButton));
-            connect(rowButton, &QAbstractButton::clicked, this, [this, item] { setSelection(item); });
+            connect(rowButton, &QAbstractButton::clicked, this, [this, item = item] { setSelection(item); });
             sectionColumn->addWidget(rowButton);
             rows_.emplace_back(item, rowButton);
         }

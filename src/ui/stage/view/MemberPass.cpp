@@ -146,7 +146,8 @@ void buildPipe(StageScene& scene, const Truss& t, const StageCamera& camera, boo
 void buildUnistrut(StageScene& scene, const Truss& t, const StageCamera& camera, bool lit) {
     const auto ends = camera.projectSegment(t.start, t.end);
     if (!ends) return;
-    const auto [s, u] = t.axes();
+    const auto [side, up] = t.axes();
+    const Vec3 s = side, u = up;
     const Vec3 open = Truss::isVertical(t.direction()) ? u : -u;
     const Vec3 A = s * (t.size / 2);
     const Vec3 B = open * (t.height.value_or(t.size) / 2);
