@@ -5,39 +5,16 @@
 # home opens the show.json written there, takes a POST /look, and after SIGTERM the file holds it.
 # Usage: ConsolePeerTest.sh /path/to/lumora /path/to/console_show_file
 set -uo pipefail
+. "$(dirname "$0")/peer_namespace.sh"
 LUMORA=$1
 SHOW_FILE=$2
 if [ "$(id -u)" -ne 0 ] || ! command -v tshark >/dev/null || ! command -v curl >/dev/null; then
     echo "needs root, tshark and curl: skipped"
     exit 77
 fi
-if [ -z "${CONSOLE_PEER_NS:-}" ]; then
-    exec env CONSOLE_PEER_NS=1 unshare -n "$0" "$@"
-fi
+peer_namespace CONSOLE_PEER_NS "$@"
+peer_workdir LUMORA_PID:KILL TSHARK_PID:TERM
 
-DIR=$(mktemp -d)
-LUMORA_PID=
-TSHARK_PID=
-cleanup() {
-    [ -n "$LUMORA_PID" ] && kill -KILL "$LUMORA_PID" 2>/dev/null
-    [ -n "$TSHARK_PID" ] && kill -TERM "$TSHARK_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$DIR"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$DIR"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-    exit 1
-}
-# Polls up to N tenths of a second until the command succeeds.
-wait_for() {
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-ip link set lo up
 ip link add va type veth peer name vb
 ip addr add 10.77.0.1/24 brd + dev va
 ip link set va up

@@ -6,35 +6,15 @@
 # console's sentences; after SIGTERM show.json holds the library, the backdrops and the trim.
 # Usage: MediaApiPeerTest.sh /path/to/lumora /path/to/console_show_file
 set -uo pipefail
+. "$(dirname "$0")/peer_namespace.sh"
 LUMORA=$1
 SHOW_FILE=$2
 if [ "$(id -u)" -ne 0 ] || ! command -v curl >/dev/null || ! command -v ffmpeg >/dev/null || ! command -v jq >/dev/null; then
     echo "needs root, curl, ffmpeg and jq" >&2
     exit 1
 fi
-if [ -z "${MEDIA_API_PEER_NS:-}" ]; then
-    exec env MEDIA_API_PEER_NS=1 unshare -n "$0" "$@"
-fi
-
-DIR=$(mktemp -d)
-LUMORA_PID=
-cleanup() {
-    [ -n "$LUMORA_PID" ] && kill -KILL "$LUMORA_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$DIR"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$DIR/console.err" ] && tail -n 20 "$DIR/console.err" >&2
-    exit 1
-}
-wait_for() {
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-ip link set lo up
+peer_namespace MEDIA_API_PEER_NS "$@"
+peer_workdir LUMORA_PID:KILL
 
 HOME_DIR="$DIR/home"
 SUPPORT="$HOME_DIR/.local/share/com.orvane.lumora"

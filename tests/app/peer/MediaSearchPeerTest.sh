@@ -6,35 +6,14 @@
 # folder that is gone after it quits.
 # Usage: MediaSearchPeerTest.sh /path/to/lumora
 set -uo pipefail
+. "$(dirname "$0")/peer_namespace.sh"
 LUMORA=$1
 if [ "$(id -u)" -ne 0 ] || ! command -v sqlite3 >/dev/null || ! command -v ffmpeg >/dev/null; then
     echo "needs root, sqlite3 and ffmpeg" >&2
     exit 1
 fi
-if [ -z "${MEDIA_PEER_NS:-}" ]; then
-    exec env MEDIA_PEER_NS=1 unshare -n "$0" "$@"
-fi
-
-DIR=$(mktemp -d)
-LUMORA_PID=
-cleanup() {
-    [ -n "$LUMORA_PID" ] && kill -KILL "$LUMORA_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$DIR"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$DIR"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-    exit 1
-}
-# Polls up to N tenths of a second until the command succeeds.
-wait_for() {
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-ip link set lo up
+peer_namespace MEDIA_PEER_NS "$@"
+peer_workdir LUMORA_PID:KILL
 
 HOME_DIR="$DIR/home"
 INDEX="$HOME_DIR/.local/share/com.orvane.lumora/MediaIndex/MediaIndex.sqlite"

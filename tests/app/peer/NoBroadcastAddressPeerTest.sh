@@ -4,37 +4,15 @@
 # (169.254.79.255), where nodes hear it, never to its own address.
 # Usage: NoBroadcastAddressPeerTest.sh /path/to/lumora
 set -uo pipefail
+. "$(dirname "$0")/peer_namespace.sh"
 LUMORA=$1
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "${DIR:-/nonexistent}"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-    exit 1
-}
 [ "$(id -u)" -eq 0 ] || fail "needs root to make a network namespace"
 for tool in tshark unshare ip; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (Debian packages tshark, util-linux, iproute2)"
 done
-if [ -z "${NO_BROADCAST_PEER_NS:-}" ]; then
-    exec env NO_BROADCAST_PEER_NS=1 unshare -n "$0" "$@"
-fi
+peer_namespace NO_BROADCAST_PEER_NS "$@"
+peer_workdir LUMORA_PID:KILL TSHARK_PID:TERM
 
-DIR=$(mktemp -d)
-LUMORA_PID=
-TSHARK_PID=
-cleanup() {
-    [ -n "$LUMORA_PID" ] && kill -KILL "$LUMORA_PID" 2>/dev/null
-    [ -n "$TSHARK_PID" ] && kill -TERM "$TSHARK_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$DIR"
-}
-trap cleanup EXIT
-wait_for() {
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-ip link set lo up
 ip link add va type veth peer name vb
 ip addr add 169.254.79.5/24 dev va
 ip link set va up

@@ -5,36 +5,15 @@
 # proved live at the end with one datagram of the test's own.
 # Usage: SnapshotPeerTest.sh /path/to/lumora
 set -uo pipefail
+. "$(dirname "$0")/peer_namespace.sh"
 LUMORA=$1
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "${DIR:-/nonexistent}"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -n 20 "$f" >&2; }; done
-    exit 1
-}
 [ "$(id -u)" -eq 0 ] || fail "needs root to make a network namespace"
 for tool in dumpcap tshark unshare ip; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (Debian packages tshark, util-linux, iproute2)"
 done
-if [ -z "${SNAPSHOT_PEER_NS:-}" ]; then
-    exec env SNAPSHOT_PEER_NS=1 unshare -n "$0" "$@"
-fi
+peer_namespace SNAPSHOT_PEER_NS "$@"
+peer_workdir CAPTURE_PID:TERM
 
-DIR=$(mktemp -d)
-CAPTURE_PID=
-cleanup() {
-    [ -n "$CAPTURE_PID" ] && kill -TERM "$CAPTURE_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$DIR"
-}
-trap cleanup EXIT
-# Polls up to N tenths of a second until the command succeeds.
-wait_for() {
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-ip link set lo up
 ip link add va type veth peer name vb
 # IPv6 off: the kernel's own router and listener messages would fill the capture.
 for dev in all default; do sysctl -qw net.ipv6.conf.$dev.disable_ipv6=1; done

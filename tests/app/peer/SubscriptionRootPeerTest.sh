@@ -5,35 +5,15 @@
 # out after it opened. SUBSCRIPTION_ROOT_SHOTS=DIR keeps the window's picture.
 # Usage: SubscriptionRootPeerTest.sh /path/to/subscription_root_peer
 set -uo pipefail
+. "$(dirname "$0")/peer_namespace.sh"
 PEER=$1
 if [ "$(id -u)" -ne 0 ] || ! command -v tshark >/dev/null; then
     echo "needs root and tshark: skipped"
     exit 77
 fi
-if [ -z "${SUBSCRIPTION_ROOT_NS:-}" ]; then
-    exec env SUBSCRIPTION_ROOT_NS=1 unshare -n "$0" "$@"
-fi
+peer_namespace SUBSCRIPTION_ROOT_NS "$@"
+peer_workdir PEER_PID:KILL
 
-DIR=$(mktemp -d)
-PEER_PID=
-cleanup() {
-    [ -n "$PEER_PID" ] && kill -KILL "$PEER_PID" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$DIR"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$DIR/console.err" ] && { echo "--- console.err" >&2; tail -n 30 "$DIR/console.err" >&2; }
-    exit 1
-}
-wait_for() {
-    local n=$1; shift
-    for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
-
-ip link set lo up
 ip link add va type veth peer name vb
 ip addr add 10.77.0.1/24 brd + dev va
 ip link set va up
