@@ -821,6 +821,13 @@ TEST(AppControllerComposition, EveryServiceOfTheStoreAndTheWindowsAnswersFromThe
     // The store's other services are the application's own.
     EXPECT_EQ(store.mediaSearch().get(), static_cast<MediaSearchService*>(&app.mediaSearch()));
     EXPECT_EQ(store.mediaSearch()->indexedPlaces(sunrise.sha), std::vector<QString>{place.path});
+    // Where a library item lies comes from the index: one in a folder of this computer is here.
+    EXPECT_EQ(store.mediaSearch()->locality(sunrise.sha), MediaLocality::local);
+    EXPECT_EQ(store.mediaSearch()->locality(QString(64, u'6')), std::nullopt);
+    MediaItem referenced;
+    referenced.sha256 = sunrise.sha;
+    referenced.origin = QStringList{place.path};
+    EXPECT_EQ(store.hotState(referenced).kind, MediaHotState::Kind::onThisComputer);
     ASSERT_TRUE(store.hotMedia());
     EXPECT_TRUE(store.hotMedia()->hasCache());
     ASSERT_TRUE(store.keys());

@@ -48,7 +48,7 @@ public:
     std::optional<Update> newestUpdate(const QString& sha256) const override;
     std::optional<SourceStamp> sourceStamp(const QString& sha256) const override;
     std::optional<QString> localURL(const QString& sha256) const override;
-    MediaHotState state(const QString& hash, MediaLocality locality) const;
+    MediaHotState state(const QString& hash, MediaLocality locality) const override;
     // The first refresh comes one period after this.
     void startRefresh();
     // At quit: no refresh starts after this, and the copy under way stops.

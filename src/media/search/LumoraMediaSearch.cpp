@@ -519,6 +519,13 @@ LumoraMediaSearch::Volumes LumoraMediaSearch::checkVolumes(const std::vector<Med
     return v;
 }
 
+std::optional<MediaLocality> LumoraMediaSearch::locality(const QString& sha256) const {
+    if (!index) return std::nullopt;
+    const std::optional<IndexedMedia> found = index->store().item(sha256);
+    if (!found) return std::nullopt;
+    return locality(*found);
+}
+
 std::vector<QString> LumoraMediaSearch::indexedPlaces(const QString& sha256) const {
     if (!index) return {};
     const std::optional<IndexedMedia> found = index->store().item(sha256);

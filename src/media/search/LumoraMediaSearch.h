@@ -135,6 +135,7 @@ public:
     void volumesChanged();
 
     MediaLocality locality(const IndexedMedia& item) const;
+    std::optional<MediaLocality> locality(const QString& sha256) const override;
     std::vector<QString> indexedPlaces(const QString& sha256) const override;
     MediaLocality foundLocality(const IndexedMedia& found) const override { return locality(found); }
     std::optional<QString> thumbnailFile(const IndexedMedia& found) const override { return thumbnailURL(found); }
