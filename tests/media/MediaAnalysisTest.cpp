@@ -7,6 +7,7 @@
 #include "MediaTestFiles.h"
 #include "media/clips/ClipFrameSource.h"
 #include "media/index/MediaAnalysis.h"
+#include "media/index/VideoDecoding.h"
 #include "model/media/MediaSourceFile.h"
 
 namespace lumora {
@@ -88,6 +89,25 @@ TEST_F(MediaAnalysisCorpus, VideosAgreeWithFfprobe) {
         EXPECT_LE(std::max(a.thumbnail->width(), a.thumbnail->height()), 320);
         EXPECT_FALSE(a.colors.empty());
         EXPECT_TRUE(a.motion.has_value());
+    }
+}
+
+// The frames are decoded in order of time, each from where the last stopped: each must be the
+// frame a decoding that seeks to it alone gives.
+TEST_F(MediaAnalysisCorpus, AClipsFramesAreThoseASeekToEachGives) {
+    for (const char* name : {"pal.mp4", "ntsc.mp4", "fast.mp4", "loop.mp4"}) {
+        SCOPED_TRACE(name);
+        need(name);
+        const MediaAnalysis a = MediaAnalysis::analyzeVideo(at(name), {});
+        ASSERT_EQ(a.frames.size(), 3u);
+        const double shares[] = {0.15, 0.5, 0.85};
+        for (size_t i = 0; i < 3; ++i) {
+            video::Decoding alone(at(name), {});
+            alone.openVideo(alone.videoStream(), MediaAnalysisOptions{}.analysisSize);
+            const auto frame = alone.frameAt(shares[i] * *a.duration);
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(*frame == a.frames[i]) << "frame " << i;
+        }
     }
 }
 

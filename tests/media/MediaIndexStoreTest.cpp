@@ -52,7 +52,7 @@ std::vector<SearchTableRow> searchTableRows(const MediaSearchTable& table) {
     return rows;
 }
 
-TEST(MediaIndexStore, ANewFolderGetsTheSchemaWalAndFormatOne) {
+TEST(MediaIndexStore, ANewFolderGetsTheSchemaWalAndFormatTwo) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/MediaIndex";
     MediaIndexStore store(folder, true);
@@ -60,13 +60,14 @@ TEST(MediaIndexStore, ANewFolderGetsTheSchemaWalAndFormatOne) {
     EXPECT_TRUE(store.usesFTS5());
     const QString db = store.databasePath();
     EXPECT_EQ(sqliteAnswer(db, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "1");
+    EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "2");
     EXPECT_EQ(sqliteAnswer(db, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(sqliteAnswer(db, "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type IN "
                                "('table', 'index') AND name NOT LIKE 'sqlite_%' AND name NOT LIKE 'items_fts_%' ORDER BY name)"),
               "hash_cache hash_cache_file items items_fts meta paths paths_sha paths_source");
     // The schema is the file format: every column as written.
     EXPECT_TRUE(sqliteAnswer(db, ".schema items").contains("    embedded_hash TEXT NOT NULL DEFAULT '',\n    added REAL NOT NULL,"));
+    EXPECT_TRUE(sqliteAnswer(db, ".schema items").contains("    updated REAL NOT NULL,\n    text_row INTEGER\n);"));
     EXPECT_TRUE(sqliteAnswer(db, ".schema items_fts")
                     .contains("sha256 UNINDEXED, names, tags, body, labels,\n    tokenize = 'porter unicode61 remove_diacritics 2'"));
 }
@@ -84,7 +85,7 @@ TEST(MediaIndexStore, AFileOfAnotherFormatOrNoDatabaseIsMovedAsideAndRebuilt) {
         else sqliteAnswer(db, QString::fromLatin1(c.setUp));
         MediaIndexStore store(dir.path(), true);
         EXPECT_TRUE(QFile::exists(db + ".unreadable"));
-        EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "1");
+        EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "2");
         store.saveDescription(record(fakeSha('a')), {place("/m/a.png")});
         EXPECT_EQ(store.count(), 1);
     }
@@ -562,6 +563,69 @@ TEST(MediaIndexStoreWords, PatternSearchWithoutFullTextTakesWildcardsLiterally) 
     EXPECT_EQ(index.hits("sunrise"), (QStringList{"a", "c"}));
     EXPECT_EQ(index.hits("worship sunr*"), (QStringList{"a", "c"}));
     EXPECT_TRUE(index.hits("").isEmpty());
+}
+
+// Format 1 kept no key to an item's text row: its rows are made again from the items at the
+// first open, whether or not that open asks for the word search, and answer as before.
+TEST(MediaIndexStoreWords, AFirstFormatIndexGetsItsTextRowsKeyedAndEachItemKeepsOneRow) {
+    struct Case {
+        const char* name;
+        bool firstFormat;
+        bool firstOpenFullText;
+    } cases[] = {{"format 2", false, true}, {"format 1", true, true}, {"format 1 opened first without word search", true, false}};
+    const QStringList queries{"sunrise", "sunrise worship", "sunr*", "cross", "\"stage wash\""};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordIndex index(true);
+        const auto answers = [&](MediaIndexStore& store) {
+            std::vector<std::vector<MediaIndexStore::WordHit>> out;
+            for (const QString& q : queries) {
+                auto hits = store.searchWords(MediaQueryText::parse(q, false), 1000);
+                std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) { return x.sha256 < y.sha256; });
+                out.push_back(hits);
+            }
+            return out;
+        };
+        const auto before = answers(*index.store);
+        index.store.reset();
+        const QString db = index.dir.path() + "/MediaIndex.sqlite";
+        if (c.firstFormat) {
+            // As the code of format 1 left it: no text_row, text rows in an order of their own.
+            sqliteAnswer(db, "ALTER TABLE items DROP COLUMN text_row;"
+                             "CREATE TABLE kept AS SELECT sha256, names, tags, body, labels FROM items_fts ORDER BY rowid DESC;"
+                             "DROP TABLE items_fts;"
+                             "CREATE VIRTUAL TABLE items_fts USING fts5(sha256 UNINDEXED, names, tags, body, labels, "
+                             "tokenize = 'porter unicode61 remove_diacritics 2');"
+                             "INSERT INTO items_fts(sha256, names, tags, body, labels) SELECT * FROM kept;"
+                             "DROP TABLE kept; PRAGMA user_version = 1;");
+            ASSERT_EQ(sqliteAnswer(db, "SELECT count(*) FROM items_fts JOIN items USING (sha256) WHERE items_fts.rowid = items.rowid"),
+                      "0");
+        }
+        MediaIndexStore(index.dir.path(), c.firstOpenFullText);
+        EXPECT_EQ(sqliteAnswer(db, "PRAGMA user_version"), "2");
+        index.store = std::make_unique<MediaIndexStore>(index.dir.path(), true);
+        EXPECT_EQ(index.store->timesSetAside(), 0);
+        EXPECT_EQ(answers(*index.store), before);
+        EXPECT_EQ(sqliteAnswer(db, "SELECT count(*) FROM items JOIN items_fts ON items_fts.rowid = items.text_row "
+                                   "AND items_fts.sha256 = items.sha256"),
+                  "4");
+
+        // Described again (twice, with a new name) and its texts stored again: still one row.
+        MediaPath renamed = place("/m/Sunrise Cross.mov");
+        for (int i = 0; i < 2; ++i) index.store->saveDescription(record(fakeSha('a')), {place("/m/Sunrise Loop.mov"), renamed});
+        index.store->saveTexts(fakeSha('a'));
+        const auto sorted = [&](const char* words) {
+            QStringList hits = index.hits(words);
+            hits.sort();
+            return hits;
+        };
+        EXPECT_EQ(sorted("sunrise"), (QStringList{"a", "c"}));
+        EXPECT_EQ(sorted("cross"), (QStringList{"a", "c"}));
+        EXPECT_EQ(sqliteAnswer(db, "SELECT count(*) FROM items_fts"), "4");
+        index.store->removeItems({fakeSha('c')});
+        EXPECT_EQ(index.hits("cross"), (QStringList{"a"}));
+        EXPECT_EQ(sqliteAnswer(db, "SELECT count(*) FROM items_fts"), "3");
+    }
 }
 
 }  // namespace

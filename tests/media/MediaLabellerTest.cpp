@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <span>
 
 #include <QFile>
 #include <QImage>
@@ -79,6 +80,23 @@ TEST(VisionMediaLabeller, PrintsAreUnitLengthAndTellPicturesApart) {
     EXPECT_EQ(VisionMediaLabeller().version(), "vision-classify-r2-print-r1-n12-c10");
     EXPECT_TRUE(VisionMediaLabeller().version().endsWith("-n12-c10"));
     EXPECT_EQ(VisionMediaLabeller().describe({}), MediaVisualDescription{});
+}
+
+// A decoded JPEG is scaled for its print without going through RGB888 first: the print must be
+// the one the same pixels give in RGB888.
+TEST(VisionMediaLabeller, APrintIsTheSameWhateverFormatThePixelsComeIn) {
+    std::vector<QImage> pictures;
+    for (const char* name : {"astronaut.png", "chelsea.png", "coffee.png"})
+        if (QFile::exists(photo(name))) pictures.push_back(MediaAnalysis::analyzePicture(photo(name), {}).frames.at(0));
+    QImage noise(320, 240, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < noise.height(); ++y)
+        for (QRgb& p : std::span(reinterpret_cast<QRgb*>(noise.scanLine(y)), size_t(noise.width()))) p = 0xff000000u | random.generate();
+    pictures.push_back(noise);
+    for (const QImage& picture : pictures) {
+        const QImage rgb32 = picture.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(VisionMediaLabeller::featurePrint(rgb32), VisionMediaLabeller::featurePrint(rgb32.convertToFormat(QImage::Format_RGB888)));
+    }
 }
 
 TEST(MediaVisualAverage, AveragesOverEveryPicture) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 
 #include <unistd.h>
 
@@ -210,16 +211,26 @@ MediaAnalysis MediaAnalysis::analyzeVideo(const QString& path, const MediaAnalys
         }
     if (r > 0) a.frameRate = r;
     const double h = r > 0 ? 0.5 / r : 1.0 / 60, f = r > 0 ? 1 / r : 1.0 / 30;
-    const auto at = [&](double t) { return d.frameAt(std::min(t, T)); };
-    const auto first = at(std::max(0.0, h));
-    auto last = at(std::max(0.0, T - h));
+    // Decoded in order of time, each from where the one before stopped: asked for out of order,
+    // most would seek back to a keyframe and decode again frames already decoded once.
+    const double wanted[] = {std::max(0.0, h), std::max(0.0, T - h), 0.5 * T, std::max(0.0, 0.5 * T + f),
+                             std::max(0.0, std::min(T - h, 0.5 * T + 0.5)), 0.15 * T, 0.85 * T, std::min(T / 10, 1.0)};
+    std::map<double, std::optional<QImage>> decoded;
+    for (const double t : wanted) decoded.emplace(std::min(t, T), std::nullopt);
+    for (auto& [t, frame] : decoded) frame = d.frameAt(t);
+    const auto at = [&](double t) {
+        const auto found = decoded.find(std::min(t, T));
+        return found != decoded.end() ? found->second : d.frameAt(std::min(t, T));
+    };
+    const auto first = at(wanted[0]);
+    auto last = at(wanted[1]);
     if (!last) last = at(std::max(0.0, T - 1.5 * f));
-    const auto middle = at(0.5 * T);
-    const auto middleNext = at(std::max(0.0, 0.5 * T + f));
-    const auto middleHalf = at(std::max(0.0, std::min(T - h, 0.5 * T + 0.5)));
-    const auto early = at(0.15 * T);
-    const auto late = at(0.85 * T);
-    auto poster = at(std::min(T / 10, 1.0));
+    const auto middle = at(wanted[2]);
+    const auto middleNext = at(wanted[3]);
+    const auto middleHalf = at(wanted[4]);
+    const auto early = at(wanted[5]);
+    const auto late = at(wanted[6]);
+    auto poster = at(wanted[7]);
     if (!poster) poster = middle;
 
     std::vector<MediaRGB> samples;

@@ -44,7 +44,8 @@ const char* const schemaText =
     "    embedding_version TEXT NOT NULL DEFAULT '',\n"
     "    embedded_hash TEXT NOT NULL DEFAULT '',\n"
     "    added REAL NOT NULL,\n"
-    "    updated REAL NOT NULL\n"
+    "    updated REAL NOT NULL,\n"
+    "    text_row INTEGER\n"
     ");\n"
     "CREATE TABLE IF NOT EXISTS paths(\n"
     "    path TEXT PRIMARY KEY,\n"
@@ -71,9 +72,16 @@ const char* const ftsText =
     "    sha256 UNINDEXED, names, tags, body, labels,\n"
     "    tokenize = 'porter unicode61 remove_diacritics 2');";
 
+// Each item's text row has the item's own rowid and the item keeps it in text_row: the text table
+// finds a row by its rowid at once, by a hash only by reading every row.
 const char* const ftsFillText =
-    "INSERT INTO items_fts(sha256, names, tags, body, labels)\n"
-    "SELECT sha256, names_text, tags_text, body_text, labels_text FROM items;";
+    "DROP TABLE IF EXISTS items_fts;\n"
+    "CREATE VIRTUAL TABLE items_fts USING fts5(\n"
+    "    sha256 UNINDEXED, names, tags, body, labels,\n"
+    "    tokenize = 'porter unicode61 remove_diacritics 2');\n"
+    "INSERT INTO items_fts(rowid, sha256, names, tags, body, labels)\n"
+    "SELECT rowid, sha256, names_text, tags_text, body_text, labels_text FROM items;\n"
+    "UPDATE items SET text_row = rowid;";
 
 const char* const upsertPathText =
     "INSERT INTO paths(path, sha256, source_id, target, folders, provided, added) VALUES(?, ?, ?, ?, ?, ?, ?)\n"
@@ -159,7 +167,9 @@ std::optional<QString> MediaIndexStore::unusableFile() {
     if (!listed) db->noteFailure();
     if (db->damaged()) return db->damageMessage();
     if (!listed) throw db->failure();
-    if (version != formatVersion && (version != 0 || hasTables)) return QStringLiteral("format %1").arg(version);
+    if ((version < oldestFormatRead || version > formatVersion) && (version != 0 || hasTables))
+        return QStringLiteral("format %1").arg(version);
+    fileFormat = hasTables ? version : formatVersion;
     // Pages written over or cut off show only here, or in the middle of a later run: every page's
     // structure is read once at open, which costs a few milliseconds a thousand items.
     QStringList problems;
@@ -214,26 +224,49 @@ void MediaIndexStore::setAside(const QString& why) {
 void MediaIndexStore::makeTables(bool wantsFullText) {
     db->execute(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;"));
     db->execute(QString::fromLatin1(schemaText));
+    bool hasTextRow = false;
+    if (!mediaReadRows(db->prepare(QStringLiteral("SELECT 1 FROM pragma_table_info('items') WHERE name = 'text_row'"), {}, false),
+                       false, [&](sqlite3_stmt*) { hasTextRow = true; }))
+        throw db->failure();
+    if (!hasTextRow) db->execute(QStringLiteral("ALTER TABLE items ADD COLUMN text_row INTEGER"));
+    const bool existed = tableExists(QStringLiteral("items_fts"));
+    // An index of format 1 keyed its text rows by hash alone: they are made again from the items.
+    bool rowsKeyed = fileFormat >= 2 || !existed;
     fullText = false;
     if (wantsFullText) {
-        const bool existed = tableExists(QStringLiteral("items_fts"));
         try {
-            db->execute(QString::fromLatin1(ftsText));
+            if (existed && rowsKeyed) db->execute(QString::fromLatin1(ftsText));
+            else fillTextRows();
+            rowsKeyed = true;
             fullText = true;
-            if (!existed) {
-                try {
-                    db->execute(QString::fromLatin1(ftsFillText));
-                } catch (const MediaIndexError&) {
-                    // The word search falls back to patterns; the table stays for a later open.
-                    fullText = false;
-                }
-            }
         } catch (const MediaIndexError&) {
-            // No FTS5 in this SQLite: the word search uses patterns instead.
-            fullText = false;
+            // No FTS5 in this SQLite, or the fill failed: the word search uses patterns instead.
+        }
+    } else if (!rowsKeyed) {
+        try {
+            fillTextRows();
+            rowsKeyed = true;
+        } catch (const MediaIndexError&) {
+            // Left as format 1, so that an open that can make the rows makes them.
         }
     }
-    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(formatVersion));
+    db->execute(QStringLiteral("PRAGMA user_version = %1").arg(rowsKeyed ? formatVersion : 1));
+}
+
+// All or nothing: a text table half made would answer searches with some items missing.
+void MediaIndexStore::fillTextRows() {
+    db->execute(QStringLiteral("SAVEPOINT text_rows"));
+    try {
+        db->execute(QString::fromLatin1(ftsFillText));
+        db->execute(QStringLiteral("RELEASE text_rows"));
+    } catch (const MediaIndexError&) {
+        try {
+            db->execute(QStringLiteral("ROLLBACK TO text_rows; RELEASE text_rows"));
+        } catch (const MediaIndexError&) {
+            // The fill's error is the one that counts.
+        }
+        throw;
+    }
 }
 
 bool MediaIndexStore::damaged() const {
@@ -252,6 +285,7 @@ void MediaIndexStore::startAfresh() {
     wordSearchGeneration = -1;
     setAside(why.isEmpty() ? QStringLiteral("damaged") : why);
     db = std::make_unique<MediaSQLite>(databasePath());
+    fileFormat = formatVersion;
     makeTables(asksFullText);
 }
 
@@ -386,8 +420,13 @@ std::optional<MediaItemText> MediaIndexStore::saveTexts(const QString& sha) {
 
 std::optional<MediaItemText> MediaIndexStore::storeTexts(const QString& sha) {
     std::optional<QString> labelsJson;
-    const bool done = mediaReadRows(db->prepare(QStringLiteral("SELECT labels FROM items WHERE sha256 = ?"), {sha}, true), true,
-                                    [&](sqlite3_stmt* s) { labelsJson = mediaColumnText(s, 0); });
+    MediaSQLValue textRow = MediaSQLNull{};
+    const bool done =
+        mediaReadRows(db->prepare(QStringLiteral("SELECT labels, text_row FROM items WHERE sha256 = ?"), {sha}, true), true,
+                      [&](sqlite3_stmt* s) {
+                          labelsJson = mediaColumnText(s, 0);
+                          textRow = mediaColumnIsNull(s, 1) ? MediaSQLValue(MediaSQLNull{}) : MediaSQLValue(qint64(sqlite3_column_int64(s, 1)));
+                      });
     if (!done) throw db->failure();
     if (!labelsJson) return std::nullopt;
     const std::vector<MediaLabel> labels =
@@ -404,14 +443,17 @@ std::optional<MediaItemText> MediaIndexStore::storeTexts(const QString& sha) {
         if (!name.isEmpty()) break;
     }
     if (name.isEmpty()) name = paths.empty() ? sha : mediaBaseName(paths.front().path);
-    db->run(QStringLiteral("UPDATE items SET name = ?, names_text = ?, tags_text = ?, body_text = ?, labels_text = ?, "
-                           "passage = ?, passage_hash = ?\nWHERE sha256 = ?"),
-            {name, texts.names, texts.tags, texts.body, texts.labels, texts.passage, texts.passageHash(), sha});
     if (fullText) {
-        db->run(QStringLiteral("DELETE FROM items_fts WHERE sha256 = ?"), {sha});
+        // The hash too: a row of another item is never taken for this one's.
+        if (!std::holds_alternative<MediaSQLNull>(textRow))
+            db->run(QStringLiteral("DELETE FROM items_fts WHERE rowid = ? AND sha256 = ?"), {textRow, sha});
         db->run(QStringLiteral("INSERT INTO items_fts(sha256, names, tags, body, labels) VALUES(?, ?, ?, ?, ?)"),
                 {sha, texts.names, texts.tags, texts.body, texts.labels});
+        textRow = qint64(sqlite3_last_insert_rowid(db->handle()));
     }
+    db->run(QStringLiteral("UPDATE items SET name = ?, names_text = ?, tags_text = ?, body_text = ?, labels_text = ?, "
+                           "passage = ?, passage_hash = ?, text_row = ?\nWHERE sha256 = ?"),
+            {name, texts.names, texts.tags, texts.body, texts.labels, texts.passage, texts.passageHash(), textRow, sha});
     return texts;
 }
 
@@ -430,20 +472,20 @@ void MediaIndexStore::removeItems(const QStringList& shas) {
     writeTransaction(true, [&] {
         for (const QString& sha : shas) {
             rowChanged(sha);
+            std::optional<qint64> textRow;
             const bool done =
-                mediaReadRows(db->prepare(QStringLiteral("SELECT thumbnail FROM items WHERE sha256 = ?"), {sha}, true), true,
-                              [&](sqlite3_stmt* s) {
+                mediaReadRows(db->prepare(QStringLiteral("SELECT thumbnail, text_row FROM items WHERE sha256 = ?"), {sha}, true),
+                              true, [&](sqlite3_stmt* s) {
                                   if (!mediaColumnIsNull(s, 0)) thumbnails << mediaColumnText(s, 0);
+                                  if (!mediaColumnIsNull(s, 1)) textRow = sqlite3_column_int64(s, 1);
                               });
             if (!done) throw db->failure();
+            // By the item's own rowid: by hash the text table reads every row (20,000 items took minutes).
+            if (fullText && textRow)
+                db->run(QStringLiteral("DELETE FROM items_fts WHERE rowid = ? AND sha256 = ?"), {*textRow, sha});
             db->run(QStringLiteral("DELETE FROM items WHERE sha256 = ?"), {sha});
             db->run(QStringLiteral("DELETE FROM paths WHERE sha256 = ?"), {sha});
         }
-        // The text table finds a hash only by reading every row: one pass for all of them, not
-        // one a hash (20,000 items took minutes, and a quit waited for them).
-        if (fullText)
-            db->run(QStringLiteral("DELETE FROM items_fts WHERE sha256 IN (SELECT value FROM json_each(?))"),
-                    {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(shas)).toJson(QJsonDocument::Compact))});
     });
     // Outside the lock, after the commit; only a hash and ".jpg": a name from the file never
     // reaches beyond the Thumbnails folder.

@@ -94,8 +94,10 @@ public:
 
     static constexpr const char* databaseName = "MediaIndex.sqlite";
     static constexpr const char* thumbnailsName = "Thumbnails";
-    // The file format this code reads; a file of another is a cache to rebuild.
-    static constexpr int formatVersion = 1;
+    // The file format this code writes, and the oldest it brings up to it; a file of another is
+    // a cache to rebuild. Format 2 keys the text rows by the items' text_row.
+    static constexpr int formatVersion = 2;
+    static constexpr int oldestFormatRead = 1;
 
     // Opens or creates the index in `folder` (the folder and its Thumbnails made first). A file
     // that is no database, of another format, or damaged (SQLite finds it corrupt at open or at
@@ -193,6 +195,7 @@ private:
     void open(bool wantsFullText);
     std::optional<QString> unusableFile();
     void makeTables(bool wantsFullText);
+    void fillTextRows();
     void setAside(const QString& why);
     void upsertPath(const StoredPath& stored);
     std::optional<MediaItemText> storeTexts(const QString& sha);
@@ -211,6 +214,7 @@ private:
     QString folderPath;
     bool asksFullText = false;  // what the owner asked for, kept for starting afresh
     bool fullText = false;
+    int fileFormat = formatVersion;  // of the file as it was opened
     std::unique_ptr<MediaSQLite> db;
     mutable std::recursive_mutex mutex;
     qint64 writes = 0;

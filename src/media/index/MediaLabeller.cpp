@@ -111,7 +111,11 @@ QString VisionMediaLabeller::version() const {
 MediaVector VisionMediaLabeller::featurePrint(const QImage& picture) {
     MediaVector print;
     if (picture.isNull()) return print;
-    const QImage small = picture.convertToFormat(QImage::Format_RGB888).scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Qt scales RGB888 by way of RGB32, so a picture already in RGB32 (every decoded JPEG) is
+    // scaled as it is: the same pixels without two conversions of the whole picture.
+    const QImage small = (picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB888))
+                             .scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB888);
     // Colour layout: the mean CIELAB of each of 8×8 blocks.
     for (int by = 0; by < 8; ++by)
         for (int bx = 0; bx < 8; ++bx) {
