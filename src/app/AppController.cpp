@@ -365,6 +365,8 @@ std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString&
     static QtTaskScheduler timers;
     MediaSearchEnvironment environment;
     environment.tasks = &timers;
+    // A large index takes a good part of a second to check and count: the window does not wait.
+    environment.opensAside = true;
     return std::make_shared<LumoraMediaSearch>(indexFolder, std::make_unique<UserDefaultsMediaFolderSettings>(defaults),
                                                WordNetEmbedder::english(), MediaIndexer::defaultLabeller(), watches, std::move(desktop),
                                                environment);
