@@ -21,6 +21,7 @@
 #include "app/IndexPaletteSource.h"
 #include "app/WindowedApp.h"
 #include "media/index/MediaIndexStore.h"
+#include "media/index/MediaIndexer.h"
 #include "media/search/LumoraMediaSearch.h"
 #include "store/PaletteSource.h"
 #include "ui/main/AppWindows.h"
@@ -851,6 +852,8 @@ TEST(AppControllerComposition, EveryServiceOfTheStoreAndTheWindowsAnswersFromThe
     // A sunrise the media index holds: its four orange swatches, from the index.
     ASSERT_TRUE(runUntil([&] { return !app.mediaSearch().opening(); }));
     ASSERT_NE(app.mediaSearch().indexer(), nullptr);
+    // The labeller made on the opening thread is the one the probe allows.
+    EXPECT_EQ(app.mediaSearch().indexer()->pictureLabeller() != nullptr, MediaIndexer::defaultLabeller() != nullptr);
     MediaIndexStore::ItemRecord sunrise;
     sunrise.sha = QString(64, u'5');
     sunrise.colors = {{{1, 0.55, 0.1}, 0.4}, {{0.95, 0.5, 0.05}, 0.3}, {{0.9, 0.45, 0.1}, 0.2}, {{1, 0.6, 0.2}, 0.1}};

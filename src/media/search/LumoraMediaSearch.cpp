@@ -82,7 +82,9 @@ LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaF
         isOpening = true;
         currentStatus = {true, QStringLiteral("Opening the media index…"), std::nullopt};
         rebuildSources();
-        opener = std::thread([folder = folder, embedder = std::move(embedder), labeller = std::move(labeller), files, hop = mainHop()]() mutable {
+        opener = std::thread([folder = folder, embedder = std::move(embedder), labeller = std::move(labeller), files,
+                              makeLabeller = env.makeLabeller, hop = mainHop()]() mutable {
+            if (makeLabeller) labeller = makeLabeller();
             auto opened = std::make_shared<Opened>(openIndex(folder, std::move(embedder), std::move(labeller), std::move(files)));
             hop([opened](LumoraMediaSearch& s) { s.indexOpened(std::move(*opened)); });
         });

@@ -47,6 +47,9 @@ struct MediaSearchEnvironment {
     // The index is opened on a thread of its own: its check and counts take a large index a good
     // part of a second the window need not wait for. Until it is in, requests wait for it.
     bool opensAside = false;
+    // With opensAside: the labeller is made on the opening thread (its probe describes a picture),
+    // in place of the one given.
+    std::function<std::shared_ptr<const MediaLabeller>()> makeLabeller;
 };
 
 // The one service through which the windows reach the media index: the operator's media folders,
