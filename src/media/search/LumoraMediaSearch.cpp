@@ -84,8 +84,15 @@ LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaF
         rebuildSources();
         opener = std::thread([folder = folder, embedder = std::move(embedder), labeller = std::move(labeller), files,
                               makeLabeller = env.makeLabeller, hop = mainHop()]() mutable {
-            if (makeLabeller) labeller = makeLabeller();
-            auto opened = std::make_shared<Opened>(openIndex(folder, std::move(embedder), std::move(labeller), std::move(files)));
+            auto opened = std::make_shared<Opened>();
+            try {
+                if (makeLabeller) labeller = makeLabeller();
+                *opened = openIndex(folder, std::move(embedder), std::move(labeller), std::move(files));
+            } catch (const std::exception& e) {
+                // Out of memory or no thread to be had: no index, said as any other failure to open.
+                opened->index.reset();
+                opened->failure = MediaIndexError::database(QString::fromLocal8Bit(e.what()));
+            }
             hop([opened](LumoraMediaSearch& s) { s.indexOpened(std::move(*opened)); });
         });
         return;
