@@ -66,6 +66,17 @@ static void BM_OwnRowsRebuildAfterAChange(benchmark::State& state) {
 }
 BENCHMARK(BM_OwnRowsRebuildAfterAChange)->Unit(benchmark::kMillisecond);
 
+// The first build, as the main window makes it at start, of the large-show bench's show (2,000
+// fixtures, 200 scenes, every look holding every fixture): each swatch worked out.
+static void BM_OwnRowsFirstBuildOfALargeShow(benchmark::State& state) {
+    test::QuietStore rig;
+    rig.store->setShow(test::sampleShow(2000, 200));
+    for (auto _ : state) {
+        OwnSceneRows rows(*rig.store);
+        benchmark::DoNotOptimize(rows.build({}));
+    }
+}
+BENCHMARK(BM_OwnRowsFirstBuildOfALargeShow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -66,6 +66,8 @@ private:
     bool takeByHash(const QString& hash) {
         if (store_->mediaItem(hash)) return false;
         const std::shared_ptr<LumoraMediaSearch> search = search_.lock();
+        // Not known yet is not unknown: the hash may be in the index once it is open.
+        if (search && search->opening()) throw Failure(indexOpeningNote());
         const MediaIndexer* indexer = search ? search->indexer() : nullptr;
         std::optional<IndexedMedia> indexed = indexer ? indexer->store().item(hash) : std::nullopt;
         if (!indexed) return false;

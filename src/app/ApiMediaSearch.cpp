@@ -118,7 +118,11 @@ QJsonObject resultReport(const MediaSearchResult& result, const MediaSearchQuery
     return o;
 }
 
+QString indexOpeningNote() { return QStringLiteral("The media index is still being opened: ask again in a moment."); }
+
 QString emptySearchNote(const QString& sentence, const LumoraMediaSearch& search) {
+    // Nothing is known of what the index holds until it is open: not "empty".
+    if (search.opening()) return indexOpeningNote();
     if (search.itemCount() > 0)
         return QStringLiteral("Nothing in %1 indexed items matches “%2”, even with its filters let go. Try other words.")
             .arg(search.itemCount())

@@ -24,6 +24,8 @@ QJsonObject searchMedia(const std::map<QString, QString>& query, const ShowStore
 QJsonObject resultReport(const MediaSearchResult& result, const MediaSearchQuery& query, const ShowStore& store,
                          const LumoraMediaSearch* search, std::optional<double> ratio);
 QString emptySearchNote(const QString& sentence, const LumoraMediaSearch& search);
+// What a search or a hash asked of the index says while the index is still being opened.
+QString indexOpeningNote();
 QJsonObject foldersReport(const LumoraMediaSearch& search);
 // The state report's "media_folders": the folders report and how to search them, or that there is
 // no media search.

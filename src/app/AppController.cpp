@@ -365,9 +365,11 @@ std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString&
     static QtTaskScheduler timers;
     MediaSearchEnvironment environment;
     environment.tasks = &timers;
+    // A large index takes a good part of a second to check and count: the window does not wait.
+    environment.opensAside = true;
+    environment.makeLabeller = MediaIndexer::defaultLabeller;
     return std::make_shared<LumoraMediaSearch>(indexFolder, std::make_unique<UserDefaultsMediaFolderSettings>(defaults),
-                                               WordNetEmbedder::english(), MediaIndexer::defaultLabeller(), watches, std::move(desktop),
-                                               environment);
+                                               WordNetEmbedder::english(), nullptr, watches, std::move(desktop), environment);
 }
 
 std::shared_ptr<LumoraMediaSearch> AppController::makeMediaSearch(const QString& indexFolder, bool watches) {

@@ -186,6 +186,36 @@ TEST(ApiMediaPicks, HashesTheIndexKnowsAreTakenInOthersPassAsSent) {
     EXPECT_TRUE(held.notes.empty());
 }
 
+// The same index as the console opens it, off the main thread: asked before it is in, a hash the
+// library lacks and a sentence are refused as not ready, never passed on as unknown or nothing found.
+TEST(ApiMediaPicks, WhileTheIndexOpensHashesAndSearchesAreToldToWait) {
+    PickRig rig;
+    const QString candle = rig.hashOf("candle");
+    ASSERT_EQ(candle.size(), 64);
+    const auto openAside = [&] {
+        MediaSearchEnvironment env;
+        env.opensAside = true;
+        rig.search = std::make_shared<LumoraMediaSearch>(
+            rig.dir.path() + "/MediaIndex", std::make_unique<MemoryMediaFolderSettings>(MediaFolderSettings{{{"folder-1", rig.folder, "Loops"}}}),
+            std::make_shared<NoMediaEmbedder>(), nullptr, false, std::nullopt, env);
+        return rig.search->opening();
+    };
+    const QString wait = "The media index is still being opened: ask again in a moment.";
+    ASSERT_TRUE(openAside());
+    EXPECT_EQ(rig.resolve(QStringLiteral(R"({"screens": {"media": "%1"}})").arg(candle)).failure, wait);
+    ASSERT_TRUE(openAside());
+    EXPECT_EQ(rig.resolve(R"({"screens": {"media_search": "sea"}})").failure, "No backdrop for Wall: " + wait);
+    EXPECT_FALSE(rig.store().mediaItem(candle));
+
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return !rig.search->opening();
+    }));
+    const ScreensMediaStep step = rig.resolve(QStringLiteral(R"({"screens": {"media": "%1"}})").arg(candle));
+    ASSERT_FALSE(step.failure) << qPrintable(*step.failure);
+    EXPECT_TRUE(rig.store().mediaItem(candle));
+}
+
 TEST(ApiMediaPicks, ABodyWithoutScreensEntriesPassesUnchanged) {
     PickRig rig;
     for (const char* json : {R"({"all": true})", R"({"screens": [{"media_search": "sea"}, 3]})"}) {

@@ -21,6 +21,7 @@
 #include "app/IndexPaletteSource.h"
 #include "app/WindowedApp.h"
 #include "media/index/MediaIndexStore.h"
+#include "media/index/MediaIndexer.h"
 #include "media/search/LumoraMediaSearch.h"
 #include "store/PaletteSource.h"
 #include "ui/main/AppWindows.h"
@@ -780,6 +781,47 @@ TEST(AppControllerMedia, ImportsPicturesAndVideosAndTheLinkFindsThem) {
 }
 
 
+// The lights come first: the show is on the wire while the media index is still being opened off
+// the main thread, and a search asked meanwhile says so rather than that nothing is indexed.
+TEST(AppControllerStart, TheLightsAreOutBeforeTheMediaIndexOpensAndASearchMeanwhileSaysSo) {
+    Rig rig;
+    {
+        MediaIndexStore index(rig.dir.filePath("MediaIndex"), true);
+        MediaIndexStore::ItemRecord sunrise;
+        sunrise.sha = QString(64, u'5');
+        index.saveDescription(sunrise, {MediaPath{rig.dir.filePath("Sunrise.jpg"), "folder", std::nullopt, {}, {}}});
+    }
+    AppController& app = rig.start();
+    LumoraMediaSearch& search = app.mediaSearch();
+    // The index comes in only through the main loop, which has not run yet.
+    EXPECT_TRUE(search.opening());
+    EXPECT_EQ(search.indexer(), nullptr);
+    EXPECT_TRUE(rig.engine->timerRunning());
+    EXPECT_TRUE(rig.listener.waitFor(0, [](const auto& frames) { return !frames.empty(); }));
+    ASSERT_TRUE(search.opening());
+
+    const std::optional<ActionOutcome> early = app.target()->searchMedia({{"q", "sunrise"}});
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->failure, std::nullopt);
+    EXPECT_EQ(early->object.value("note").toString(), "The media index is still being opened: ask again in a moment.");
+    EXPECT_TRUE(early->object.value("results").toArray().isEmpty());
+    EXPECT_EQ(early->object.value("index").toObject().value("status").toString(), "Opening the media index…");
+
+    // In: what it holds is counted as it comes, and nothing is wrong with it.
+    std::optional<int> countedAtOpen;
+    QObject::connect(&search, &LumoraMediaSearch::changed, [&] {
+        if (!search.opening() && !countedAtOpen) countedAtOpen = search.itemCount();
+    });
+    ASSERT_TRUE(runUntil([&] { return !search.opening(); }));
+    EXPECT_EQ(countedAtOpen, 1);
+    EXPECT_NE(search.indexer(), nullptr);
+    EXPECT_EQ(search.problem(), std::nullopt);
+    const std::optional<ActionOutcome> later = app.target()->searchMedia({{"q", "sunrise"}});
+    ASSERT_TRUE(later);
+    EXPECT_NE(later->object.value("note").toString(), "The media index is still being opened: ask again in a moment.");
+    app.quit();
+}
+
 // Everything the store and the windows lean on comes from the console itself, each service asked a
 // real question: none is left to the stand-in that knows nothing.
 TEST(AppControllerComposition, EveryServiceOfTheStoreAndTheWindowsAnswersFromTheRealThing) {
@@ -808,7 +850,10 @@ TEST(AppControllerComposition, EveryServiceOfTheStoreAndTheWindowsAnswersFromThe
     EXPECT_LT(reds.front().g, 0.2);
 
     // A sunrise the media index holds: its four orange swatches, from the index.
+    ASSERT_TRUE(runUntil([&] { return !app.mediaSearch().opening(); }));
     ASSERT_NE(app.mediaSearch().indexer(), nullptr);
+    // The labeller made on the opening thread is the one the probe allows.
+    EXPECT_EQ(app.mediaSearch().indexer()->pictureLabeller() != nullptr, MediaIndexer::defaultLabeller() != nullptr);
     MediaIndexStore::ItemRecord sunrise;
     sunrise.sha = QString(64, u'5');
     sunrise.colors = {{{1, 0.55, 0.1}, 0.4}, {{0.95, 0.5, 0.05}, 0.3}, {{0.9, 0.45, 0.1}, 0.2}, {{1, 0.6, 0.2}, 0.1}};

@@ -85,7 +85,7 @@ struct Harness {
 
     explicit Harness(std::vector<MediaFolder> folders = {}, bool watches = false, std::optional<QString> indexFolder = std::nullopt,
                      std::optional<QString> desktop = std::nullopt, std::shared_ptr<MediaFileOpener> opener = nullptr,
-                     decltype(MediaSearchEnvironment::checkVolumes) checkVolumes = {}) {
+                     decltype(MediaSearchEnvironment::checkVolumes) checkVolumes = {}, bool opensAside = false) {
         QDir().mkpath(media);
         MediaSearchEnvironment env;
         env.toMain = main.poster();
@@ -94,6 +94,7 @@ struct Harness {
         env.opener = std::move(opener);
         env.freeSpace = [this](const QString&) { return freeBytes; };
         env.checkVolumes = std::move(checkVolumes);
+        env.opensAside = opensAside;
         auto list = std::make_unique<CountingFolders>(std::move(folders), &saves);
         stored = list.get();
         search = std::make_unique<LumoraMediaSearch>(indexFolder.value_or(dir.path() + "/MediaIndex"), std::move(list),
@@ -241,32 +242,129 @@ TEST(LumoraMediaSearch, ARunThatCouldNotWriteSaysSoAndEveryFolderIsReadAgainWhen
 }
 
 TEST(LumoraMediaSearch, ADamagedIndexIsMadeAgainAndTheLineSaysSo) {
-    QTemporaryDir dir;
-    const QString index = dir.path() + "/MediaIndex", loops = dir.path() + "/Loops";
-    {
-        MediaIndexStore store(index, true);
-        for (int i = 0; i < 300; ++i) {
-            MediaIndexStore::ItemRecord r;
-            r.sha = QString("%1").arg(i, 64, 10, QChar('0'));
-            store.saveDescription(r, {MediaPath{QString("/old/Loops/the picture numbered %1.png").arg(i), "folder-1", std::nullopt, {}, {}}});
+    // Opened at construction, or on a thread of its own while the window comes up.
+    for (const bool aside : {false, true}) {
+        SCOPED_TRACE(aside ? "opened aside" : "opened at once");
+        QTemporaryDir dir;
+        const QString index = dir.path() + "/MediaIndex", loops = dir.path() + "/Loops";
+        {
+            MediaIndexStore store(index, true);
+            for (int i = 0; i < 300; ++i) {
+                MediaIndexStore::ItemRecord r;
+                r.sha = QString("%1").arg(i, 64, 10, QChar('0'));
+                store.saveDescription(r, {MediaPath{QString("/old/Loops/the picture numbered %1.png").arg(i), "folder-1", std::nullopt, {}, {}}});
+            }
         }
+        ASSERT_TRUE(mediatest::scribble(index + "/MediaIndex.sqlite", 5 * 4096, 20 * 4096));
+        QDir().mkpath(loops);
+        addPicture(loops + "/red.png", Qt::red);
+        addPicture(loops + "/blue.png", Qt::blue);
+        const QString note = "The media index was damaged: it was put aside and made again from the folders.";
+
+        Harness h({folderAt("folder-1", loops)}, false, index, std::nullopt, nullptr, {}, aside);
+        if (aside) {
+            EXPECT_EQ(h.search->status().line, "Opening the media index…");
+            ASSERT_TRUE(h.main.runUntil([&] { return !h.search->opening(); }));
+        }
+        ASSERT_FALSE(h.search->openError());
+        EXPECT_EQ(h.search->status().line, note + " 0 items indexed.");
+        h.search->start();
+        ASSERT_TRUE(h.idle());
+        EXPECT_EQ(h.search->status().line, note + " 2 items indexed.");
+        h.search->reindex();
+        ASSERT_TRUE(h.idle());
+        EXPECT_EQ(h.search->status().line, "2 items indexed.");
+        EXPECT_TRUE(QFile::exists(index + "/MediaIndex.sqlite.unreadable"));
     }
-    ASSERT_TRUE(mediatest::scribble(index + "/MediaIndex.sqlite", 5 * 4096, 20 * 4096));
+}
+
+// The index opened off the main thread: whatever is asked before it is in waits for it, and
+// then happens as it would have.
+TEST(LumoraMediaSearch, WhatIsAskedWhileTheIndexOpensWaitsForIt) {
+    QTemporaryDir dir;
+    const QString index = dir.path() + "/MediaIndex", loops = dir.path() + "/Loops", old = dir.path() + "/Old";
     QDir().mkpath(loops);
     addPicture(loops + "/red.png", Qt::red);
-    addPicture(loops + "/blue.png", Qt::blue);
-    const QString note = "The media index was damaged: it was put aside and made again from the folders.";
+    MediaIndexStore::ItemRecord kept, gone;
+    kept.sha = fakeSha('k');
+    gone.sha = fakeSha('g');
+    {
+        MediaIndexStore store(index, true);
+        store.saveDescription(kept, {MediaPath{dir.path() + "/kept.png", "library", std::nullopt, {}, {}}});
+        store.saveDescription(gone, {MediaPath{old + "/gone.png", "folder-old", std::nullopt, {}, {}}});
+    }
+    Harness h({folderAt("folder-old", old)}, false, index, std::nullopt, nullptr, {}, true);
+    EXPECT_TRUE(h.search->opening());
+    EXPECT_EQ(h.search->indexer(), nullptr);
+    EXPECT_EQ(h.search->status(), (LumoraMediaSearch::Status{true, "Opening the media index…", std::nullopt}));
+    // Not a problem, and not an empty index either.
+    EXPECT_EQ(h.search->problem(), std::nullopt);
 
-    Harness h({folderAt("folder-1", loops)}, false, index);
-    ASSERT_FALSE(h.search->openError());
-    EXPECT_EQ(h.search->status().line, note + " 0 items indexed.");
     h.search->start();
+    h.search->removeFolder("folder-old");
+    h.search->addFolders({loops});
+    EXPECT_FALSE(h.search->running());
+    EXPECT_EQ(h.search->status().line, "Opening the media index…");
+    std::optional<std::optional<IndexedMedia>> looked;
+    h.search->item(dir.path() + "/kept.png", [&](std::optional<IndexedMedia> found) { looked = found; });
+    h.search->rememberHash(dir.path() + "/new.png", 10, 1000, fakeSha('n'));
+    EXPECT_FALSE(looked.has_value());
+
+    // In: the lookup is answered from it, the removed folder's item is tidied away, the hash is
+    // noted, and one run reads everything.
+    ASSERT_TRUE(h.main.runUntil([&] { return looked.has_value(); }));
+    ASSERT_TRUE(looked->has_value());
+    EXPECT_EQ((*looked)->sha256, kept.sha);
+    EXPECT_FALSE(h.search->indexer()->store().item(gone.sha).has_value());
+    EXPECT_EQ(mediatest::sqliteAnswer(index + "/MediaIndex.sqlite", "SELECT sha256 FROM hash_cache WHERE size = 10"),
+              fakeSha('n'));
     ASSERT_TRUE(h.idle());
-    EXPECT_EQ(h.search->status().line, note + " 2 items indexed.");
-    h.search->reindex();
-    ASSERT_TRUE(h.idle());
-    EXPECT_EQ(h.search->status().line, "2 items indexed.");
-    EXPECT_TRUE(QFile::exists(index + "/MediaIndex.sqlite.unreadable"));
+    EXPECT_EQ(h.runsStarted, 1);
+    EXPECT_EQ(h.search->itemCount(), 1);
+    EXPECT_EQ(h.search->status().line, "1 item indexed.");
+    h.search->stop();
+}
+
+// An index that does not open off the main thread says so as one opened at once does, and
+// nothing asked meanwhile is reported as done.
+TEST(LumoraMediaSearch, AnIndexThatCannotBeOpenedAsideSaysSoAndRunsNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/MediaIndex/MediaIndex.sqlite"));
+    Harness h({}, false, dir.path() + "/MediaIndex", std::nullopt, nullptr, {}, true);
+    h.search->start();
+    h.search->addFolders({h.media});
+    std::optional<std::optional<IndexedMedia>> looked;
+    h.search->item(h.media + "/a.png", [&](std::optional<IndexedMedia> found) { looked = found; });
+    ASSERT_TRUE(h.main.runUntil([&] { return looked.has_value(); }));
+    EXPECT_FALSE(looked->has_value());
+    EXPECT_FALSE(h.search->opening());
+    EXPECT_EQ(h.search->status(), (LumoraMediaSearch::Status{false, "The media index couldn't be opened: unable to open database file", std::nullopt}));
+    EXPECT_EQ(h.search->problem(), h.search->status().line);
+    EXPECT_FALSE(h.search->running());
+    EXPECT_EQ(h.runsStarted, 0);
+    EXPECT_EQ(h.search->folders().size(), 1u);
+}
+
+// Closed at quit while it is still opening: the opening is waited for, nothing runs, and a
+// lookup still waiting is answered "not found".
+TEST(LumoraMediaSearch, ClosingWhileTheIndexOpensWaitsForItAndStartsNothing) {
+    Harness h({}, false, std::nullopt, std::nullopt, nullptr, {}, true);
+    h.search->start();
+    std::optional<std::optional<IndexedMedia>> looked;
+    h.search->item(h.media + "/a.png", [&](std::optional<IndexedMedia> found) { looked = found; });
+    h.search->closeIndex();
+    EXPECT_FALSE(h.search->opening());
+    EXPECT_EQ(h.search->indexer(), nullptr);
+    ASSERT_TRUE(h.main.runUntil([&] { return looked.has_value(); }));
+    EXPECT_FALSE(looked->has_value());
+    // What the opening thread sent back (posted before it was waited for) is dropped.
+    ASSERT_TRUE(h.main.runUntil([&] {
+        std::lock_guard guard(h.main.mutex);
+        return h.main.work.empty();
+    }));
+    EXPECT_EQ(h.search->indexer(), nullptr);
+    EXPECT_EQ(h.runsStarted, 0);
+    EXPECT_TRUE(QDir(h.dir.path() + "/MediaIndex").removeRecursively());
 }
 
 TEST(LumoraMediaSearch, TheItemCountIsGroupedByTheLocale) {

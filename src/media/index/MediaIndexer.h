@@ -113,6 +113,8 @@ public:
 
     // A labeller when the start-up probe succeeds, else none.
     static std::shared_ptr<const MediaLabeller> defaultLabeller();
+    // What describes the pictures of a run; none: they get no labels.
+    const std::shared_ptr<const MediaLabeller>& pictureLabeller() const { return labeller; }
 
     Sources sources() const;
     void setSources(Sources sources);

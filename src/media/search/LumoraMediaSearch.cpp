@@ -77,24 +77,98 @@ LumoraMediaSearch::LumoraMediaSearch(QString indexFolder, std::unique_ptr<MediaF
     if (!env.checkVolumes) env.checkVolumes = checkVolumes;
     if (!env.freeSpace) env.freeSpace = freeBytes;
     folderList = settings->load().folders;
+    std::shared_ptr<MediaFileOpener> files = env.opener ? env.opener : systemMediaFileOpener();
+    if (env.opensAside) {
+        isOpening = true;
+        currentStatus = {true, QStringLiteral("Opening the media index…"), std::nullopt};
+        rebuildSources();
+        opener = std::thread([folder = folder, embedder = std::move(embedder), labeller = std::move(labeller), files,
+                              makeLabeller = env.makeLabeller, hop = mainHop()]() mutable {
+            auto opened = std::make_shared<Opened>();
+            try {
+                if (makeLabeller) labeller = makeLabeller();
+                *opened = openIndex(folder, std::move(embedder), std::move(labeller), std::move(files));
+            } catch (const std::exception& e) {
+                // Out of memory or no thread to be had: no index, said as any other failure to open.
+                opened->index.reset();
+                opened->failure = MediaIndexError::database(QString::fromLocal8Bit(e.what()));
+            }
+            hop([opened](LumoraMediaSearch& s) { s.indexOpened(std::move(*opened)); });
+        });
+        return;
+    }
+    takeIndex(openIndex(folder, std::move(embedder), std::move(labeller), std::move(files)));
+}
+
+LumoraMediaSearch::Opened LumoraMediaSearch::openIndex(const QString& folder, std::shared_ptr<const MediaEmbedder> embedder,
+                                                       std::shared_ptr<const MediaLabeller> labeller,
+                                                       std::shared_ptr<MediaFileOpener> opener) {
+    Opened opened;
     try {
-        index = std::make_shared<MediaIndexer>(folder, MediaIndexer::Sources{}, std::move(embedder), std::move(labeller),
-                                               MediaIndexOptions{2, MediaAnalysisOptions{320, 512, 5}}, true,
-                                               env.opener ? env.opener : systemMediaFileOpener());
+        opened.index = std::make_shared<MediaIndexer>(folder, MediaIndexer::Sources{}, std::move(embedder), std::move(labeller),
+                                                      MediaIndexOptions{2, MediaAnalysisOptions{320, 512, 5}}, true, std::move(opener));
+        opened.items = opened.index->store().count();
+        opened.setAside = opened.index->store().timesSetAside();
+        opened.unreadable = opened.index->store().unreadablePaths();
     } catch (const MediaIndexError& e) {
-        openFailure = e.description();
+        opened.index.reset();
+        opened.failure = e;
+    }
+    return opened;
+}
+
+void LumoraMediaSearch::takeIndex(Opened opened) {
+    index = std::move(opened.index);
+    if (const std::optional<MediaIndexError>& e = opened.failure) {
+        openFailure = e->description();
         // SQLite's own words after the prefix, not "couldn't be opened: … couldn't be read or written: …".
         openLine = QStringLiteral("The media index couldn't be opened: ") +
-                   (e.kind() == MediaIndexError::Case::database ? e.text() : e.description());
+                   (e->kind() == MediaIndexError::Case::database ? e->text() : e->description());
     }
-    tellsSetAside = index && index->store().timesSetAside() > 0;
+    tellsSetAside = index && opened.setAside > 0;
     rebuildSources();
-    countItems();
-    currentStatus.line = openFailure ? openLine : statusLine(std::nullopt);
+    if (index && opened.items != items) {
+        items = opened.items;
+        emit changed(Field::itemCount);
+    }
+    currentStatus.line = openFailure ? openLine : statusLine(std::nullopt, opened.unreadable);
+}
+
+void LumoraMediaSearch::indexOpened(Opened opened) {
+    // Closed meanwhile: the index opened goes with this.
+    if (!isOpening) return;
+    isOpening = false;
+    if (opener.joinable()) opener.join();
+    takeIndex(std::move(opened));
+    if (openFailure) qCWarning(lcMediaIndex).noquote() << "the media index couldn't be opened:" << *openFailure;
+    if (index) {
+        for (const QString& id : std::exchange(tidyWhenOpen, {})) {
+            try {
+                index->tidy(id);
+            } catch (const MediaIndexError&) {
+                // Its rows go with the next tidy run.
+            }
+        }
+        for (const HashRow& row : std::exchange(hashesWhenOpen, {})) rememberHash(row.path, row.size, row.mtime, row.sha256);
+        countItems();
+    }
+    tidyWhenOpen.clear();
+    hashesWhenOpen.clear();
+    for (auto& lookup : std::exchange(lookupsWhenOpen, {})) item(lookup.first, std::move(lookup.second));
+    ++revisionNumber;
+    emit changed(Field::revision);
+    if (waiting && index && !quitting) {
+        const Queued next = *std::exchange(waiting, std::nullopt);
+        runIndex(next.everything ? std::nullopt : std::optional<QStringList>(QStringList(next.folders.begin(), next.folders.end())));
+        return;
+    }
+    waiting.reset();
+    setStatus({false, currentStatus.line, std::nullopt});
 }
 
 LumoraMediaSearch::~LumoraMediaSearch() {
     alive.reset();
+    if (opener.joinable()) opener.join();
     watcher.reset();
     mounts.reset();
     if (networkTask) networkTask->cancel();
@@ -138,6 +212,10 @@ std::optional<QString> LumoraMediaSearch::problem() const {
 }
 
 QString LumoraMediaSearch::statusLine(const std::optional<MediaIndexReport>& r) const {
+    return statusLine(r, index ? index->store().unreadablePaths() : QStringList());
+}
+
+QString LumoraMediaSearch::statusLine(const std::optional<MediaIndexReport>& r, const QStringList& storedUnreadable) const {
     QStringList parts;
     if (failedRun) parts << asSentence(*failedRun);
     if (tellsSetAside) parts << QStringLiteral("The media index was damaged: it was put aside and made again from the folders.");
@@ -156,8 +234,7 @@ QString LumoraMediaSearch::statusLine(const std::optional<MediaIndexReport>& r) 
     std::set<QString> unreadable = unreadableFiles;
     if (r)
         for (const MediaIndexReport::Failure& f : r->failures) unreadable.insert(f.path);
-    if (index)
-        for (const QString& p : index->store().unreadablePaths()) unreadable.insert(p);
+    for (const QString& p : storedUnreadable) unreadable.insert(p);
     if (!unreadable.empty()) {
         const qsizetype n = qsizetype(unreadable.size());
         parts << QString::number(n) + QStringLiteral(" file") + (n == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" couldn't be read.");
@@ -182,7 +259,7 @@ void LumoraMediaSearch::start() {
             if (!shares.isEmpty()) s.reindex(shares);
         });
     }
-    if (index) reindex();
+    if (index || isOpening) reindex();
 }
 
 void LumoraMediaSearch::stop() {
@@ -201,6 +278,15 @@ void LumoraMediaSearch::stop() {
 
 void LumoraMediaSearch::closeIndex() {
     stop();
+    if (isOpening) {
+        isOpening = false;
+        if (opener.joinable()) opener.join();
+        tidyWhenOpen.clear();
+        hashesWhenOpen.clear();
+        const auto hop = mainHop();
+        for (auto& lookup : std::exchange(lookupsWhenOpen, {}))
+            hop([done = std::move(lookup.second)](LumoraMediaSearch&) { done(std::nullopt); });
+    }
     index.reset();
 }
 
@@ -236,11 +322,13 @@ void LumoraMediaSearch::removeFolder(QString id) {
         } catch (const MediaIndexError&) {
             // The folder is gone from the list all the same; its rows go with the next tidy run.
         }
+    } else if (isOpening) {
+        tidyWhenOpen.insert(id);
     }
     countItems();
     ++revisionNumber;
     emit changed(Field::revision);
-    if (!isRunning) {
+    if (!isRunning && !isOpening) {
         currentStatus.line = statusLine(report);
         emit changed(Field::status);
     }
@@ -255,8 +343,9 @@ void LumoraMediaSearch::setLibraryFolder(const QString& showFolder, const std::v
 }
 
 void LumoraMediaSearch::reindex(const std::optional<QStringList>& folders) {
-    if (!index || quitting) return;
-    if (!isRunning) {
+    if ((!index && !isOpening) || quitting) return;
+    // While the index opens, requests wait as they do for a run.
+    if (!isRunning && !isOpening) {
         runIndex(folders);
         return;
     }
@@ -417,6 +506,10 @@ MediaLocality LumoraMediaSearch::locality(const IndexedMedia& item) const {
 }
 
 void LumoraMediaSearch::item(const QString& path, std::function<void(std::optional<IndexedMedia>)> done) const {
+    if (isOpening) {
+        lookupsWhenOpen.emplace_back(path, std::move(done));
+        return;
+    }
     const auto hop = mainHop();
     if (!index) {
         hop([done](LumoraMediaSearch&) { done(std::nullopt); });
@@ -536,6 +629,10 @@ std::vector<QString> LumoraMediaSearch::indexedPlaces(const QString& sha256) con
 }
 
 void LumoraMediaSearch::rememberHash(const QString& path, qint64 size, double mtime, const QString& sha256) {
+    if (isOpening) {
+        hashesWhenOpen.push_back({path, size, mtime, sha256});
+        return;
+    }
     if (!index) return;
     QString standard = QDir::cleanPath(path);
     if (standard.size() > 1 && standard.endsWith(u'/')) standard.chop(1);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -42,6 +44,12 @@ struct MediaSearchEnvironment {
     std::shared_ptr<MediaFileOpener> opener;  // none: the system's
     // The bytes free to the index's folder, none when that cannot be told; none: the file system's.
     std::function<std::optional<qint64>(const QString&)> freeSpace;
+    // The index is opened on a thread of its own: its check and counts take a large index a good
+    // part of a second the window need not wait for. Until it is in, requests wait for it.
+    bool opensAside = false;
+    // With opensAside: the labeller is made on the opening thread (its probe describes a picture),
+    // in place of the one given.
+    std::function<std::shared_ptr<const MediaLabeller>()> makeLabeller;
 };
 
 // The one service through which the windows reach the media index: the operator's media folders,
@@ -105,6 +113,8 @@ public:
     MediaIndexer* indexer() const { return index.get(); }
     // For searches off the main thread: the index stays open while they read it.
     std::shared_ptr<const MediaIndexer> sharedIndexer() const { return index; }
+    // The index is being opened off the main thread: no indexer yet, and no open error either.
+    bool opening() const { return isOpening; }
     bool watches() const { return watching; }
     bool running() const { return isRunning; }
     const std::optional<Queued>& queued() const { return waiting; }
@@ -142,7 +152,7 @@ public:
     void reindexFolder(const QString& folder) override { reindex(QStringList{folder}); }
     void rememberHash(const QString& path, qint64 size, double mtime, const QString& sha256) override;
     // The indexed item of a file, by its recorded paths, else by its bytes read off the main
-    // thread; `done` is called on the main thread.
+    // thread; `done` is called on the main thread. A lookup asked while the index opens waits for it.
     void item(const QString& path, std::function<void(std::optional<IndexedMedia>)> done) const;
     std::optional<QString> thumbnailURL(const IndexedMedia& item) const;
     std::map<QString, QString> sourceNames() const;
@@ -152,7 +162,8 @@ public:
     static std::optional<QString> desktopURL();
     bool offersDesktop() const { return folderList.empty() && desktopFolder.has_value(); }
     void addDesktop();
-    // At quit, after stop: runs are waited for and the index is closed, so its folder can go.
+    // At quit, after stop: runs and the opening are waited for and the index is closed, so its
+    // folder can go.
     void closeIndex();
 
     // Off the main thread: missing folders and unmounted ones, folders on volumes that are not
@@ -166,6 +177,20 @@ signals:
     void changed(LumoraMediaSearch::Field field);
 
 private:
+    // What opening the index found, worked out on the thread that opened it.
+    struct Opened {
+        std::shared_ptr<MediaIndexer> index;
+        std::optional<MediaIndexError> failure;
+        int items = 0;
+        int setAside = 0;
+        QStringList unreadable;
+    };
+    static Opened openIndex(const QString& folder, std::shared_ptr<const MediaEmbedder> embedder,
+                            std::shared_ptr<const MediaLabeller> labeller, std::shared_ptr<MediaFileOpener> opener);
+    void takeIndex(Opened opened);
+    // The opened index comes in on the main thread: what waited for it is done now.
+    void indexOpened(Opened opened);
+    QString statusLine(const std::optional<MediaIndexReport>& report, const QStringList& storedUnreadable) const;
     void rebuildSources();
     void restartWatcher();
     // Folders found to be mount points are remembered as such.
@@ -210,6 +235,18 @@ private:
     bool isRunning = false;
     std::optional<Queued> waiting;
     bool isStarted = false;
+    bool isOpening = false;
+    std::thread opener;
+    // What came while the index was being opened, done once it is in.
+    std::set<QString> tidyWhenOpen;
+    struct HashRow {
+        QString path;
+        qint64 size = 0;
+        double mtime = 0;
+        QString sha256;
+    };
+    std::vector<HashRow> hashesWhenOpen;
+    mutable std::vector<std::pair<QString, std::function<void(std::optional<IndexedMedia>)>>> lookupsWhenOpen;
     bool quitting = false;  // stopped: no request is taken and no queued run starts
     // Held weakly by everything that comes back from another thread.
     std::shared_ptr<LumoraMediaSearch*> alive = std::make_shared<LumoraMediaSearch*>(this);

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "model/look/StatesAhead.h"
 #include "store/ShowStore.h"
 #include "ui/scenes/model/SceneSwatch.h"
 #include "ui/scenes/model/SceneTexts.h"
@@ -28,6 +29,10 @@ std::optional<QString> OwnSceneRows::liveID() const {
 }
 
 namespace {
+
+// Looks of this many states in all are shared out over this many threads.
+constexpr size_t swatchStatesToShare = 50'000;
+constexpr int swatchThreads = 4;
 
 // A record's colour inputs folded into 64 bits: the swatch reads only which fixtures a look holds,
 // their intensity and colour, what a record owns of them and where it sits. A change elsewhere
@@ -91,7 +96,7 @@ quint64 swatchInputs(const LightPreset& p) {
 
 }  // namespace
 
-const std::vector<QColor>& OwnSceneRows::swatchFor(const VazarIcene& scene) {
+const std::vector<QColor>& OwnSceneRows::swatchFor(const VazarIcene& scene, std::optional<std::vector<QColor>> worked) {
     const auto inputsOf = [this](const QUuid& id) {
         const auto it = inputs_.find(id);
         return it == inputs_.end() ? quint64(0) : it->second;
@@ -123,7 +128,7 @@ const std::vector<QColor>& OwnSceneRows::swatchFor(const VazarIcene& scene) {
     // copy of each of a large show's looks would cost more than the whole scenes list.
     std::vector<QColor> swatch;
     if (!scene.parentID && !scene.owned) {
-        swatch = restedLookSwatch(scene.look, swatchRig_);
+        swatch = worked ? std::move(*worked) : restedLookSwatch(scene.look, swatchRig_);
     } else {
         const std::optional<LookState> full = store_.sceneLook(scene.id);
         swatch = lookSwatch(full ? *full : scene.look, rig_);
@@ -139,15 +144,30 @@ void OwnSceneRows::refreshTexts() {
         swatchRig_ = swatchRig(rig_);
         looks_.clear();
     }
-    // Each record's inputs once a rebuild: scenes share their parents and presets.
+    // Each record's inputs once a rebuild: scenes share their parents and presets. A large show's
+    // looks are walked on a few threads (a scene's inputs, and the swatch of a scene of its own
+    // not kept from before), the show and the kept swatches only read meanwhile.
+    const std::vector<VazarIcene>& scenes = show.scenes;
+    std::vector<quint64> sceneInputs(scenes.size());
+    std::vector<std::optional<std::vector<QColor>>> worked(scenes.size());
+    size_t states = 0;
+    for (const VazarIcene& scene : scenes) states += scene.look.states.size();
+    json::shareOut(scenes.size(), states >= swatchStatesToShare ? swatchThreads : 1, [&](size_t i) {
+        const VazarIcene& scene = scenes[i];
+        sceneInputs[i] = swatchInputs(scene);
+        if (scene.parentID || scene.owned) return;
+        const auto kept = looks_.find(scene.id);
+        if (kept == looks_.end() || kept->second.scene != sceneInputs[i]) worked[i] = restedLookSwatch(scene.look, swatchRig_);
+    });
     inputs_.clear();
-    for (const VazarIcene& scene : show.scenes) inputs_[scene.id] = swatchInputs(scene);
+    for (size_t i = 0; i < scenes.size(); ++i) inputs_[scenes[i].id] = sceneInputs[i];
     for (const LightPreset& preset : show.presets) inputs_[preset.id] = swatchInputs(preset);
     std::set<QUuid> present;
     texts_.clear();
-    for (const VazarIcene& scene : show.scenes) {
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        const VazarIcene& scene = scenes[i];
         present.insert(scene.id);
-        swatchFor(scene);
+        swatchFor(scene, std::move(worked[i]));
         const std::optional<SceneType> type = SceneTexts::rowType(store_, scene);
         texts_[scene.id] = Texts{SceneTexts::ownRowSummary(store_, scene, false),
                                  SceneTexts::ownRowSummary(store_, scene, true), SceneTexts::ownRowHelp(store_, scene),

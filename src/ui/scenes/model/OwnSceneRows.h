@@ -80,7 +80,8 @@ private:
         std::vector<quint64> chain;
         std::vector<QColor> swatch;
     };
-    const std::vector<QColor>& swatchFor(const VazarIcene& scene);
+    // `worked`: the swatch of a scene of its own already worked out from its look.
+    const std::vector<QColor>& swatchFor(const VazarIcene& scene, std::optional<std::vector<QColor>> worked = std::nullopt);
     void refreshTexts();
 
     const ShowStore& store_;
