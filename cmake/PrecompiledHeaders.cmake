@@ -47,6 +47,11 @@ function(_lumora_pch_apply dir)
     if(_skip)
       continue()
     endif()
+    # clang takes no precompiled header made without the fuzz targets' coverage.
+    get_target_property(_target_options ${target} COMPILE_OPTIONS)
+    if(_target_options AND "-fsanitize=fuzzer-no-link" IN_LIST _target_options)
+      continue()
+    endif()
     _lumora_pch_unoptimised(${target} _unoptimised)
     _lumora_pch_links_gtest(${target} _gtest)
     # With gcc, an optimised program of its own file or two (a bench, a peer test's helper, the

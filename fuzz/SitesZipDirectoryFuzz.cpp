@@ -1,4 +1,5 @@
 #include <QByteArray>
+#include <QStringList>
 
 #include "Check.h"
 #include "media/sites/MediaZipArchive.h"
