@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QRadialGradient>
 #include <gtest/gtest.h>
 
 #include "ui/stage/view/PictureParts.h"
@@ -324,6 +325,54 @@ TEST(StagePixelWork, ConvexFacesAndOutlinesPaintAsQPainterPaintsThem) {
         EXPECT_LE(largest, 48);
         EXPECT_LE(many, 12);
         EXPECT_GT(differences(byScene, stripedGround(QImage::Format_RGB32).scaled(240, 180), 0).second, 100);
+    }
+}
+
+TEST(StagePixelWork, GlowsPaintAsQPainterPaintsThem) {
+    struct Case {
+        const char* name;
+        QPointF centre;
+        double radius;
+        QColor colour;
+        double scale;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"a haze cloud", QPointF(60.3, 50.7), 31.2, QColor(255, 255, 255, 41), 1, QImage::Format_RGB32},
+        {"a bright halo, twice as sharp", QPointF(40.5, 30.2), 18, QColor(255, 120, 30, 200), 2, QImage::Format_RGB32},
+        {"a halo on a layer", QPointF(70, 44.4), 25.5, QColor(40, 200, 255, 102), 1, QImage::Format_ARGB32_Premultiplied},
+        {"a glow the part cuts", QPointF(8, 12), 30, QColor(255, 255, 255, 255), 1, QImage::Format_RGB32},
+    };
+    const QRect part(5, 5, 200, 150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRadialGradient glow(c.centre, c.radius);
+        glow.setColorAt(0, c.colour);
+        QColor clear = c.colour;
+        clear.setAlpha(0);
+        glow.setColorAt(1, clear);
+        QPainterPath disc;
+        disc.addEllipse(c.centre, c.radius, c.radius);
+        StageScene scene;
+        scene.fill(disc, glow);
+        const QImage ground = c.format == QImage::Format_RGB32
+                                  ? stripedGround(QImage::Format_RGB32).scaled(240, 180)
+                                  : stripedGround(QImage::Format_ARGB32_Premultiplied).scaled(240, 180);
+        const auto painted = [&](bool byScene) {
+            QImage image = ground.copy();
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setClipRect(part);
+            painter.scale(c.scale, c.scale);
+            if (byScene) paintScene(painter, scene);
+            else painter.fillPath(disc, glow);
+            return image;
+        };
+        const QImage byScene = painted(true), byQt = painted(false);
+        const auto [largest, many] = differences(byScene, byQt, 3);
+        EXPECT_LE(largest, 4);
+        EXPECT_EQ(many, 0);
+        EXPECT_GT(differences(byScene, ground, 0).second, 100);
     }
 }
 
