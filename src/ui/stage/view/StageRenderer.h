@@ -122,6 +122,9 @@ private:
         int unchanged = 0;    // prepares since its light last changed
         StageScene body;
         QRect bodyBox;
+        // The body painted alone over bodyBox, made when first laid after the body changed: a
+        // part of the over layer lays it rather than painting its paths again.
+        std::optional<QImage> bodyPicture;
     };
 
     const StageScene& staticScene();
@@ -152,6 +155,8 @@ private:
     // The light-layer pixels a part of the picture reads.
     QRect lightPartOf(const QRect& part) const;
     void paintOver(const QRect& part);
+    // The drawing's body picture, made when missing; none for a body that must be painted in place.
+    const QImage* bodyPictureOf(FixtureDrawing& drawing) const;
     // A part of the picture under the light: the room, the screens.
     void drawGround(const QRect& part);
     // The members, the light and the over layer laid on a part of the picture.
