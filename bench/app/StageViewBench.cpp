@@ -147,6 +147,11 @@ std::pair<long, long> switchesSoFar() {
     return {own.ru_nvcsw, others};
 }
 
+// Apart, so that callgrind can count a redraw's instructions (--toggle-collect=*redrawnParts*).
+__attribute__((noinline)) std::vector<QRect> redrawnParts(StageRenderer& renderer, const StageFrameCopy& frame, double t) {
+    return renderer.update(frame, t);
+}
+
 // A scene of the demo as the console runs it: taken, past its fade, then redrawn at the view's 30 a
 // second with the engine ticked to each redraw's time, the changed parts copied to the window.
 void MovingScene(benchmark::State& run, const char* name) {
@@ -168,6 +173,8 @@ void MovingScene(benchmark::State& run, const char* name) {
     renderer.setCamera(StageCamera(StageCamera::Mode::front, show.stage, {1100, 650}, std::nullopt,
                                    RigBox::of(StageCamera::rigPoints(show)), std::nullopt));
     QImage window(1100, 650, QImage::Format_RGB32);
+    // The first redraw is whole; those timed draw what changed.
+    renderer.update(copyStageFrame(engine), 700'000'000 + t);
     double drawn = 0;
     int redraws = 0;
     const auto before = switchesSoFar();
@@ -175,13 +182,16 @@ void MovingScene(benchmark::State& run, const char* name) {
         t += 1.0 / 30;
         quiet.clock.set(t);
         engine.tick(t);
-        const std::vector<QRect> parts = renderer.update(copyStageFrame(engine), t * 1000);
+        const std::vector<QRect> parts = redrawnParts(renderer, copyStageFrame(engine), 700'000'000 + t);
         QPainter p(&window);
         for (const QRect& r : parts) {
             p.drawImage(r, renderer.picture(), r);
             drawn += double(r.width()) * r.height();
         }
         ++redraws;
+        // STAGE_BENCH_PNG=PREFIX keeps the picture every second of the first five, to look at.
+        if (const QByteArray keep = qgetenv("STAGE_BENCH_PNG"); !keep.isEmpty() && redraws % 30 == 0 && redraws <= 150)
+            renderer.picture().save(QStringLiteral("%1-%2-%3.png").arg(QString::fromLocal8Bit(keep), QString::fromLatin1(name)).arg(redraws / 30));
     }
     const auto after = switchesSoFar();
     run.counters["drawn_share"] = redraws ? drawn / redraws / (1100.0 * 650) : 0;
