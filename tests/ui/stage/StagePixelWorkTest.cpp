@@ -74,6 +74,42 @@ TEST(StagePixelWork, BlendingAPartLaysEachPixelAsSourceOverDoes) {
             }
 }
 
+// A smaller picture laid at a place: each of its pixels on the one under it, within the part and
+// the picture, wherever it reaches past an edge.
+TEST(StagePixelWork, LayingASmallPictureAtAPlaceLaysEachOfItsPixels) {
+    std::mt19937 random(11);
+    struct Case {
+        QPoint at;
+        QRect part;
+    };
+    const Case cases[] = {
+        {QPoint(4, 3), QRect(0, 0, 53, 17)},     // within
+        {QPoint(-6, -2), QRect(0, 0, 53, 17)},   // past the top left
+        {QPoint(40, 10), QRect(0, 0, 53, 17)},   // past the bottom right
+        {QPoint(10, 1), QRect(12, 4, 9, 5)},     // cut by the part
+        {QPoint(60, 2), QRect(0, 0, 53, 17)},    // wholly outside
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " at " << c.at.x() << "," << c.at.y());
+            const QImage under = randomPicture(random, format, false);
+            const QImage over = randomPicture(random, QImage::Format_ARGB32_Premultiplied, true).copy(0, 0, 19, 11);
+            QImage laid = under;
+            blendPictureAt(laid, over, c.at, c.part);
+            int wrong = 0;
+            for (int y = 0; y < under.height(); ++y)
+                for (int x = 0; x < under.width(); ++x) {
+                    const uint32_t was = reinterpret_cast<const uint32_t*>(under.constScanLine(y))[x];
+                    const QPoint in = QPoint(x, y) - c.at;
+                    const bool covered = c.part.contains(x, y) && over.rect().contains(in);
+                    const uint32_t expected =
+                        covered ? laidPixel(was, reinterpret_cast<const uint32_t*>(over.constScanLine(in.y()))[in.x()]) : was;
+                    if (reinterpret_cast<const uint32_t*>(laid.constScanLine(y))[x] != expected) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 // Cells painted as a scene paints them come out as cells each given their own pen and brush.
 TEST(StagePixelWork, CellsPaintAsEachWithItsOwnPenAndBrush) {
     const QColor warm = QColor::fromRgbF(1, 0.5f, 0.1f, 0.8f), cold = QColor::fromRgbF(0.2f, 0.1f, 0.8f, 0.6f);
