@@ -353,7 +353,7 @@ void StageRenderer::drawFixture(FixtureDrawing& drawing, const PatchedFixture& f
     drawing.body.clear();
     addFixtureBody(drawing.body, show_, camera_, f, e, options_, hazeBursting);
     drawing.bodyBox = pictureBox(drawing.body);
-    drawing.bodyPicture.reset();
+    drawing.bodyPictureFresh = false;
 }
 
 void StageRenderer::buildAll(const StageEmissions& shown, double redrawTime, bool hazeBursting) {
@@ -545,27 +545,26 @@ void StageRenderer::paintOver(const QRect& part) {
 }
 
 const QImage* StageRenderer::bodyPictureOf(FixtureDrawing& drawing) const {
-    if (!drawing.bodyPicture) {
+    if (!drawing.bodyPictureFresh) {
+        drawing.bodyPictureFresh = true;
         // Within the layer, as the picture's top left is placed again when laid.
         const QRect box = drawing.bodyBox & over_.rect();
         // Added light lays differently on a clear picture than on what lies under it.
-        const bool plain = std::none_of(drawing.body.items().begin(), drawing.body.items().end(),
-                                        [](const StagePrimitive& p) { return p.blend != StagePrimitive::Blend::normal; });
-        if (!plain || box.isEmpty()) {
-            drawing.bodyPicture = QImage();
-        } else {
-            QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::transparent);
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            // Whole pixels off the over layer's own transform: the same edges, the same coverage.
-            painter.setTransform(QTransform::fromScale(ratio_, ratio_) * QTransform::fromTranslate(-box.x(), -box.y()));
-            paintScene(painter, drawing.body);
-            painter.end();
-            drawing.bodyPicture = std::move(picture);
-        }
+        drawing.bodyPainted = box.isEmpty() ||
+                              std::any_of(drawing.body.items().begin(), drawing.body.items().end(), [](const StagePrimitive& p) {
+                                  return p.blend != StagePrimitive::Blend::normal;
+                              });
+        if (drawing.bodyPainted) return nullptr;
+        if (drawing.bodyPicture.size() != box.size())
+            drawing.bodyPicture = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.bodyPicture.fill(Qt::transparent);
+        QPainter painter(&drawing.bodyPicture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        // Whole pixels off the over layer's own transform: the same edges, the same coverage.
+        painter.setTransform(QTransform::fromScale(ratio_, ratio_) * QTransform::fromTranslate(-box.x(), -box.y()));
+        paintScene(painter, drawing.body);
     }
-    return drawing.bodyPicture->isNull() ? nullptr : &*drawing.bodyPicture;
+    return drawing.bodyPainted ? nullptr : &drawing.bodyPicture;
 }
 
 void StageRenderer::drawGround(const QRect& part) {

@@ -123,8 +123,12 @@ private:
         StageScene body;
         QRect bodyBox;
         // The body painted alone over bodyBox, made when first laid after the body changed: a
-        // part of the over layer lays it rather than painting its paths again.
-        std::optional<QImage> bodyPicture;
+        // part of the over layer lays it rather than painting its paths again. Kept while stale,
+        // so that a body that changes every redraw is painted again on the same picture, whose
+        // paint engine Qt keeps.
+        QImage bodyPicture;
+        bool bodyPictureFresh = false;
+        bool bodyPainted = false;  // painted in place: it adds light
     };
 
     const StageScene& staticScene();
