@@ -3,8 +3,14 @@
 // where only what moved is drawn again; and the frame copy, the only time the view holds the
 // engine's lock; and the demo rig with the video-wall template showing a gradient on its main area,
 // beat-pulsed columns and a picture laid over part of it, and its washes moving in front of the wall
-// showing still colours.
+// showing still colours; and each scene of the demo as it runs, redrawn at the view's rate, with how
+// often the drawing thread waited and how often the other threads were woken per redraw.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -125,6 +131,74 @@ void MovingFrame(benchmark::State& run, StageCamera::Mode mode) {
     run.counters["drawn_share"] = redraws ? drawn / redraws / (1100.0 * 650) : 0;
 }
 
+// Context switches so far: this thread's voluntary ones (its waits), and the other threads' all.
+std::pair<long, long> switchesSoFar() {
+    rusage own{};
+    getrusage(RUSAGE_THREAD, &own);
+    long others = 0;
+    const QString self = QString::number(gettid());
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self) continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.contains("ctxt_switches:")) others += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    }
+    return {own.ru_nvcsw, others};
+}
+
+// Apart, so that callgrind can count a redraw's instructions (--toggle-collect=*redrawnParts*).
+__attribute__((noinline)) std::vector<QRect> redrawnParts(StageRenderer& renderer, const StageFrameCopy& frame, double t) {
+    return renderer.update(frame, t);
+}
+
+// A scene of the demo as the console runs it: taken, past its fade, then redrawn at the view's 30 a
+// second with the engine ticked to each redraw's time, the changed parts copied to the window.
+void MovingScene(benchmark::State& run, const char* name) {
+    test::QuietStore quiet;
+    ShowStore& store = *quiet.store;
+    makeDemoShow(store);
+    for (const VazarIcene& s : store.show().scenes)
+        if (s.name == QLatin1String(name)) store.takeScene(s.id, 0);
+    LightingEngine& engine = store.engine();
+    double t = quiet.clock.uptime() + 5;
+    engine.tick(t);
+    StageRenderer renderer;
+    const ShowFile& show = store.show();
+    renderer.setShow(show);
+    // The hazers known as the view knows them: their clouds are drawn while they run.
+    StagePassOptions options;
+    for (const PatchedFixture& h : store.hazers()) options.hazers.insert(h.id);
+    renderer.setOptions(options);
+    renderer.setCamera(StageCamera(StageCamera::Mode::front, show.stage, {1100, 650}, std::nullopt,
+                                   RigBox::of(StageCamera::rigPoints(show)), std::nullopt));
+    QImage window(1100, 650, QImage::Format_RGB32);
+    // The first redraw is whole; those timed draw what changed.
+    renderer.update(copyStageFrame(engine), 700'000'000 + t);
+    double drawn = 0;
+    int redraws = 0;
+    const auto before = switchesSoFar();
+    for (auto _ : run) {
+        t += 1.0 / 30;
+        quiet.clock.set(t);
+        engine.tick(t);
+        const std::vector<QRect> parts = redrawnParts(renderer, copyStageFrame(engine), 700'000'000 + t);
+        QPainter p(&window);
+        for (const QRect& r : parts) {
+            p.drawImage(r, renderer.picture(), r);
+            drawn += double(r.width()) * r.height();
+        }
+        ++redraws;
+        // STAGE_BENCH_PNG=PREFIX keeps the picture every second of the first five, to look at.
+        if (const QByteArray keep = qgetenv("STAGE_BENCH_PNG"); !keep.isEmpty() && redraws % 30 == 0 && redraws <= 150)
+            renderer.picture().save(QStringLiteral("%1-%2-%3.png").arg(QString::fromLocal8Bit(keep), QString::fromLatin1(name)).arg(redraws / 30));
+    }
+    const auto after = switchesSoFar();
+    run.counters["drawn_share"] = redraws ? drawn / redraws / (1100.0 * 650) : 0;
+    run.counters["waits"] = redraws ? double(after.first - before.first) / redraws : 0;
+    run.counters["others_woken"] = redraws ? double(after.second - before.second) / redraws : 0;
+}
+
 // The video wall's picture on the demo rig: drawn whole, each camera.
 void ScreensRedraw(benchmark::State& run, StageCamera::Mode mode) {
     BenchStage stage(true);
@@ -231,6 +305,9 @@ BENCHMARK_CAPTURE(Redraw, rig500_top, false, StageCamera::Mode::top)->Unit(bench
 BENCHMARK_CAPTURE(MovingFrame, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MovingFrame, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MovingFrame, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingScene, worship, "Worship")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingScene, up_tempo, "Up-tempo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MovingScene, message, "Message")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);

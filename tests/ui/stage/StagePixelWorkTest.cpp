@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QRadialGradient>
 #include <gtest/gtest.h>
 
 #include "ui/stage/view/PictureParts.h"
@@ -71,6 +72,42 @@ TEST(StagePixelWork, BlendingAPartLaysEachPixelAsSourceOverDoes) {
                     }
                 EXPECT_EQ(wrong, 0);
             }
+}
+
+// A smaller picture laid at a place: each of its pixels on the one under it, within the part and
+// the picture, wherever it reaches past an edge.
+TEST(StagePixelWork, LayingASmallPictureAtAPlaceLaysEachOfItsPixels) {
+    std::mt19937 random(11);
+    struct Case {
+        QPoint at;
+        QRect part;
+    };
+    const Case cases[] = {
+        {QPoint(4, 3), QRect(0, 0, 53, 17)},     // within
+        {QPoint(-6, -2), QRect(0, 0, 53, 17)},   // past the top left
+        {QPoint(40, 10), QRect(0, 0, 53, 17)},   // past the bottom right
+        {QPoint(10, 1), QRect(12, 4, 9, 5)},     // cut by the part
+        {QPoint(60, 2), QRect(0, 0, 53, 17)},    // wholly outside
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " at " << c.at.x() << "," << c.at.y());
+            const QImage under = randomPicture(random, format, false);
+            const QImage over = randomPicture(random, QImage::Format_ARGB32_Premultiplied, true).copy(0, 0, 19, 11);
+            QImage laid = under;
+            blendPictureAt(laid, over, c.at, c.part);
+            int wrong = 0;
+            for (int y = 0; y < under.height(); ++y)
+                for (int x = 0; x < under.width(); ++x) {
+                    const uint32_t was = reinterpret_cast<const uint32_t*>(under.constScanLine(y))[x];
+                    const QPoint in = QPoint(x, y) - c.at;
+                    const bool covered = c.part.contains(x, y) && over.rect().contains(in);
+                    const uint32_t expected =
+                        covered ? laidPixel(was, reinterpret_cast<const uint32_t*>(over.constScanLine(in.y()))[in.x()]) : was;
+                    if (reinterpret_cast<const uint32_t*>(laid.constScanLine(y))[x] != expected) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 // Cells painted as a scene paints them come out as cells each given their own pen and brush.
@@ -324,6 +361,54 @@ TEST(StagePixelWork, ConvexFacesAndOutlinesPaintAsQPainterPaintsThem) {
         EXPECT_LE(largest, 48);
         EXPECT_LE(many, 12);
         EXPECT_GT(differences(byScene, stripedGround(QImage::Format_RGB32).scaled(240, 180), 0).second, 100);
+    }
+}
+
+TEST(StagePixelWork, GlowsPaintAsQPainterPaintsThem) {
+    struct Case {
+        const char* name;
+        QPointF centre;
+        double radius;
+        QColor colour;
+        double scale;
+        QImage::Format format;
+    };
+    const Case cases[] = {
+        {"a haze cloud", QPointF(60.3, 50.7), 31.2, QColor(255, 255, 255, 41), 1, QImage::Format_RGB32},
+        {"a bright halo, twice as sharp", QPointF(40.5, 30.2), 18, QColor(255, 120, 30, 200), 2, QImage::Format_RGB32},
+        {"a halo on a layer", QPointF(70, 44.4), 25.5, QColor(40, 200, 255, 102), 1, QImage::Format_ARGB32_Premultiplied},
+        {"a glow the part cuts", QPointF(8, 12), 30, QColor(255, 255, 255, 255), 1, QImage::Format_RGB32},
+    };
+    const QRect part(5, 5, 200, 150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRadialGradient glow(c.centre, c.radius);
+        glow.setColorAt(0, c.colour);
+        QColor clear = c.colour;
+        clear.setAlpha(0);
+        glow.setColorAt(1, clear);
+        QPainterPath disc;
+        disc.addEllipse(c.centre, c.radius, c.radius);
+        StageScene scene;
+        scene.fill(disc, glow);
+        const QImage ground = c.format == QImage::Format_RGB32
+                                  ? stripedGround(QImage::Format_RGB32).scaled(240, 180)
+                                  : stripedGround(QImage::Format_ARGB32_Premultiplied).scaled(240, 180);
+        const auto painted = [&](bool byScene) {
+            QImage image = ground.copy();
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setClipRect(part);
+            painter.scale(c.scale, c.scale);
+            if (byScene) paintScene(painter, scene);
+            else painter.fillPath(disc, glow);
+            return image;
+        };
+        const QImage byScene = painted(true), byQt = painted(false);
+        const auto [largest, many] = differences(byScene, byQt, 3);
+        EXPECT_LE(largest, 4);
+        EXPECT_EQ(many, 0);
+        EXPECT_GT(differences(byScene, ground, 0).second, 100);
     }
 }
 

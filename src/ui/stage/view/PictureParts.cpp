@@ -34,37 +34,55 @@ void clearPicturePart(QImage& picture, const QRect& part) {
     for (int y = r.top(); y <= r.bottom(); ++y) std::memset(picture.scanLine(y) + r.left() * 4, 0, bytes);
 }
 
+namespace {
+
+// Premultiplied pixels laid on a row as SourceOver lays them; clear ones are passed over.
+void blendRow(uint32_t* dst, const uint32_t* src, int n) {
+    int x = 0;
+    while (x < n) {
+#if defined(__SSE2__)
+        // Eight clear pixels at a time are passed over, and eight with some paint laid four at a time.
+        if (x + 8 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 4));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) != 0xFFFF) {
+                laidFour(dst + x, a);
+                laidFour(dst + x + 4, b);
+            }
+            x += 8;
+            continue;
+        }
+#endif
+        // The rest of the eight, or of the row, one at a time.
+        for (const int end = std::min(x + 8, n); x < end; ++x) {
+            const uint32_t s = src[x];
+            const uint32_t alpha = s >> 24;
+            if (alpha == 255) dst[x] = s;
+            else if (s != 0) dst[x] = s + byteMul(dst[x], 255 - alpha);
+        }
+    }
+}
+
+}  // namespace
+
 void blendPicturePart(QImage& to, const QImage& over, const QRect& part) {
     const QRect r = partWithin(to, over, part);
     if (r.isEmpty() || over.format() != QImage::Format_ARGB32_Premultiplied) return;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* dst = reinterpret_cast<uint32_t*>(to.scanLine(y)) + r.left();
-        const auto* src = reinterpret_cast<const uint32_t*>(over.constScanLine(y)) + r.left();
-        int x = 0;
-        const int n = r.width();
-        while (x < n) {
-#if defined(__SSE2__)
-            // Eight clear pixels at a time are passed over, and eight with some paint laid four at a time.
-            if (x + 8 <= n) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 4));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) != 0xFFFF) {
-                    laidFour(dst + x, a);
-                    laidFour(dst + x + 4, b);
-                }
-                x += 8;
-                continue;
-            }
-#endif
-            // The rest of the eight, or of the row, one at a time.
-            for (const int end = std::min(x + 8, n); x < end; ++x) {
-                const uint32_t s = src[x];
-                const uint32_t alpha = s >> 24;
-                if (alpha == 255) dst[x] = s;
-                else if (s != 0) dst[x] = s + byteMul(dst[x], 255 - alpha);
-            }
-        }
-    }
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        blendRow(reinterpret_cast<uint32_t*>(to.scanLine(y)) + r.left(),
+                 reinterpret_cast<const uint32_t*>(over.constScanLine(y)) + r.left(), r.width());
+}
+
+void blendPictureAt(QImage& to, const QImage& over, QPoint at, const QRect& part) {
+    const QImage::Format format = to.format();
+    if (over.format() != QImage::Format_ARGB32_Premultiplied ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+        return;
+    const QRect r = part & to.rect() & QRect(at, over.size());
+    if (r.isEmpty()) return;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        blendRow(reinterpret_cast<uint32_t*>(to.scanLine(y)) + r.left(),
+                 reinterpret_cast<const uint32_t*>(over.constScanLine(y - at.y())) + (r.left() - at.x()), r.width());
 }
 
 }  // namespace lumora

@@ -16,5 +16,7 @@ void clearPicturePart(QImage& picture, const QRect& part);
 // The part of a premultiplied ARGB32 picture `over` laid on `to` as Qt's SourceOver mode lays it;
 // its transparent pixels are passed over.
 void blendPicturePart(QImage& to, const QImage& over, const QRect& part);
+// The same for a smaller picture `over` whose top left lies at `at` in `to`.
+void blendPictureAt(QImage& to, const QImage& over, QPoint at, const QRect& part);
 
 }  // namespace lumora

@@ -353,6 +353,7 @@ void StageRenderer::drawFixture(FixtureDrawing& drawing, const PatchedFixture& f
     drawing.body.clear();
     addFixtureBody(drawing.body, show_, camera_, f, e, options_, hazeBursting);
     drawing.bodyBox = pictureBox(drawing.body);
+    drawing.bodyPictureFresh = false;
 }
 
 void StageRenderer::buildAll(const StageEmissions& shown, double redrawTime, bool hazeBursting) {
@@ -532,10 +533,38 @@ void StageRenderer::paintOver(const QRect& part) {
     painter.setTransform(QTransform::fromScale(ratio_, ratio_));
     paintScene(painter, marks_->tags);
     if (linksBox_.intersects(part)) paintScene(painter, links_);
-    for (size_t i : depthOrder_)
-        if (drawings_[i].bodyBox.intersects(part)) paintScene(painter, drawings_[i].body);
+    for (size_t i : depthOrder_) {
+        FixtureDrawing& d = drawings_[i];
+        if (!d.bodyBox.intersects(part)) continue;
+        // The neighbours a part reaches are laid from their pictures, not painted again.
+        if (const QImage* body = bodyPictureOf(d)) blendPictureAt(over_, *body, (d.bodyBox & over_.rect()).topLeft(), part);
+        else paintScene(painter, d.body);
+    }
     painter.end();
     blendPicturePart(over_, marksLayer_, part);
+}
+
+const QImage* StageRenderer::bodyPictureOf(FixtureDrawing& drawing) const {
+    if (!drawing.bodyPictureFresh) {
+        drawing.bodyPictureFresh = true;
+        // Within the layer, as the picture's top left is placed again when laid.
+        const QRect box = drawing.bodyBox & over_.rect();
+        // Added light lays differently on a clear picture than on what lies under it.
+        drawing.bodyPainted = box.isEmpty() ||
+                              std::any_of(drawing.body.items().begin(), drawing.body.items().end(), [](const StagePrimitive& p) {
+                                  return p.blend != StagePrimitive::Blend::normal;
+                              });
+        if (drawing.bodyPainted) return nullptr;
+        if (drawing.bodyPicture.size() != box.size())
+            drawing.bodyPicture = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+        drawing.bodyPicture.fill(Qt::transparent);
+        QPainter painter(&drawing.bodyPicture);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        // Whole pixels off the over layer's own transform: the same edges, the same coverage.
+        painter.setTransform(QTransform::fromScale(ratio_, ratio_) * QTransform::fromTranslate(-box.x(), -box.y()));
+        paintScene(painter, drawing.body);
+    }
+    return drawing.bodyPainted ? nullptr : &drawing.bodyPicture;
 }
 
 void StageRenderer::drawGround(const QRect& part) {

@@ -122,6 +122,13 @@ private:
         int unchanged = 0;    // prepares since its light last changed
         StageScene body;
         QRect bodyBox;
+        // The body painted alone over bodyBox, made when first laid after the body changed: a
+        // part of the over layer lays it rather than painting its paths again. Kept while stale,
+        // so that a body that changes every redraw is painted again on the same picture, whose
+        // paint engine Qt keeps.
+        QImage bodyPicture;
+        bool bodyPictureFresh = false;
+        bool bodyPainted = false;  // painted in place: it adds light
     };
 
     const StageScene& staticScene();
@@ -152,6 +159,8 @@ private:
     // The light-layer pixels a part of the picture reads.
     QRect lightPartOf(const QRect& part) const;
     void paintOver(const QRect& part);
+    // The drawing's body picture, made when missing; none for a body that must be painted in place.
+    const QImage* bodyPictureOf(FixtureDrawing& drawing) const;
     // A part of the picture under the light: the room, the screens.
     void drawGround(const QRect& part);
     // The members, the light and the over layer laid on a part of the picture.

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <optional>
 
+#include <cmath>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRadialGradient>
 
 #include "ui/stage/view/ConvexCover.h"
 #include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/LightRaster.h"
+#include "ui/stage/view/PixelMath.h"
 #include "ui/stage/view/SmoothPicture.h"
 #include "ui/stage/view/SolidShapes.h"
 #include "ui/stage/view/StageCamera.h"
@@ -258,6 +262,58 @@ bool paintedFlat(QPainter& painter, const StagePrimitive& p) {
     return true;
 }
 
+// A glow: a disc filled with a radial gradient from its centre out to its edge, fading to nothing
+// there in one colour, laid straight into the picture. Qt shares the rows of a gradient fill with
+// its pooled threads, waking them and waiting for them for each glow of some size.
+bool paintedGlow(QPainter& painter, const StagePrimitive& p) {
+    if (p.kind != StagePrimitive::Kind::fill || p.clip || p.brush.style() != Qt::RadialGradientPattern ||
+        !p.brush.transform().isIdentity())
+        return false;
+    const auto* g = static_cast<const QRadialGradient*>(p.brush.gradient());
+    const QGradientStops stops = g->stops();
+    if (g->coordinateMode() != QGradient::LogicalMode || g->spread() != QGradient::PadSpread || g->focalRadius() != 0 ||
+        g->focalPoint() != g->center() || stops.size() != 2 || stops[0].first != 0 || stops[1].first != 1)
+        return false;
+    const QColor inner = stops[0].second, outer = stops[1].second;
+    if (outer.alpha() != 0 || inner.rgb() != outer.rgb()) return false;
+    // The path is the gradient's own disc, as QPainterPath::addEllipse makes it.
+    const double radius = g->radius();
+    const QRectF disc(g->center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    const QRectF box = p.path.boundingRect();
+    const double slack = 1e-6 * std::max(1.0, radius);
+    if (p.path.elementCount() != 13 || std::abs(box.left() - disc.left()) > slack ||
+        std::abs(box.top() - disc.top()) > slack || std::abs(box.right() - disc.right()) > slack ||
+        std::abs(box.bottom() - disc.bottom()) > slack)
+        return false;
+    const auto target = straightTarget(painter, p);
+    if (!target) return false;
+    const QTransform& t = target->toDevice;
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22()) return false;
+    const QPointF centre = t.map(g->center());
+    const double reach = radius * std::abs(t.m11());
+    if (reach <= 0) return true;
+    QImage& picture = *target->picture;
+    const QRect area = QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach)).toAlignedRect() &
+                       target->part & picture.rect();
+    const uint32_t colour = qPremultiply(inner.rgba());
+    if (colour == 0) return true;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        const double dy = y + 0.5 - centre.y();
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double dx = x + 0.5 - centre.x();
+            const double d = std::sqrt(dx * dx + dy * dy) / reach;
+            if (d >= 1) continue;
+            // The colour at its share of the way out, premultiplied, as Qt's gradient table holds it.
+            const auto share = uint32_t(std::lround((1 - d) * 255));
+            if (share == 0) continue;
+            const uint32_t s = share == 255 ? colour : byteMul(colour, share);
+            row[x] = s + byteMul(row[x], 255 - (s >> 24));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void paintScene(QPainter& painter, const StageScene& scene) {
@@ -265,7 +321,7 @@ void paintScene(QPainter& painter, const StageScene& scene) {
         if (p.kind == StagePrimitive::Kind::image ? paintedSmooth(painter, p)
                                                   : (p.kind == StagePrimitive::Kind::fill ||
                                                      p.kind == StagePrimitive::Kind::stroke) &&
-                                                        paintedFlat(painter, p))
+                                                        (paintedFlat(painter, p) || paintedGlow(painter, p)))
             continue;
         painter.save();
         if (p.clip) painter.setClipPath(*p.clip, Qt::IntersectClip);
