@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <span>
 
 #include <QFile>
+#include <QFont>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRandomGenerator>
-
 
 #include "media/index/MediaAnalysis.h"
 #include "media/index/MediaLabeller.h"
@@ -44,6 +47,68 @@ TEST(VisionMediaLabeller, NamesPeopleAndCatsInPhotographs) {
     EXPECT_FALSE(stillLife.contains("cat"));
 }
 
+// Pictures with no face or cat in them, as a church's slides have: none may be labelled with one.
+TEST(VisionMediaLabeller, FindsNoSubjectInDrawnPictures) {
+    struct Case {
+        const char* name;
+        std::function<void(QImage&)> draw;
+    };
+    const auto text = [](const char* words, int size) {
+        return [=](QImage& p) {
+            p.fill(QColor(30, 60, 120));
+            QPainter painter(&p);
+            painter.setPen(Qt::white);
+            QFont font("DejaVu Sans");
+            font.setPixelSize(size);
+            painter.setFont(font);
+            painter.drawText(p.rect(), Qt::AlignCenter | Qt::TextWordWrap, words);
+        };
+    };
+    const auto pixels = [](std::function<QRgb(int, int)> at) {
+        return [=](QImage& p) {
+            for (int y = 0; y < p.height(); ++y)
+                for (int x = 0; x < p.width(); ++x) p.setPixel(x, y, at(x, y));
+        };
+    };
+    QRandomGenerator random(5);
+    const std::vector<Case> cases = {
+        {"black", [](QImage& p) { p.fill(Qt::black); }},
+        {"white", [](QImage& p) { p.fill(Qt::white); }},
+        {"red", [](QImage& p) { p.fill(QColor(200, 30, 30)); }},
+        {"gradient",
+         [](QImage& p) {
+             QPainter painter(&p);
+             QLinearGradient g(0, 0, p.width(), p.height());
+             g.setColorAt(0, Qt::black);
+             g.setColorAt(0.5, QColor(240, 180, 40));
+             g.setColorAt(1, Qt::white);
+             painter.fillRect(p.rect(), g);
+         }},
+        {"grey noise", pixels([&](int, int) { return qRgb(0, 0, 0) | (0x010101u * (random.generate() & 0xff)); })},
+        {"colour noise", pixels([&](int, int) { return 0xff000000u | random.generate(); })},
+        {"blocks", pixels([](int x, int y) { return 0xff000000u | (0x010101u * ((quint32(x / 8 * 7919 + y / 8 * 104729) * 2654435761u) >> 24)); })},
+        {"checks", pixels([](int x, int y) { return (x / 16 + y / 16) % 2 ? 0xffffffffu : 0xff000000u; })},
+        {"stripes", pixels([](int x, int) { return (x / 32) % 2 ? 0xffe0e0e0u : 0xff202020u; })},
+        {"title", text("Amazing Grace", 48)},
+        {"notice", text("Welcome\nSunday Service\n10:30", 96)},
+        {"verse", text("Psalm 23\nThe Lord is my shepherd;\nI shall not want.", 24)},
+        {"letters", text("O O O O\no o o o", 96)},
+        {"faces drawn as ovals",
+         [](QImage& p) {
+             p.fill(QColor(60, 90, 60));
+             QPainter painter(&p);
+             painter.setRenderHint(QPainter::Antialiasing);
+             painter.setBrush(QColor(220, 190, 160));
+             for (int k = 0; k < 3; ++k) painter.drawEllipse(QRect(40 + k * 150, 60, 130, 170));
+         }},
+    };
+    for (const Case& c : cases) {
+        QImage picture(512, 384, QImage::Format_RGB32);
+        c.draw(picture);
+        for (const MediaLabel& l : VisionMediaLabeller::look(picture).labels) ADD_FAILURE() << c.name << ": " << l.identifier.toStdString();
+    }
+}
+
 double cpuSeconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -77,7 +142,7 @@ TEST(VisionMediaLabeller, PrintsAreUnitLengthAndTellPicturesApart) {
     ASSERT_FALSE(a.empty());
     EXPECT_NEAR(dotProduct(a, a), 1, 1e-5);
     EXPECT_LT(dotProduct(a, b), dotProduct(a, VisionMediaLabeller::featurePrint(red.scaled(30, 30))));
-    EXPECT_EQ(VisionMediaLabeller().version(), "vision-classify-r2-print-r1-n12-c10");
+    EXPECT_EQ(VisionMediaLabeller().version(), "vision-classify-r3-print-r1-n12-c10");
     EXPECT_TRUE(VisionMediaLabeller().version().endsWith("-n12-c10"));
     EXPECT_EQ(VisionMediaLabeller().describe({}), MediaVisualDescription{});
 }

@@ -44,10 +44,16 @@ Detectors& detectors() {
 constexpr int detectionSide = 160;
 // The cascades' window: a picture narrower than this holds no face or cat they can find.
 constexpr int windowSide = 24;
+// The least face or cat looked for, in pixels of the detection copy. The smallest
+// windows are most of the cost and, at this size, found little but false faces and cats.
+constexpr int leastSubject = 28;
 // Steps of scale between the sizes looked at: as coarse as still finds the faces and the cat of
 // the test photographs at the detection side above.
 constexpr double faceStep = 1.15;
 constexpr double catStep = 1.2;
+// Overlapping findings a face needs: with the smallest windows left out, fewer suffice, and the
+// real faces they find outnumber none of the pictures without one.
+constexpr int faceNeighbours = 4;
 
 cv::Mat grayOf(const QImage& picture) {
     QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
@@ -68,7 +74,7 @@ double confidenceOf(const std::vector<cv::Rect>& found, const cv::Size& size) {
 
 std::vector<cv::Rect> detect(cv::CascadeClassifier& cascade, const cv::Mat& gray, int neighbours, double step) {
     std::vector<cv::Rect> found;
-    const int least = std::max(windowSide, std::min(gray.cols, gray.rows) / 10);
+    const int least = std::max(leastSubject, std::min(gray.cols, gray.rows) / 10);
     cascade.detectMultiScale(gray, found, step, neighbours, 0, cv::Size(least, least));
     return found;
 }
@@ -162,7 +168,7 @@ MediaPictureLook VisionMediaLabeller::look(const QImage& picture) {
     if (!d.loaded || picture.isNull()) throw std::runtime_error("the picture detectors did not load");
     if (std::min(picture.width(), picture.height()) >= windowSide) {
         const cv::Mat gray = grayOf(picture);
-        const std::vector<cv::Rect> faces = detect(d.faces, gray, 6, faceStep);
+        const std::vector<cv::Rect> faces = detect(d.faces, gray, faceNeighbours, faceStep);
         if (!faces.empty()) {
             const double c = confidenceOf(faces, gray.size());
             out.labels.push_back({QStringLiteral("face"), c});

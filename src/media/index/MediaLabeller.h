@@ -42,7 +42,8 @@ MediaVisualDescription mediaVisualAverage(const std::vector<MediaPictureLook>& l
 class VisionMediaLabeller : public MediaLabeller {
 public:
     // 2: faces and cats are looked for on a smaller copy at coarser steps of scale.
-    static constexpr int classifierRevision = 2;
+    // 3: none smaller than 28 pixels of that copy, a face from four overlapping findings.
+    static constexpr int classifierRevision = 3;
     static constexpr int printRevision = 1;
 
     explicit VisionMediaLabeller(int maxLabels = 12, double minConfidence = 0.1);
