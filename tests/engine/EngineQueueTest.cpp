@@ -67,11 +67,12 @@ TEST(EngineQueue, ShutdownRunsWhatWasPostedAndDropsLaterTasks) {
 }
 
 TEST(EngineQueue, TheTimerFiresOnAGridOfAbsoluteDeadlines) {
-    EngineQueue queue("test");
+    // Before the queue, whose thread may still be in a fire when the timer is cancelled.
     std::mutex m;
     std::vector<Clock::time_point> deadlines;
     std::vector<Clock::time_point> starts;
     std::atomic<int> fired = 0;
+    EngineQueue queue("test");
     queue.setFireObserver([&](Clock::time_point deadline, Clock::time_point started) {
         std::lock_guard guard(m);
         deadlines.push_back(deadline);
@@ -173,9 +174,11 @@ TEST(DispatchOrder, ADueFireGoesBeforeTasksPostedSinceTheLastFireEnded) {
 // The real thread with an interval so short that every fire is overdue: a task posted during a
 // fire still runs before the next one.
 TEST(EngineQueue, TasksPostedDuringAFrameRunBeforeTheNextFrameWhenFramesOverrun) {
-    EngineQueue queue("test");
+    // Before the queue: a fire already under way when the timer is cancelled still counts, and the
+    // queue's thread ends only with the queue.
     std::atomic<int> fires = 0;
     std::atomic<int> ranAfterFire = -1;
+    EngineQueue queue("test");
     queue.startTimer(Clock::duration(1), [&] {
         const int n = ++fires;
         if (n == 3) queue.post([&] { ranAfterFire = fires.load(); });
