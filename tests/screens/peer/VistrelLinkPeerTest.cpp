@@ -35,6 +35,8 @@ TEST(VistrelLinkPeer, OnThisComputerItClaimsAndLetsGoWithinASecondAtQuit) {
     const auto claims = requestsTo(app, "POST", "/claim");
     ASSERT_EQ(claims.size(), 1u);
     EXPECT_EQ(claims[0].value("json").toObject(), (QJsonObject{{"app", "lumora"}, {"host", "Front of House"}}));
+    // Events opening after the look would send its facts a second time.
+    ASSERT_TRUE(within(5, [&] { return peer.link->eventsOpen(); }));
 
     ScreenLook look;
     look.source = ScreenSource::lumora;
