@@ -666,9 +666,16 @@ private:
     void widened(Row& r, int source) {
         r.source = source;
         uint16_t* v = r.sums.data();
-        // What the row held before is cleared: an output row reads its two rows over both their reaches.
-        if (r.to >= r.from)
-            std::memset(v + size_t(r.from - area_.left()) * 4, 0, size_t(r.to - r.from + 1) * 4 * sizeof(uint16_t));
+        const int wasFrom = r.from, wasTo = r.to;
+        // What the row held outside its new reach is cleared (all within it is written again): an
+        // output row reads its two rows over both their reaches.
+        const auto clear = [&](int from, int to) {
+            if (to >= from) std::memset(v + size_t(from - area_.left()) * 4, 0, size_t(to - from + 1) * 4 * sizeof(uint16_t));
+        };
+        const auto cleared = [&] {
+            clear(wasFrom, std::min(wasTo, r.from - 1));
+            clear(std::max(wasFrom, r.to + 1), wasTo);
+        };
         const int width = light_.width();
         const auto* s = reinterpret_cast<const uint32_t*>(light_.constScanLine(source));
         // The source pixels the area's columns read, and where light begins and ends among them.
@@ -679,6 +686,7 @@ private:
         if (lit > last) {
             r.from = 0;
             r.to = -1;
+            cleared();
             return;
         }
         int litLast = last;
@@ -686,6 +694,7 @@ private:
         // The output columns that read a lit pixel.
         r.from = std::max(area_.left(), k_ * lit - k_ / 2);
         r.to = std::min(area_.right(), k_ * litLast + k_ + k_ / 2 - 1);
+        cleared();
         const auto one = [&](int x) {
             const Tap tap = tapOf(x);
             const uint32_t lower = s[std::clamp(tap.lower, 0, width - 1)], upper = s[std::clamp(tap.lower + 1, 0, width - 1)];
