@@ -558,11 +558,18 @@ const QImage* StageRenderer::bodyPictureOf(FixtureDrawing& drawing) const {
         if (drawing.bodyPicture.size() != box.size())
             drawing.bodyPicture = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
         drawing.bodyPicture.fill(Qt::transparent);
-        QPainter painter(&drawing.bodyPicture);
-        painter.setRenderHint(QPainter::Antialiasing, true);
         // Whole pixels off the over layer's own transform: the same edges, the same coverage.
-        painter.setTransform(QTransform::fromScale(ratio_, ratio_) * QTransform::fromTranslate(-box.x(), -box.y()));
-        paintScene(painter, drawing.body);
+        const QTransform transform = QTransform::fromScale(ratio_, ratio_) * QTransform::fromTranslate(-box.x(), -box.y());
+        if (!drawing.bodyLayers || !drawing.bodyLayers->fits(drawing.body, box.size(), transform))
+            drawing.bodyLayers = CoverageLayers::of(drawing.body, box.size(), transform);
+        if (drawing.bodyLayers) {
+            drawing.bodyLayers->lay(drawing.body, drawing.bodyPicture);
+        } else {
+            QPainter painter(&drawing.bodyPicture);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setTransform(transform);
+            paintScene(painter, drawing.body);
+        }
     }
     return drawing.bodyPainted ? nullptr : &drawing.bodyPicture;
 }

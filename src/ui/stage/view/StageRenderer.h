@@ -7,6 +7,7 @@
 #include <QRectF>
 
 #include "model/show/ShowFile.h"
+#include "ui/stage/view/CoverageLayers.h"
 #include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/KnobPass.h"
 #include "ui/stage/view/LightRaster.h"
@@ -127,6 +128,9 @@ private:
         // so that a body that changes every redraw is painted again on the same picture, whose
         // paint engine Qt keeps.
         QImage bodyPicture;
+        // The body's pieces as coverage, kept while their shapes stay: a body that only fades or
+        // dims is laid again from them in its new colours.
+        std::optional<CoverageLayers> bodyLayers;
         bool bodyPictureFresh = false;
         bool bodyPainted = false;  // painted in place: it adds light
     };

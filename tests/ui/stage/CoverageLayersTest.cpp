@@ -1,0 +1,111 @@
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "fixtures/BuiltInProfiles.h"
+#include "model/show/ShowFile.h"
+#include "ui/stage/view/CoverageLayers.h"
+#include "ui/stage/view/FixturePass.h"
+#include "ui/stage/view/StageCamera.h"
+
+using namespace lumora;
+
+namespace {
+
+struct Body {
+    const char* name;
+    const FixtureProfile* profile;
+    bool selected = false;
+    bool held = false;
+};
+
+DMXRenderer::Emission lit(RGB colour, double level, int cells) {
+    DMXRenderer::Emission e;
+    e.color = colour;
+    e.level = level;
+    for (int c = 0; c < cells; ++c) e.cells.push_back({{colour.r, 0.08 * c, colour.b}, level * (0.5 + 0.04 * c)});
+    return e;
+}
+
+}  // namespace
+
+// A body laid from the coverage of its pieces, made while it had other colours, is the body QPainter
+// paints in its new ones: every pixel within a level, every kind of body, selected or not, at one and
+// two pixels a point. A body moved does not fit the layers; a held body's dashes and a gradient are
+// never laid from them.
+TEST(CoverageLayers, ABodyLaidInNewColoursIsTheBodyPainted) {
+    const Body bodies[] = {
+        {"a moving wash", &builtInMovingWash()},
+        {"a par, selected", &builtInRGBPar(), true},
+        {"a pixel bar", &builtInPixelBar12()},
+        {"a spot, held", &builtInMovingSpot(), false, true},
+        {"a held bar, selected", &builtInPixelBar12(), true, true},
+    };
+    for (const Body& b : bodies) {
+        ShowFile show;
+        show.profiles[b.profile->id] = *b.profile;
+        PatchedFixture f;
+        f.id = QUuid::createUuid();
+        f.profileID = b.profile->id;
+        f.position = {0.3, 4, 0};
+        if (b.held) f.held = FixtureState{};
+        show.fixtures.push_back(f);
+        StagePassOptions options;
+        if (b.selected) options.selection.insert(f.id);
+        const int cells = b.profile->kind == FixtureKind::bar ? 12 : 0;
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << b.name << " at " << ratio);
+            const StageCamera camera(StageCamera::Mode::front, show.stage, {300, 200}, std::nullopt,
+                                     RigBox::of(StageCamera::rigPoints(show)), std::nullopt);
+            const auto bodyOf = [&](const DMXRenderer::Emission& e) {
+                StageScene scene;
+                addFixtureBody(scene, show, camera, f, &e, options, false);
+                return scene;
+            };
+            const StageScene before = bodyOf(lit({1, 0.2, 0.6}, 0.9, cells));
+            const StageScene after = bodyOf(lit({0.1, 0.7, 0.3}, 0.35, cells));
+            QRectF extent;
+            for (const StagePrimitive& p : before.items()) extent |= p.path.boundingRect().adjusted(-3, -3, 3, 3);
+            const QSize size = (extent.size() * ratio).toSize();
+            const QTransform transform =
+                QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-extent.left() * ratio, -extent.top() * ratio);
+            const std::optional<CoverageLayers> layers = CoverageLayers::of(before, size, transform);
+            // A held body's dashed outline is painted as it is.
+            ASSERT_EQ(layers.has_value(), !b.held);
+            if (!layers) continue;
+            ASSERT_TRUE(layers->fits(after, size, transform));
+            QImage laid(size, QImage::Format_ARGB32_Premultiplied), painted = laid;
+            laid.fill(Qt::transparent);
+            painted.fill(Qt::transparent);
+            layers->lay(after, laid);
+            {
+                QPainter painter(&painted);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.setTransform(transform);
+                paintScene(painter, after);
+            }
+            int covered = 0, largest = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = laid.pixel(x, y), p = painted.pixel(x, y);
+                    for (int shift = 0; shift < 32; shift += 8)
+                        largest = std::max(largest, std::abs(int(a >> shift & 0xFF) - int(p >> shift & 0xFF)));
+                    covered += p != 0;
+                }
+            // Qt rounds a few edge pixels a level the other way.
+            EXPECT_LE(largest, 1);
+            EXPECT_GT(covered, 40 * ratio * ratio);
+            EXPECT_FALSE(layers->fits(after, size, transform * QTransform::fromTranslate(1, 0)));
+        }
+    }
+    StageScene glow;
+    QRadialGradient g(QPointF(10, 10), 8);
+    g.setColorAt(0, Qt::white);
+    g.setColorAt(1, Qt::transparent);
+    glow.fill(QPainterPath(), g);
+    EXPECT_FALSE(CoverageLayers::of(glow, {20, 20}, {}));
+}
