@@ -81,11 +81,25 @@ GradientTable gradientTable(const QGradientStops& stops) {
             at[k] = p.channels[k] + rise * float((t - p.at) / span);
             step[k] = rise * float(1 / ((kEntries - 1) * span));
         }
+        const auto stretchHere = uint16_t(std::min<size_t>(next, 0xFFFF));
+#if defined(__SSE2__)
+        // The same sums and roundings, the four channels at once: lanes b, g, r, a pack into a pixel.
+        __m128 lanes = _mm_set_ps(at[0], at[1], at[2], at[3]);
+        const __m128 steps = _mm_set_ps(step[0], step[1], step[2], step[3]), half = _mm_set1_ps(0.5f);
         for (; i <= end; ++i) {
-            stretch[size_t(i)] = uint16_t(std::min<size_t>(next, 0xFFFF));
+            stretch[size_t(i)] = stretchHere;
+            const __m128i whole = _mm_cvttps_epi32(_mm_add_ps(lanes, half));
+            const __m128i narrow = _mm_packs_epi32(whole, whole);
+            table[size_t(i)] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(narrow, narrow)));
+            lanes = _mm_add_ps(lanes, steps);
+        }
+#else
+        for (; i <= end; ++i) {
+            stretch[size_t(i)] = stretchHere;
             table[size_t(i)] = pack(at);
             for (size_t k = 0; k < 4; ++k) at[k] += step[k];
         }
+#endif
     }
     return {std::move(table), std::move(stretch), uint16_t(std::min<size_t>(list.size(), 0xFFFF))};
 }
