@@ -27,13 +27,26 @@ Vec3 unitOr(const Vec3& v, const Vec3& fallback) {
     return l < 1e-9 ? fallback : v / l;
 }
 
+// The box round a polygon's corners: its path's bounding rectangle, without making the path.
+QRectF cornersBox(const std::vector<QPointF>& points) {
+    if (points.empty()) return {};
+    double left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(left, top, right - left, bottom - top);
+}
+
 void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength,
              const std::optional<GoboShape>& gobo, std::optional<int> slot, double rotation, QSizeF view) {
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
     const QPainterPath outline = closedPath(hull, view);
     if (outline.isEmpty()) return;
-    const QRectF box = closedPath(hull).boundingRect();
+    const QRectF box = cornersBox(hull);
     const QPointF centre = box.center();
     const PoolLook look = poolLook(gobo, slot);
     if (look == PoolLook::soft) {
@@ -79,7 +92,7 @@ void addWallGlow(StageScene& scene, const StageCamera& camera, const PatchedFixt
         }
         if (points.size() != patch.points.size()) continue;
         const QPainterPath area = closedPath(points, camera.size());
-        const QRectF box = closedPath(points).boundingRect();
+        const QRectF box = cornersBox(points);
         QRadialGradient glow(box.center(), std::max(std::max(box.width(), box.height()) / 2, 2.0));
         glow.setColorAt(0, lightColor(colour, patch.strength * level));
         glow.setColorAt(1, lightColor(colour, 0));

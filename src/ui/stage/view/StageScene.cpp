@@ -105,6 +105,7 @@ QPainterPath roundedRectPath(const QRectF& r, double radius) {
 QPainterPath closedPath(const std::vector<QPointF>& points) {
     QPainterPath path;
     if (points.empty()) return path;
+    path.reserve(int(points.size()) + 1);
     path.moveTo(points.front());
     for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
     path.closeSubpath();
