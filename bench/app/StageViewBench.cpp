@@ -305,9 +305,11 @@ BENCHMARK_CAPTURE(Redraw, rig500_top, false, StageCamera::Mode::top)->Unit(bench
 BENCHMARK_CAPTURE(MovingFrame, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MovingFrame, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MovingFrame, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MovingScene, worship, "Worship")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MovingScene, up_tempo, "Up-tempo")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MovingScene, message, "Message")->Unit(benchmark::kMillisecond);
+// A set number of redraws (eight seconds of the scene), so that two builds' counts of instructions
+// a redraw compare.
+BENCHMARK_CAPTURE(MovingScene, worship, "Worship")->Unit(benchmark::kMillisecond)->Iterations(240);
+BENCHMARK_CAPTURE(MovingScene, up_tempo, "Up-tempo")->Unit(benchmark::kMillisecond)->Iterations(240);
+BENCHMARK_CAPTURE(MovingScene, message, "Message")->Unit(benchmark::kMillisecond)->Iterations(240);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_front, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScreensRedraw, demo_top, StageCamera::Mode::top)->Unit(benchmark::kMillisecond);
