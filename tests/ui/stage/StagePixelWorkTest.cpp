@@ -50,6 +50,8 @@ QImage randomPicture(std::mt19937& random, QImage::Format format, bool sparse) {
     return image;
 }
 
+// A part laid on a picture lays each pixel as SourceOver does, and laid only within the reach of
+// each row's paint it comes out the same.
 TEST(StagePixelWork, BlendingAPartLaysEachPixelAsSourceOverDoes) {
     std::mt19937 random(7);
     const QRect parts[] = {QRect(0, 0, 53, 17), QRect(3, 2, 41, 9), QRect(13, 0, 7, 17), QRect(50, 5, 10, 40)};
@@ -59,9 +61,16 @@ TEST(StagePixelWork, BlendingAPartLaysEachPixelAsSourceOverDoes) {
                 SCOPED_TRACE(testing::Message() << "format " << format << " sparse " << sparse << " part " << part.x()
                                                 << "," << part.y() << " " << part.width() << "×" << part.height());
                 const QImage under = randomPicture(random, format, false);
-                const QImage over = randomPicture(random, QImage::Format_ARGB32_Premultiplied, sparse);
-                QImage laid = under;
+                QImage over = randomPicture(random, QImage::Format_ARGB32_Premultiplied, sparse);
+                // Clear rows and clear ends of rows, which the rows' reaches pass over.
+                if (sparse)
+                    for (int y = 0; y < over.height(); ++y)
+                        for (int x = 0; x < over.width(); ++x)
+                            if ((y >= 4 && y <= 6) || x < 10 || x > 44 - y) over.setPixel(x, y, 0);
+                QImage laid = under, laidInReach = under;
                 blendPicturePart(laid, over, part);
+                blendPicturePart(laidInReach, over, part, rowReaches(over));
+                EXPECT_EQ(laidInReach, laid);
                 int wrong = 0;
                 for (int y = 0; y < under.height(); ++y)
                     for (int x = 0; x < under.width(); ++x) {

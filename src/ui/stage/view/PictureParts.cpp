@@ -73,6 +73,37 @@ void blendPicturePart(QImage& to, const QImage& over, const QRect& part) {
                  reinterpret_cast<const uint32_t*>(over.constScanLine(y)) + r.left(), r.width());
 }
 
+std::vector<RowReach> rowReaches(const QImage& picture) {
+    std::vector<RowReach> reach(size_t(std::max(0, picture.height())));
+    if (picture.depth() != 32) return reach;
+    const int width = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(picture.constScanLine(y));
+        int from = 0;
+        while (from < width && row[from] == 0) ++from;
+        if (from == width) continue;
+        int to = width - 1;
+        while (row[to] == 0) --to;
+        reach[size_t(y)] = {from, to};
+    }
+    return reach;
+}
+
+void blendPicturePart(QImage& to, const QImage& over, const QRect& part, const std::vector<RowReach>& reach) {
+    const QRect r = partWithin(to, over, part);
+    if (r.isEmpty() || over.format() != QImage::Format_ARGB32_Premultiplied || reach.size() != size_t(over.height())) return;
+    uchar* const toBits = to.bits();
+    const uchar* const overBits = over.constBits();
+    const qsizetype toStride = to.bytesPerLine(), overStride = over.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const RowReach& row = reach[size_t(y)];
+        const int from = std::max(r.left(), row.from), last = std::min(r.right(), row.to);
+        if (last < from) continue;
+        blendRow(reinterpret_cast<uint32_t*>(toBits + y * toStride) + from,
+                 reinterpret_cast<const uint32_t*>(overBits + y * overStride) + from, last - from + 1);
+    }
+}
+
 void blendPictureAt(QImage& to, const QImage& over, QPoint at, const QRect& part) {
     const QImage::Format format = to.format();
     if (over.format() != QImage::Format_ARGB32_Premultiplied ||

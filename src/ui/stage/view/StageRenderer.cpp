@@ -542,6 +542,15 @@ void StageRenderer::paintOver(const QRect& part) {
     }
     painter.end();
     blendPicturePart(over_, marksLayer_, part);
+    if (part == over_.rect() || overReach_.size() != size_t(over_.height())) {
+        overReach_ = rowReaches(over_);
+        return;
+    }
+    for (int y = std::max(0, part.top()); y <= std::min(part.bottom(), over_.height() - 1); ++y) {
+        RowReach& row = overReach_[size_t(y)];
+        row = row.to < row.from ? RowReach{part.left(), part.right()}
+                                : RowReach{std::min(row.from, part.left()), std::max(row.to, part.right())};
+    }
 }
 
 const QImage* StageRenderer::bodyPictureOf(FixtureDrawing& drawing) const {
@@ -588,7 +597,7 @@ void StageRenderer::layOver(QImage& picture, const QRect& part) const {
     // Light is soft: it is summed at a fraction of the resolution and added to the picture enlarged,
     // which keeps the additive gradient fills of many wide beams within the redraw's time.
     LightRaster::addEnlarged(picture, light_, lightFactor_, part);
-    blendPicturePart(picture, over_, part);
+    blendPicturePart(picture, over_, part, overReach_);
 }
 
 void StageRenderer::drawPrepared() {

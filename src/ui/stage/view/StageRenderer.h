@@ -11,6 +11,7 @@
 #include "ui/stage/view/FixturePass.h"
 #include "ui/stage/view/KnobPass.h"
 #include "ui/stage/view/LightRaster.h"
+#include "ui/stage/view/PictureParts.h"
 #include "ui/stage/view/RoomPass.h"
 #include "ui/stage/view/ScreenPass.h"
 #include "ui/stage/view/StageCamera.h"
@@ -214,6 +215,9 @@ private:
     // Everything laid over the light (the members' tags, follow links, bodies, labels, pills and
     // walker), kept so that a part of the picture is a copy, a sum and two blends.
     QImage over_;
+    // The columns of each of its rows that may hold paint: exact after it is painted whole, widened
+    // by each part painted since.
+    std::vector<RowReach> overReach_;
     std::vector<FixtureDrawing> drawings_;  // in patch order
     mutable std::mutex paintedLight_;      // held while a light piece is painted through QPainter
     std::vector<size_t> depthOrder_;       // the bodies' painting order
