@@ -32,8 +32,13 @@ using control_rig::ControlRig;
 constexpr int storeWaitMs = 20000;
 
 // AddressSanitizer holds freed memory back in quarantine, so resident memory grows there by design;
-// its leak check covers that build instead.
-#if defined(__SANITIZE_ADDRESS__)
+// its leak check covers that build instead. gcc says so by a macro, clang by a feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMORA_UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LUMORA_UNDER_ADDRESS_SANITIZER)
 constexpr bool residentMemoryMeans = false;
 #else
 constexpr bool residentMemoryMeans = true;
