@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ui/stage/view/PictureParts.h"
 #include "ui/stage/view/PixelMath.h"
 
 namespace lumora {
@@ -48,15 +49,9 @@ std::optional<CoverageLayers> CoverageLayers::of(const StageScene& scene, QSize 
             paintScene(painter, one);
         }
         QRect covered;
-        for (int y = 0; y < size.height(); ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(y));
-            int x = 0;
-            while (x < size.width() && row[x] == 0) ++x;
-            if (x == size.width()) continue;
-            int last = size.width() - 1;
-            while (row[last] == 0) --last;
-            covered |= QRect(x, y, last - x + 1, 1);
-        }
+        const std::vector<RowReach> reach = rowReaches(scratch);
+        for (int y = 0; y < size.height(); ++y)
+            if (const RowReach& row = reach[size_t(y)]; row.to >= row.from) covered |= QRect(row.from, y, row.to - row.from + 1, 1);
         Layer layer;
         layer.rect = covered;
         layer.coverage.reserve(size_t(covered.width()) * size_t(std::max(0, covered.height())));
