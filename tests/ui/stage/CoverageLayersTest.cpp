@@ -1,9 +1,8 @@
-#include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 
 #include "fixtures/BuiltInProfiles.h"
@@ -33,10 +32,9 @@ DMXRenderer::Emission lit(RGB colour, double level, int cells) {
 
 }  // namespace
 
-// A body laid from the coverage of its pieces, made while it had other colours, is the body QPainter
-// paints in its new ones: every pixel within a level, every kind of body, selected or not, at one and
-// two pixels a point. A body moved does not fit the layers; a held body's dashes and a gradient are
-// never laid from them.
+// A body laid from the coverage of its fills, made while it had other colours, is the body QPainter
+// paints in its new ones, pixel for pixel: every kind of body, selected or held, at one and two pixels
+// a point. A body moved does not fit the layers, and a scene of no solid fill makes none.
 TEST(CoverageLayers, ABodyLaidInNewColoursIsTheBodyPainted) {
     const Body bodies[] = {
         {"a moving wash", &builtInMovingWash()},
@@ -74,9 +72,8 @@ TEST(CoverageLayers, ABodyLaidInNewColoursIsTheBodyPainted) {
             const QTransform transform =
                 QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(-extent.left() * ratio, -extent.top() * ratio);
             const std::optional<CoverageLayers> layers = CoverageLayers::of(before, size, transform);
-            // A held body's dashed outline is painted as it is.
-            ASSERT_EQ(layers.has_value(), !b.held);
-            if (!layers) continue;
+            ASSERT_TRUE(layers);
+            ASSERT_TRUE(CoverageLayers::sameShapes(before, after));
             ASSERT_TRUE(layers->fits(after, size, transform));
             QImage laid(size, QImage::Format_ARGB32_Premultiplied), painted = laid;
             laid.fill(Qt::transparent);
@@ -88,20 +85,24 @@ TEST(CoverageLayers, ABodyLaidInNewColoursIsTheBodyPainted) {
                 painter.setTransform(transform);
                 paintScene(painter, after);
             }
-            int covered = 0, largest = 0;
+            int covered = 0, differing = 0;
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < size.width(); ++x) {
-                    const QRgb a = laid.pixel(x, y), p = painted.pixel(x, y);
-                    for (int shift = 0; shift < 32; shift += 8)
-                        largest = std::max(largest, std::abs(int(a >> shift & 0xFF) - int(p >> shift & 0xFF)));
-                    covered += p != 0;
+                    differing += laid.pixel(x, y) != painted.pixel(x, y);
+                    covered += painted.pixel(x, y) != 0;
                 }
-            // Qt rounds a few edge pixels a level the other way.
-            EXPECT_LE(largest, 1);
+            EXPECT_EQ(differing, 0);
             EXPECT_GT(covered, 40 * ratio * ratio);
             EXPECT_FALSE(layers->fits(after, size, transform * QTransform::fromTranslate(1, 0)));
         }
     }
+    QPainterPath here, there;
+    here.addEllipse(QPointF(10, 10), 4, 4);
+    there.addEllipse(QPointF(11, 10), 4, 4);
+    StageScene moved, other;
+    moved.fill(here, QColor(200, 40, 90));
+    other.fill(there, QColor(200, 40, 90));
+    EXPECT_FALSE(CoverageLayers::sameShapes(moved, other));
     StageScene glow;
     QRadialGradient g(QPointF(10, 10), 8);
     g.setColorAt(0, Qt::white);

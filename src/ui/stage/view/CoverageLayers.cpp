@@ -1,8 +1,12 @@
 #include "ui/stage/view/CoverageLayers.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QImage>
 #include <QPainter>
 
+#include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/PictureParts.h"
 #include "ui/stage/view/PixelMath.h"
 
@@ -10,15 +14,11 @@ namespace lumora {
 
 namespace {
 
-// A dashed line's dashes overlap at its corners, where a translucent colour laid twice is not the
-// colour laid once at the sum of the coverage.
+// A convex polygon is filled by the scene's own filler, which is as quick as laying it and rounds
+// its own way: it is painted.
 bool layable(const StagePrimitive& p) {
-    return (p.kind == StagePrimitive::Kind::fill || p.kind == StagePrimitive::Kind::stroke) &&
-           p.brush.style() == Qt::SolidPattern && p.blend == StagePrimitive::Blend::normal && !p.clip && p.dash.isEmpty();
-}
-
-bool sameShape(const StagePrimitive& a, const StagePrimitive& b) {
-    return a.kind == b.kind && a.path == b.path && a.width == b.width && a.cap == b.cap && a.join == b.join && layable(b);
+    return p.kind == StagePrimitive::Kind::fill && p.brush.style() == Qt::SolidPattern &&
+           p.blend == StagePrimitive::Blend::normal && !p.clip && !convexCorners(p.path);
 }
 
 // The colour as Qt's raster engine lays a solid brush: premultiplied at 16 bits, then rounded to 8.
@@ -26,38 +26,49 @@ uint32_t laidColour(const QColor& c) { return qPremultiply(c.rgba64()).toArgb32(
 
 }  // namespace
 
+bool CoverageLayers::sameShapes(const StageScene& a, const StageScene& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const StagePrimitive &p = a.items()[i], &q = b.items()[i];
+        if (layable(p) != layable(q) || (layable(p) && p.path != q.path)) return false;
+    }
+    return true;
+}
+
 std::optional<CoverageLayers> CoverageLayers::of(const StageScene& scene, QSize size, const QTransform& transform) {
-    for (const StagePrimitive& p : scene.items())
-        if (!layable(p)) return std::nullopt;
+    if (std::none_of(scene.items().begin(), scene.items().end(), layable)) return std::nullopt;
     CoverageLayers made;
     made.shape_ = scene;
     made.size_ = size;
     made.transform_ = transform;
-    if (size.isEmpty()) return made;
-    // Opaque white laid at a pixel's coverage leaves that coverage in every channel.
-    QImage scratch(size, QImage::Format_ARGB32_Premultiplied);
+    // Opaque white laid at a pixel's coverage leaves that coverage in every channel. One painter
+    // paints every fill, each on the cleared picture: beginning a painter costs more than a body's fill.
+    QImage scratch(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    uchar* const bits = scratch.bits();
+    const size_t bytes = size_t(scratch.bytesPerLine()) * size_t(scratch.height());
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setTransform(transform);
     StageScene one;
     for (const StagePrimitive& p : scene.items()) {
-        scratch.fill(Qt::transparent);
+        Layer layer;
+        if (!layable(p) || size.isEmpty()) {
+            layer.painted = !layable(p);
+            made.layers_.push_back(std::move(layer));
+            continue;
+        }
+        std::memset(bits, 0, bytes);
         one.clear();
         one.items().push_back(p);
         one.items().back().brush = QBrush(QColor(255, 255, 255));
-        {
-            QPainter painter(&scratch);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setTransform(transform);
-            paintScene(painter, one);
-        }
-        QRect covered;
+        paintScene(painter, one);
         const std::vector<RowReach> reach = rowReaches(scratch);
-        for (int y = 0; y < size.height(); ++y)
-            if (const RowReach& row = reach[size_t(y)]; row.to >= row.from) covered |= QRect(row.from, y, row.to - row.from + 1, 1);
-        Layer layer;
-        layer.rect = covered;
-        layer.coverage.reserve(size_t(covered.width()) * size_t(std::max(0, covered.height())));
-        for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        for (int y = 0; y < scratch.height(); ++y)
+            if (const RowReach& row = reach[size_t(y)]; row.to >= row.from) layer.rect |= QRect(row.from, y, row.to - row.from + 1, 1);
+        layer.coverage.reserve(size_t(layer.rect.width()) * size_t(std::max(0, layer.rect.height())));
+        for (int y = layer.rect.top(); y <= layer.rect.bottom(); ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(y));
-            for (int x = covered.left(); x <= covered.right(); ++x) layer.coverage.push_back(uint8_t(row[x] >> 24));
+            for (int x = layer.rect.left(); x <= layer.rect.right(); ++x) layer.coverage.push_back(uint8_t(row[x] >> 24));
         }
         made.layers_.push_back(std::move(layer));
     }
@@ -65,17 +76,30 @@ std::optional<CoverageLayers> CoverageLayers::of(const StageScene& scene, QSize 
 }
 
 bool CoverageLayers::fits(const StageScene& scene, QSize size, const QTransform& transform) const {
-    if (size != size_ || transform != transform_ || scene.size() != shape_.size()) return false;
-    for (size_t i = 0; i < scene.size(); ++i)
-        if (!sameShape(shape_.items()[i], scene.items()[i])) return false;
-    return true;
+    return size == size_ && transform == transform_ && sameShapes(shape_, scene);
 }
 
 void CoverageLayers::lay(const StageScene& scene, QImage& picture) const {
     if (picture.size() != size_ || picture.format() != QImage::Format_ARGB32_Premultiplied) return;
+    std::optional<QPainter> painter;
+    StageScene one;
     for (size_t i = 0; i < layers_.size() && i < scene.size(); ++i) {
         const Layer& layer = layers_[i];
-        const uint32_t colour = laidColour(scene.items()[i].brush.color());
+        const StagePrimitive& piece = scene.items()[i];
+        if (layer.painted) {
+            if (!painter) {
+                painter.emplace(&picture);
+                painter->setRenderHint(QPainter::Antialiasing, true);
+                painter->setTransform(transform_);
+            }
+            one.clear();
+            one.items().push_back(piece);
+            paintScene(*painter, one);
+            continue;
+        }
+        // What the painter laid is in the picture before a fill is blended over it.
+        painter.reset();
+        const uint32_t colour = laidColour(piece.brush.color());
         if (colour == 0 || layer.rect.isEmpty()) continue;
         const bool opaque = colour >> 24 == 255;
         const uint8_t* coverage = layer.coverage.data();

@@ -14,23 +14,28 @@ class QImage;
 
 namespace lumora {
 
-// A small scene of solid fills and strokes kept as each piece's coverage of a picture's pixels.
-// Laid again in other colours it makes the picture QPainter paints of the scene in those colours
-// (within a level of each channel's rounding), without working out its antialiased outlines again:
-// a fixture's body that only fades or dims costs a blend per covered pixel.
+// A small scene kept as each solid fill's coverage of a picture's pixels. Laid again in other
+// colours it makes, pixel for pixel, the picture QPainter paints of the scene in those colours: the
+// fills are blended as Qt blends them, without working out their antialiased outlines again, and
+// every other piece (a stroke, whose thin lines Qt draws pixel by pixel; a gradient; a clipped
+// piece; a convex polygon, which the scene's own filler fills) is painted in its turn. A fixture's
+// body that only fades or dims is laid so.
 class CoverageLayers {
 public:
-    // None when some piece is not a solid fill or an undashed stroke, laid normally and unclipped.
+    // None when no piece is a solid fill of a curved outline, laid normally and unclipped.
     static std::optional<CoverageLayers> of(const StageScene& scene, QSize size, const QTransform& transform);
-    // Whether `scene` has the pieces these were made from, at that size and transform, whatever
-    // their colours.
+    // Whether two scenes have the same pieces, colours and what is painted aside: layers made of
+    // one lay the other.
+    static bool sameShapes(const StageScene& a, const StageScene& b);
+    // Whether `scene` has the pieces these were made from, at that size and transform.
     bool fits(const StageScene& scene, QSize size, const QTransform& transform) const;
     // The scene's pieces in their own colours laid on `picture` (premultiplied ARGB32, the layers'
-    // size), in order, as SourceOver lays them.
+    // size), in order.
     void lay(const StageScene& scene, QImage& picture) const;
 
 private:
     struct Layer {
+        bool painted = false;           // by QPainter when laid
         QRect rect;                     // the pixels it covers at all
         std::vector<uint8_t> coverage;  // row by row over rect, 0 … 255
     };

@@ -569,7 +569,10 @@ const QImage* StageRenderer::bodyPictureOf(FixtureDrawing& drawing) const {
         drawing.bodyPicture.fill(Qt::transparent);
         // Whole pixels off the over layer's own transform: the same edges, the same coverage.
         const QTransform transform = QTransform::fromScale(ratio_, ratio_) * QTransform::fromTranslate(-box.x(), -box.y());
-        if (!drawing.bodyLayers || !drawing.bodyLayers->fits(drawing.body, box.size(), transform))
+        if (drawing.bodyLayers && !drawing.bodyLayers->fits(drawing.body, box.size(), transform)) drawing.bodyLayers.reset();
+        if (const auto& last = drawing.bodyPaintedLast; !drawing.bodyLayers && last && last->size == box.size() &&
+                                                        last->transform == transform &&
+                                                        CoverageLayers::sameShapes(last->scene, drawing.body))
             drawing.bodyLayers = CoverageLayers::of(drawing.body, box.size(), transform);
         if (drawing.bodyLayers) {
             drawing.bodyLayers->lay(drawing.body, drawing.bodyPicture);
@@ -578,6 +581,7 @@ const QImage* StageRenderer::bodyPictureOf(FixtureDrawing& drawing) const {
             painter.setRenderHint(QPainter::Antialiasing, true);
             painter.setTransform(transform);
             paintScene(painter, drawing.body);
+            drawing.bodyPaintedLast = FixtureDrawing::PaintedBody{drawing.body, box.size(), transform};
         }
     }
     return drawing.bodyPainted ? nullptr : &drawing.bodyPicture;

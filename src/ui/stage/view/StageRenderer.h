@@ -129,8 +129,15 @@ private:
         // so that a body that changes every redraw is painted again on the same picture, whose
         // paint engine Qt keeps.
         QImage bodyPicture;
-        // The body's pieces as coverage, kept while their shapes stay: a body that only fades or
-        // dims is laid again from them in its new colours.
+        // The body as QPainter last painted it whole. A change that keeps its shapes (a fade, a
+        // dimmer) makes the body's coverage layers, kept while the shapes stay, which lay it and
+        // every such change after it in their new colours: a body drawn once is not made into layers.
+        struct PaintedBody {
+            StageScene scene;
+            QSize size;
+            QTransform transform;
+        };
+        std::optional<PaintedBody> bodyPaintedLast;
         std::optional<CoverageLayers> bodyLayers;
         bool bodyPictureFresh = false;
         bool bodyPainted = false;  // painted in place: it adds light
