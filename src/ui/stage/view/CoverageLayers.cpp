@@ -14,12 +14,14 @@ namespace lumora {
 
 namespace {
 
+bool solidFill(const StagePrimitive& p) {
+    return p.kind == StagePrimitive::Kind::fill && p.brush.style() == Qt::SolidPattern &&
+           p.blend == StagePrimitive::Blend::normal && !p.clip;
+}
+
 // A convex polygon is filled by the scene's own filler, which is as quick as laying it and rounds
 // its own way: it is painted.
-bool layable(const StagePrimitive& p) {
-    return p.kind == StagePrimitive::Kind::fill && p.brush.style() == Qt::SolidPattern &&
-           p.blend == StagePrimitive::Blend::normal && !p.clip && !convexCorners(p.path);
-}
+bool layable(const StagePrimitive& p) { return solidFill(p) && !convexCorners(p.path); }
 
 // The colour as Qt's raster engine lays a solid brush: premultiplied at 16 bits, then rounded to 8.
 uint32_t laidColour(const QColor& c) { return qPremultiply(c.rgba64()).toArgb32(); }
@@ -30,7 +32,9 @@ bool CoverageLayers::sameShapes(const StageScene& a, const StageScene& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         const StagePrimitive &p = a.items()[i], &q = b.items()[i];
-        if (layable(p) != layable(q) || (layable(p) && p.path != q.path)) return false;
+        // On the same path a piece is convex or not alike, so the polygon test runs only where the
+        // paths differ, and then neither may be laid.
+        if (p.path == q.path ? solidFill(p) != solidFill(q) : layable(p) || layable(q)) return false;
     }
     return true;
 }
@@ -52,8 +56,8 @@ std::optional<CoverageLayers> CoverageLayers::of(const StageScene& scene, QSize 
     StageScene one;
     for (const StagePrimitive& p : scene.items()) {
         Layer layer;
-        if (!layable(p) || size.isEmpty()) {
-            layer.painted = !layable(p);
+        if (const bool laid = layable(p); !laid || size.isEmpty()) {
+            layer.painted = !laid;
             made.layers_.push_back(std::move(layer));
             continue;
         }
