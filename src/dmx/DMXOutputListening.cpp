@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include <QStringList>
 
@@ -171,9 +173,13 @@ void DMXOutput::publishNodes() {
 
 namespace {
 QString sendErrorText(int error) {
+    // A send that fails fails every frame: the text is made once for each error.
+    thread_local std::optional<std::pair<int, QString>> last;
+    if (last && last->first == error) return last->second;
     QString text = QString::fromLocal8Bit(std::strerror(error));
     if (error == EPERM || error == EHOSTUNREACH)
         text += QStringLiteral(" \u2014 check that the firewall lets Lumora use the local network");
+    last.emplace(error, text);
     return text;
 }
 }  // namespace
