@@ -1,5 +1,7 @@
 #include "ui/scenes/TempoPanel.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -124,8 +126,12 @@ void TempoPanel::setSource(std::function<State()> source) {
 }
 
 void TempoPanel::setState(const State& state) {
-    state_ = state;
-    apply();
+    const State was = std::exchange(state_, state);
+    // The beat moves at every read: its dots alone are brought up to date unless the texts change.
+    State same = state;
+    same.beats = was.beats;
+    if (same == was) dots_->setDots(TempoTexts::beatDots(state_.beats));
+    else apply();
 }
 
 void TempoPanel::refresh() {
