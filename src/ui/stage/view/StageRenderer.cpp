@@ -527,20 +527,28 @@ QRect StageRenderer::lightPartOf(const QRect& part) const {
 
 void StageRenderer::paintOver(const QRect& part) {
     clearPicturePart(over_, part);
-    QPainter painter(&over_);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipRect(part);
-    painter.setTransform(QTransform::fromScale(ratio_, ratio_));
-    paintScene(painter, marks_->tags);
-    if (linksBox_.intersects(part)) paintScene(painter, links_);
+    // Begun only for what is painted: most parts lay only pictures of bodies.
+    std::optional<QPainter> painter;
+    const auto painted = [&](const StageScene& scene) {
+        if (scene.items().empty()) return;
+        if (!painter) {
+            painter.emplace(&over_);
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setClipRect(part);
+            painter->setTransform(QTransform::fromScale(ratio_, ratio_));
+        }
+        paintScene(*painter, scene);
+    };
+    painted(marks_->tags);
+    if (linksBox_.intersects(part)) painted(links_);
     for (size_t i : depthOrder_) {
         FixtureDrawing& d = drawings_[i];
         if (!d.bodyBox.intersects(part)) continue;
         // The neighbours a part reaches are laid from their pictures, not painted again.
         if (const QImage* body = bodyPictureOf(d)) blendPictureAt(over_, *body, (d.bodyBox & over_.rect()).topLeft(), part);
-        else paintScene(painter, d.body);
+        else painted(d.body);
     }
-    painter.end();
+    painter.reset();
     blendPicturePart(over_, marksLayer_, part);
     if (part == over_.rect() || overReach_.size() != size_t(over_.height())) {
         overReach_ = rowReaches(over_);
