@@ -1,3 +1,4 @@
+#include <iterator>
 #include <vector>
 
 #include <QImage>
@@ -59,9 +60,11 @@ TEST(CoverageLayers, ABodyLaidInNewColoursIsTheBodyPainted) {
             SCOPED_TRACE(testing::Message() << b.name << " at " << ratio);
             const StageCamera camera(StageCamera::Mode::front, show.stage, {300, 200}, std::nullopt,
                                      RigBox::of(StageCamera::rigPoints(show)), std::nullopt);
-            const auto bodyOf = [&](const DMXRenderer::Emission& e) {
+            const auto bodyOf = [&](const DMXRenderer::Emission& e, bool hovered = false) {
+                StagePassOptions shown = options;
+                if (hovered) shown.hover = f.id;
                 StageScene scene;
-                addFixtureBody(scene, show, camera, f, &e, options, false);
+                addFixtureBody(scene, show, camera, f, &e, shown, false);
                 return scene;
             };
             const StageScene before = bodyOf(lit({1, 0.2, 0.6}, 0.9, cells));
@@ -75,24 +78,33 @@ TEST(CoverageLayers, ABodyLaidInNewColoursIsTheBodyPainted) {
             ASSERT_TRUE(layers);
             ASSERT_TRUE(CoverageLayers::sameShapes(before, after));
             ASSERT_TRUE(layers->fits(after, size, transform));
-            QImage laid(size, QImage::Format_ARGB32_Premultiplied), painted = laid;
-            laid.fill(Qt::transparent);
-            painted.fill(Qt::transparent);
-            layers->lay(after, laid);
-            {
-                QPainter painter(&painted);
-                painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.setTransform(transform);
-                paintScene(painter, after);
-            }
-            int covered = 0, differing = 0;
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x) {
-                    differing += laid.pixel(x, y) != painted.pixel(x, y);
-                    covered += painted.pixel(x, y) != 0;
+            // Laid again and again, as a fading body is: a stroke over what it found before is laid
+            // as it was, and over anything else, or in another colour, painted again.
+            const StageScene looks[] = {after, bodyOf(lit({0.9, 0.5, 0.1}, 0.6, cells)), after,
+                                        bodyOf(lit({0.9, 0.5, 0.1}, 0.6, cells), true), after};
+            for (size_t look = 0; look < std::size(looks); ++look) {
+                SCOPED_TRACE(testing::Message() << "look " << look);
+                const StageScene& scene = looks[look];
+                if (!CoverageLayers::sameShapes(before, scene)) continue;
+                QImage laid(size, QImage::Format_ARGB32_Premultiplied), painted = laid;
+                laid.fill(Qt::transparent);
+                painted.fill(Qt::transparent);
+                layers->lay(scene, laid);
+                {
+                    QPainter painter(&painted);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    painter.setTransform(transform);
+                    paintScene(painter, scene);
                 }
-            EXPECT_EQ(differing, 0);
-            EXPECT_GT(covered, 40 * ratio * ratio);
+                int covered = 0, differing = 0;
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x) {
+                        differing += laid.pixel(x, y) != painted.pixel(x, y);
+                        covered += painted.pixel(x, y) != 0;
+                    }
+                EXPECT_EQ(differing, 0);
+                EXPECT_GT(covered, 40 * ratio * ratio);
+            }
             EXPECT_FALSE(layers->fits(after, size, transform * QTransform::fromTranslate(1, 0)));
         }
     }

@@ -23,6 +23,12 @@ bool solidFill(const StagePrimitive& p) {
 // its own way: it is painted.
 bool layable(const StagePrimitive& p) { return solidFill(p) && !convexCorners(p.path); }
 
+// A stroke whose work depends only on its colour and the pixels it touches.
+bool solidStroke(const StagePrimitive& p) {
+    return p.kind == StagePrimitive::Kind::stroke && p.brush.style() == Qt::SolidPattern &&
+           p.blend == StagePrimitive::Blend::normal && !p.clip;
+}
+
 // The colour as Qt's raster engine lays a solid brush: premultiplied at 16 bits, then rounded to 8.
 uint32_t laidColour(const QColor& c) { return qPremultiply(c.rgba64()).toArgb32(); }
 
@@ -54,18 +60,31 @@ std::optional<CoverageLayers> CoverageLayers::of(const StageScene& scene, QSize 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setTransform(transform);
     StageScene one;
-    for (const StagePrimitive& p : scene.items()) {
-        Layer layer;
-        if (const bool laid = layable(p); !laid || size.isEmpty()) {
-            layer.painted = !laid;
-            made.layers_.push_back(std::move(layer));
-            continue;
-        }
+    const auto paintedWhite = [&](const StagePrimitive& p) {
         std::memset(bits, 0, bytes);
         one.clear();
         one.items().push_back(p);
         one.items().back().brush = QBrush(QColor(255, 255, 255));
         paintScene(painter, one);
+    };
+    for (const StagePrimitive& p : scene.items()) {
+        Layer layer;
+        if (const bool laid = layable(p); !laid || size.isEmpty()) {
+            layer.painted = !laid;
+            // Opaque white at any coverage above none leaves some alpha: the pixels left clear are
+            // those the stroke leaves as they were in every colour.
+            if (layer.painted && solidStroke(p) && !size.isEmpty()) {
+                paintedWhite(p);
+                for (int y = 0; y < size.height(); ++y) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(scratch.constScanLine(y));
+                    for (int x = 0; x < size.width(); ++x)
+                        if (row[x] >> 24) layer.touched.push_back(y * size.width() + x);
+                }
+            }
+            made.layers_.push_back(std::move(layer));
+            continue;
+        }
+        paintedWhite(p);
         const std::vector<RowReach> reach = rowReaches(scratch);
         for (int y = 0; y < scratch.height(); ++y)
             if (const RowReach& row = reach[size_t(y)]; row.to >= row.from) layer.rect |= QRect(row.from, y, row.to - row.from + 1, 1);
@@ -77,6 +96,20 @@ std::optional<CoverageLayers> CoverageLayers::of(const StageScene& scene, QSize 
         made.layers_.push_back(std::move(layer));
     }
     return made;
+}
+
+bool CoverageLayers::findsUnder(const QImage& picture, const Layer& layer) {
+    if (layer.under.size() != layer.touched.size()) return false;
+    const auto* const bits = reinterpret_cast<const uint32_t*>(picture.constBits());
+    for (size_t k = 0; k < layer.touched.size(); ++k)
+        if (bits[layer.touched[k]] != layer.under[k]) return false;
+    return true;
+}
+
+void CoverageLayers::remember(const QImage& picture, const Layer& layer, std::vector<uint32_t>& into) {
+    const auto* const bits = reinterpret_cast<const uint32_t*>(picture.constBits());
+    into.resize(layer.touched.size());
+    for (size_t k = 0; k < layer.touched.size(); ++k) into[k] = bits[layer.touched[k]];
 }
 
 bool CoverageLayers::fits(const StageScene& scene, QSize size, const QTransform& transform) const {
@@ -91,6 +124,16 @@ void CoverageLayers::lay(const StageScene& scene, QImage& picture) const {
         const Layer& layer = layers_[i];
         const StagePrimitive& piece = scene.items()[i];
         if (layer.painted) {
+            const bool remembered = !layer.touched.empty() && solidStroke(piece);
+            if (remembered && layer.madeIn == piece.brush.color().rgba64() && findsUnder(picture, layer)) {
+                uint32_t* const bits = reinterpret_cast<uint32_t*>(picture.bits());
+                for (size_t k = 0; k < layer.touched.size(); ++k) bits[layer.touched[k]] = layer.made[k];
+                continue;
+            }
+            if (remembered) {
+                painter.reset();
+                remember(picture, layer, layer.under);
+            }
             if (!painter) {
                 painter.emplace(&picture);
                 painter->setRenderHint(QPainter::Antialiasing, true);
@@ -99,6 +142,12 @@ void CoverageLayers::lay(const StageScene& scene, QImage& picture) const {
             one.clear();
             one.items().push_back(piece);
             paintScene(*painter, one);
+            if (remembered) {
+                // Read once the painter has laid all of it.
+                painter.reset();
+                remember(picture, layer, layer.made);
+                layer.madeIn = piece.brush.color().rgba64();
+            }
             continue;
         }
         // What the painter laid is in the picture before a fill is blended over it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QRect>
+#include <QRgba64>
 #include <QSize>
 #include <QTransform>
 
@@ -38,7 +39,16 @@ private:
         bool painted = false;           // by QPainter when laid
         QRect rect;                     // the pixels it covers at all
         std::vector<uint8_t> coverage;  // row by row over rect, 0 … 255
+        // A painted solid stroke: the pixels it touches (row by row, y × width + x), and what it
+        // made of them when last painted over the pixels it found there in its colour. Painting is
+        // the same work on the same pixels, so where they are found again it is not done again.
+        std::vector<int> touched;
+        mutable std::vector<uint32_t> under, made;
+        mutable std::optional<QRgba64> madeIn;
     };
+    static bool findsUnder(const QImage& picture, const Layer& layer);
+    static void remember(const QImage& picture, const Layer& layer, std::vector<uint32_t>& into);
+
     StageScene shape_;
     QSize size_;
     QTransform transform_;
