@@ -41,9 +41,11 @@ QImage randomPicture(std::mt19937& random, QImage::Format format, bool sparse) {
             for (int shift = 0; shift < 24; shift += 8)
                 pixel |= std::uniform_int_distribution<uint32_t>(0, alpha)(random) << shift;
             if (format == QImage::Format_RGB32) pixel |= 0xFF000000u;
-            // Runs of clear pixels, whole opaque ones and partly covered ones side by side.
+            // Runs of clear pixels, whole opaque ones and partly covered ones side by side,
             if (sparse && (x / 9 + y) % 3 == 0) pixel = 0;
             if (sparse && x % 11 == 5) pixel |= 0xFF000000u;
+            // and whole runs of opaque ones, which are laid as they are.
+            if (sparse && y % 4 == 1 && x >= 16 && x < 40) pixel |= 0xFF000000u;
             row[x] = pixel;
         }
     }

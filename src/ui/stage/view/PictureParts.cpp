@@ -45,7 +45,14 @@ void blendRow(uint32_t* dst, const uint32_t* src, int n) {
         if (x + 8 <= n) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x + 4));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) != 0xFFFF) {
+            const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, b), _mm_setzero_si128())) == 0xFFFF) {
+                // Clear: nothing laid.
+            } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(_mm_and_si128(a, b), alpha), alpha)) == 0xFFFF) {
+                // Opaque: laid as they are.
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), b);
+            } else {
                 laidFour(dst + x, a);
                 laidFour(dst + x + 4, b);
             }
