@@ -156,9 +156,32 @@ void CoverageLayers::lay(const StageScene& scene, QImage& picture) const {
         if (colour == 0 || layer.rect.isEmpty()) continue;
         const bool opaque = colour >> 24 == 255;
         const uint8_t* coverage = layer.coverage.data();
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), zero);
+#endif
         for (int y = layer.rect.top(); y <= layer.rect.bottom(); ++y) {
             auto* row = reinterpret_cast<uint32_t*>(picture.scanLine(y));
-            for (int x = layer.rect.left(); x <= layer.rect.right(); ++x) {
+            int x = layer.rect.left();
+#if defined(__SSE2__)
+            // Four pixels at a time: the colour times each one's coverage, then laid, which at no
+            // coverage leaves the pixel and at whole coverage of an opaque colour sets it.
+            for (; x + 3 <= layer.rect.right(); x += 4, coverage += 4) {
+                uint32_t four;
+                std::memcpy(&four, coverage, 4);
+                if (four == 0) continue;
+                const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);  // c0 … c3 in 16 bits
+                const __m128i c4 = _mm_unpacklo_epi16(c, c);                                // c0 c0 c1 c1 c2 c2 c3 c3
+                const auto times = [](__m128i channels, __m128i alpha) {
+                    const __m128i t = _mm_mullo_epi16(channels, alpha);
+                    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+                };
+                const __m128i low = times(colour16, _mm_unpacklo_epi32(c4, c4));
+                const __m128i high = times(colour16, _mm_unpackhi_epi32(c4, c4));
+                laidFour(row + x, _mm_packus_epi16(low, high));
+            }
+#endif
+            for (; x <= layer.rect.right(); ++x) {
                 const uint32_t c = *coverage++;
                 if (c == 0) continue;
                 // As Qt lays a solid colour over a span at its coverage.
