@@ -5,6 +5,11 @@
 #include <cstring>
 
 #include <QImage>
+#include <QtGlobal>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "ui/stage/view/PixelMath.h"
 
@@ -36,9 +41,44 @@ void clearPicturePart(QImage& picture, const QRect& part) {
 
 namespace {
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LUMORA_WIDE_BLEND 1
+// blendRow eight pixels a register, for processors that have AVX2: the same sums in lanes twice as
+// wide. Unpacking and packing work within each half, which holds four pixels and their alphas alike.
+__attribute__((target("avx2"))) int blendEights(uint32_t* dst, const uint32_t* src, int n) {
+    const __m256i zero = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i full = _mm256_set1_epi32(255), half = _mm256_set1_epi16(0x80);
+    const auto times = [&](__m256i channels, __m256i by) __attribute__((target("avx2"))) {
+        const __m256i t = _mm256_mullo_epi16(channels, by);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), half), 8);
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i over = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        if (_mm256_testz_si256(over, over)) continue;
+        auto* to = reinterpret_cast<__m256i*>(dst + x);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(over, alpha), alpha)) == -1) {
+            _mm256_storeu_si256(to, over);
+            continue;
+        }
+        const __m256i inverse = _mm256_sub_epi32(full, _mm256_srli_epi32(over, 24));
+        const __m256i lanes = _mm256_or_si256(inverse, _mm256_slli_epi32(inverse, 16));
+        const __m256i d = _mm256_loadu_si256(to);
+        const __m256i low = times(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi32(lanes, lanes));
+        const __m256i high = times(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi32(lanes, lanes));
+        _mm256_storeu_si256(to, _mm256_add_epi32(over, _mm256_packus_epi16(low, high)));
+    }
+    return x;
+}
+#endif
+
 // Premultiplied pixels laid on a row as SourceOver lays them; clear ones are passed over.
 void blendRow(uint32_t* dst, const uint32_t* src, int n) {
     int x = 0;
+#if defined(LUMORA_WIDE_BLEND)
+    static const bool wide = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LUMORA_NO_AVX2");
+    if (wide) x = blendEights(dst, src, n);
+#endif
     while (x < n) {
 #if defined(__SSE2__)
         // Eight clear pixels at a time are passed over, and eight with some paint laid four at a time.
