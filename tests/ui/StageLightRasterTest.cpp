@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,56 @@ TEST(StageLightRaster, LightAddedInTilesIsTheLightAddedWhole) {
         for (const QRect& tile : tiles)
             LightRaster::addEnlarged(bigTiled, whole, factor, QRect(tile.topLeft() * factor, tile.size() * factor));
         EXPECT_EQ(bigTiled, big);
+    }
+}
+
+// Doubled, each picture pixel gets the four light pixels round it in weights of 1 and 3 each way,
+// summed in sixteenths and rounded once, held within the light at its edges, and added held at
+// 255: every part, at any column, by whichever loops the processor takes.
+TEST(StageLightRaster, DoublingIsTheBilinearSumOfFourPixels) {
+    QImage light(61, 23, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    for (int y = 0; y < light.height(); ++y)
+        for (int x = 0; x < light.width(); ++x) {
+            seed = seed * 1103515245 + 12345;
+            const uint32_t a = seed >> 24;
+            // Dark stretches, which are passed over, beside lit ones.
+            const bool dark = (x / 7 + y / 3) % 4 == 0;
+            light.setPixel(x, y, dark ? 0 : qPremultiply(qRgba(int(seed >> 8 & 0xFF), int(seed >> 16 & 0xFF), int(a), int(a))));
+        }
+    const QSize size = light.size() * 2;
+    QImage ground(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) ground.setPixel(x, y, qRgb((x * 7) % 256, (y * 11) % 256, 200));
+    const auto tap = [](int i, int size) {
+        const int lower = i % 2 == 0 ? i / 2 - 1 : i / 2;
+        const int upperWeight = i % 2 == 0 ? 3 : 1;
+        return std::tuple{std::clamp(lower, 0, size - 1), std::clamp(lower + 1, 0, size - 1), upperWeight};
+    };
+    for (const QRect part : {QRect(QPoint(0, 0), size), QRect(3, 1, 77, 40), QRect(17, 9, 9, 5), QRect(100, 20, 22, 26)}) {
+        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " " << part.width() << "×" << part.height());
+        QImage doubled = ground;
+        LightRaster::addEnlarged(doubled, light, 2, part);
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                uint32_t expected = ground.pixel(x, y);
+                if (part.contains(x, y)) {
+                    const auto [top, bottom, down] = tap(y, light.height());
+                    const auto [leftX, rightX, across] = tap(x, light.width());
+                    uint32_t out = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        const auto c = [&](int px, int py) { return int(light.pixel(px, py) >> shift & 0xFF); };
+                        const int row0 = (4 - across) * c(leftX, top) + across * c(rightX, top);
+                        const int row1 = (4 - across) * c(leftX, bottom) + across * c(rightX, bottom);
+                        const int add = ((4 - down) * row0 + down * row1 + 8) >> 4;
+                        out |= uint32_t(std::min(255, int(expected >> shift & 0xFF) + add)) << shift;
+                    }
+                    expected = out;
+                }
+                wrong += doubled.pixel(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <QImage>
+#include <QtGlobal>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -16,6 +17,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace lumora {
@@ -579,6 +583,55 @@ EnlargeTap enlargeTap(int i, int factor, int size) {
     return {std::clamp(lower, 0, size - 1), std::clamp(lower + 1, 0, size - 1), uint16_t(std::lround((at - floor) * 256))};
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LUMORA_WIDE_ENLARGE 1
+bool wideEnlarging() {
+    static const bool wide = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LUMORA_NO_AVX2");
+    return wide;
+}
+
+// Doubling's output row, eight pixels a register where the processor has AVX2: the widened sums of
+// the nearer row three times and the further once, as the loop of four does. From x while eight
+// fit up to `to`; returns the first pixel left.
+__attribute__((target("avx2"))) int addDoubledRowWide(uint32_t* out, const uint16_t* nearer, const uint16_t* further,
+                                                      int x, int to, int left) {
+    const __m256i round = _mm256_set1_epi16(8);
+    const auto sum = [&](size_t lane) __attribute__((target("avx2"))) {
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nearer + lane));
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(further + lane));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(n, _mm256_slli_epi16(n, 1)), f), round), 4);
+    };
+    for (; x + 7 <= to; x += 8) {
+        const size_t at = size_t(x - left) * 4;
+        // Packing works within each half: pixels 0 1 4 5 | 2 3 6 7, put back in order.
+        const __m256i eight = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum(at), sum(at + 16)), 0xD8);
+        auto* d = reinterpret_cast<__m256i*>(out + x);
+        _mm256_storeu_si256(d, _mm256_adds_epu8(_mm256_loadu_si256(d), eight));
+    }
+    return x;
+}
+
+// A source row widened for doubling, eight output pixels a register: output pixels 2m … 2m + 7
+// from source pixels m − 1 … m + 4, three times the centre and once the side. From x while they
+// fit; returns the first output pixel left.
+__attribute__((target("avx2"))) int widenDoubledWide(uint16_t* v, const uint32_t* s, int x, int to, int width, int left) {
+    for (; x + 7 <= to && x / 2 + 4 <= width - 1; x += 8) {
+        const int m = x / 2;
+        const auto pixels = [&](int at) __attribute__((target("avx2"))) {
+            return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)));
+        };
+        const __m256i p = pixels(m), l = pixels(m - 1), q = pixels(m + 1);
+        const __m256i p3 = _mm256_add_epi16(p, _mm256_slli_epi16(p, 1));
+        const __m256i even = _mm256_add_epi16(p3, l), odd = _mm256_add_epi16(p3, q);
+        const __m256i first = _mm256_unpacklo_epi64(even, odd), second = _mm256_unpackhi_epi64(even, odd);
+        auto* lane = reinterpret_cast<__m256i*>(v + size_t(x - left) * 4);
+        _mm256_storeu_si256(lane, _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(lane + 1, _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return x;
+}
+#endif
+
 // Enlargement by 2 or 4 (one or two pixels a point): output pixel x lies between source pixels
 // (x + ½) / K − ½ and the next, at a weight that is a whole number of 1/(2K) each way, so an output
 // pixel is a sum of four source pixels times whole weights over (2K)², worked in 16-bit lanes. Each
@@ -617,6 +670,9 @@ public:
             const bool lowerNear = lowerWeight == 3;
             const uint16_t* nearer = lowerNear ? p : q;
             const uint16_t* further = lowerNear ? q : p;
+#if defined(LUMORA_WIDE_ENLARGE)
+            if (k_ == 2 && wideEnlarging()) x = addDoubledRowWide(out, nearer, further, x, to, area_.left());
+#endif
             for (; x + 3 <= to; x += 4) {
                 const size_t at = size_t(x - area_.left()) * 4;
                 const auto sum = [&](size_t lane) {
@@ -723,6 +779,9 @@ private:
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         if (k_ == 2) {
+#if defined(LUMORA_WIDE_ENLARGE)
+            if (wideEnlarging()) x = widenDoubledWide(v, s, x, r.to, width, area_.left());
+#endif
             // Output pixels 2m … 2m + 3 from source pixels m − 1 … m + 2: 3 × the centre and 1 × the side.
             for (; x + 3 <= r.to && x / 2 + 2 <= width - 1; x += 4) {
                 const int m = x / 2;
