@@ -543,6 +543,16 @@ TEST(StageBeams, SoftPoolIsBrightestInTheMiddleAndAGoboDrawsItsFigure) {
     const StageScene spots = buildBeams(show, room, top, {{f.id, e}}, 0);
     ASSERT_EQ(spots.size(), 3u);
     EXPECT_EQ(spots.items()[2].path.toSubpathPolygons().size(), 7);
+    // Without art the slot's label may name a figure; each art and label keeps its own.
+    e.goboLabel = QStringLiteral("Star");
+    const StageScene star = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(star.size(), 3u);
+    EXPECT_EQ(star.items()[2].path.fillRule(), Qt::WindingFill);
+    EXPECT_EQ(star.items()[2].path.toSubpathPolygons().size(), 1);
+    e.goboLabel = QStringLiteral("Plain");
+    EXPECT_EQ(buildBeams(show, room, top, {{f.id, e}}, 0).items()[2].path.toSubpathPolygons().size(), 7);
+    e.goboArt = QStringLiteral("shape:ring");
+    EXPECT_EQ(buildBeams(show, room, top, {{f.id, e}}, 0).items()[2].path.fillRule(), Qt::OddEvenFill);
 }
 
 TEST(StageFixturesPass, BarsTurnAlongTheirAxisUnlessSeenEndOn) {

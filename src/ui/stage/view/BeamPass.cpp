@@ -40,8 +40,36 @@ QRectF cornersBox(const std::vector<QPointF>& points) {
     return QRectF(left, top, right - left, bottom - top);
 }
 
+// A slot's drawn figure and its path in the unit square, parsed once per art text and label: the
+// same few slots come back every redraw, and parsing them was a fair share of a moving beam's cost.
+struct PoolGobo {
+    std::optional<GoboShape> shape;
+    QPainterPath unit;
+};
+
+PoolGobo poolGobo(const std::optional<QString>& art, const std::optional<QString>& label) {
+    struct Entry {
+        std::optional<QString> art;
+        std::optional<QString> label;
+        PoolGobo gobo;
+    };
+    thread_local std::vector<Entry> known;
+    for (const Entry& entry : known)
+        if (entry.art == art && entry.label == label) return entry.gobo;
+    PoolGobo gobo;
+    // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
+    if (const auto found = GoboArt::fromArt(art, label.value_or(QString())); found && found->kind == GoboArt::Kind::shape) {
+        gobo.shape = found->shape;
+        if (gobo.shape->kind != GoboShape::Kind::open) gobo.unit = gobo.shape->path(QRectF(-1, -1, 2, 2));
+    }
+    if (known.size() >= 64) known.clear();
+    known.push_back({art, label, gobo});
+    return gobo;
+}
+
 void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength,
-             const std::optional<GoboShape>& gobo, std::optional<int> slot, double rotation, QSizeF view) {
+             const PoolGobo& poolGobo, std::optional<int> slot, double rotation, QSizeF view) {
+    const std::optional<GoboShape>& gobo = poolGobo.shape;
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
     const QPainterPath outline = closedPath(hull, view);
@@ -63,7 +91,7 @@ void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB
         place.translate(centre.x(), centre.y());
         place.scale(box.width() / 2, box.height() / 2);
         place.rotateRadians(rotation);
-        QPainterPath figure = place.map(gobo->path(QRectF(-1, -1, 2, 2)));
+        QPainterPath figure = place.map(poolGobo.unit);
         figure.setFillRule(gobo->kind == GoboShape::Kind::ring ? Qt::OddEvenFill : Qt::WindingFill);
         scene.fill(figure, lightColor(colour, 0.8 * strength), StagePrimitive::Blend::plusLighter);
         scene.items().back().clip = outline;
@@ -239,11 +267,7 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
     const double half = drawn / 2 * std::numbers::pi / 180;
     const double h = house ? 0.3 : 1;
     const double falloff = f.beamFalloff ? std::clamp(*f.beamFalloff, 0.0, 1.0) : 0;
-    // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
-    std::optional<GoboShape> gobo;
-    if (const auto art = GoboArt::fromArt(e.goboArt, e.goboLabel.value_or(QString()));
-        art && art->kind == GoboArt::Kind::shape)
-        gobo = art->shape;
+    const PoolGobo gobo = poolGobo(e.goboArt, e.goboLabel);
     const double goboRotation = 1.5 * e.goboSpin * t;
     const Vec3 eye = top ? Vec3{} : camera.eye();
 
