@@ -286,7 +286,9 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
         for (const Vec3& dir : directions) {
             const BeamShape shape = beamShape(room, camera, positions[i], dir, half, *origin);
             if (shape.outline.size() < 3) continue;
-            std::vector<QPointF> points{shape.origin};
+            std::vector<QPointF> points;
+            points.reserve(shape.outline.size() + 1);
+            points.push_back(shape.origin);
             points.insert(points.end(), shape.outline.begin(), shape.outline.end());
             double opacity = k * strength;
             if (top) {
@@ -302,7 +304,7 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
                 const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
                 shaft.setColorAt(s, lightColor(colour, opacity * fade));
             }
-            scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
+            scene.fill(closedPath(convexHull(std::move(points)), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
             if (shape.footprint.size() >= 3)
                 addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)), gobo,
                         e.gobo, goboRotation, camera.size());
