@@ -357,3 +357,35 @@ TEST(StageLightRaster, FaintOrBrokenShapesTouchNothing) {
     // A brush the filler does not take is left to the caller.
     EXPECT_FALSE(LightShape::make(triangle, QBrush(Qt::red, Qt::Dense4Pattern)));
 }
+
+TEST(StageLightRaster, CornersKeptByAPathAreThePathsOwn) {
+    // Where pathKeepsCorners holds, a shaft's corners stand for its path: they must be the ones
+    // convexCorners reads back from closedPath. Where it does not, the path is made and read.
+    struct Case {
+        const char* name;
+        std::vector<QPointF> points;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a plain triangle", {{0, 0}, {40, 0}, {20, 30}}, true},
+        {"a beam-sized fan", {{512.25, 80.5}, {700.125, 400}, {300.75, 420.5}, {260, 300}}, true},
+        {"two points", {{0, 0}, {40, 0}}, false},
+        {"a point twice", {{0, 0}, {40, 0}, {40, 0}, {20, 30}}, false},
+        {"the last back at the first", {{0, 0}, {40, 0}, {20, 30}, {0, 0}}, false},
+        {"a point a hair from the one before", {{0, 0}, {40, 0}, {40 + 1e-13, 0}, {20, 30}}, false},
+        {"a point that is not a number", {{0, 0}, {NAN, 0}, {20, 30}}, false},
+        {"a point far past any view", {{0, 0}, {1e200, 0}, {20, 30}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pathKeepsCorners(c.points), c.kept);
+        if (!c.kept) continue;
+        const auto read = convexCorners(closedPath(c.points));
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->size(), c.points.size());
+        for (size_t i = 0; i < read->size(); ++i) {
+            EXPECT_EQ((*read)[i].x(), c.points[i].x());
+            EXPECT_EQ((*read)[i].y(), c.points[i].y());
+        }
+    }
+}

@@ -304,7 +304,8 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
                 const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
                 shaft.setColorAt(s, lightColor(colour, opacity * fade));
             }
-            scene.fill(closedPath(convexHull(std::move(points)), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
+            scene.fillPolygon(viewPolygon(convexHull(std::move(points)), camera.size()), shaft,
+                              StagePrimitive::Blend::plusLighter);
             if (shape.footprint.size() >= 3)
                 addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)), gobo,
                         e.gobo, goboRotation, camera.size());
