@@ -72,8 +72,9 @@ void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB
     const std::optional<GoboShape>& gobo = poolGobo.shape;
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
-    const QPainterPath outline = closedPath(hull, view);
-    if (outline.isEmpty()) return;
+    std::vector<QPointF> corners = viewPolygon(hull, view);
+    // A path through points that all fall together is empty: no pool.
+    if (!pathKeepsCorners(corners) && closedPath(corners).isEmpty()) return;
     const QRectF box = cornersBox(hull);
     const QPointF centre = box.center();
     const PoolLook look = poolLook(gobo, slot);
@@ -82,9 +83,10 @@ void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB
         pool.setColorAt(0, lightColor(colour, 0.85 * strength));
         pool.setColorAt(0.5, lightColor(colour, 0.35 * strength));
         pool.setColorAt(1, lightColor(colour, 0.05 * strength));
-        scene.fill(outline, pool, StagePrimitive::Blend::plusLighter);
+        scene.fillPolygon(std::move(corners), pool, StagePrimitive::Blend::plusLighter);
         return;
     }
+    const QPainterPath outline = closedPath(corners);
     if (look == PoolLook::shape) {
         scene.fill(outline, lightColor(colour, 0.08 * strength), StagePrimitive::Blend::plusLighter);
         QTransform place;
