@@ -1,4 +1,5 @@
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -388,4 +389,45 @@ TEST(StageLightRaster, CornersKeptByAPathAreThePathsOwn) {
             EXPECT_EQ((*read)[i].y(), c.points[i].y());
         }
     }
+}
+
+TEST(StageLightRaster, AGradientsTableIsItsStopsOwnHoweverOftenItComes) {
+    // Tables are kept for stops that come again; each drawing must still be the one its own stops
+    // and place give. A thread of its own starts with nothing kept: it draws as a table made afresh.
+    struct Light {
+        QPointF from, to;
+        QColor near, far;
+    };
+    const std::vector<QPointF> shape = {{10, 10}, {150, 20}, {140, 110}, {20, 100}};
+    const auto draw = [&](const Light& l) {
+        QLinearGradient g(l.from, l.to);
+        g.setColorAt(0, l.near);
+        g.setColorAt(0.5, l.near.lighter(120));
+        g.setColorAt(1, l.far);
+        QImage image = blankLight();
+        EXPECT_TRUE(LightRaster::addConvex(image, shape, QBrush(g), 1));
+        return image;
+    };
+    const auto afresh = [&](const Light& l) {
+        QImage image;
+        std::thread([&] { image = draw(l); }).join();
+        return image;
+    };
+    const QColor amber = lightColor({1, 0.6, 0.1}, 0.7);
+    QColor amberAHair = amber;
+    amberAHair.setBlueF(amber.blueF() + 1.0f / 65535);
+    std::vector<Light> lights = {
+        {{0, 0}, {160, 120}, amber, lightColor({0.2, 0.3, 1}, 0.1)},
+        {{0, 0}, {160, 120}, amberAHair, lightColor({0.2, 0.3, 1}, 0.1)},  // one channel a step apart
+        {{160, 0}, {0, 120}, amber, lightColor({0.2, 0.3, 1}, 0.1)},      // the first's stops, placed anew
+    };
+    // Enough others that the first's table is let go, then the first again.
+    for (int i = 0; i < 12; ++i) lights.push_back({{0, 0}, {160, 0}, lightColor({0.1 * i, 1, 0.5}, 0.5), amber});
+    lights.push_back(lights[0]);
+    lights.push_back(lights[1]);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(draw(lights[i]), afresh(lights[i]));
+    }
+    EXPECT_NE(draw(lights[0]), draw(lights[2]));
 }
