@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "ui/stage/view/ConvexCover.h"
 #include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/StageScene.h"
 
@@ -430,4 +432,53 @@ TEST(StageLightRaster, AGradientsTableIsItsStopsOwnHoweverOftenItComes) {
         EXPECT_EQ(draw(lights[i]), afresh(lights[i]));
     }
     EXPECT_NE(draw(lights[0]), draw(lights[2]));
+}
+
+TEST(StageLightRaster, ATurnOnceOneWayIsTheWholeTurnOfItsCorners) {
+    // The corners' turns summed with atan2 itself, to within a thousandth of a whole turn.
+    const auto byAtan2 = [](const std::vector<QPointF>& p) {
+        if (p.size() < 3) return false;
+        int sign = 0;
+        double turned = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const QPointF u = p[(i + 1) % p.size()] - p[i], v = p[(i + 2) % p.size()] - p[(i + 1) % p.size()];
+            const double turn = u.x() * v.y() - u.y() * v.x();
+            if (std::abs(turn) > 1e-9) {
+                if (sign != 0 && (turn > 0 ? 1 : -1) != sign) return false;
+                sign = turn > 0 ? 1 : -1;
+            }
+            turned += std::atan2(turn, QPointF::dotProduct(u, v));
+        }
+        return sign != 0 && std::abs(std::abs(turned) - 2 * M_PI) <= 1e-3;
+    };
+    std::vector<std::pair<std::string, std::vector<QPointF>>> cases = {
+        {"a square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"a square the other way", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}},
+        {"a dart", {{0, 0}, {40, 20}, {0, 40}, {10, 20}}},
+        {"a star that winds twice", {}},
+        {"a corner given twice", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"a line there and back", {{0, 0}, {10, 0}, {20, 0}}},
+        {"one point thrice", {{5, 5}, {5, 5}, {5, 5}}},
+        {"a point not a number", {{0, 0}, {NAN, 0}, {10, 10}, {0, 10}}},
+    };
+    for (int k = 0; k < 5; ++k)
+        cases[3].second.push_back({100 * std::cos(4 * M_PI * k / 5), 100 * std::sin(4 * M_PI * k / 5)});
+    // A beam's circle of corners.
+    std::vector<QPointF> circle;
+    for (int k = 0; k < 24; ++k) circle.push_back({500 + 300 * std::cos(2 * M_PI * k / 24), 300 + 200 * std::sin(2 * M_PI * k / 24)});
+    cases.push_back({"a beam's circle", circle});
+    // A nearly straight corner given twice loses its turn from the sum: about the thousandth the
+    // sum may miss by, so the close and the exact sums both have their say.
+    for (double angle : {0.0009, 0.000999, 0.0009999999, 0.001, 0.0010000001, 0.001001, 0.0011}) {
+        const std::vector<QPointF> p = {{0, 0}, {100, 0}, {100, 0}, {100 + 100 * std::cos(angle), 100 * std::sin(angle)}, {100, 300}};
+        cases.push_back({"a corner of " + std::to_string(angle) + " given twice", p});
+    }
+    for (const auto& [name, corners] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(turnsOnceOneWay(corners), byAtan2(corners));
+    }
+    EXPECT_TRUE(turnsOnceOneWay(circle));
+    EXPECT_FALSE(turnsOnceOneWay(cases[3].second));
+    EXPECT_TRUE(turnsOnceOneWay(cases[cases.size() - 7].second));
+    EXPECT_FALSE(turnsOnceOneWay(cases.back().second));
 }
