@@ -191,6 +191,7 @@ BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3
     const Vec3 u = unitOr(d.cross(aux), {0, -1, 0});
     const Vec3 v = d.cross(u);
     shape.outline.reserve(kConeRays);
+    shape.footprint.reserve(kConeRays);
     for (int k = 0; k < kConeRays; ++k) {
         const double phi = 2 * std::numbers::pi * k / kConeRays;
         const Vec3 ray = unitOr(d * std::cos(half) + (u * std::cos(phi) + v * std::sin(phi)) * std::sin(half), {0, -1, 0});
