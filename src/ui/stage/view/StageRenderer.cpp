@@ -26,6 +26,11 @@ namespace lumora {
 
 StageFrameCopy copyStageFrame(LightingEngine& engine) {
     StageFrameCopy copy;
+    copyStageFrame(engine, copy);
+    return copy;
+}
+
+void copyStageFrame(LightingEngine& engine, StageFrameCopy& copy) {
     std::lock_guard hold(engine.lock);
     const LightingEngine::Frame& latest = engine.latest();
     copy.emissions = latest.emissions;
@@ -36,7 +41,6 @@ StageFrameCopy copyStageFrame(LightingEngine& engine) {
     copy.screens.progress = latest.screens.progress;
     copy.screens.preview = latest.previewScreens;
     copy.screens.beats = latest.beats;
-    return copy;
 }
 
 double stageRedrawTime() {
