@@ -38,8 +38,8 @@ uint32_t premultipliedPixel(double r, double g, double b, double a) {
 // them, padded past the first and last stop; and for each entry which stretch between stops (or pad)
 // it lies on, across which the colour is a straight line.
 struct GradientTable {
-    std::vector<uint32_t> colours;
-    std::vector<uint16_t> stretch;
+    std::array<uint32_t, kEntries> colours;
+    std::array<uint16_t, kEntries> stretch;
     uint16_t pastEnd = 0;  // the stretch past the last stop
     bool dark = false;     // every colour rounds to nothing
 };
@@ -61,15 +61,16 @@ std::vector<TableStop> tableStops(const QGradientStops& stops) {
     return list;
 }
 
-GradientTable gradientTable(const std::vector<TableStop>& list) {
+std::shared_ptr<const GradientTable> gradientTable(const std::vector<TableStop>& list) {
     using Stop = TableStop;
     const auto pack = [](const std::array<float, 4>& channels) {
         uint32_t out = 0;
         for (float v : channels) out = out << 8 | std::min(uint32_t(std::max(v + 0.5f, 0.0f)), 255u);
         return out;
     };
-    std::vector<uint32_t> table(kEntries);
-    std::vector<uint16_t> stretch(kEntries);
+    auto made = std::make_shared<GradientTable>();
+    std::array<uint32_t, kEntries>& table = made->colours;
+    std::array<uint16_t, kEntries>& stretch = made->stretch;
     size_t next = 0;
     for (int i = 0; i < kEntries;) {
         const double t = double(i) / (kEntries - 1);
@@ -110,8 +111,9 @@ GradientTable gradientTable(const std::vector<TableStop>& list) {
         }
 #endif
     }
-    const bool dark = std::all_of(table.begin(), table.end(), [](uint32_t c) { return c == 0; });
-    return {std::move(table), std::move(stretch), uint16_t(std::min<size_t>(list.size(), 0xFFFF)), dark};
+    made->pastEnd = uint16_t(std::min<size_t>(list.size(), 0xFFFF));
+    made->dark = std::all_of(table.begin(), table.end(), [](uint32_t c) { return c == 0; });
+    return made;
 }
 
 // The table of these stops: made once for stops that come again, as a still light's do from redraw
@@ -129,7 +131,7 @@ std::shared_ptr<const GradientTable> sharedGradientTable(const QGradientStops& s
         if (e.table && e.stops.size() == list.size() &&
             std::memcmp(e.stops.data(), list.data(), list.size() * sizeof(TableStop)) == 0)
             return e.table;
-    auto table = std::make_shared<const GradientTable>(gradientTable(list));
+    std::shared_ptr<const GradientTable> table = gradientTable(list);
     kept[nextSlot] = {std::move(list), table};
     nextSlot = (nextSlot + 1) % kKept;
     return table;
