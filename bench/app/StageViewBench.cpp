@@ -294,6 +294,16 @@ void FrameCopy(benchmark::State& run, bool demo) {
     for (auto _ : run) benchmark::DoNotOptimize(copyStageFrame(stage.quiet.store->engine()));
 }
 
+// The same into the frame of the time before, as the view copies it.
+void FrameCopyInto(benchmark::State& run, bool demo) {
+    BenchStage stage(demo);
+    StageFrameCopy frame = copyStageFrame(stage.quiet.store->engine());
+    for (auto _ : run) {
+        copyStageFrame(stage.quiet.store->engine(), frame);
+        benchmark::DoNotOptimize(frame);
+    }
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(Redraw, demo_front, true, StageCamera::Mode::front)->Unit(benchmark::kMillisecond);
@@ -317,6 +327,8 @@ BENCHMARK_CAPTURE(MovingFrameOverStillScreens, demo_front, StageCamera::Mode::fr
 BENCHMARK_CAPTURE(MovingFrameOverStillScreens, demo_perspective, StageCamera::Mode::perspective)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FrameCopy, demo, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(FrameCopy, rig500, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameCopyInto, demo, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameCopyInto, rig500, false)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <thread>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "ui/stage/view/ConvexCover.h"
 #include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/StageScene.h"
 
@@ -408,4 +411,126 @@ TEST(StageLightRaster, FaintOrBrokenShapesTouchNothing) {
     }
     // A brush the filler does not take is left to the caller.
     EXPECT_FALSE(LightShape::make(triangle, QBrush(Qt::red, Qt::Dense4Pattern)));
+}
+
+TEST(StageLightRaster, CornersKeptByAPathAreThePathsOwn) {
+    // Where pathKeepsCorners holds, a shaft's corners stand for its path: they must be the ones
+    // convexCorners reads back from closedPath. Where it does not, the path is made and read.
+    struct Case {
+        const char* name;
+        std::vector<QPointF> points;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a plain triangle", {{0, 0}, {40, 0}, {20, 30}}, true},
+        {"a beam-sized fan", {{512.25, 80.5}, {700.125, 400}, {300.75, 420.5}, {260, 300}}, true},
+        {"two points", {{0, 0}, {40, 0}}, false},
+        {"a point twice", {{0, 0}, {40, 0}, {40, 0}, {20, 30}}, false},
+        {"the last back at the first", {{0, 0}, {40, 0}, {20, 30}, {0, 0}}, false},
+        {"a point a hair from the one before", {{0, 0}, {40, 0}, {40 + 1e-13, 0}, {20, 30}}, false},
+        {"a point that is not a number", {{0, 0}, {NAN, 0}, {20, 30}}, false},
+        {"a point far past any view", {{0, 0}, {1e200, 0}, {20, 30}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pathKeepsCorners(c.points), c.kept);
+        if (!c.kept) continue;
+        const auto read = convexCorners(closedPath(c.points));
+        ASSERT_TRUE(read.has_value());
+        ASSERT_EQ(read->size(), c.points.size());
+        for (size_t i = 0; i < read->size(); ++i) {
+            EXPECT_EQ((*read)[i].x(), c.points[i].x());
+            EXPECT_EQ((*read)[i].y(), c.points[i].y());
+        }
+    }
+}
+
+TEST(StageLightRaster, AGradientsTableIsItsStopsOwnHoweverOftenItComes) {
+    // Tables are kept for stops that come again; each drawing must still be the one its own stops
+    // and place give. A thread of its own starts with nothing kept: it draws as a table made afresh.
+    struct Light {
+        QPointF from, to;
+        QColor near, far;
+    };
+    const std::vector<QPointF> shape = {{10, 10}, {150, 20}, {140, 110}, {20, 100}};
+    const auto draw = [&](const Light& l) {
+        QLinearGradient g(l.from, l.to);
+        g.setColorAt(0, l.near);
+        g.setColorAt(0.5, l.near.lighter(120));
+        g.setColorAt(1, l.far);
+        QImage image = blankLight();
+        EXPECT_TRUE(LightRaster::addConvex(image, shape, QBrush(g), 1));
+        return image;
+    };
+    const auto afresh = [&](const Light& l) {
+        QImage image;
+        std::thread([&] { image = draw(l); }).join();
+        return image;
+    };
+    const QColor amber = lightColor({1, 0.6, 0.1}, 0.7);
+    QColor amberAHair = amber;
+    amberAHair.setBlueF(amber.blueF() + 1.0f / 65535);
+    std::vector<Light> lights = {
+        {{0, 0}, {160, 120}, amber, lightColor({0.2, 0.3, 1}, 0.1)},
+        {{0, 0}, {160, 120}, amberAHair, lightColor({0.2, 0.3, 1}, 0.1)},  // one channel a step apart
+        {{160, 0}, {0, 120}, amber, lightColor({0.2, 0.3, 1}, 0.1)},      // the first's stops, placed anew
+    };
+    // Enough others that the first's table is let go, then the first again.
+    for (int i = 0; i < 12; ++i) lights.push_back({{0, 0}, {160, 0}, lightColor({0.1 * i, 1, 0.5}, 0.5), amber});
+    lights.push_back(lights[0]);
+    lights.push_back(lights[1]);
+    for (size_t i = 0; i < lights.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(draw(lights[i]), afresh(lights[i]));
+    }
+    EXPECT_NE(draw(lights[0]), draw(lights[2]));
+}
+
+TEST(StageLightRaster, ATurnOnceOneWayIsTheWholeTurnOfItsCorners) {
+    // The corners' turns summed with atan2 itself, to within a thousandth of a whole turn.
+    const auto byAtan2 = [](const std::vector<QPointF>& p) {
+        if (p.size() < 3) return false;
+        int sign = 0;
+        double turned = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const QPointF u = p[(i + 1) % p.size()] - p[i], v = p[(i + 2) % p.size()] - p[(i + 1) % p.size()];
+            const double turn = u.x() * v.y() - u.y() * v.x();
+            if (std::abs(turn) > 1e-9) {
+                if (sign != 0 && (turn > 0 ? 1 : -1) != sign) return false;
+                sign = turn > 0 ? 1 : -1;
+            }
+            turned += std::atan2(turn, QPointF::dotProduct(u, v));
+        }
+        return sign != 0 && std::abs(std::abs(turned) - 2 * M_PI) <= 1e-3;
+    };
+    std::vector<std::pair<std::string, std::vector<QPointF>>> cases = {
+        {"a square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"a square the other way", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}},
+        {"a dart", {{0, 0}, {40, 20}, {0, 40}, {10, 20}}},
+        {"a star that winds twice", {}},
+        {"a corner given twice", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"a line there and back", {{0, 0}, {10, 0}, {20, 0}}},
+        {"one point thrice", {{5, 5}, {5, 5}, {5, 5}}},
+        {"a point not a number", {{0, 0}, {NAN, 0}, {10, 10}, {0, 10}}},
+    };
+    for (int k = 0; k < 5; ++k)
+        cases[3].second.push_back({100 * std::cos(4 * M_PI * k / 5), 100 * std::sin(4 * M_PI * k / 5)});
+    // A beam's circle of corners.
+    std::vector<QPointF> circle;
+    for (int k = 0; k < 24; ++k) circle.push_back({500 + 300 * std::cos(2 * M_PI * k / 24), 300 + 200 * std::sin(2 * M_PI * k / 24)});
+    cases.push_back({"a beam's circle", circle});
+    // A nearly straight corner given twice loses its turn from the sum: about the thousandth the
+    // sum may miss by, so the close and the exact sums both have their say.
+    for (double angle : {0.0009, 0.000999, 0.0009999999, 0.001, 0.0010000001, 0.001001, 0.0011}) {
+        const std::vector<QPointF> p = {{0, 0}, {100, 0}, {100, 0}, {100 + 100 * std::cos(angle), 100 * std::sin(angle)}, {100, 300}};
+        cases.push_back({"a corner of " + std::to_string(angle) + " given twice", p});
+    }
+    for (const auto& [name, corners] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(turnsOnceOneWay(corners), byAtan2(corners));
+    }
+    EXPECT_TRUE(turnsOnceOneWay(circle));
+    EXPECT_FALSE(turnsOnceOneWay(cases[3].second));
+    EXPECT_TRUE(turnsOnceOneWay(cases[cases.size() - 7].second));
+    EXPECT_FALSE(turnsOnceOneWay(cases.back().second));
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -543,6 +544,16 @@ TEST(StageBeams, SoftPoolIsBrightestInTheMiddleAndAGoboDrawsItsFigure) {
     const StageScene spots = buildBeams(show, room, top, {{f.id, e}}, 0);
     ASSERT_EQ(spots.size(), 3u);
     EXPECT_EQ(spots.items()[2].path.toSubpathPolygons().size(), 7);
+    // Without art the slot's label may name a figure; each art and label keeps its own.
+    e.goboLabel = QStringLiteral("Star");
+    const StageScene star = buildBeams(show, room, top, {{f.id, e}}, 0);
+    ASSERT_EQ(star.size(), 3u);
+    EXPECT_EQ(star.items()[2].path.fillRule(), Qt::WindingFill);
+    EXPECT_EQ(star.items()[2].path.toSubpathPolygons().size(), 1);
+    e.goboLabel = QStringLiteral("Plain");
+    EXPECT_EQ(buildBeams(show, room, top, {{f.id, e}}, 0).items()[2].path.toSubpathPolygons().size(), 7);
+    e.goboArt = QStringLiteral("shape:ring");
+    EXPECT_EQ(buildBeams(show, room, top, {{f.id, e}}, 0).items()[2].path.fillRule(), Qt::OddEvenFill);
 }
 
 TEST(StageFixturesPass, BarsTurnAlongTheirAxisUnlessSeenEndOn) {
@@ -586,6 +597,38 @@ TEST(StageFixturesPass, BarsTurnAlongTheirAxisUnlessSeenEndOn) {
     e.cells.resize(12);
     const QRectF body = buildFixtures(show, top, {{bar.id, e}}, {}).items().front().path.boundingRect();
     EXPECT_GT(body.height(), 3 * body.width());
+}
+
+TEST(StageFixturesPass, ABodyIsDrawnWhereItsFixtureIsNowWhereverItWasBefore) {
+    // Bodies' outlines are kept for places they come back to; through more places than are kept,
+    // each must be the one drawn afresh (a thread of its own starts with nothing kept).
+    ShowFile show;
+    const FixtureProfile spot = builtInMovingSpot();
+    show.profiles[spot.id] = spot;
+    PatchedFixture head;
+    head.id = QUuid::createUuid();
+    head.profileID = spot.id;
+    const StageCamera top = passCamera(StageCamera::Mode::top, show.stage);
+    DMXRenderer::Emission e;
+    e.level = 1;
+    std::vector<double> places;
+    for (int i = 0; i < 40; ++i) places.push_back(-4 + 0.2 * i);
+    places.push_back(places.front());
+    places.push_back(places[places.size() / 2]);
+    for (double x : places) {
+        SCOPED_TRACE(x);
+        head.position = {x, 5, 0};
+        show.fixtures = {head};
+        const StageScene drawn = buildFixtures(show, top, {{head.id, e}}, {});
+        StageScene afresh;
+        std::thread([&] { afresh = buildFixtures(show, top, {{head.id, e}}, {}); }).join();
+        ASSERT_EQ(drawn.size(), afresh.size());
+        ASSERT_FALSE(drawn.empty());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn.items()[i].path, afresh.items()[i].path);
+            EXPECT_EQ(drawn.items()[i].path.boundingRect(), afresh.items()[i].path.boundingRect());
+        }
+    }
 }
 
 TEST(StageFixturesPass, LedDotsPlatesAndFollowerLinks) {

@@ -40,12 +40,41 @@ QRectF cornersBox(const std::vector<QPointF>& points) {
     return QRectF(left, top, right - left, bottom - top);
 }
 
+// A slot's drawn figure and its path in the unit square, parsed once per art text and label: the
+// same few slots come back every redraw, and parsing them was a fair share of a moving beam's cost.
+struct PoolGobo {
+    std::optional<GoboShape> shape;
+    QPainterPath unit;
+};
+
+PoolGobo poolGobo(const std::optional<QString>& art, const std::optional<QString>& label) {
+    struct Entry {
+        std::optional<QString> art;
+        std::optional<QString> label;
+        PoolGobo gobo;
+    };
+    thread_local std::vector<Entry> known;
+    for (const Entry& entry : known)
+        if (entry.art == art && entry.label == label) return entry.gobo;
+    PoolGobo gobo;
+    // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
+    if (const auto found = GoboArt::fromArt(art, label.value_or(QString())); found && found->kind == GoboArt::Kind::shape) {
+        gobo.shape = found->shape;
+        if (gobo.shape->kind != GoboShape::Kind::open) gobo.unit = gobo.shape->path(QRectF(-1, -1, 2, 2));
+    }
+    if (known.size() >= 64) known.clear();
+    known.push_back({art, label, gobo});
+    return gobo;
+}
+
 void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB& colour, double strength,
-             const std::optional<GoboShape>& gobo, std::optional<int> slot, double rotation, QSizeF view) {
+             const PoolGobo& poolGobo, std::optional<int> slot, double rotation, QSizeF view) {
+    const std::optional<GoboShape>& gobo = poolGobo.shape;
     const std::vector<QPointF> hull = convexHull(footprint);
     if (hull.size() < 3) return;
-    const QPainterPath outline = closedPath(hull, view);
-    if (outline.isEmpty()) return;
+    std::vector<QPointF> corners = viewPolygon(hull, view);
+    // A path through points that all fall together is empty: no pool.
+    if (!pathKeepsCorners(corners) && closedPath(corners).isEmpty()) return;
     const QRectF box = cornersBox(hull);
     const QPointF centre = box.center();
     const PoolLook look = poolLook(gobo, slot);
@@ -54,16 +83,17 @@ void addPool(StageScene& scene, const std::vector<QPointF>& footprint, const RGB
         pool.setColorAt(0, lightColor(colour, 0.85 * strength));
         pool.setColorAt(0.5, lightColor(colour, 0.35 * strength));
         pool.setColorAt(1, lightColor(colour, 0.05 * strength));
-        scene.fill(outline, pool, StagePrimitive::Blend::plusLighter);
+        scene.fillPolygon(std::move(corners), pool, StagePrimitive::Blend::plusLighter);
         return;
     }
+    const QPainterPath outline = closedPath(corners);
     if (look == PoolLook::shape) {
         scene.fill(outline, lightColor(colour, 0.08 * strength), StagePrimitive::Blend::plusLighter);
         QTransform place;
         place.translate(centre.x(), centre.y());
         place.scale(box.width() / 2, box.height() / 2);
         place.rotateRadians(rotation);
-        QPainterPath figure = place.map(gobo->path(QRectF(-1, -1, 2, 2)));
+        QPainterPath figure = place.map(poolGobo.unit);
         figure.setFillRule(gobo->kind == GoboShape::Kind::ring ? Qt::OddEvenFill : Qt::WindingFill);
         scene.fill(figure, lightColor(colour, 0.8 * strength), StagePrimitive::Blend::plusLighter);
         scene.items().back().clip = outline;
@@ -161,6 +191,7 @@ BeamShape beamShape(const StageRoom& room, const StageCamera& camera, const Vec3
     const Vec3 u = unitOr(d.cross(aux), {0, -1, 0});
     const Vec3 v = d.cross(u);
     shape.outline.reserve(kConeRays);
+    shape.footprint.reserve(kConeRays);
     for (int k = 0; k < kConeRays; ++k) {
         const double phi = 2 * std::numbers::pi * k / kConeRays;
         const Vec3 ray = unitOr(d * std::cos(half) + (u * std::cos(phi) + v * std::sin(phi)) * std::sin(half), {0, -1, 0});
@@ -239,11 +270,7 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
     const double half = drawn / 2 * std::numbers::pi / 180;
     const double h = house ? 0.3 : 1;
     const double falloff = f.beamFalloff ? std::clamp(*f.beamFalloff, 0.0, 1.0) : 0;
-    // Only a drawn figure counts as the pool's gobo; pictures and no art leave it without one.
-    std::optional<GoboShape> gobo;
-    if (const auto art = GoboArt::fromArt(e.goboArt, e.goboLabel.value_or(QString()));
-        art && art->kind == GoboArt::Kind::shape)
-        gobo = art->shape;
+    const PoolGobo gobo = poolGobo(e.goboArt, e.goboLabel);
     const double goboRotation = 1.5 * e.goboSpin * t;
     const Vec3 eye = top ? Vec3{} : camera.eye();
 
@@ -262,7 +289,9 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
         for (const Vec3& dir : directions) {
             const BeamShape shape = beamShape(room, camera, positions[i], dir, half, *origin);
             if (shape.outline.size() < 3) continue;
-            std::vector<QPointF> points{shape.origin};
+            std::vector<QPointF> points;
+            points.reserve(shape.outline.size() + 1);
+            points.push_back(shape.origin);
             points.insert(points.end(), shape.outline.begin(), shape.outline.end());
             double opacity = k * strength;
             if (top) {
@@ -278,7 +307,8 @@ void addFixtureBeams(StageScene& scene, const PatchedFixture& f, const FixturePr
                 const double fade = (1 - 0.75 * s) / (1 + 4 * falloff * std::pow(shape.length * s / 3, 2));
                 shaft.setColorAt(s, lightColor(colour, opacity * fade));
             }
-            scene.fill(closedPath(convexHull(points), camera.size()), shaft, StagePrimitive::Blend::plusLighter);
+            scene.fillPolygon(viewPolygon(convexHull(std::move(points)), camera.size()), shaft,
+                              StagePrimitive::Blend::plusLighter);
             if (shape.footprint.size() >= 3)
                 addPool(scene, shape.footprint, colour, strength / (1 + falloff * std::pow(shape.length / 3, 2)), gobo,
                         e.gobo, goboRotation, camera.size());

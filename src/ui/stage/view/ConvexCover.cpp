@@ -11,26 +11,55 @@ double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
 
 bool near(QPointF a, QPointF b) { return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y()) <= 1e-9; }
 
+// atan2 within 2e-6 of the library's, for finite arguments (an 11th-degree fit of atan on 0 … 1).
+double closeAtan2(double y, double x) {
+    const double ax = std::abs(x), ay = std::abs(y);
+    if (ax == 0 && ay == 0) return std::atan2(y, x);  // the signed zeros' own answers
+    const double a = std::min(ax, ay) / std::max(ax, ay), a2 = a * a;
+    double r = a * (0.99997726 + a2 * (-0.33262347 + a2 * (0.19354346 + a2 * (-0.11643287 + a2 * (0.05265332 + a2 * -0.01172120)))));
+    if (ay > ax) r = M_PI / 2 - r;
+    if (x < 0) r = M_PI - r;
+    return std::signbit(y) ? -r : r;
+}
+
 }  // namespace
 
 bool turnsOnceOneWay(const std::vector<QPointF>& corners) {
     if (corners.size() < 3) return false;
-    int sign = 0;
-    double turned = 0;
-    for (size_t i = 0; i < corners.size(); ++i) {
+    const auto turnAt = [&](size_t i, double& turn, double& dot) {
         const QPointF& a = corners[i];
         const QPointF& b = corners[(i + 1) % corners.size()];
         const QPointF& c = corners[(i + 2) % corners.size()];
-        const double turn = cross(b - a, c - b);
-        const double dot = QPointF::dotProduct(b - a, c - b);
+        turn = cross(b - a, c - b);
+        dot = QPointF::dotProduct(b - a, c - b);
+    };
+    int sign = 0;
+    double turned = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        double turn = 0, dot = 0;
+        turnAt(i, turn, dot);
         if (std::abs(turn) > 1e-9) {
             const int s = turn > 0 ? 1 : -1;
             if (sign != 0 && s != sign) return false;
             sign = s;
         }
+        turned += closeAtan2(turn, dot);
+    }
+    if (sign == 0) return false;
+    // The close sum is within 2e-6 a corner of atan2's; where that cannot tell on which side of the
+    // bound atan2's sum falls, the corners are summed again with atan2 itself.
+    constexpr double kBound = 1e-3;
+    const double off = std::abs(std::abs(turned) - 2 * M_PI);
+    const double slack = 2.5e-6 * double(corners.size());
+    if (off + slack <= kBound) return true;
+    if (off - slack > kBound) return false;
+    turned = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        double turn = 0, dot = 0;
+        turnAt(i, turn, dot);
         turned += std::atan2(turn, dot);
     }
-    return sign != 0 && std::abs(std::abs(turned) - 2 * M_PI) <= 1e-3;
+    return std::abs(std::abs(turned) - 2 * M_PI) <= kBound;
 }
 
 std::optional<ConvexCover> ConvexCover::of(const std::vector<QPointF>& corners, double grow) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <QPainterPathStroker>
@@ -37,6 +38,34 @@ QPainterPath circle(QPointF c, double r) {
     return p;
 }
 
+// A body's rounded outline, made once for a place it comes back to: a lit body is drawn again at
+// each change of its colour, in the same place. A path depends on the rectangle's and radius's bits.
+QPainterPath bodyRect(const QRectF& rect, double radius) {
+    struct Key {
+        QRectF rect;
+        double radius;
+    };
+    static_assert(sizeof(Key) == 5 * sizeof(double), "compared byte for byte");
+    struct Entry {
+        Key key;
+        QPainterPath path;
+    };
+    constexpr size_t kKept = 32;
+    thread_local std::vector<Entry> kept;
+    thread_local size_t nextSlot = 0;
+    const Key key{rect, radius};
+    for (const Entry& e : kept)
+        if (std::memcmp(&e.key, &key, sizeof(Key)) == 0) return e.path;
+    QPainterPath path = roundedRectPath(rect, radius);
+    if (kept.size() < kKept) {
+        kept.push_back({key, path});
+    } else {
+        kept[nextSlot] = {key, path};
+        nextSlot = (nextSlot + 1) % kKept;
+    }
+    return path;
+}
+
 QPainterPath bodyPath(const PatchedFixture& f, const FixtureProfile* profile, const DMXRenderer::Emission* e, QPointF p,
                       double r) {
     if (f.houseStyle) {
@@ -46,13 +75,13 @@ QPainterPath bodyPath(const PatchedFixture& f, const FixtureProfile* profile, co
             path.addEllipse(QRectF(p.x() - 6, p.y() - 3.6, 12, 7.2));
             return path;
         }
-        case HouseStyle::pendant: return roundedRectPath({p.x() - 4.8, p.y() - 6, 9.6, 12}, 4.8);
-        case HouseStyle::sconce: return roundedRectPath({p.x() - 4.2, p.y() - 6, 8.4, 12}, 2);
-        case HouseStyle::cove: return roundedRectPath({p.x() - 13.2, p.y() - 2.4, 26.4, 4.8}, 2);
+        case HouseStyle::pendant: return bodyRect({p.x() - 4.8, p.y() - 6, 9.6, 12}, 4.8);
+        case HouseStyle::sconce: return bodyRect({p.x() - 4.2, p.y() - 6, 8.4, 12}, 2);
+        case HouseStyle::cove: return bodyRect({p.x() - 13.2, p.y() - 2.4, 26.4, 4.8}, 2);
         }
     }
     if (!profile) return circle(p, r);
-    if (isMovingHead(profile->kind)) return roundedRectPath({p.x() - r, p.y() - r, 2 * r, 2 * r}, 5);
+    if (isMovingHead(profile->kind)) return bodyRect({p.x() - r, p.y() - r, 2 * r, 2 * r}, 5);
     if (profile->kind != FixtureKind::bar && profile->kind != FixtureKind::blinder) return circle(p, r);
     const int n = e ? int(e->cells.size()) : 0;
     const CellGrid grid = cellGrid(n, profile->physical.columns);
@@ -62,7 +91,7 @@ QPainterPath bodyPath(const PatchedFixture& f, const FixtureProfile* profile, co
     const double widthFactor = n > 1 && leds > 1 ? c * leds * 0.12 : c * 0.24;
     if (profile->physical.shape) return circle(p, 1.4 * r);
     const double w = std::max(widthFactor, 1.6) * 9, h = std::max(rowFactor, 0.6) * r;
-    return roundedRectPath({p.x() - w, p.y() - h, 2 * w, 2 * h}, 3);
+    return bodyRect({p.x() - w, p.y() - h, 2 * w, 2 * h}, 3);
 }
 
 }  // namespace

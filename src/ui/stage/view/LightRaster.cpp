@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <QImage>
 #include <QtGlobal>
@@ -41,30 +42,39 @@ uint32_t premultipliedPixel(double r, double g, double b, double a) {
 // them, padded past the first and last stop; and for each entry which stretch between stops (or pad)
 // it lies on, across which the colour is a straight line.
 struct GradientTable {
-    std::vector<uint32_t> colours;
-    std::vector<uint16_t> stretch;
+    std::array<uint32_t, kEntries> colours;
+    std::array<uint16_t, kEntries> stretch;
     uint16_t pastEnd = 0;  // the stretch past the last stop
+    bool dark = false;     // every colour rounds to nothing
 };
 
-GradientTable gradientTable(const QGradientStops& stops) {
-    // Channels a, r, g, b, premultiplied, in 0 … 255.
-    struct Stop {
-        double at;
-        std::array<float, 4> channels;
-    };
-    std::vector<Stop> list;
+// A stop as the table is worked from: its place and channels a, r, g, b, premultiplied, in 0 … 255.
+struct TableStop {
+    double at;
+    std::array<float, 4> channels;
+};
+static_assert(sizeof(TableStop) == sizeof(double) + 4 * sizeof(float), "compared byte for byte");
+
+std::vector<TableStop> tableStops(const QGradientStops& stops) {
+    std::vector<TableStop> list;
     list.reserve(size_t(stops.size()));
     for (const auto& [at, c] : stops) {
         const double a = c.alphaF() * 255;
         list.push_back({at, {float(a), float(c.redF() * a), float(c.greenF() * a), float(c.blueF() * a)}});
     }
+    return list;
+}
+
+std::shared_ptr<const GradientTable> gradientTable(const std::vector<TableStop>& list) {
+    using Stop = TableStop;
     const auto pack = [](const std::array<float, 4>& channels) {
         uint32_t out = 0;
         for (float v : channels) out = out << 8 | std::min(uint32_t(std::max(v + 0.5f, 0.0f)), 255u);
         return out;
     };
-    std::vector<uint32_t> table(kEntries);
-    std::vector<uint16_t> stretch(kEntries);
+    auto made = std::make_shared<GradientTable>();
+    std::array<uint32_t, kEntries>& table = made->colours;
+    std::array<uint16_t, kEntries>& stretch = made->stretch;
     size_t next = 0;
     for (int i = 0; i < kEntries;) {
         const double t = double(i) / (kEntries - 1);
@@ -105,7 +115,30 @@ GradientTable gradientTable(const QGradientStops& stops) {
         }
 #endif
     }
-    return {std::move(table), std::move(stretch), uint16_t(std::min<size_t>(list.size(), 0xFFFF))};
+    made->pastEnd = uint16_t(std::min<size_t>(list.size(), 0xFFFF));
+    made->dark = std::all_of(table.begin(), table.end(), [](uint32_t c) { return c == 0; });
+    return made;
+}
+
+// The table of these stops: made once for stops that come again, as a still light's do from redraw
+// to redraw and a bar's like cells within one. A table depends on the stops' bits alone.
+std::shared_ptr<const GradientTable> sharedGradientTable(const QGradientStops& stops) {
+    struct Entry {
+        std::vector<TableStop> stops;
+        std::shared_ptr<const GradientTable> table;
+    };
+    constexpr size_t kKept = 8;
+    thread_local std::array<Entry, kKept> kept;
+    thread_local size_t nextSlot = 0;
+    std::vector<TableStop> list = tableStops(stops);
+    for (const Entry& e : kept)
+        if (e.table && e.stops.size() == list.size() &&
+            std::memcmp(e.stops.data(), list.data(), list.size() * sizeof(TableStop)) == 0)
+            return e.table;
+    std::shared_ptr<const GradientTable> table = gradientTable(list);
+    kept[nextSlot] = {std::move(list), table};
+    nextSlot = (nextSlot + 1) % kKept;
+    return table;
 }
 
 inline uint32_t scaledPixel(uint32_t src, uint32_t coverage256) {
@@ -131,8 +164,9 @@ inline void addPixel(uint32_t& dst, uint32_t src) {
 struct LightShade {
     enum class Kind { solid, linear, radial } kind = Kind::solid;
     uint32_t colour = 0;
-    std::vector<uint32_t> table;
-    std::vector<uint16_t> stretch;
+    std::shared_ptr<const GradientTable> gradient;  // holds what table and stretch point into
+    const uint32_t* table = nullptr;
+    const uint16_t* stretch = nullptr;
     uint16_t pastEnd = 0;
     // linear: t = (x − ax)·dx + (y − ay)·dy; radial: t = |(x, y) − (ax, ay)|·dx
     double ax = 0, ay = 0, dx = 0, dy = 0;
@@ -184,10 +218,10 @@ std::optional<LightShade> shadeOf(const QBrush& brush, double scale, bool withTa
         return std::nullopt;
     }
     if (withTable) {
-        GradientTable built = gradientTable(g->stops());
-        shade.table = std::move(built.colours);
-        shade.stretch = std::move(built.stretch);
-        shade.pastEnd = built.pastEnd;
+        shade.gradient = sharedGradientTable(g->stops());
+        shade.table = shade.gradient->colours.data();
+        shade.stretch = shade.gradient->stretch.data();
+        shade.pastEnd = shade.gradient->pastEnd;
     }
     return shade;
 }
@@ -228,8 +262,8 @@ int addSteppedRuns(uint32_t* row, int from, int to, int lo, int hi, const LightS
                    PixelAt pixelAt) {
     constexpr int kRun = 8;
     const double last = kEntries - 1;
-    const uint32_t* table = shade.table.data();
-    const uint16_t* stretch = shade.stretch.data();
+    const uint32_t* table = shade.table;
+    const uint16_t* stretch = shade.stretch;
     const auto entryOf = [&](double position) { return size_t(std::clamp(position, 0.0, last)); };
     // Past the last entry the pad holds the last colour: a stretch of its own.
     const auto stretchOf = [&](double position, size_t entry) {
@@ -289,7 +323,7 @@ void addSpan(uint32_t* row, int from, int to, int lo, int hi, double cy, const L
     int x = lo;
     if (coverage >= 256 && shade.kind == LightShade::Kind::solid && shade.colour == 0) return;
     const bool whole = coverage >= 256;
-    const uint32_t* table = shade.table.data();
+    const uint32_t* table = shade.table;
     const float last = kEntries - 1;
     const float linearBase = float(((0.5 - shade.ax) * shade.dx + (cy - shade.ay) * shade.dy) * last + 0.5);
     const float linearStep = float(shade.dx * last);
@@ -471,7 +505,7 @@ std::optional<LightShape> LightShape::make(const std::vector<QPointF>& polygon, 
     // Light too faint to reach the picture's least step adds nothing anywhere: no pixel is visited.
     const bool dark = shade->kind == LightShade::Kind::solid
                           ? shade->colour == 0
-                          : std::all_of(shade->table.begin(), shade->table.end(), [](uint32_t c) { return c == 0; });
+                          : shade->gradient->dark;
     if (dark) return shape;
     shape.points_.reserve(polygon.size());
     for (const QPointF& p : polygon) {

@@ -174,25 +174,40 @@ CameraBasis lookBasis(const Vec3& eye, const Vec3& target) {
 }
 
 std::vector<QPointF> convexHull(std::vector<QPointF> points) {
-    std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
+    const auto before = [](const QPointF& a, const QPointF& b) {
         return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-    });
+    };
+    // A beam's two dozen points are sorted in place: a stable sort takes a buffer from the heap for
+    // them every time. Insertion keeps equal points in order as the stable sort does; a point that is
+    // not a number orders with nothing, so such a list goes to the stable sort as before.
+    const bool numbers = std::all_of(points.begin(), points.end(), [](const QPointF& p) { return !std::isnan(p.x()) && !std::isnan(p.y()); });
+    if (points.size() <= 32 && numbers) {
+        for (size_t i = 1; i < points.size(); ++i) {
+            const QPointF p = points[i];
+            size_t j = i;
+            for (; j > 0 && before(p, points[j - 1]); --j) points[j] = points[j - 1];
+            points[j] = p;
+        }
+    } else {
+        std::stable_sort(points.begin(), points.end(), before);
+    }
     if (points.size() <= 2) return points;
     const auto turn = [](const QPointF& a, const QPointF& b, const QPointF& p) {
         return (b.x() - a.x()) * (p.y() - a.y()) - (b.y() - a.y()) * (p.x() - a.x());
     };
-    const auto chain = [&](auto first, auto last) {
-        std::vector<QPointF> c;
-        for (auto it = first; it != last; ++it) {
-            while (c.size() >= 2 && turn(c[c.size() - 2], c.back(), *it) <= 0) c.pop_back();
-            c.push_back(*it);
-        }
-        c.pop_back();
-        return c;
-    };
-    std::vector<QPointF> hull = chain(points.begin(), points.end());
-    const std::vector<QPointF> upper = chain(points.rbegin(), points.rend());
-    hull.insert(hull.end(), upper.begin(), upper.end());
+    // The lower chain, then the upper one from the last point back, in one list.
+    std::vector<QPointF> hull(2 * points.size());
+    size_t k = 0;
+    for (const QPointF& p : points) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], p) <= 0) --k;
+        hull[k++] = p;
+    }
+    const size_t lower = k;
+    for (auto it = points.rbegin() + 1; it != points.rend(); ++it) {
+        while (k > lower && turn(hull[k - 2], hull[k - 1], *it) <= 0) --k;
+        hull[k++] = *it;
+    }
+    hull.resize(k - 1);
     return hull;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/LightingEngine.h"
 #include "ui/stage/view/BandWork.h"
 #include "ui/stage/view/BeamPass.h"
+#include "ui/stage/view/ConvexCover.h"
 #include "ui/stage/view/LabelLayout.h"
 #include "ui/stage/view/LightRaster.h"
 #include "ui/stage/view/MarkPass.h"
@@ -25,6 +26,11 @@ namespace lumora {
 
 StageFrameCopy copyStageFrame(LightingEngine& engine) {
     StageFrameCopy copy;
+    copyStageFrame(engine, copy);
+    return copy;
+}
+
+void copyStageFrame(LightingEngine& engine, StageFrameCopy& copy) {
     std::lock_guard hold(engine.lock);
     const LightingEngine::Frame& latest = engine.latest();
     copy.emissions = latest.emissions;
@@ -35,7 +41,6 @@ StageFrameCopy copyStageFrame(LightingEngine& engine) {
     copy.screens.progress = latest.screens.progress;
     copy.screens.preview = latest.previewScreens;
     copy.screens.beats = latest.beats;
-    return copy;
 }
 
 double stageRedrawTime() {
@@ -44,6 +49,8 @@ double stageRedrawTime() {
 }
 
 StageRenderer::StageRenderer() {
+    // A moving beam's shafts are rebuilt every redraw; most go to the light filler as corners alone.
+    scratch_.keepPolygons(true);
 #ifdef __GLIBC__
     // Every redraw of a big rig takes and frees large raster buffers at the top of the heap; with the
     // allocator's default it hands them back to the system and faults them in again 30 times a
@@ -328,12 +335,22 @@ void StageRenderer::drawFixture(FixtureDrawing& drawing, const PatchedFixture& f
         scratch_.clear();
         addFixtureBeams(scratch_, f, profile->second, *e, room_, camera_, redrawTime);
         const double scale = ratio_ / lightFactor_;
-        for (const StagePrimitive& item : scratch_.items()) {
+        for (StagePrimitive& item : scratch_.items()) {
             LightPiece piece;
-            if (item.kind == StagePrimitive::Kind::fill && item.blend == StagePrimitive::Blend::plusLighter && !item.clip)
-                if (const auto corners = convexCorners(item.path))
-                    if ((piece.shape = LightShape::make(*corners, item.brush, scale))) piece.box = piece.shape->bounds();
+            if (item.kind == StagePrimitive::Kind::fill && item.blend == StagePrimitive::Blend::plusLighter && !item.clip) {
+                // A shaft's corners are taken as they are where they are its path's, without the path.
+                std::optional<std::vector<QPointF>> read;
+                const std::vector<QPointF>* corners = nullptr;
+                if (item.unmadePath && pathKeepsCorners(*item.unmadePath)) {
+                    if (turnsOnceOneWay(*item.unmadePath)) corners = &*item.unmadePath;
+                } else {
+                    makePath(item);
+                    if ((read = convexCorners(item.path))) corners = &*read;
+                }
+                if (corners && (piece.shape = LightShape::make(*corners, item.brush, scale))) piece.box = piece.shape->bounds();
+            }
             if (!piece.shape) {
+                makePath(item);
                 piece.painted = item;
                 piece.box = pixelsOf(primitiveExtent(item), scale);
             }

@@ -34,6 +34,8 @@ struct StageFrameCopy {
 
 // Copies what the stage draws, holding the engine's lock for the copy only.
 StageFrameCopy copyStageFrame(LightingEngine& engine);
+// The same into a frame kept from an earlier redraw: its maps' nodes and cells' storage are reused.
+void copyStageFrame(LightingEngine& engine, StageFrameCopy& into);
 
 // The colour under everything on the stage.
 inline QColor stageGround() { return QColor(5, 9, 13); }

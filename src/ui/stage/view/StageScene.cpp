@@ -29,6 +29,25 @@ void StageScene::fill(const QPainterPath& path, const QBrush& brush, StagePrimit
     items_.push_back(std::move(p));
 }
 
+void StageScene::fillPolygon(std::vector<QPointF> points, const QBrush& brush, StagePrimitive::Blend blend) {
+    if (!keepPolygons_) {
+        fill(closedPath(points), brush, blend);
+        return;
+    }
+    StagePrimitive p;
+    p.kind = StagePrimitive::Kind::fill;
+    p.unmadePath = std::move(points);
+    p.brush = brush;
+    p.blend = blend;
+    items_.push_back(std::move(p));
+}
+
+void makePath(StagePrimitive& primitive) {
+    if (!primitive.unmadePath) return;
+    primitive.path = closedPath(*primitive.unmadePath);
+    primitive.unmadePath.reset();
+}
+
 StagePrimitive& StageScene::stroke(const QPainterPath& path, const QColor& color, double width) {
     StagePrimitive p;
     p.kind = StagePrimitive::Kind::stroke;
@@ -110,6 +129,17 @@ QPainterPath closedPath(const std::vector<QPointF>& points) {
     for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
     path.closeSubpath();
     return path;
+}
+
+bool pathKeepsCorners(const std::vector<QPointF>& points) {
+    if (points.size() < 3) return false;
+    // A path leaves out a point that is not a number or past this, and a point equal to the last.
+    const auto usable = [](double v) { return std::isfinite(v) && std::abs(v) < 1e100; };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF& p = points[i];
+        if (!usable(p.x()) || !usable(p.y()) || p == points[i == 0 ? points.size() - 1 : i - 1]) return false;
+    }
+    return true;
 }
 
 namespace {

@@ -47,11 +47,17 @@ struct StagePrimitive {
     // meet without seams, or filled sharp (`smooth` false); painted as one primitive, a screen's
     // picture being hundreds of them.
     std::vector<std::pair<QPolygonF, QColor>> cells;
+    // A fill of a scene that keeps polygons: `path` is left unmade, closedPath of these points.
+    std::optional<std::vector<QPointF>> unmadePath;
 };
 
 class StageScene {
 public:
     void fill(const QPainterPath& path, const QBrush& brush, StagePrimitive::Blend blend = StagePrimitive::Blend::normal);
+    // The closed polygon through the points filled (closedPath). A scene that keeps polygons leaves
+    // its path unmade for a caller that may need only the corners (makePath makes it).
+    void fillPolygon(std::vector<QPointF> points, const QBrush& brush, StagePrimitive::Blend blend);
+    void keepPolygons(bool keep) { keepPolygons_ = keep; }
     StagePrimitive& stroke(const QPainterPath& path, const QColor& color, double width);
     void text(const QString& text, QPointF centre, const QColor& color, double pointSize);
     void image(const QImage& image, const QTransform& unitSquare, const QPainterPath& clip, double opacity);
@@ -70,7 +76,11 @@ public:
 
 private:
     std::vector<StagePrimitive> items_;
+    bool keepPolygons_ = false;
 };
+
+// Makes a primitive's path where it was left unmade.
+void makePath(StagePrimitive& primitive);
 
 // A colour of 0…255 components with an opacity.
 QColor stageColor(int r, int g, int b, double opacity = 1);
@@ -81,6 +91,10 @@ QPainterPath roundedRectPath(const QRectF& r, double radius);
 
 // The path through view points, closed.
 QPainterPath closedPath(const std::vector<QPointF>& points);
+// Whether closedPath(points) is the polygon through just these points: three or more, each within
+// the coordinates a path takes and none the same point (as a path tells them apart) as the one
+// before it, the last as the first; so that the path's corners are the points.
+bool pathKeepsCorners(const std::vector<QPointF>& points);
 // The same cut to the view with a margin: a polygon projected from near the eye can reach far past
 // the view, and such coordinates put the rasteriser on a slow path.
 QPainterPath closedPath(const std::vector<QPointF>& points, QSizeF view);

@@ -295,10 +295,12 @@ void StageView::redrawIfDue() {
         update();
         return;
     }
-    StageFrameCopy frame = copyStageFrame(store->engine());
+    // Copied into the frame drawn the time before: a copy of its own every redraw cost as much again.
+    copyStageFrame(store->engine(), spare_);
     const double ratio = devicePixelRatioF();
-    const std::vector<QRect> parts = renderer_.prepare(frame, clock_(), marquee_, ratio);
-    drawn_ = std::move(frame);
+    const std::vector<QRect> parts = renderer_.prepare(spare_, clock_(), marquee_, ratio);
+    if (!drawn_) drawn_.emplace();
+    std::swap(*drawn_, spare_);
     if (parts.empty()) return;
     QRegion changed;
     for (const QRect& part : parts)

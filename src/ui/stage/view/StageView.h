@@ -126,6 +126,7 @@ private:
     std::function<double()> paceClock_;
     RedrawPacer pacer_{30};  // the most redraws a second
     std::optional<StageFrameCopy> drawn_;  // the engine's frame the picture was last brought up to
+    StageFrameCopy spare_;                 // the one before, its storage kept for the next copy
     int asked_ = 0;
     EngineFrameWatch watch_{[this] { wakeTicks(); }};
 };
