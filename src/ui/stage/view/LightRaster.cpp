@@ -38,15 +38,20 @@ uint32_t premultipliedPixel(double r, double g, double b, double a) {
     return channel(a) << 24 | channel(r * a) << 16 | channel(g * a) << 8 | channel(b * a);
 }
 
+}  // namespace
+
 // A gradient's colours at t = i/(kEntries − 1), premultiplied and mixed premultiplied as Qt mixes
 // them, padded past the first and last stop; and for each entry which stretch between stops (or pad)
-// it lies on, across which the colour is a straight line.
-struct GradientTable {
+// it lies on, across which the colour is a straight line. Outside the file's own namespace, as the
+// shades LightShape shares hold one.
+struct LightGradientTable {
     std::array<uint32_t, kEntries> colours;
     std::array<uint16_t, kEntries> stretch;
     uint16_t pastEnd = 0;  // the stretch past the last stop
     bool dark = false;     // every colour rounds to nothing
 };
+
+namespace {
 
 // A stop as the table is worked from: its place and channels a, r, g, b, premultiplied, in 0 … 255.
 struct TableStop {
@@ -65,14 +70,14 @@ std::vector<TableStop> tableStops(const QGradientStops& stops) {
     return list;
 }
 
-std::shared_ptr<const GradientTable> gradientTable(const std::vector<TableStop>& list) {
+std::shared_ptr<const LightGradientTable> gradientTable(const std::vector<TableStop>& list) {
     using Stop = TableStop;
     const auto pack = [](const std::array<float, 4>& channels) {
         uint32_t out = 0;
         for (float v : channels) out = out << 8 | std::min(uint32_t(std::max(v + 0.5f, 0.0f)), 255u);
         return out;
     };
-    auto made = std::make_shared<GradientTable>();
+    auto made = std::make_shared<LightGradientTable>();
     std::array<uint32_t, kEntries>& table = made->colours;
     std::array<uint16_t, kEntries>& stretch = made->stretch;
     size_t next = 0;
@@ -122,10 +127,10 @@ std::shared_ptr<const GradientTable> gradientTable(const std::vector<TableStop>&
 
 // The table of these stops: made once for stops that come again, as a still light's do from redraw
 // to redraw and a bar's like cells within one. A table depends on the stops' bits alone.
-std::shared_ptr<const GradientTable> sharedGradientTable(const QGradientStops& stops) {
+std::shared_ptr<const LightGradientTable> sharedGradientTable(const QGradientStops& stops) {
     struct Entry {
         std::vector<TableStop> stops;
-        std::shared_ptr<const GradientTable> table;
+        std::shared_ptr<const LightGradientTable> table;
     };
     constexpr size_t kKept = 8;
     thread_local std::array<Entry, kKept> kept;
@@ -135,7 +140,7 @@ std::shared_ptr<const GradientTable> sharedGradientTable(const QGradientStops& s
         if (e.table && e.stops.size() == list.size() &&
             std::memcmp(e.stops.data(), list.data(), list.size() * sizeof(TableStop)) == 0)
             return e.table;
-    std::shared_ptr<const GradientTable> table = gradientTable(list);
+    std::shared_ptr<const LightGradientTable> table = gradientTable(list);
     kept[nextSlot] = {std::move(list), table};
     nextSlot = (nextSlot + 1) % kKept;
     return table;
@@ -164,7 +169,7 @@ inline void addPixel(uint32_t& dst, uint32_t src) {
 struct LightShade {
     enum class Kind { solid, linear, radial } kind = Kind::solid;
     uint32_t colour = 0;
-    std::shared_ptr<const GradientTable> gradient;  // holds what table and stretch point into
+    std::shared_ptr<const LightGradientTable> gradient;  // holds what table and stretch point into
     const uint32_t* table = nullptr;
     const uint16_t* stretch = nullptr;
     uint16_t pastEnd = 0;
