@@ -273,23 +273,25 @@ public:
         std::array<size_t, kBatch> runFirst;
         std::array<size_t, kBatch> runLength;
         const QString* lastHost = nullptr;
-        in_addr lastAddress{};
-        bool lastValid = false;
         size_t i = 0;
         while (i < datagrams.size()) {
             size_t n = 0;
             for (; i < datagrams.size() && n < kBatch; ++i) {
                 const Outgoing& d = datagrams[i];
-                // Routes share their destination text, so most frames parse it once.
-                if (d.host != lastHost && (!lastHost || *d.host != *lastHost)) {
-                    lastValid = toAddress(*d.host, lastAddress);
+                // Routes share their destination text, and frames the texts of the frame before:
+                // a text is parsed once, not with an allocation every frame.
+                if (d.host != lastHost) {
+                    if (!parsedHost || *d.host != *parsedHost) {
+                        parsedValid = toAddress(*d.host, parsedAddress);
+                        parsedHost = *d.host;
+                    }
                     lastHost = d.host;
                 }
-                if (!lastValid) {
+                if (!parsedValid) {
                     errors[i] = EINVAL;
                     continue;
                 }
-                wanted[n] = {ntohl(lastAddress.s_addr), d.port, d.data.size()};
+                wanted[n] = {ntohl(parsedAddress.s_addr), d.port, d.data.size()};
                 pieces[n] = {const_cast<uint8_t*>(d.data.data()), d.data.size()};
                 index[n] = i;
                 ++n;
@@ -439,6 +441,10 @@ private:
 
     int fd = -1;
     bool segmenting = true;
+    // The destination text last parsed by sendMany, and what it came to.
+    std::optional<QString> parsedHost;
+    in_addr parsedAddress{};
+    bool parsedValid = false;
     std::shared_ptr<Source> receiving;
 };
 
