@@ -1,8 +1,9 @@
 // The demo show's busiest look, "Up-tempo" (the washes on a position and a dimmer effect, the
 // uplights on a colour fade), ticked as the engine's timer would at 40 frames a second with both
-// universes sent, each frame inside `upTempoFrame` for callgrind's --toggle-collect. Argument: the
-// frames counted (default 200), after 40 of warm-up. The network records what is sent; that is
-// dropped between frames, outside the count (FakeUDPSocket::send stays in it).
+// universes sent and the backdrops' layers built as the console builds them, each frame inside
+// `upTempoFrame` for callgrind's --toggle-collect. Argument: the frames counted (default 200),
+// after 40 of warm-up. The network records what is sent; that is dropped between frames, outside
+// the count (FakeUDPSocket::send stays in it).
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 
 #include "app/DemoShow.h"
 #include "engine/LightingEngine.h"
+#include "screens/ScreenLookBuilder.h"
 #include "support/QuietStore.h"
 
 using namespace lumora;
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
     test::QuietStore quiet;
     ShowStore& store = *quiet.store;
+    {
+        // The backdrops' layers, as the console builds them every frame.
+        LightingEngine& engine = store.engine();
+        std::lock_guard hold(engine.lock);
+        engine.layerBuilder = std::make_shared<ScreenLookBuilder>();
+    }
     makeDemoShow(store);
     bool taken = false;
     for (const VazarIcene& s : store.show().scenes)
