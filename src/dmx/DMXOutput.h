@@ -129,6 +129,8 @@ private:
     // Looks at the interfaces again when forced, when the system reported a change, or when the
     // last look is kInterfaceRefresh old.
     void refreshInterfaces(double now, bool force = false);
+    // sweep() at uptime `now`, read already.
+    void sweep(double now);
     void filterOwnArtDmx();
     void openArtNetSocket();
     // Takes the Art-Net port once the program that held it lets it go.
