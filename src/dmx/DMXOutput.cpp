@@ -343,4 +343,9 @@ DMXOutput::Status DMXOutput::status() const {
     return status_;
 }
 
+void DMXOutput::statusInto(Status& out) const {
+    std::lock_guard guard(lock);
+    out = status_;
+}
+
 }  // namespace lumora

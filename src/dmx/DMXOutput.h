@@ -114,6 +114,8 @@ public:
     void stop();
 
     Status status() const;
+    // status() into `out`, keeping the storage it has: a frame's copy allocates nothing once warm.
+    void statusInto(Status& out) const;
     void setOnRDM(std::function<void(const RDMIncoming&)> callback) { onRDM = std::move(callback); }
 
     void handleArtNet(ByteView datagram, const QString& from, uint16_t port);
