@@ -84,17 +84,17 @@ Bytes makeArtPoll() {
 void writeArtDmx(Bytes& out, ByteView values, uint16_t address, uint8_t sequence, uint8_t physical) {
     const size_t count = std::min<size_t>(values.size(), 512);
     const size_t n = std::max<size_t>(2, count + (count & 1));
-    out.clear();
-    out.reserve(18 + n);
-    appendHeader(out, Kind::dmx);
-    out.push_back(sequence);
-    out.push_back(physical);
-    out.push_back(uint8_t(address));
-    out.push_back(uint8_t(address >> 8));
-    out.push_back(uint8_t(n >> 8));
-    out.push_back(uint8_t(n));
-    out.insert(out.end(), values.begin(), values.begin() + std::ptrdiff_t(count));
-    out.resize(18 + n, 0);
+    // Every byte written in place: the buffer is kept from frame to frame, and a byte at a time
+    // costs more than the 512 values.
+    out.resize(18 + n);
+    uint8_t* const p = out.data();
+    std::copy(std::begin(kID), std::end(kID), p);
+    const uint16_t op = opCode(Kind::dmx);
+    const uint8_t rest[10] = {uint8_t(op), uint8_t(op >> 8), 0x00, 14, sequence, physical, uint8_t(address),
+                              uint8_t(address >> 8), uint8_t(n >> 8), uint8_t(n)};
+    std::copy(std::begin(rest), std::end(rest), p + 8);
+    if (count) std::memcpy(p + 18, values.data(), count);
+    if (n > count) std::memset(p + 18 + count, 0, n - count);
 }
 
 Bytes makeArtDmx(ByteView values, uint16_t address, uint8_t sequence, uint8_t physical) {

@@ -233,13 +233,15 @@ Bytes& DMXOutput::Batch::next() {
 
 void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
     keepFrames(lastFrames, universes);
+    // One reading of the clock for what is looked at before sending, one for what after.
+    const double before = clock.uptime();
     // Also while output is off: the settings' port line follows the system.
-    reclaimArtNetPort(clock.uptime());
+    reclaimArtNetPort(before);
     if (!current.enabled) {
-        sweep();
+        sweep(before);
         return;
     }
-    refreshInterfaces(clock.uptime());
+    refreshInterfaces(before);
     artBatch.datagrams.clear();
     sacnBatch.datagrams.clear();
     bool anyArtNet = false;
@@ -278,9 +280,10 @@ void DMXOutput::send(const std::map<int, Bytes>& universes, double t) {
         if (route.sacn && sacnSocket) count(sacnBatch.errors[sacn++]);
     }
     if (t - lastPoll > kPollInterval && anyArtNet) poll(t);
-    sweep();
+    const double after = clock.uptime();
+    sweep(after);
     std::lock_guard guard(lock);
-    status_.recordFrame(sent, frameError, clock.uptime());
+    status_.recordFrame(sent, frameError, after);
 }
 
 void DMXOutput::poll(double t) {
@@ -338,6 +341,11 @@ void DMXOutput::sendArtNet(ByteView packet, const std::optional<QString>& ip) {
 DMXOutput::Status DMXOutput::status() const {
     std::lock_guard guard(lock);
     return status_;
+}
+
+void DMXOutput::statusInto(Status& out) const {
+    std::lock_guard guard(lock);
+    out = status_;
 }
 
 }  // namespace lumora

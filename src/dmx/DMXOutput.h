@@ -114,6 +114,8 @@ public:
     void stop();
 
     Status status() const;
+    // status() into `out`, keeping the storage it has: a frame's copy allocates nothing once warm.
+    void statusInto(Status& out) const;
     void setOnRDM(std::function<void(const RDMIncoming&)> callback) { onRDM = std::move(callback); }
 
     void handleArtNet(ByteView datagram, const QString& from, uint16_t port);
@@ -129,6 +131,8 @@ private:
     // Looks at the interfaces again when forced, when the system reported a change, or when the
     // last look is kInterfaceRefresh old.
     void refreshInterfaces(double now, bool force = false);
+    // sweep() at uptime `now`, read already.
+    void sweep(double now);
     void filterOwnArtDmx();
     void openArtNetSocket();
     // Takes the Art-Net port once the program that held it lets it go.

@@ -147,8 +147,9 @@ void DMXOutput::noteConflict(const QString& text) {
     foreign[text] = clock.uptime();
 }
 
-void DMXOutput::sweep() {
-    const double now = clock.uptime();
+void DMXOutput::sweep() { sweep(clock.uptime()); }
+
+void DMXOutput::sweep(double now) {
     std::erase_if(foreign, [&](const auto& e) { return now - e.second > kConflictLife; });
     const size_t before = nodes.size();
     std::erase_if(nodes, [&](const auto& e) { return now - e.second.heardAt > kNodeLife; });

@@ -3,8 +3,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -189,9 +191,13 @@ std::vector<sock_filter> ownPacketFilter(const UDPSocket::OwnPackets& own) {
     return code;
 }
 
-// Counts the system's reports of changed links and addresses, read from a netlink socket whenever
-// someone asks: no thread of its own, one non-blocking read per question.
+// Counts the system's reports of changed links and addresses, read from a netlink socket when
+// someone asks: no thread of its own, one non-blocking read per question, at most every
+// `readEvery`. The output asks every frame; a system call a frame for reports that come a few
+// times a day is waste, and a change is still seen within a tenth of a second.
 class InterfaceChanges {
+    static constexpr std::chrono::milliseconds readEvery{100};
+
 public:
     InterfaceChanges() {
         fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
@@ -211,6 +217,9 @@ public:
     uint64_t generation() {
         std::lock_guard guard(mutex);
         if (fd < 0) return count;
+        const auto now = std::chrono::steady_clock::now();
+        if (readAt && now - *readAt < readEvery) return count;
+        readAt = now;
         std::array<char, 8192> buffer;
         for (;;) {
             const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -228,6 +237,7 @@ private:
     int fd = -1;
     std::mutex mutex;
     uint64_t count = 0;
+    std::optional<std::chrono::steady_clock::time_point> readAt;
 };
 
 class PosixUDPSocket : public UDPSocket {
@@ -263,23 +273,25 @@ public:
         std::array<size_t, kBatch> runFirst;
         std::array<size_t, kBatch> runLength;
         const QString* lastHost = nullptr;
-        in_addr lastAddress{};
-        bool lastValid = false;
         size_t i = 0;
         while (i < datagrams.size()) {
             size_t n = 0;
             for (; i < datagrams.size() && n < kBatch; ++i) {
                 const Outgoing& d = datagrams[i];
-                // Routes share their destination text, so most frames parse it once.
-                if (d.host != lastHost && (!lastHost || *d.host != *lastHost)) {
-                    lastValid = toAddress(*d.host, lastAddress);
+                // Routes share their destination text, and frames the texts of the frame before:
+                // a text is parsed once, not with an allocation every frame.
+                if (d.host != lastHost) {
+                    if (!parsedHost || *d.host != *parsedHost) {
+                        parsedValid = toAddress(*d.host, parsedAddress);
+                        parsedHost = *d.host;
+                    }
                     lastHost = d.host;
                 }
-                if (!lastValid) {
+                if (!parsedValid) {
                     errors[i] = EINVAL;
                     continue;
                 }
-                wanted[n] = {ntohl(lastAddress.s_addr), d.port, d.data.size()};
+                wanted[n] = {ntohl(parsedAddress.s_addr), d.port, d.data.size()};
                 pieces[n] = {const_cast<uint8_t*>(d.data.data()), d.data.size()};
                 index[n] = i;
                 ++n;
@@ -429,6 +441,10 @@ private:
 
     int fd = -1;
     bool segmenting = true;
+    // The destination text last parsed by sendMany, and what it came to.
+    std::optional<QString> parsedHost;
+    in_addr parsedAddress{};
+    bool parsedValid = false;
     std::shared_ptr<Source> receiving;
 };
 

@@ -59,7 +59,37 @@ double lag(const LightEffect& e, size_t index, size_t count) {
     return count < 2 ? 0 : double(index) * e.spread / double(count);
 }
 
-void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, double cycles, size_t count, double beats) {
+// Effect lists mostly name fixtures in id order, so a short step on from just after the last one
+// found usually lands on the next; a full search otherwise.
+template <class Map, class It>
+It findSteppingFrom(Map& map, It from, const QUuid& id) {
+    It it = from;
+    // The equal test first: it is the cheap one, and the usual answer.
+    for (int step = 0; step < 3 && it != map.end(); ++step) {
+        if (sameId(it->first, id)) return it;
+        if (!idBefore(it->first, id)) break;
+        ++it;
+    }
+    if (it != map.end() && sameId(it->first, id)) return it;
+    // A small map, as a position effect's boxes, is looked through with the cheap equal test: the
+    // tree's search goes through QUuid::operator<, an out-of-line call.
+    if (map.size() <= 16) {
+        for (It at = map.begin(); at != map.end(); ++at)
+            if (sameId(at->first, id)) return at;
+        return map.end();
+    }
+    return map.find(id);
+}
+
+// Where the last fixture's box and phase shift were found: a position effect's fixtures come in
+// list order, mostly that of the maps, so the next is found by a step or two on.
+struct PositionHints {
+    std::optional<std::map<QUuid, PanTiltBox>::const_iterator> box;
+    std::optional<std::map<QUuid, double>::const_iterator> offset;
+};
+
+void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, double cycles, size_t count, double beats,
+                    PositionHints& hints) {
     const double x = num::fraction(cycles);
     switch (e.kind) {
     case EffectKind::dimmer: s.intensity *= dimmerFactor(e, x, count); break;
@@ -87,13 +117,19 @@ void applyToFixture(const LightEffect& e, const QUuid& id, FixtureState& s, doub
     case EffectKind::tiltSweep: s.tilt += e.depth * std::sin(twoPi * x); break;
     case EffectKind::position: {
         if (!e.boxes) break;
-        const auto box = e.boxes->find(id);
-        if (box == e.boxes->end()) break;
+        const auto& boxes = *e.boxes;
+        const auto box = findSteppingFrom(boxes, hints.box.value_or(boxes.begin()), id);
+        if (box == boxes.end()) break;
+        hints.box = std::next(box);
         double z = cycles;
         if (e.entry) {
             // Fitted to where the fixture pointed: ease from there back to its place in the chase.
-            const auto offset = e.entry->offsets.find(id);
-            if (offset != e.entry->offsets.end()) z += e.entry->weight(beats, e.beats) * offset->second;
+            const auto& offsets = e.entry->offsets;
+            const auto offset = findSteppingFrom(offsets, hints.offset.value_or(offsets.begin()), id);
+            if (offset != offsets.end()) {
+                z += e.entry->weight(beats, e.beats) * offset->second;
+                hints.offset = std::next(offset);
+            }
         }
         z = num::fraction(z);
         if (e.reversed.value_or(false)) z = num::fraction(1 - z);
@@ -132,20 +168,6 @@ RGB rainbowColor(double hue) { return rainbowOfFraction(num::fraction(hue)); }
 
 namespace {
 
-// Effect lists mostly name fixtures in id order, so a short step on from just after the last one
-// found usually lands on the next; a full search otherwise.
-template <class Map, class It>
-It findSteppingFrom(Map& map, It from, const QUuid& id) {
-    It it = from;
-    // The equal test first: it is the cheap one, and the usual answer.
-    for (int step = 0; step < 3 && it != map.end(); ++step) {
-        if (sameId(it->first, id)) return it;
-        if (!idBefore(it->first, id)) break;
-        ++it;
-    }
-    if (it != map.end() && sameId(it->first, id)) return it;
-    return map.find(id);
-}
 
 // The effect's fixtures that have a state, in list order, into `targets`.
 void findTargets(const LightEffect& e, std::map<QUuid, FixtureState>& states, const std::map<QUuid, int>* cellCounts,
@@ -243,8 +265,9 @@ void applyEffect(const LightEffect& e, const std::vector<EffectTarget>& found, d
         return;
     }
     const double cycles = beats / effectCycleBeats(e.beats);
+    PositionHints hints;
     for (size_t index = 0; index < count; ++index)
-        applyToFixture(e, *found[index].id, *found[index].state, cycles - lag(e, index, count), count, beats);
+        applyToFixture(e, *found[index].id, *found[index].state, cycles - lag(e, index, count), count, beats, hints);
 }
 
 }  // namespace

@@ -617,13 +617,13 @@ void LightingEngine::tick(double t, bool timed) {
         hazeOff_ = w.hazeOff;
         w.hazeOffChanged = false;
     }
-    DMXOutput::Status status = output_.status();
+    // Into the frame built two frames ago, whose storage it reuses.
+    output_.statusInto(frame.output);
 
     frame.beats = beat.beats(t);
     frame.bpm = beat.bpm;
     frame.source = beat.source;
     frame.fadeProgress = fadeProgress;
-    frame.output = std::move(status);
     frame.atmosphere = atmosphereStatus;
     frame.screens = std::move(screens);
     frame.previewScreens = std::move(previewScreens);

@@ -338,6 +338,30 @@ TEST(UDPSocket, SendsABatchInOrderAndReportsEachDatagramsError) {
     for (const auto& e : errors) EXPECT_EQ(e, EBADF);
 }
 
+// The socket keeps the address it parsed last between batches: a destination whose text changed,
+// even in the same string, is parsed again.
+TEST(UDPSocket, ABatchGoesWhereItsOwnTextsSayNotWhereTheLastWent) {
+    SerialQueue queue("test.udp");
+    auto receiver = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    auto sender = PosixNetwork::shared().open(0, false, PortSharing::exclusive);
+    Heard heard;
+    heard.listen(*receiver, queue);
+    QString host = "127.0.0.1";
+    const Bytes first(12, 1), second(13, 2), third(14, 3);
+    const auto sendTo = [&](const Bytes& payload, const QString& to) {
+        std::vector<UDPSocket::Outgoing> batch{{payload, &to, receiver->localPort()}};
+        std::vector<std::optional<int>> errors(1, 0);
+        sender->sendMany(batch, errors);
+        return errors[0];
+    };
+    EXPECT_EQ(sendTo(first, host), std::nullopt);
+    host = "not.an.address";
+    EXPECT_EQ(sendTo(second, host), EINVAL);
+    const QString again = "127.0.0.1";
+    EXPECT_EQ(sendTo(third, again), std::nullopt);
+    EXPECT_EQ(heard.until(third), (std::vector<Bytes>{first, third}));
+}
+
 // Art-Net's opcode is little-endian at byte 8; sACN's CID is 16 bytes at byte 22.
 TEST(UDPSocket, TheSystemDropsOwnPacketsBeforeTheyWakeAnyone) {
     SerialQueue queue("test.udp");

@@ -228,6 +228,28 @@ TEST(EngineOutput, PollNowAsksForNodesAtOnce) {
     EXPECT_EQ(polls, 1);
 }
 
+// Each frame's output status is copied into the storage of a frame before it: an error gone by
+// now is gone from the frame, and the count is this frame's.
+TEST(EngineOutput, EachFramesStatusIsTheOutputsNowNotAnEarlierFramesLeftOver) {
+    HazerOnAir air;
+    EngineHarness& h = air.h;
+    h.engine.queue().sync([&] { h.network.sendError = ENETUNREACH; });
+    h.tick(2);
+    h.tick(2.025);
+    ASSERT_TRUE(h.latest().output.lastError.has_value());
+    const int64_t sentBefore = h.latest().output.packetsSent;
+    h.engine.queue().sync([&] { h.network.sendError.reset(); });
+    const double later = 2.025 + DMXOutput::kErrorLife + 1;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        h.tick(later + i * 0.025);
+        const LightingEngine::Frame f = h.latest();
+        EXPECT_EQ(f.output.lastError, std::nullopt);
+        EXPECT_EQ(f.output.packetsSent, sentBefore + i + 1);
+        EXPECT_EQ(f.output, h.engine.output().status());
+    }
+}
+
 }  // namespace
 
 TEST(EngineOutput, AFrameRateChangeAloneReopensNothing) {

@@ -55,8 +55,16 @@ bool AtmosphereRun::isBursting(double now) const {
 
 HazerLevel AtmosphereRun::levels(const QUuid& fixture, double now) const {
     if (mode == HazeMode::off) return {0, 0};
-    const auto it = settings.hazers.find(fixture);
-    const HazerLevel level = it == settings.hazers.end() ? defaultLevel : it->second;
+    // Asked for every hazer every frame: a rig's few levels are looked through with QUuid's inline
+    // equality, not searched through its out-of-line ordering.
+    const auto& hazers = settings.hazers;
+    auto it = hazers.end();
+    if (hazers.size() <= 16) {
+        it = std::find_if(hazers.begin(), hazers.end(), [&](const auto& entry) { return entry.first == fixture; });
+    } else {
+        it = hazers.find(fixture);
+    }
+    const HazerLevel level = it == hazers.end() ? defaultLevel : it->second;
     const double output = isBursting(now) ? num::clamp(level.output, 0, 1) : 0;
     double fan = num::clamp(level.fan, 0, 1);
     if (output > 0 && fan <= minimumFanWhileHazing) fan = minimumFanWhileHazing;
