@@ -172,12 +172,8 @@ void CoverageLayers::lay(const StageScene& scene, QImage& picture) const {
                 if (four == 0) continue;
                 const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(four)), zero);  // c0 … c3 in 16 bits
                 const __m128i c4 = _mm_unpacklo_epi16(c, c);                                // c0 c0 c1 c1 c2 c2 c3 c3
-                const auto times = [](__m128i channels, __m128i alpha) {
-                    const __m128i t = _mm_mullo_epi16(channels, alpha);
-                    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-                };
-                const __m128i low = times(colour16, _mm_unpacklo_epi32(c4, c4));
-                const __m128i high = times(colour16, _mm_unpackhi_epi32(c4, c4));
+                const __m128i low = byteMulLanes(colour16, _mm_unpacklo_epi32(c4, c4));
+                const __m128i high = byteMulLanes(colour16, _mm_unpackhi_epi32(c4, c4));
                 laidFour(row + x, _mm_packus_epi16(low, high));
             }
 #endif

@@ -15,6 +15,7 @@
 #include <QRadialGradient>
 
 #include "ui/stage/view/ConvexCover.h"
+#include "ui/stage/view/PixelMath.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -622,12 +623,7 @@ EnlargeTap enlargeTap(int i, int factor, int size) {
     return {std::clamp(lower, 0, size - 1), std::clamp(lower + 1, 0, size - 1), uint16_t(std::lround((at - floor) * 256))};
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LUMORA_WIDE_ENLARGE 1
-bool wideEnlarging() {
-    static const bool wide = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LUMORA_NO_AVX2");
-    return wide;
-}
+#if defined(LUMORA_WIDE_PIXELS)
 
 // Doubling's output row, eight pixels a register where the processor has AVX2: the widened sums of
 // the nearer row three times and the further once, as the loop of four does. From x while eight
@@ -709,8 +705,8 @@ public:
             const bool lowerNear = lowerWeight == 3;
             const uint16_t* nearer = lowerNear ? p : q;
             const uint16_t* further = lowerNear ? q : p;
-#if defined(LUMORA_WIDE_ENLARGE)
-            if (k_ == 2 && wideEnlarging()) x = addDoubledRowWide(out, nearer, further, x, to, area_.left());
+#if defined(LUMORA_WIDE_PIXELS)
+            if (k_ == 2 && widePixelLoops()) x = addDoubledRowWide(out, nearer, further, x, to, area_.left());
 #endif
             for (; x + 3 <= to; x += 4) {
                 const size_t at = size_t(x - area_.left()) * 4;
@@ -818,8 +814,8 @@ private:
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         if (k_ == 2) {
-#if defined(LUMORA_WIDE_ENLARGE)
-            if (wideEnlarging()) x = widenDoubledWide(v, s, x, r.to, width, area_.left());
+#if defined(LUMORA_WIDE_PIXELS)
+            if (widePixelLoops()) x = widenDoubledWide(v, s, x, r.to, width, area_.left());
 #endif
             // Output pixels 2m … 2m + 3 from source pixels m − 1 … m + 2: 3 × the centre and 1 × the side.
             for (; x + 3 <= r.to && x / 2 + 2 <= width - 1; x += 4) {

@@ -41,8 +41,7 @@ void clearPicturePart(QImage& picture, const QRect& part) {
 
 namespace {
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LUMORA_WIDE_BLEND 1
+#if defined(LUMORA_WIDE_PIXELS)
 // blendRow eight pixels a register, for processors that have AVX2: the same sums in lanes twice as
 // wide. Unpacking and packing work within each half, which holds four pixels and their alphas alike.
 __attribute__((target("avx2"))) int blendEights(uint32_t* dst, const uint32_t* src, int n) {
@@ -75,9 +74,8 @@ __attribute__((target("avx2"))) int blendEights(uint32_t* dst, const uint32_t* s
 // Premultiplied pixels laid on a row as SourceOver lays them; clear ones are passed over.
 void blendRow(uint32_t* dst, const uint32_t* src, int n) {
     int x = 0;
-#if defined(LUMORA_WIDE_BLEND)
-    static const bool wide = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LUMORA_NO_AVX2");
-    if (wide) x = blendEights(dst, src, n);
+#if defined(LUMORA_WIDE_PIXELS)
+    if (widePixelLoops()) x = blendEights(dst, src, n);
 #endif
     while (x < n) {
 #if defined(__SSE2__)
@@ -162,5 +160,12 @@ void blendPictureAt(QImage& to, const QImage& over, QPoint at, const QRect& part
         blendRow(reinterpret_cast<uint32_t*>(to.scanLine(y)) + r.left(),
                  reinterpret_cast<const uint32_t*>(over.constScanLine(y - at.y())) + (r.left() - at.x()), r.width());
 }
+
+#if defined(LUMORA_WIDE_PIXELS)
+bool widePixelLoops() {
+    static const bool wide = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LUMORA_NO_AVX2");
+    return wide;
+}
+#endif
 
 }  // namespace lumora
